@@ -1,0 +1,9 @@
+#pragma once
+
+// What callers in other libraries need of the cloud client library: its
+// factory export and the class ids of its classes.
+
+#include "framework/object/Export.h"
+#include "platform/WinTypes.h"
+
+extern "C" CORVANE_EXPORT HRESULT CorvaneSDK_CreateInstance(const GUID& classId, const GUID& iid, void** out);
