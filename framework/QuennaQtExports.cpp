@@ -2,10 +2,13 @@
 
 #include "framework/Quenna.h"
 #include "framework/QuennaClassTable.h"
+#include "framework/io/QtFileOperation.h"
 
 namespace {
 
-constexpr std::array<quenna::ClassTableEntry, 0> QtClassRows = {};
+constexpr std::array<quenna::ClassTableEntry, 1> QtClassRows = {{
+    {"Qt File Operation", &quenna::CLSID_QtFileOperation, &quenna::CreateObject<quenna::io::QtFileOperation>},
+}};
 
 constexpr auto ClassTable = quenna::JoinClassTables(quenna::QtFreeClassRows, QtClassRows);
 
