@@ -7,8 +7,7 @@
 
 namespace quenna::io {
 
-// Existence answers follow symbolic links, as every other program on the
-// path would.
+// Existence tests follow symbolic links: a link counts as what it points to.
 
 HRESULT QtFileOperation::DoCreateFile(const char* path) {
     const QFileInfo info(QString::fromUtf8(path));

@@ -248,6 +248,15 @@ TEST(QtProcessOperation, WaitTimesOutWithoutKillingThenKillEndsTheChild) {
     EXPECT_EQ(0, pid);
 }
 
+TEST(QtProcessOperation, AllBitsSetWaitsWithoutALimit) {
+    ComPtr<IProcessOperation> process = NewProcess();
+    ASSERT_EQ(S_OK, Start(process.Get(), "/bin/sh", {"-c", "sleep 1; printf 'done\\n'"}));
+    EXPECT_EQ(S_OK, process->WaitForFinished(0xFFFFFFFFu));
+    Lines lines;
+    EXPECT_EQ(S_OK, process->ReadOutputLines(&lines));
+    EXPECT_EQ(Lines{"done"}, lines);
+}
+
 TEST(QtProcessOperation, AChildNeverWaitsForInput) {
     ComPtr<IProcessOperation> process = NewProcess();
     const char* readsInput = "if read line; then printf 'got %s\\n' \"$line\"; else printf 'end of input\\n'; fi";
