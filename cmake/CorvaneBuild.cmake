@@ -32,7 +32,10 @@ function(corvane_add_deliverable target)
   endforeach()
   add_library(${target} SHARED ${ARG_EXPORTS})
   target_link_libraries(${target} PRIVATE ${ARG_LINK} ${ARG_LINK_SHARED})
-  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  # Standard-library templates instantiated in our code keep default
+  # visibility despite -fvisibility=hidden; nothing from the linked static
+  # libraries is exported, only the export source's own function.
+  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
 endfunction()
 
