@@ -10,8 +10,9 @@ constexpr size_t TextLimit = 511;
 }  // namespace
 
 HRESULT LoggerHelper::Bind(ILogManager* manager, const char* name) {
+    if (manager == nullptr) return E_POINTER;
     ComPtr<ILogger> logger;
-    const HRESULT result = manager != nullptr ? manager->CreateLogger(name, logger.Put(), 0) : E_POINTER;
+    const HRESULT result = manager->CreateLogger(name, logger.Put(), 0);
     SetLogger(SUCCEEDED(result) ? logger.Get() : nullptr);
     return result;
 }
@@ -55,13 +56,13 @@ HRESULT LoggerHelper::CallSite::Write(LogLevel level, const char* format, va_lis
     return logger_->Log(level, message, location, nullptr);
 }
 
-#define CORVANE_LOGGER_HELPER_LEVEL(Name, Level)              \
+#define CORVANE_LOGGER_HELPER_LEVEL(Name, Level)                      \
     void LoggerHelper::CallSite::Name(const char* format, ...) const { \
-        if (!logger_) return;                                 \
-        va_list arguments;                                    \
-        va_start(arguments, format);                          \
-        Write(Level, format, arguments);                      \
-        va_end(arguments);                                    \
+        if (!logger_) return;                                          \
+        va_list arguments;                                             \
+        va_start(arguments, format);                                   \
+        Write(Level, format, arguments);                               \
+        va_end(arguments);                                             \
     }
 
 CORVANE_LOGGER_HELPER_LEVEL(Trace, LogLevelTrace)

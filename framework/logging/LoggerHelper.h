@@ -46,8 +46,10 @@ public:
     LoggerHelper(const LoggerHelper&) = delete;
     LoggerHelper& operator=(const LoggerHelper&) = delete;
 
-    // Takes a logger named after the owner from the manager (channel 0). A
-    // failure, or a null manager, leaves the helper without a logger.
+    // Takes a logger named after the owner from the manager (channel 0) and
+    // returns CreateLogger's result; a failed CreateLogger leaves the helper
+    // without a logger. A null manager gives E_POINTER and changes nothing,
+    // so that SetLogManager(nullptr) can return what Bind returns.
     HRESULT Bind(ILogManager* manager, const char* name);
     // Holds its own reference on logger (null unbinds) and releases the one before.
     void SetLogger(ILogger* logger);
