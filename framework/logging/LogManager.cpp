@@ -7,9 +7,17 @@
 #include "framework/object/ErrorHandling.h"
 
 namespace quenna::logging {
+namespace {
 
-// The map's references go with it; nobody else can reach the manager now.
-LogManager::~LogManager() = default;
+// Two pointers to one sink may differ; its IUnknown does not. Asked for
+// outside the manager's lock, as it calls into the sink.
+ComPtr<IUnknown> IdentityOf(ILogSink* sink) {
+    ComPtr<IUnknown> identity;
+    if (FAILED(ComPtr<ILogSink>(sink).As(identity))) identity = ComPtr<IUnknown>(sink);
+    return identity;
+}
+
+}  // namespace
 
 HRESULT LogManager::GetEnabled(bool* out) {
     if (out == nullptr) return E_POINTER;
@@ -61,10 +69,7 @@ HRESULT LogManager::CreateLogger(const char* name, ILogger** out, int32_t channe
 HRESULT LogManager::AddSink(ILogSink* sink, int32_t channel) {
     if (sink == nullptr || channel < 0) return E_INVALIDARG;
     return RunGuarded([&] {
-        // Identity is asked for outside the lock; the entry's reference keeps it valid.
-        ComPtr<IUnknown> identity;
-        if (FAILED(ComPtr<ILogSink>(sink).As(identity))) identity = ComPtr<IUnknown>(sink);
-        Entry entry{ComPtr<ILogSink>(sink), identity.Get()};
+        Entry entry{ComPtr<ILogSink>(sink), IdentityOf(sink).Get()};
         std::lock_guard<std::mutex> lock(mutex_);
         channels_[channel].push_back(std::move(entry));
         return S_OK;
@@ -74,8 +79,7 @@ HRESULT LogManager::AddSink(ILogSink* sink, int32_t channel) {
 HRESULT LogManager::RemoveSink(ILogSink* sink, int32_t channel) {
     if (sink == nullptr) return S_FALSE;
     return RunGuarded([&] {
-        ComPtr<IUnknown> identity;
-        if (FAILED(ComPtr<ILogSink>(sink).As(identity))) identity = ComPtr<IUnknown>(sink);
+        const ComPtr<IUnknown> identity = IdentityOf(sink);
         // Released after the lock: the last reference may destroy the sink.
         ComPtr<ILogSink> removed;
         std::lock_guard<std::mutex> lock(mutex_);

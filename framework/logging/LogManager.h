@@ -16,9 +16,6 @@ namespace quenna::logging {
 // called, and released, outside it.
 class LogManager final : public Implements<ILogManager> {
 public:
-    LogManager() = default;
-    ~LogManager() override;
-
     HRESULT GetEnabled(bool* out) override;
     HRESULT SetEnabled(bool enabled) override;
     HRESULT GetLevel(int32_t* out) override;

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+
+#include "framework/object/ErrorHandling.h"
 
 namespace quenna::logging {
 namespace {
@@ -13,8 +16,10 @@ HRESULT LoggerHelper::Bind(ILogManager* manager, const char* name) {
     if (manager == nullptr) return E_POINTER;
     ComPtr<ILogger> logger;
     const HRESULT result = manager->CreateLogger(name, logger.Put(), 0);
-    SetLogger(SUCCEEDED(result) ? logger.Get() : nullptr);
-    return result;
+    return RunGuarded([&] {
+        SetLogger(SUCCEEDED(result) ? logger.Get() : nullptr);
+        return result;
+    });
 }
 
 void LoggerHelper::SetLogger(ILogger* logger) {
@@ -29,16 +34,18 @@ bool LoggerHelper::HasLogger() const {
     return static_cast<bool>(logger_);
 }
 
-LoggerHelper::CallSite LoggerHelper::At(const char* sourcePath, int32_t line) const {
+LoggerHelper::CallSite LoggerHelper::At(const char* sourcePath, int32_t line) const noexcept {
     ComPtr<ILogger> logger;
-    {
+    try {
         std::lock_guard<std::mutex> lock(mutex_);
         logger = logger_;
+    } catch (const std::system_error&) {
+        // Logging never fails its caller: the record is dropped.
     }
     return CallSite(std::move(logger), FileNameOf(sourcePath), line);
 }
 
-const char* LoggerHelper::FileNameOf(const char* path) {
+const char* LoggerHelper::FileNameOf(const char* path) noexcept {
     if (path == nullptr || *path == '\0') return nullptr;
     if (const char* backslash = std::strrchr(path, '\\')) return backslash + 1;
     if (const char* slash = std::strrchr(path, '/')) return slash + 1;

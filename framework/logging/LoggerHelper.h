@@ -33,7 +33,7 @@ public:
 
     private:
         friend class LoggerHelper;
-        CallSite(ComPtr<ILogger> logger, const char* source, int32_t line)
+        CallSite(ComPtr<ILogger> logger, const char* source, int32_t line) noexcept
             : logger_(std::move(logger)), source_(source), line_(line) {}
 
         ComPtr<ILogger> logger_;
@@ -55,11 +55,12 @@ public:
     void SetLogger(ILogger* logger);
     bool HasLogger() const;
 
-    CallSite At(const char* sourcePath, int32_t line) const;
+    // Never throws: a log call must not fail its caller.
+    CallSite At(const char* sourcePath, int32_t line) const noexcept;
 
     // The file name part of a path: after the last backslash, else after the
     // last slash, else the whole path; null for a null or empty path.
-    static const char* FileNameOf(const char* path);
+    static const char* FileNameOf(const char* path) noexcept;
 
 private:
     mutable std::mutex mutex_;

@@ -21,7 +21,6 @@ using quenna::logging::ICallbackLogSink;
 using quenna::logging::IFileLogSink;
 using quenna::logging::ILogger;
 using quenna::logging::ILogManager;
-using quenna::logging::ILogSink;
 using quenna::logging::LogTime;
 
 constexpr LogTime SomeTime{2024, 3, 5, 9, 7, 2, 0};
@@ -97,7 +96,6 @@ TEST(LoggingConcurrency, EveryLineArrivesWholeWhileSinksComeAndGo) {
     std::atomic<bool> start{false};
     std::atomic<bool> stop{false};
     std::atomic<int> churnRecords{0};
-    std::thread churn;
     std::vector<std::thread> workers;
     for (int worker = 0; worker < Workers; ++worker) {
         workers.emplace_back([&, worker] {
@@ -110,7 +108,7 @@ TEST(LoggingConcurrency, EveryLineArrivesWholeWhileSinksComeAndGo) {
             }
         });
     }
-    churn = std::thread(ChurnSinks, manager.Get(), std::cref(stop), std::ref(churnRecords));
+    std::thread churn(ChurnSinks, manager.Get(), std::cref(stop), std::ref(churnRecords));
     start = true;
     for (auto& worker : workers) worker.join();
     stop = true;
