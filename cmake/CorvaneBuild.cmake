@@ -32,7 +32,9 @@ function(corvane_add_deliverable target)
   endforeach()
   add_library(${target} SHARED ${ARG_EXPORTS})
   target_link_libraries(${target} PRIVATE ${ARG_LINK} ${ARG_LINK_SHARED})
-  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  target_link_options(${target} PRIVATE -Wl,--no-undefined
+    -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/Deliverable.map)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/Deliverable.map)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
 endfunction()
 
