@@ -2,10 +2,16 @@
 
 #include "framework/Quenna.h"
 #include "framework/QuennaClassTable.h"
+#include "framework/db/QtServerDatabase.h"
+#include "framework/db/QtSqliteDatabase.h"
 
 namespace {
 
-constexpr std::array<quenna::ClassTableEntry, 0> QtClassRows = {};
+constexpr std::array<quenna::ClassTableEntry, 3> QtClassRows = {{
+    {"Qt SQLite Database", &quenna::CLSID_QtSqliteDatabase, &quenna::CreateObject<quenna::db::QtSqliteDatabase>},
+    {"Qt PostgreSQL Database", &quenna::CLSID_QtPgSqlDatabase, &quenna::CreateObject<quenna::db::QtPgSqlDatabase>},
+    {"Qt MySQL Database", &quenna::CLSID_QtMySqlDatabase, &quenna::CreateObject<quenna::db::QtMySqlDatabase>},
+}};
 
 constexpr auto ClassTable = quenna::JoinClassTables(quenna::QtFreeClassRows, QtClassRows);
 
