@@ -3,14 +3,11 @@
 #include <chrono>
 #include <thread>
 
+#include "framework/db/TextArgument.h"
 #include "framework/object/ErrorHandling.h"
 #include "framework/object/ResultCodes.h"
 
 namespace quenna::db {
-namespace {
-bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
-}  // namespace
-
 // A statement that fails, for instance on a database locked by another
 // connection, is tried again after a short pause.
 template <class Operation>
@@ -65,7 +62,7 @@ HRESULT Database::Close() {
 
 HRESULT Database::Execute(const char* sql, int32_t* rowsAffected) {
     return RunGuarded([&] {
-        if (IsEmpty(sql)) return E_INVALIDARG;
+        if (IsNullOrEmpty(sql)) return E_INVALIDARG;
         if (!IsOpen()) return QUENNA_E_WRONG_STATE;
         if (rowsAffected != nullptr) *rowsAffected = 0;
         return Retried([&] { return ExecuteCore(sql, rowsAffected); });
@@ -74,7 +71,7 @@ HRESULT Database::Execute(const char* sql, int32_t* rowsAffected) {
 
 HRESULT Database::Query(const char* sql, IQueryResult** result) {
     return RunGuarded([&] {
-        if (IsEmpty(sql)) return E_INVALIDARG;
+        if (IsNullOrEmpty(sql)) return E_INVALIDARG;
         if (result == nullptr) return E_POINTER;
         if (!IsOpen()) return QUENNA_E_WRONG_STATE;
         ComPtr<IQueryResult> made;

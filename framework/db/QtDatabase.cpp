@@ -61,6 +61,9 @@ private:
     std::set<uint64_t> ids_;
 };
 
+// Set when the calling thread's table below has gone at the thread's end.
+thread_local bool threadConnectionsGone = false;
+
 // The connections of the calling thread, by database object. Destroyed, and
 // its connections removed from Qt's registry, when the thread ends.
 class ThreadConnections {
@@ -69,6 +72,16 @@ public:
         thread_local ThreadConnections connections;
         return connections;
     }
+
+    // For an object that goes while its thread ends, perhaps after the table.
+    static void RemoveFromCallingThread(uint64_t objectId) {
+        if (!threadConnectionsGone) OfCallingThread().Remove(objectId);
+    }
+
+    ThreadConnections() = default;
+    ~ThreadConnections() { threadConnectionsGone = true; }
+    ThreadConnections(const ThreadConnections&) = delete;
+    ThreadConnections& operator=(const ThreadConnections&) = delete;
 
     ThreadConnection* Find(uint64_t objectId) {
         // Connections of objects that went while this thread was elsewhere go first.
@@ -98,7 +111,7 @@ QtDatabase::QtDatabase(DatabaseType type, QString driverName)
 QtDatabase::~QtDatabase() {
     LiveObjects::Instance().Remove(id_);
     // This thread's connection goes now; other threads drop theirs themselves.
-    ThreadConnections::OfCallingThread().Remove(id_);
+    ThreadConnections::RemoveFromCallingThread(id_);
 }
 
 QSqlDatabase QtDatabase::GetConnection() { return CallingThreadConnection().connection->Handle(); }

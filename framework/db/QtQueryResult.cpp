@@ -1,7 +1,5 @@
 #include "framework/db/QtQueryResult.h"
 
-#include <QSqlRecord>
-
 #include <utility>
 
 #include "framework/db/QueryValueConversion.h"
@@ -10,7 +8,7 @@
 namespace quenna::db {
 
 QtQueryResult::QtQueryResult(std::unique_ptr<QSqlQuery> query, ComPtr<IDatabase> database)
-    : QueryResult(std::move(database)), query_(std::move(query)) {}
+    : QueryResult(std::move(database)), query_(std::move(query)), columns_(query_->record()) {}
 
 HRESULT QtQueryResult::CountRows(int32_t& count) {
     const int position = query_->at();
@@ -46,9 +44,8 @@ HRESULT QtQueryResult::Move(CursorMove move) {
 
 HRESULT QtQueryResult::Fetch(const QueryColumn& column, QVariant& value) {
     // Checked here rather than left to QSqlQuery::value, which warns on stderr.
-    const QSqlRecord record = query_->record();
-    const int index = column.name != nullptr ? record.indexOf(QString::fromUtf8(column.name)) : column.index;
-    if (query_->isValid() && index >= 0 && index < record.count()) value = query_->value(index);
+    const int index = column.name != nullptr ? columns_.indexOf(QString::fromUtf8(column.name)) : column.index;
+    if (query_->isValid() && index >= 0 && index < columns_.count()) value = query_->value(index);
     if (!value.isValid()) return ResultFromSqlError(query_->lastError());
     return S_OK;
 }

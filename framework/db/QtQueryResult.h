@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include <memory>
@@ -37,6 +38,8 @@ private:
 
     // Deleted before the base releases the database.
     std::unique_ptr<QSqlQuery> query_;
+    // The columns, without values: QSqlQuery::record copies the current row each time.
+    const QSqlRecord columns_;
 };
 
 }  // namespace quenna::db

@@ -1,13 +1,11 @@
 #include "framework/db/QtServerDatabase.h"
 
-namespace quenna::db {
-namespace {
-bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
-}  // namespace
+#include "framework/db/TextArgument.h"
 
+namespace quenna::db {
 HRESULT QtServerDatabase::OpenCore(const char* host, const char* database, const char* user,
                                    const char* password) {
-    if (IsEmpty(host) || IsEmpty(database) || IsEmpty(user)) return E_INVALIDARG;
+    if (IsNullOrEmpty(host) || IsNullOrEmpty(database) || IsNullOrEmpty(user)) return E_INVALIDARG;
     return StoreAndOpen(host, database, user, password);
 }
 

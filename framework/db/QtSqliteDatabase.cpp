@@ -1,12 +1,14 @@
 #include "framework/db/QtSqliteDatabase.h"
 
+#include "framework/db/TextArgument.h"
+
 namespace quenna::db {
 
 QtSqliteDatabase::QtSqliteDatabase() : QtDatabase(DatabaseTypeSqlite, QStringLiteral("QSQLITE")) {}
 
 HRESULT QtSqliteDatabase::OpenCore(const char* host, const char* database, const char* user,
                                    const char* password) {
-    if (database == nullptr || *database == '\0') return E_INVALIDARG;
+    if (IsNullOrEmpty(database)) return E_INVALIDARG;
     return StoreAndOpen(host, database, user, password);
 }
 

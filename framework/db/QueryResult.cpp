@@ -1,16 +1,13 @@
 #include "framework/db/QueryResult.h"
 
+#include "framework/db/TextArgument.h"
 #include "framework/object/ErrorHandling.h"
 #include "framework/object/TextBuffer.h"
 
 namespace quenna::db {
-namespace {
-bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
-}  // namespace
-
 template <class T>
 HRESULT QueryResult::ReadByName(const char* column, T* value, Reader<T> reader) {
-    if (IsEmpty(column)) return E_INVALIDARG;
+    if (IsNullOrEmpty(column)) return E_INVALIDARG;
     return ReadChecked(QueryColumn{column, -1}, value, reader);
 }
 
@@ -73,7 +70,7 @@ HRESULT QueryResult::GetDateTimeByIndex(int32_t index, QueryDateTime* value) {
 }
 
 HRESULT QueryResult::GetStringByName(const char* column, char* buffer, int32_t size, int32_t* length) {
-    if (IsEmpty(column)) return E_INVALIDARG;
+    if (IsNullOrEmpty(column)) return E_INVALIDARG;
     return ReadText(QueryColumn{column, -1}, buffer, size, length);
 }
 
