@@ -8,6 +8,7 @@
 #include "framework/object/ResultCodes.h"
 
 namespace quenna::db {
+
 // A statement that fails, for instance on a database locked by another
 // connection, is tried again after a short pause.
 template <class Operation>

@@ -18,7 +18,6 @@ public:
     QtDatabaseConnection(const QtDatabaseConnection&) = delete;
     QtDatabaseConnection& operator=(const QtDatabaseConnection&) = delete;
 
-    const QString& Name() const { return name_; }
     // The connection's handle, not opened.
     QSqlDatabase Handle() const { return QSqlDatabase::database(name_, false); }
 

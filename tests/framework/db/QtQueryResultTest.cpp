@@ -54,7 +54,8 @@ Getter TypedGetter(const char* name, HRESULT (IQueryResult::*byName)(const char*
     return {name, [=](IQueryResult* result, const char* column, int32_t index, bool nullValue, std::string& text) {
                 T value = stale;
                 T* out = nullValue ? nullptr : &value;
-                const HRESULT code = column != nullptr ? (result->*byName)(column, out) : (result->*byIndex)(index, out);
+                const HRESULT code =
+                    column != nullptr ? (result->*byName)(column, out) : (result->*byIndex)(index, out);
                 text = SUCCEEDED(code) ? Text(value) : Code(code);
                 if (FAILED(code) && !nullValue && !(value == T{})) text += " (value not cleared)";
                 return code;
@@ -285,8 +286,8 @@ TEST_F(QueryResult, StringsFollowTheTextBufferConvention) {
     EXPECT_EQ(std::string(expected.size(), 'x'), small);
 
     std::string text;
-    EXPECT_EQ(S_OK, quenna::ReadText([&](char* b, int32_t n, int32_t* o) { return result->GetStringByIndex(1, b, n, o); },
-                                     text));
+    auto readSecond = [&](char* b, int32_t n, int32_t* o) { return result->GetStringByIndex(1, b, n, o); };
+    EXPECT_EQ(S_OK, quenna::ReadText(readSecond, text));
     EXPECT_EQ("ab", text);  // up to the first zero character
 }
 
