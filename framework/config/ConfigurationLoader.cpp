@@ -55,9 +55,7 @@ HRESULT ConfigurationLoader::Load(const char* path, IConfiguration* configuratio
     if (path == nullptr) return E_POINTER;
     if (*path == '\0') return E_INVALIDARG;
     if (configuration == nullptr) return E_POINTER;
-    return ReportFailure(errorInfo, [&] {
-        return LoadFile(path, *configuration, key_);
-    });
+    return ReportFailure(errorInfo, [&] { return LoadFile(path, *configuration, key_); });
 }
 
 HRESULT ConfigurationLoader::Save(const char* path, IConfiguration* configuration, IErrorInfo** errorInfo) {

@@ -40,11 +40,11 @@ struct ValueTypeName {
 
 // The names read; the first name of each type is the one written.
 constexpr ValueTypeName ValueTypeNames[] = {
-    {"int", ConfigurationValueTypeInt},       {"short", ConfigurationValueTypeInt},
-    {"uint", ConfigurationValueTypeUInt},     {"ushort", ConfigurationValueTypeUInt},
-    {"long", ConfigurationValueTypeLong},     {"ulong", ConfigurationValueTypeULong},
-    {"float", ConfigurationValueTypeFloat},   {"double", ConfigurationValueTypeDouble},
-    {"bool", ConfigurationValueTypeBool},     {"string", ConfigurationValueTypeString},
+    {"int", ConfigurationValueTypeInt},     {"short", ConfigurationValueTypeInt},
+    {"uint", ConfigurationValueTypeUInt},   {"ushort", ConfigurationValueTypeUInt},
+    {"long", ConfigurationValueTypeLong},   {"ulong", ConfigurationValueTypeULong},
+    {"float", ConfigurationValueTypeFloat}, {"double", ConfigurationValueTypeDouble},
+    {"bool", ConfigurationValueTypeBool},   {"string", ConfigurationValueTypeString},
 };
 
 std::optional<ConfigurationValueType> ValueTypeOfName(const std::string& name) {
@@ -79,36 +79,37 @@ HRESULT StoreParsed(const std::optional<T>& value, Setter&& setter) {
 void StoreValueText(IConfigurationProperty& property, ConfigurationValueType type, const std::string& text) {
     HRESULT result = E_UNEXPECTED;
     switch (type) {
-    case ConfigurationValueTypeInt:
-        result = StoreParsed(ParseNumberText<int32_t>(text), [&](int32_t v) { return property.SetInt32(v); });
-        break;
-    case ConfigurationValueTypeUInt:
-        result = StoreParsed(ParseNumberText<uint32_t>(text), [&](uint32_t v) { return property.SetUInt32(v); });
-        break;
-    case ConfigurationValueTypeLong:
-        result = StoreParsed(ParseNumberText<int64_t>(text), [&](int64_t v) { return property.SetInt64(v); });
-        break;
-    case ConfigurationValueTypeULong:
-        result = StoreParsed(ParseNumberText<uint64_t>(text), [&](uint64_t v) { return property.SetUInt64(v); });
-        break;
-    case ConfigurationValueTypeFloat:
-        result = StoreParsed(ParseNumberText<float>(text), [&](float v) { return property.SetFloat(v); });
-        break;
-    case ConfigurationValueTypeDouble:
-        result = StoreParsed(ParseNumberText<double>(text), [&](double v) { return property.SetDouble(v); });
-        break;
-    case ConfigurationValueTypeBool:
-        result = StoreParsed(ParseBoolText(text), [&](bool v) { return property.SetBool(v); });
-        break;
-    case ConfigurationValueTypeString:
-        result = property.SetString(text.c_str());
-        break;
+        case ConfigurationValueTypeInt:
+            result = StoreParsed(ParseNumberText<int32_t>(text), [&](int32_t v) { return property.SetInt32(v); });
+            break;
+        case ConfigurationValueTypeUInt:
+            result = StoreParsed(ParseNumberText<uint32_t>(text), [&](uint32_t v) { return property.SetUInt32(v); });
+            break;
+        case ConfigurationValueTypeLong:
+            result = StoreParsed(ParseNumberText<int64_t>(text), [&](int64_t v) { return property.SetInt64(v); });
+            break;
+        case ConfigurationValueTypeULong:
+            result = StoreParsed(ParseNumberText<uint64_t>(text), [&](uint64_t v) { return property.SetUInt64(v); });
+            break;
+        case ConfigurationValueTypeFloat:
+            result = StoreParsed(ParseNumberText<float>(text), [&](float v) { return property.SetFloat(v); });
+            break;
+        case ConfigurationValueTypeDouble:
+            result = StoreParsed(ParseNumberText<double>(text), [&](double v) { return property.SetDouble(v); });
+            break;
+        case ConfigurationValueTypeBool:
+            result = StoreParsed(ParseBoolText(text), [&](bool v) { return property.SetBool(v); });
+            break;
+        case ConfigurationValueTypeString:
+            result = property.SetString(text.c_str());
+            break;
     }
     Check(result);
 }
 
 void LoadElement(const Json& element, size_t index, IConfiguration& configuration, const std::string& key) {
-    if (!element.is_object()) ThrowInvalid(FormatText("Element %zu of the configuration array is not an object.", index));
+    if (!element.is_object())
+        ThrowInvalid(FormatText("Element %zu of the configuration array is not an object.", index));
 
     const Json& idMember = Member(element, "id", "");
     if (!idMember.is_string()) ThrowInvalid("'id' value type is not string.");
@@ -162,28 +163,28 @@ std::string FormatGot(Getter&& getter) {
 
 std::string ValueTextOf(IConfigurationProperty& property, ConfigurationValueType type, const std::string& id) {
     switch (type) {
-    case ConfigurationValueTypeInt:
-        return FormatGot<int32_t>([&](int32_t* v) { return property.GetInt32(v); });
-    case ConfigurationValueTypeUInt:
-        return FormatGot<uint32_t>([&](uint32_t* v) { return property.GetUInt32(v); });
-    case ConfigurationValueTypeLong:
-        return FormatGot<int64_t>([&](int64_t* v) { return property.GetInt64(v); });
-    case ConfigurationValueTypeULong:
-        return FormatGot<uint64_t>([&](uint64_t* v) { return property.GetUInt64(v); });
-    case ConfigurationValueTypeFloat:
-        return FormatGot<float>([&](float* v) { return property.GetFloat(v); });
-    case ConfigurationValueTypeDouble:
-        return FormatGot<double>([&](double* v) { return property.GetDouble(v); });
-    case ConfigurationValueTypeBool: {
-        bool value = false;
-        Check(property.GetBool(&value));
-        return FormatBoolText(value);
-    }
-    case ConfigurationValueTypeString: {
-        std::string text;
-        Check(ReadText([&](char* b, int32_t n, int32_t* o) { return property.GetString(b, n, o); }, text));
-        return text;
-    }
+        case ConfigurationValueTypeInt:
+            return FormatGot<int32_t>([&](int32_t* v) { return property.GetInt32(v); });
+        case ConfigurationValueTypeUInt:
+            return FormatGot<uint32_t>([&](uint32_t* v) { return property.GetUInt32(v); });
+        case ConfigurationValueTypeLong:
+            return FormatGot<int64_t>([&](int64_t* v) { return property.GetInt64(v); });
+        case ConfigurationValueTypeULong:
+            return FormatGot<uint64_t>([&](uint64_t* v) { return property.GetUInt64(v); });
+        case ConfigurationValueTypeFloat:
+            return FormatGot<float>([&](float* v) { return property.GetFloat(v); });
+        case ConfigurationValueTypeDouble:
+            return FormatGot<double>([&](double* v) { return property.GetDouble(v); });
+        case ConfigurationValueTypeBool: {
+            bool value = false;
+            Check(property.GetBool(&value));
+            return FormatBoolText(value);
+        }
+        case ConfigurationValueTypeString: {
+            std::string text;
+            Check(ReadText([&](char* b, int32_t n, int32_t* o) { return property.GetString(b, n, o); }, text));
+            return text;
+        }
     }
     ThrowInvalid(FormatText("[%s] value type %d is invalid.", id.c_str(), static_cast<int>(type)));
 }

@@ -15,7 +15,8 @@ constexpr size_t LengthSize = 4;
 
 uint32_t ReadLittleEndian(const std::string& bytes, size_t offset) {
     uint32_t word = 0;
-    for (size_t i = 0; i < 4; ++i) word |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[offset + i])) << (8 * i);
+    for (size_t i = 0; i < 4; ++i)
+        word |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[offset + i])) << (8 * i);
     return word;
 }
 

@@ -28,8 +28,8 @@ inline ComPtr<IConfiguration> NewConfiguration() {
 
 inline ComPtr<IConfigurationLoader> NewLoader() {
     ComPtr<IConfigurationLoader> loader;
-    EXPECT_EQ(S_OK,
-              Quenna_CreateInstance(quenna::CLSID_JsonConfigurationLoader, IConfigurationLoader::Iid, loader.PutVoid()));
+    EXPECT_EQ(S_OK, Quenna_CreateInstance(quenna::CLSID_JsonConfigurationLoader, IConfigurationLoader::Iid,
+                                          loader.PutVoid()));
     return loader;
 }
 

@@ -30,22 +30,53 @@ struct Accessor {
 
 const std::vector<Accessor>& Accessors() {
     static const std::vector<Accessor> accessors = {
-        {"Int32", config::ConfigurationValueTypeInt, [](auto* p) { int32_t v; return p->GetInt32(&v); },
+        {"Int32", config::ConfigurationValueTypeInt,
+         [](auto* p) {
+             int32_t v;
+             return p->GetInt32(&v);
+         },
          [](auto* p) { return p->GetInt32(nullptr); }, [](auto* p) { return p->SetInt32(-5); }},
-        {"UInt32", config::ConfigurationValueTypeUInt, [](auto* p) { uint32_t v; return p->GetUInt32(&v); },
+        {"UInt32", config::ConfigurationValueTypeUInt,
+         [](auto* p) {
+             uint32_t v;
+             return p->GetUInt32(&v);
+         },
          [](auto* p) { return p->GetUInt32(nullptr); }, [](auto* p) { return p->SetUInt32(5); }},
-        {"Int64", config::ConfigurationValueTypeLong, [](auto* p) { int64_t v; return p->GetInt64(&v); },
+        {"Int64", config::ConfigurationValueTypeLong,
+         [](auto* p) {
+             int64_t v;
+             return p->GetInt64(&v);
+         },
          [](auto* p) { return p->GetInt64(nullptr); }, [](auto* p) { return p->SetInt64(-5); }},
-        {"UInt64", config::ConfigurationValueTypeULong, [](auto* p) { uint64_t v; return p->GetUInt64(&v); },
+        {"UInt64", config::ConfigurationValueTypeULong,
+         [](auto* p) {
+             uint64_t v;
+             return p->GetUInt64(&v);
+         },
          [](auto* p) { return p->GetUInt64(nullptr); }, [](auto* p) { return p->SetUInt64(5); }},
-        {"Float", config::ConfigurationValueTypeFloat, [](auto* p) { float v; return p->GetFloat(&v); },
+        {"Float", config::ConfigurationValueTypeFloat,
+         [](auto* p) {
+             float v;
+             return p->GetFloat(&v);
+         },
          [](auto* p) { return p->GetFloat(nullptr); }, [](auto* p) { return p->SetFloat(0.5f); }},
-        {"Double", config::ConfigurationValueTypeDouble, [](auto* p) { double v; return p->GetDouble(&v); },
+        {"Double", config::ConfigurationValueTypeDouble,
+         [](auto* p) {
+             double v;
+             return p->GetDouble(&v);
+         },
          [](auto* p) { return p->GetDouble(nullptr); }, [](auto* p) { return p->SetDouble(0.5); }},
-        {"Bool", config::ConfigurationValueTypeBool, [](auto* p) { bool v; return p->GetBool(&v); },
+        {"Bool", config::ConfigurationValueTypeBool,
+         [](auto* p) {
+             bool v;
+             return p->GetBool(&v);
+         },
          [](auto* p) { return p->GetBool(nullptr); }, [](auto* p) { return p->SetBool(true); }},
         {"String", config::ConfigurationValueTypeString,
-         [](auto* p) { int32_t n; return p->GetString(nullptr, 0, &n); },
+         [](auto* p) {
+             int32_t n;
+             return p->GetString(nullptr, 0, &n);
+         },
          [](auto* p) { return p->GetString(nullptr, 0, nullptr); }, [](auto* p) { return p->SetString("x"); }},
     };
     return accessors;
@@ -174,15 +205,9 @@ TEST(Configuration, AddPropertyChecksItsArgumentsInOrder) {
         bool withOut;
         HRESULT expected;
     } cases[] = {
-        {nullptr, 0, false, E_POINTER},
-        {"", 0, false, E_INVALIDARG},
-        {"New", 0, false, E_INVALIDARG},
-        {"New", 9, true, E_INVALIDARG},
-        {"New", -1, true, E_INVALIDARG},
-        {"New", 1, false, E_POINTER},
-        {"Taken", 9, true, E_INVALIDARG},
-        {"Taken", 1, false, E_POINTER},
-        {"Taken", 8, true, QUENNA_E_ALREADY_EXISTS},
+        {nullptr, 0, false, E_POINTER},   {"", 0, false, E_INVALIDARG},    {"New", 0, false, E_INVALIDARG},
+        {"New", 9, true, E_INVALIDARG},   {"New", -1, true, E_INVALIDARG}, {"New", 1, false, E_POINTER},
+        {"Taken", 9, true, E_INVALIDARG}, {"Taken", 1, false, E_POINTER},  {"Taken", 8, true, QUENNA_E_ALREADY_EXISTS},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.id != nullptr ? c.id : "(null)") + " type " + std::to_string(c.valueType));

@@ -19,7 +19,8 @@ using quenna::config::EncodeBase64;
 
 std::string FromHex(const std::string& hex) {
     std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoul(hex.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoul(hex.substr(i, 2), nullptr, 16));
     return bytes;
 }
 
@@ -89,8 +90,15 @@ TEST(Base64, EncodesAndDecodesExactly) {
         const char* bytes;
         const char* text;
     } cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"}, {"\xff\xfe\xfd", "//79"}, {"\xfb\xef", "++8="},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xff\xfe\xfd", "//79"},
+        {"\xfb\xef", "++8="},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.text, EncodeBase64(c.bytes)) << c.text;
@@ -102,8 +110,8 @@ TEST(Base64, EncodesAndDecodesExactly) {
 }
 
 TEST(Base64, RefusesTextNoEncoderWrites) {
-    for (const char* text : {"Zg=", "Zm9", "Zg", "Z===", "====", "Zg==Zg==", "Zm=v", "Zm9v\n", "Zm 9v", "Zm9-",
-                             "Zm9_", "Zh==", "Zm9=", "Zm8=="}) {
+    for (const char* text : {"Zg=", "Zm9", "Zg", "Z===", "====", "Zg==Zg==", "Zm=v", "Zm9v\n", "Zm 9v", "Zm9-", "Zm9_",
+                             "Zh==", "Zm9=", "Zm8=="}) {
         EXPECT_EQ(std::nullopt, DecodeBase64(text)) << '"' << text << '"';
     }
 }
@@ -138,7 +146,8 @@ TEST(ValueCipher, PlainBlocksAreLengthTextAndPaddingWithLittleEndianHalves) {
     ASSERT_EQ(8u, cipherBytes->size());
     const auto word = [&](size_t offset) {
         uint32_t value = 0;
-        for (size_t i = 0; i < 4; ++i) value |= static_cast<uint32_t>(static_cast<unsigned char>((*cipherBytes)[offset + i])) << (8 * i);
+        for (size_t i = 0; i < 4; ++i)
+            value |= static_cast<uint32_t>(static_cast<unsigned char>((*cipherBytes)[offset + i])) << (8 * i);
         return value;
     };
     uint32_t left = word(0);
@@ -149,8 +158,14 @@ TEST(ValueCipher, PlainBlocksAreLengthTextAndPaddingWithLittleEndianHalves) {
 }
 
 TEST(ValueCipher, RoundTripsEveryTextUnderEveryKeyLength) {
-    const std::string texts[] = {"", "x", TextOfLength(7), TextOfLength(8), TextOfLength(9), "pass word with blanks",
-                                 "\xE3\x83\x91\xE3\x82\xB9\xE3\x83\xAF\xE3\x83\xBC\xE3\x83\x89", std::string("a\0b", 3),
+    const std::string texts[] = {"",
+                                 "x",
+                                 TextOfLength(7),
+                                 TextOfLength(8),
+                                 TextOfLength(9),
+                                 "pass word with blanks",
+                                 "\xE3\x83\x91\xE3\x82\xB9\xE3\x83\xAF\xE3\x83\xBC\xE3\x83\x89",
+                                 std::string("a\0b", 3),
                                  TextOfLength(300)};
     std::string key73;
     for (int i = 0; i < 73; ++i) key73 += static_cast<char>(0x80 + i);
@@ -178,12 +193,12 @@ TEST(ValueCipher, WrongKeyOrDamagedTextGivesNoValue) {
     flipped[stored.size() - 4] = flipped[stored.size() - 4] == 'A' ? 'B' : 'A';  // changes the last block
     const std::string damaged[] = {
         flipped,
-        stored.substr(0, stored.size() - 1),      // not a multiple of four characters
-        stored.substr(0, 12),                     // a whole block less: the length no longer fits
-        "*" + stored.substr(1),                   // outside the alphabet
-        "",                                       // no block at all
-        EncodeBase64("1234567"),                  // not whole blocks
-        EncodeBase64(std::string(8, '\0')),       // a block, but deciphered padding is whatever it is
+        stored.substr(0, stored.size() - 1),  // not a multiple of four characters
+        stored.substr(0, 12),                 // a whole block less: the length no longer fits
+        "*" + stored.substr(1),               // outside the alphabet
+        "",                                   // no block at all
+        EncodeBase64("1234567"),              // not whole blocks
+        EncodeBase64(std::string(8, '\0')),   // a block, but deciphered padding is whatever it is
     };
     for (const std::string& text : damaged) {
         EXPECT_EQ(std::nullopt, DecipherValue(text, "A1b2C3d4E5f6")) << '"' << text << '"';
