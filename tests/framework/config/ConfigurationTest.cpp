@@ -403,6 +403,24 @@ TEST_F(ConfigurationEnumerator, KeepsItsConfigurationAlive) {
     EXPECT_EQ((std::vector<std::string>{"p1", "p2", "p3"}), Fetch(3, S_OK));
 }
 
+TEST(Configuration, BothClassesAreMadeByTheFrameworkExport) {
+    const struct {
+        const GUID* classId;
+        const GUID* iid;
+        HRESULT expected;
+    } cases[] = {
+        {&quenna::CLSID_Configuration, &IConfiguration::Iid, S_OK},
+        {&quenna::CLSID_Configuration, &IConfigurationLoader::Iid, E_NOINTERFACE},
+        {&quenna::CLSID_JsonConfigurationLoader, &IConfigurationLoader::Iid, S_OK},
+        {&quenna::CLSID_JsonConfigurationLoader, &IConfiguration::Iid, E_NOINTERFACE},
+    };
+    for (const auto& c : cases) {
+        ComPtr<IUnknown> object;
+        EXPECT_EQ(c.expected, Quenna_CreateInstance(*c.classId, *c.iid, object.PutVoid())) << FormatGuid(*c.iid);
+        EXPECT_EQ(SUCCEEDED(c.expected), static_cast<bool>(object));
+    }
+}
+
 TEST(Configuration, GetEnumeratorNeedsAnOutPointer) {
     EXPECT_EQ(E_POINTER, NewConfiguration()->GetEnumerator(nullptr));
 }
