@@ -10,9 +10,9 @@ namespace {
 static_assert(sizeof(BF_LONG) == sizeof(uint32_t), "a Blowfish half is 32 bits");
 
 // libcrypto 3 marks its word-level Blowfish calls deprecated in favour of the
-// EVP interface, which only takes bytes in the reference (big-endian) word
-// order; the stored form reads its halves little-endian, so the word calls
-// are the ones that fit.
+// EVP interface, whose Blowfish needs the legacy provider and reads the
+// halves of a block big-endian. Stored values read them little-endian, which
+// the word calls take directly.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 void RunKeySchedule(BF_KEY* schedule, const unsigned char* key, int length) { BF_set_key(schedule, length, key); }

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "framework/object/QuennaException.h"
 #include "framework/object/ResultCodes.h"
