@@ -32,7 +32,9 @@ function(corvane_add_deliverable target)
   endforeach()
   add_library(${target} SHARED ${ARG_EXPORTS})
   target_link_libraries(${target} PRIVATE ${ARG_LINK} ${ARG_LINK_SHARED})
-  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  # The static libraries' symbols stay inside: standard-library templates and
+  # third-party classes instantiated there have default visibility otherwise.
+  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
 endfunction()
 
