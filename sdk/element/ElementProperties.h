@@ -24,6 +24,8 @@
 //       ~IDoorElement() = default;
 //   };
 //
+//   using KeyElementList = ElementList<KeyElement, 78>;  // a list class: item class and type code
+//
 //   class DoorElement final : public DataElementOf<IDoorElement> {
 //   public:
 //       explicit DoorElement(IDataElement* owner) : DataElementOf(77, owner) {}   // 77: its type code
@@ -47,14 +49,16 @@
 //       ListProperty<KeyElementList> keys_{this};
 //   };
 //
-//   using KeyElementList = ElementList<KeyElement, 78>;  // a list class: item class and type code
 //   using DoorElementList = ElementList<DoorElement, 79>;
 //
 // The class needs no destructor: the property members release children and
 // lists, and clear their owner first, so a child that a caller keeps never
 // leads back to a parent that is gone. Element objects start with reference
 // count 0: whoever creates one directly takes the first reference
-// (quenna::MakeObject<DoorElement>(nullptr) for a root).
+// (quenna::MakeObject<DoorElement>(nullptr) for a root). Element classes have
+// no class id; callers tell them apart by QueryInterface, since type codes
+// repeat. A property called Text would collide with IDataElement's generic
+// GetText/SetText; it takes the class's subject as prefix (IMemoElement::GetMemoText).
 //
 // Property kinds:
 //   TextProperty             Get() never null, valid until the next Set; Set(null) is E_POINTER.
