@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/logging/LogInterfaces.h"
 #include "framework/object/BaseObject.h"
 #include "framework/object/ComPtr.h"
 #include "framework/object/ResultCodes.h"
@@ -64,6 +65,8 @@ TEST(ModelExport, CreatesTheFourRepositories) {
                 EXPECT_EQ(E_NOINTERFACE, repository->QueryInterface(*other.ownIid, &out)) << c.name;
                 EXPECT_EQ(nullptr, out);
             }
+            void* out = nullptr;
+            EXPECT_EQ(E_NOINTERFACE, repository->QueryInterface(quenna::logging::ISetLogManager::Iid, &out));
         }
         EXPECT_EQ(liveBefore, quenna::LiveObjectCount()) << c.name;
     }
