@@ -32,7 +32,12 @@ function(corvane_add_deliverable target)
   endforeach()
   add_library(${target} SHARED ${ARG_EXPORTS})
   target_link_libraries(${target} PRIVATE ${ARG_LINK} ${ARG_LINK_SHARED})
-  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  # Standard-library templates instantiated in our code keep default
+  # visibility despite -fvisibility=hidden: the version script exports the
+  # factory function alone.
+  target_link_options(${target} PRIVATE -Wl,--no-undefined
+                      -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/Exports.map)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/Exports.map)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
 endfunction()
 

@@ -2,10 +2,15 @@
 
 #include "framework/Quenna.h"
 #include "framework/QuennaClassTable.h"
+#include "framework/io/QtFileOperation.h"
+#include "framework/sys/QtProcessOperation.h"
 
 namespace {
 
-constexpr std::array<quenna::ClassTableEntry, 0> QtClassRows = {};
+constexpr std::array<quenna::ClassTableEntry, 2> QtClassRows = {{
+    {"Qt File Operation", &quenna::CLSID_QtFileOperation, &quenna::CreateObject<quenna::io::QtFileOperation>},
+    {"Qt Process Operation", &quenna::CLSID_QtProcessOperation, &quenna::CreateObject<quenna::sys::QtProcessOperation>},
+}};
 
 constexpr auto ClassTable = quenna::JoinClassTables(quenna::QtFreeClassRows, QtClassRows);
 

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+
+#include "framework/object/ErrorHandling.h"
 
 namespace quenna::logging {
 namespace {
@@ -10,10 +13,13 @@ constexpr size_t TextLimit = 511;
 }  // namespace
 
 HRESULT LoggerHelper::Bind(ILogManager* manager, const char* name) {
+    if (manager == nullptr) return E_POINTER;
     ComPtr<ILogger> logger;
-    const HRESULT result = manager != nullptr ? manager->CreateLogger(name, logger.Put(), 0) : E_POINTER;
-    SetLogger(SUCCEEDED(result) ? logger.Get() : nullptr);
-    return result;
+    const HRESULT result = manager->CreateLogger(name, logger.Put(), 0);
+    return RunGuarded([&] {
+        SetLogger(SUCCEEDED(result) ? logger.Get() : nullptr);
+        return result;
+    });
 }
 
 void LoggerHelper::SetLogger(ILogger* logger) {
@@ -28,16 +34,18 @@ bool LoggerHelper::HasLogger() const {
     return static_cast<bool>(logger_);
 }
 
-LoggerHelper::CallSite LoggerHelper::At(const char* sourcePath, int32_t line) const {
+LoggerHelper::CallSite LoggerHelper::At(const char* sourcePath, int32_t line) const noexcept {
     ComPtr<ILogger> logger;
-    {
+    try {
         std::lock_guard<std::mutex> lock(mutex_);
         logger = logger_;
+    } catch (const std::system_error&) {
+        // Logging never fails its caller: the record is dropped.
     }
     return CallSite(std::move(logger), FileNameOf(sourcePath), line);
 }
 
-const char* LoggerHelper::FileNameOf(const char* path) {
+const char* LoggerHelper::FileNameOf(const char* path) noexcept {
     if (path == nullptr || *path == '\0') return nullptr;
     if (const char* backslash = std::strrchr(path, '\\')) return backslash + 1;
     if (const char* slash = std::strrchr(path, '/')) return slash + 1;
@@ -55,13 +63,13 @@ HRESULT LoggerHelper::CallSite::Write(LogLevel level, const char* format, va_lis
     return logger_->Log(level, message, location, nullptr);
 }
 
-#define CORVANE_LOGGER_HELPER_LEVEL(Name, Level)              \
+#define CORVANE_LOGGER_HELPER_LEVEL(Name, Level)                      \
     void LoggerHelper::CallSite::Name(const char* format, ...) const { \
-        if (!logger_) return;                                 \
-        va_list arguments;                                    \
-        va_start(arguments, format);                          \
-        Write(Level, format, arguments);                      \
-        va_end(arguments);                                    \
+        if (!logger_) return;                                          \
+        va_list arguments;                                             \
+        va_start(arguments, format);                                   \
+        Write(Level, format, arguments);                               \
+        va_end(arguments);                                             \
     }
 
 CORVANE_LOGGER_HELPER_LEVEL(Trace, LogLevelTrace)

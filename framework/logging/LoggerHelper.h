@@ -33,7 +33,7 @@ public:
 
     private:
         friend class LoggerHelper;
-        CallSite(ComPtr<ILogger> logger, const char* source, int32_t line)
+        CallSite(ComPtr<ILogger> logger, const char* source, int32_t line) noexcept
             : logger_(std::move(logger)), source_(source), line_(line) {}
 
         ComPtr<ILogger> logger_;
@@ -46,18 +46,21 @@ public:
     LoggerHelper(const LoggerHelper&) = delete;
     LoggerHelper& operator=(const LoggerHelper&) = delete;
 
-    // Takes a logger named after the owner from the manager (channel 0). A
-    // failure, or a null manager, leaves the helper without a logger.
+    // Takes a logger named after the owner from the manager (channel 0) and
+    // returns CreateLogger's result; a failed CreateLogger leaves the helper
+    // without a logger. A null manager gives E_POINTER and changes nothing,
+    // so that SetLogManager(nullptr) can return what Bind returns.
     HRESULT Bind(ILogManager* manager, const char* name);
     // Holds its own reference on logger (null unbinds) and releases the one before.
     void SetLogger(ILogger* logger);
     bool HasLogger() const;
 
-    CallSite At(const char* sourcePath, int32_t line) const;
+    // Never throws: a log call must not fail its caller.
+    CallSite At(const char* sourcePath, int32_t line) const noexcept;
 
     // The file name part of a path: after the last backslash, else after the
     // last slash, else the whole path; null for a null or empty path.
-    static const char* FileNameOf(const char* path);
+    static const char* FileNameOf(const char* path) noexcept;
 
 private:
     mutable std::mutex mutex_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,12 +108,119 @@ TEST(LoggerHelper, ServesSeveralThreadsAtOnce) {
     ASSERT_EQ(800u, records.size());
     for (const auto& record : records) {
         // Each record keeps the line of its own call site.
-        const int thread = record.subCategory.back() == ')' ? record.subCategory[record.subCategory.size() - 2] - '0' : -1;
+        const std::string& site = record.subCategory;
+        const int thread = site.back() == ')' ? site[site.size() - 2] - '0' : -1;
         EXPECT_EQ(0u, record.message.find("thread " + std::to_string(thread) + " ")) << record.message;
     }
 }
 
+// A log manager that hands out the logger it was given, or fails.
+class FakeLogManager final : public quenna::Implements<quenna::logging::ILogManager> {
+public:
+    ComPtr<RecordingLogger> next;
+    HRESULT createResult = S_OK;
+    std::string lastName;
+    int32_t lastChannel = -1;
+
+    HRESULT CreateLogger(const char* name, quenna::logging::ILogger** out, int32_t channel) override {
+        lastName = name;
+        lastChannel = channel;
+        *out = nullptr;
+        if (FAILED(createResult)) return createResult;
+        *out = next.Get();
+        next->AddRef();
+        return S_OK;
+    }
+    HRESULT GetEnabled(bool*) override { return E_NOTIMPL; }
+    HRESULT SetEnabled(bool) override { return E_NOTIMPL; }
+    HRESULT GetLevel(int32_t*) override { return E_NOTIMPL; }
+    HRESULT SetLevel(uint32_t) override { return E_NOTIMPL; }
+    HRESULT AddSink(quenna::logging::ILogSink*, int32_t) override { return E_NOTIMPL; }
+    HRESULT RemoveSink(quenna::logging::ILogSink*, int32_t) override { return E_NOTIMPL; }
+    HRESULT RemoveAllSinks(int32_t) override { return E_NOTIMPL; }
+};
+
+// The reference count of an object, read without changing it.
+uint32_t References(IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+}
+
+TEST(LoggerHelper, BindsALoggerNamedAfterItsOwnerAndHoldsTheOnlyReference) {
+    ComPtr<RecordingLogger> first = quenna::MakeObject<RecordingLogger>();
+    ComPtr<RecordingLogger> second = quenna::MakeObject<RecordingLogger>();
+    ComPtr<FakeLogManager> manager = quenna::MakeObject<FakeLogManager>();
+    {
+        LoggerHelper helper;
+        manager->next = first;
+        EXPECT_EQ(S_OK, helper.Bind(manager.Get(), "AppController"));
+        EXPECT_EQ("AppController", manager->lastName);
+        EXPECT_EQ(0, manager->lastChannel);
+        EXPECT_EQ(3u, References(first.Get()));  // ours, the manager's and the helper's
+
+        // A new manager: the old logger is released once, the new one held once.
+        manager->next = second;
+        EXPECT_EQ(S_OK, helper.Bind(manager.Get(), "AppController"));
+        EXPECT_EQ(1u, References(first.Get()));
+        EXPECT_EQ(3u, References(second.Get()));
+
+        // A null manager changes nothing.
+        EXPECT_EQ(E_POINTER, helper.Bind(nullptr, "AppController"));
+        helper.At(__FILE__, __LINE__).Info("still bound");
+        EXPECT_EQ(1u, second->Records().size());
+        EXPECT_EQ(3u, References(second.Get()));
+    }
+    // Destroying the helper releases its logger.
+    EXPECT_EQ(2u, References(second.Get()));
+}
+
+TEST(LoggerHelper, AFailedCreateLoggerLeavesTheHelperWithoutALogger) {
+    ComPtr<RecordingLogger> logger = quenna::MakeObject<RecordingLogger>();
+    ComPtr<FakeLogManager> manager = quenna::MakeObject<FakeLogManager>();
+    manager->next = logger;
+    LoggerHelper helper;
+    ASSERT_EQ(S_OK, helper.Bind(manager.Get(), "AppController"));
+    manager->createResult = E_OUTOFMEMORY;
+    EXPECT_EQ(E_OUTOFMEMORY, helper.Bind(manager.Get(), "AppController"));
+    EXPECT_FALSE(helper.HasLogger());
+    EXPECT_EQ(2u, References(logger.Get()));
+    helper.At(__FILE__, __LINE__).Error("dropped");
+    EXPECT_TRUE(logger->Records().empty());
+}
+
+// An error information whose description getter answers as scripted.
+class ScriptedErrorInfo final : public quenna::Implements<quenna::IErrorInfo> {
+public:
+    ScriptedErrorInfo(HRESULT lengthResult, int32_t length, HRESULT textResult)
+        : lengthResult_(lengthResult), length_(length), textResult_(textResult) {}
+
+    int textCalls = 0;
+
+    HRESULT GetDescription(char* buffer, int32_t length, int32_t* outLength) override {
+        if (buffer == nullptr) {
+            if (outLength != nullptr) *outLength = length_;
+            return lengthResult_;
+        }
+        ++textCalls;
+        if (FAILED(textResult_)) return textResult_;
+        const std::string text(static_cast<size_t>(length_), 'd');
+        std::copy(text.begin(), text.end(), buffer);
+        buffer[std::min(length, length_)] = '\0';
+        return S_OK;
+    }
+    HRESULT GetSource(char*, int32_t, int32_t*) override { return E_NOTIMPL; }
+    HRESULT SetSource(const char*) override { return E_NOTIMPL; }
+    HRESULT SetDescription(const char*) override { return E_NOTIMPL; }
+    HRESULT HasDescription() override { return E_NOTIMPL; }
+
+private:
+    HRESULT lengthResult_;
+    int32_t length_;
+    HRESULT textResult_;
+};
+
 TEST(ErrorInfoHelper, ReadsTheDescription) {
+    // Some failures come without an error object.
     EXPECT_EQ("", quenna::ErrorInfoHelper::GetDescription(nullptr));
     ComPtr<quenna::ErrorInfo> info = quenna::MakeObject<quenna::ErrorInfo>();
     EXPECT_EQ("", quenna::ErrorInfoHelper::GetDescription(info.Get()));
@@ -120,6 +228,37 @@ TEST(ErrorInfoHelper, ReadsTheDescription) {
     const std::string description = quenna::ErrorInfoHelper::GetDescription(info.Get());
     EXPECT_EQ(3u, description.size());
     EXPECT_EQ("abc", description);
+}
+
+TEST(ErrorInfoHelper, AsksForTheTextOnlyWhenThereIsSome) {
+    const struct {
+        const char* name;
+        HRESULT lengthResult;
+        int32_t length;
+        const char* description;
+        int textCalls;
+    } cases[] = {
+        {"empty", S_OK, 0, "", 0},
+        {"negative length", S_OK, -4, "", 0},
+        {"failed length query", E_FAIL, 5, "", 0},
+        {"some text", S_OK, 5, "ddddd", 1},
+    };
+    for (const auto& c : cases) {
+        ComPtr<ScriptedErrorInfo> info = quenna::MakeObject<ScriptedErrorInfo>(c.lengthResult, c.length, S_OK);
+        EXPECT_EQ(c.description, quenna::ErrorInfoHelper::GetDescription(info.Get())) << c.name;
+        EXPECT_EQ(c.textCalls, info->textCalls) << c.name;
+    }
+}
+
+TEST(ErrorInfoHelper, ThrowsWhenTheTextCannotBeRead) {
+    ComPtr<ScriptedErrorInfo> info = quenna::MakeObject<ScriptedErrorInfo>(S_OK, 5, E_OUTOFMEMORY);
+    try {
+        quenna::ErrorInfoHelper::GetDescription(info.Get());
+        ADD_FAILURE() << "no exception";
+    } catch (const quenna::QuennaException& error) {
+        EXPECT_STREQ("Failed to get error.", error.what());
+        EXPECT_EQ(E_OUTOFMEMORY, error.GetResult());
+    }
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ public:
     HRESULT Log(uint32_t level, const char* message, const char* subCategory,
                 const quenna::logging::LogTime* time) override {
         std::lock_guard<std::mutex> lock(mutex_);
-        records_.push_back({level, message ? message : "<null>", subCategory ? subCategory : "<null>", time != nullptr});
+        records_.push_back(
+            {level, message ? message : "<null>", subCategory ? subCategory : "<null>", time != nullptr});
         return S_OK;
     }
     HRESULT Trace(const char* m, const char* s, const quenna::logging::LogTime* t) override { return Log(0, m, s, t); }
