@@ -1,7 +1,12 @@
 #include "model/Repository/ProxySchema.h"
 
-namespace Corvane::Model::Repository {
+#include "model/Repository/ProxyColumns.h"
 
+namespace Corvane::Model::Repository {
+namespace {
+
+// "CREATE TABLE IF NOT EXISTS <table>(<definitions>[,<constraint>])", the
+// definitions joined by "," without blanks.
 std::string CreateTableStatement(const TableDescriptor& table) {
     std::string statement = "CREATE TABLE IF NOT EXISTS ";
     statement += table.name;
@@ -17,6 +22,8 @@ std::string CreateTableStatement(const TableDescriptor& table) {
     statement += ')';
     return statement;
 }
+
+}  // namespace
 
 const std::vector<std::string>& ProxySchemaStatements() {
     // Management has no record; every repository creates it and nothing reads it.
