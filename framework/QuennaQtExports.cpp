@@ -2,12 +2,17 @@
 
 #include "framework/Quenna.h"
 #include "framework/QuennaClassTable.h"
+#include "framework/db/QtServerDatabase.h"
+#include "framework/db/QtSqliteDatabase.h"
 #include "framework/io/QtFileOperation.h"
 #include "framework/sys/QtProcessOperation.h"
 
 namespace {
 
-constexpr std::array<quenna::ClassTableEntry, 2> QtClassRows = {{
+constexpr std::array<quenna::ClassTableEntry, 5> QtClassRows = {{
+    {"Qt SQLite Database", &quenna::CLSID_QtSqliteDatabase, &quenna::CreateObject<quenna::db::QtSqliteDatabase>},
+    {"Qt PostgreSQL Database", &quenna::CLSID_QtPgSqlDatabase, &quenna::CreateObject<quenna::db::QtPgSqlDatabase>},
+    {"Qt MySQL Database", &quenna::CLSID_QtMySqlDatabase, &quenna::CreateObject<quenna::db::QtMySqlDatabase>},
     {"Qt File Operation", &quenna::CLSID_QtFileOperation, &quenna::CreateObject<quenna::io::QtFileOperation>},
     {"Qt Process Operation", &quenna::CLSID_QtProcessOperation, &quenna::CreateObject<quenna::sys::QtProcessOperation>},
 }};

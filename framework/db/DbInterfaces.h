@@ -27,6 +27,8 @@ struct QueryDateTime {
 
 // The row cursor of one executed query. A result may hold a read lock on the
 // database until it is released: release it as soon as its rows are read.
+// The database keeps no result of its own. A result lives on the connection
+// of the thread that ran the query: read and release it on that thread.
 struct IQueryResult : IUnknown {
     static constexpr GUID Iid = MakeGuid("{243EF7DF-414F-4BE3-BAEF-24594B6A42A0}");
 
@@ -36,6 +38,9 @@ struct IQueryResult : IUnknown {
     virtual HRESULT MovePrevious() = 0;
     virtual HRESULT MoveFirst() = 0;
     virtual HRESULT MoveLast() = 0;
+    // The getters clear the value first and fill it only on success. A value
+    // of a type the getter does not take, or an integer outside the getter's
+    // range, gives QUENNA_E_DB_CONVERSION.
     virtual HRESULT GetDateTimeByName(const char* column, QueryDateTime* value) = 0;
     virtual HRESULT GetDateTimeByIndex(int32_t index, QueryDateTime* value) = 0;
     virtual HRESULT GetStringByName(const char* column, char* buffer, int32_t size, int32_t* length) = 0;
@@ -59,7 +64,9 @@ protected:
     ~IQueryResult() = default;
 };
 
-// One database for every thread: each thread works on a connection of its own.
+// One database for every thread: each thread works on a connection of its own,
+// opened on its first use with the parameters of the last Open. A transaction
+// is committed or rolled back on the thread that began it.
 struct IDatabase : IUnknown {
     static constexpr GUID Iid = MakeGuid("{90BFCBF9-84E7-4CB9-B0D7-91DC830359D3}");
 
