@@ -60,7 +60,9 @@ protected:
         ComPtr<IQueryResult> result;
         int64_t count = -1;
         EXPECT_EQ(S_OK, database->Query(("SELECT COUNT(*) FROM " + table).c_str(), result.Put()));
-        if (result && result->MoveFirst() == S_OK) EXPECT_EQ(S_OK, result->GetInt64ByIndex(0, &count));
+        if (result && result->MoveFirst() == S_OK) {
+            EXPECT_EQ(S_OK, result->GetInt64ByIndex(0, &count));
+        }
         return count;
     }
 
