@@ -6,6 +6,8 @@
 #include <array>
 
 #include "framework/Quenna.h"
+#include "framework/config/Configuration.h"
+#include "framework/config/JsonConfigurationLoader.h"
 #include "framework/object/ClassTable.h"
 #include "framework/logging/CallbackLogSink.h"
 #include "framework/logging/ConsoleLogSink.h"
@@ -16,8 +18,10 @@
 
 namespace quenna {
 
-inline constexpr std::array<ClassTableEntry, 6> QtFreeClassRows = {{
+inline constexpr std::array<ClassTableEntry, 8> QtFreeClassRows = {{
     {"Error Information", &CLSID_ErrorInfo, &CreateObject<ErrorInfo>},
+    {"Configuration", &CLSID_Configuration, &CreateObject<config::Configuration>},
+    {"JSON Configuration Loader", &CLSID_JsonConfigurationLoader, &CreateObject<config::JsonConfigurationLoader>},
     {"Log Manager", &CLSID_LogManager, &CreateObject<logging::LogManager>},
     {"Console Log Sink", &CLSID_ConsoleLogSink, &CreateObject<logging::ConsoleLogSink>},
     {"File Log Sink", &CLSID_FileLogSink, &CreateObject<logging::FileLogSink>},

@@ -13,7 +13,7 @@ packages=(
   nlohmann-json3-dev libtinyxml2-dev libssl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  tinyproxy ffmpeg xvfb xauth openssl sqlite3 curl procps
+  tinyproxy ffmpeg xvfb xauth openssl sqlite3 curl procps locales
 )
 
 missing=()
@@ -23,18 +23,30 @@ for package in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# The tests read and write number text under a comma-decimal locale.
+test_locale=de_DE.UTF-8
+has_test_locale() { locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; }
+
+if [ ${#missing[@]} -eq 0 ] && has_test_locale; then
   exit 0
 fi
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "setup: these packages are missing and installing them needs root: ${missing[*]}" >&2
+  echo "setup: missing packages (${missing[*]:-none}) or the $test_locale locale; adding them needs root" >&2
   exit 1
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq </dev/null
-apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
-# tinyproxy's package starts a system-wide daemon; tests start their own instances.
-if command -v systemctl >/dev/null 2>&1; then systemctl disable --now tinyproxy >/dev/null 2>&1 || true; fi
-pkill -x tinyproxy >/dev/null 2>&1 || true
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update -qq </dev/null
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+  # tinyproxy's package starts a system-wide daemon; tests start their own instances.
+  if command -v systemctl >/dev/null 2>&1; then systemctl disable --now tinyproxy >/dev/null 2>&1 || true; fi
+  pkill -x tinyproxy >/dev/null 2>&1 || true
+fi
+
+if ! has_test_locale; then
+  sed -i "s/^# *\($test_locale UTF-8\)/\1/" /etc/locale.gen
+  grep -q "^$test_locale UTF-8" /etc/locale.gen || echo "$test_locale UTF-8" >> /etc/locale.gen
+  locale-gen >/dev/null </dev/null
+fi

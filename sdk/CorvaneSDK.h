@@ -7,3 +7,9 @@
 #include "platform/WinTypes.h"
 
 extern "C" CORVANE_EXPORT HRESULT CorvaneSDK_CreateInstance(const GUID& classId, const GUID& iid, void** out);
+
+namespace Corvane::SDK {
+
+inline constexpr GUID CLSID_XmlClipSerializer = MakeGuid("{037A11C5-6CF3-4086-BA04-028E5F4AA34F}");
+
+}  // namespace Corvane::SDK

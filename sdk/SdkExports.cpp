@@ -4,10 +4,14 @@
 
 #include "framework/object/ClassTable.h"
 #include "sdk/CorvaneSDK.h"
+#include "sdk/clipxml/XmlClipSerializer.h"
 
 namespace {
 
-constexpr std::array<quenna::ClassTableEntry, 0> ClassTable = {};
+constexpr std::array<quenna::ClassTableEntry, 1> ClassTable = {{
+    {"XML Clip Serializer", &Corvane::SDK::CLSID_XmlClipSerializer,
+     &quenna::CreateObject<Corvane::SDK::XmlClipSerializer>},
+}};
 
 }  // namespace
 

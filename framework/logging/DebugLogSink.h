@@ -1,23 +1,13 @@
 #pragma once
 
-#include <mutex>
-#include <string>
-
 #include "framework/logging/LogSink.h"
 
 namespace quenna::logging {
 
 // Writes each record as one line to the debugger output (standard error here).
-class DebugLogSink final : public LogSink<ILogSink> {
-public:
-    DebugLogSink();
-
+class DebugLogSink final : public LineLogSink<ILogSink> {
 protected:
-    HRESULT WriteRecord(uint32_t level, const LogTime& time, const char* category, const char* message) override;
-
-private:
-    std::mutex mutex_;
-    std::string line_;  // reused for every record
+    HRESULT WriteLine(const LogTime& time, const std::string& line) override;
 };
 
 }  // namespace quenna::logging

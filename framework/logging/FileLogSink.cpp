@@ -4,12 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "framework/logging/LogLine.h"
 #include "platform/ProgramPath.h"
 
 namespace quenna::logging {
-
-FileLogSink::FileLogSink() { line_.reserve(1024); }
 
 HRESULT FileLogSink::SetDirectory(const char* directory) { return SetText(directory_, directory); }
 
@@ -32,12 +29,9 @@ void FileLogSink::SetRetryInterval(std::chrono::steady_clock::duration interval)
     nextOpen_ = std::chrono::steady_clock::time_point::min();
 }
 
-HRESULT FileLogSink::WriteRecord(uint32_t level, const LogTime& time, const char* category, const char* message) {
-    std::lock_guard<std::mutex> lock(mutex_);
+HRESULT FileLogSink::WriteLine(const LogTime& time, const std::string& line) {
     if (!file_ && !OpenFile(time)) return E_FAIL;
-    FormatLogLine(line_, level, time, category, message);
-    line_.push_back('\n');
-    file_->Write(line_);
+    file_->Write(line);
     return S_OK;
 }
 

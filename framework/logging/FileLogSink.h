@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "framework/logging/LogSink.h"
@@ -15,9 +14,8 @@ namespace quenna::logging {
 // or in "log" beside the program when no directory is set. The file is opened
 // at the first record and kept until the sink goes; an existing file of that
 // name is appended to, and sinks of this process that meet on one file share it.
-class FileLogSink final : public LogSink<IFileLogSink, ILogSink> {
+class FileLogSink final : public LineLogSink<IFileLogSink, ILogSink> {
 public:
-    FileLogSink();
 
     // Each takes effect only while no file is open yet.
     HRESULT SetDirectory(const char* directory) override;
@@ -30,7 +28,7 @@ public:
     void SetRetryInterval(std::chrono::steady_clock::duration interval);
 
 protected:
-    HRESULT WriteRecord(uint32_t level, const LogTime& time, const char* category, const char* message) override;
+    HRESULT WriteLine(const LogTime& time, const std::string& line) override;
 
 private:
     HRESULT SetText(std::string& field, const char* text);
@@ -38,8 +36,6 @@ private:
     std::string FileName(const LogTime& time) const;
     bool OpenFile(const LogTime& time);
 
-    std::mutex mutex_;
-    std::string line_;  // reused for every record
     std::string directory_;
     std::string prefix_;
     std::string extension_;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 #include "framework/logging/LogInterfaces.h"
+#include "framework/logging/LogLine.h"
 #include "framework/object/ErrorHandling.h"
 #include "framework/object/Implements.h"
 
@@ -26,6 +29,30 @@ public:
 protected:
     // level is at most LogLevelFatal; category and message may be null.
     virtual HRESULT WriteRecord(uint32_t level, const LogTime& time, const char* category, const char* message) = 0;
+};
+
+// The sinks that write the log line: under the sink's mutex each record is
+// formatted into one reused buffer, ended with a line feed and handed whole
+// to WriteLine, so lines of concurrent loggers never mix.
+template <class... Interfaces>
+class LineLogSink : public LogSink<Interfaces...> {
+protected:
+    LineLogSink() { line_.reserve(1024); }
+
+    // Called under mutex_ with one whole line.
+    virtual HRESULT WriteLine(const LogTime& time, const std::string& line) = 0;
+
+    HRESULT WriteRecord(uint32_t level, const LogTime& time, const char* category, const char* message) final {
+        std::lock_guard<std::mutex> lock(mutex_);
+        FormatLogLine(line_, level, time, category, message);
+        line_.push_back('\n');
+        return WriteLine(time, line_);
+    }
+
+    std::mutex mutex_;
+
+private:
+    std::string line_;
 };
 
 }  // namespace quenna::logging

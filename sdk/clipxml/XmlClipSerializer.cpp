@@ -1,0 +1,542 @@
+#include "sdk/clipxml/XmlClipSerializer.h"
+
+#include <tinyxml2.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "framework/object/ComPtr.h"
+#include "framework/object/ErrorHandling.h"
+#include "sdk/element/ClipElements.h"
+
+// The readers fill the tree only through the element interfaces, as any
+// caller would. Each visits the child elements of its XML element in
+// document order and skips names it does not know. A later element of the
+// same name overwrites a value; a repeated child element is read into the
+// same child (its create hands out the existing one); each list item in the
+// document adds an item. Only a failing create or add ends the read.
+
+namespace Corvane::SDK {
+namespace {
+
+using tinyxml2::XMLAttribute;
+using tinyxml2::XMLElement;
+using tinyxml2::XMLNode;
+
+bool Named(const char* name, const char* expected) { return std::strcmp(name, expected) == 0; }
+
+// The value of the element's first child node (its text, for ordinary
+// content), or null when it has no content.
+const char* ContentOf(const XMLElement& element) {
+    const XMLNode* first = element.FirstChild();
+    return first != nullptr ? first->Value() : nullptr;
+}
+
+// A decimal number as the C library's conversions read it: leading blanks,
+// an optional sign, then digits up to the first other character.
+struct Decimal {
+    bool negative = false;
+    bool hasDigits = false;
+    bool tooLarge = false;  // beyond 64 bits
+    uint64_t magnitude = 0;
+};
+
+Decimal ScanDecimal(const char* text) {
+    Decimal number;
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+    if (*text == '+' || *text == '-') number.negative = *text++ == '-';
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        number.hasDigits = true;
+        const uint64_t digit = static_cast<uint64_t>(*text - '0');
+        if (number.magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10) {
+            number.tooLarge = true;
+        } else {
+            number.magnitude = number.magnitude * 10 + digit;
+        }
+    }
+    return number;
+}
+
+// No digits, or a value outside Integer's range, give 0.
+template <class Integer>
+Integer ToSigned(const char* text) {
+    const Decimal number = ScanDecimal(text);
+    if (!number.hasDigits || number.tooLarge) return 0;
+    const uint64_t maxPositive = static_cast<uint64_t>(std::numeric_limits<Integer>::max());
+    if (!number.negative) return number.magnitude <= maxPositive ? static_cast<Integer>(number.magnitude) : 0;
+    if (number.magnitude > maxPositive + 1) return 0;
+    if (number.magnitude == maxPositive + 1) return std::numeric_limits<Integer>::min();
+    return static_cast<Integer>(-static_cast<int64_t>(number.magnitude));
+}
+
+// The scene and take numbers are unsigned 32-bit values on the camera: a
+// negative text wraps around and a value beyond 32 bits gives all ones. The
+// 32 bits are kept as they are.
+int32_t ToLow32Bits(const char* text) {
+    const Decimal number = ScanDecimal(text);
+    if (!number.hasDigits) return 0;
+    uint32_t bits = std::numeric_limits<uint32_t>::max();
+    if (!number.tooLarge && number.magnitude <= bits) {
+        bits = static_cast<uint32_t>(number.magnitude);
+        if (number.negative) bits = 0u - bits;
+    }
+    int32_t value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool IsTrueText(const char* text) {
+    const char* expected = "true";
+    for (; *expected != '\0'; ++text, ++expected) {
+        const char lower = (*text >= 'A' && *text <= 'Z') ? static_cast<char>(*text - 'A' + 'a') : *text;
+        if (lower != *expected) return false;
+    }
+    return *text == '\0';
+}
+
+// A property of element class I that comes from a child element of the same
+// XML element: its name in the document and how it is converted and set.
+template <class I>
+struct Field {
+    enum class Kind { Text, Int32, Int64, Low32Bits };
+    const char* name;
+    Kind kind;
+    HRESULT (I::*setText)(const char*);
+    HRESULT (I::*setInt32)(int32_t);
+    HRESULT (I::*setInt64)(int64_t);
+};
+
+template <class I>
+constexpr Field<I> TextField(const char* name, HRESULT (I::*set)(const char*)) {
+    return {name, Field<I>::Kind::Text, set, nullptr, nullptr};
+}
+template <class I>
+constexpr Field<I> Int32Field(const char* name, HRESULT (I::*set)(int32_t)) {
+    return {name, Field<I>::Kind::Int32, nullptr, set, nullptr};
+}
+template <class I>
+constexpr Field<I> Int64Field(const char* name, HRESULT (I::*set)(int64_t)) {
+    return {name, Field<I>::Kind::Int64, nullptr, nullptr, set};
+}
+template <class I>
+constexpr Field<I> Low32BitsField(const char* name, HRESULT (I::*set)(int32_t)) {
+    return {name, Field<I>::Kind::Low32Bits, nullptr, set, nullptr};
+}
+
+// Sets the field named like child, if there is one; true when child was a field.
+template <class I, size_t Count>
+bool ReadField(const XMLElement& child, I& target, const Field<I> (&fields)[Count]) {
+    for (const Field<I>& field : fields) {
+        if (!Named(child.Name(), field.name)) continue;
+        const char* content = ContentOf(child);
+        if (content == nullptr) return true;  // an empty element leaves the value as it was
+        switch (field.kind) {
+            case Field<I>::Kind::Text: (target.*field.setText)(content); break;
+            case Field<I>::Kind::Int32: (target.*field.setInt32)(ToSigned<int32_t>(content)); break;
+            case Field<I>::Kind::Int64: (target.*field.setInt64)(ToSigned<int64_t>(content)); break;
+            case Field<I>::Kind::Low32Bits: (target.*field.setInt32)(ToLow32Bits(content)); break;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Reads every child element of `from` that is one of the fields and nothing else.
+template <class I, size_t Count>
+HRESULT ReadFields(const XMLElement& from, I& target, const Field<I> (&fields)[Count]) {
+    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+        ReadField(*child, target, fields);
+    }
+    return S_OK;
+}
+
+// Creates (or gets) the child of parent through its create operation and reads `from` into it.
+template <class Parent, class Child>
+HRESULT ReadChild(const XMLElement& from, Parent& parent, HRESULT (Parent::*create)(Child**),
+                  HRESULT (*read)(const XMLElement&, Child&)) {
+    quenna::ComPtr<Child> child;
+    const HRESULT made = (parent.*create)(child.Put());
+    if (FAILED(made)) return made;
+    return read(from, *child);
+}
+
+// Appends an item to list and reads `from` into it.
+template <class Item>
+HRESULT ReadItem(const XMLElement& from, IDataElementList& list, HRESULT (*read)(const XMLElement&, Item&)) {
+    quenna::ComPtr<Item> item;
+    const HRESULT added = list.AddNewAs(-1, Item::Iid, item.PutVoid());
+    if (FAILED(added)) return added;
+    return read(from, *item);
+}
+
+HRESULT ReadConnection(const XMLElement& from, IConnectionElement& to) {
+    static constexpr Field<IConnectionElement> fields[] = {
+        TextField("ZedraSerialNo", &IConnectionElement::SetZedraSerialNo),
+        TextField("ClipName", &IConnectionElement::SetClipName),
+        TextField("GlobalClipID", &IConnectionElement::SetGlobalClipID),
+    };
+    return ReadFields(from, to, fields);
+}
+
+HRESULT ReadRelation(const XMLElement& from, IRelationElement& to) {
+    static constexpr Field<IRelationElement> fields[] = {
+        Int64Field("OffsetInShot", &IRelationElement::SetOffsetInShot),
+        TextField("GlobalShotID", &IRelationElement::SetGlobalShotID),
+    };
+    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+        if (ReadField(*child, to, fields) || !Named(child->Name(), "Connection")) continue;
+        for (const XMLElement* link = child->FirstChildElement(); link != nullptr; link = link->NextSiblingElement()) {
+            HRESULT result = S_OK;
+            if (Named(link->Name(), "Top")) {
+                result = ReadChild(*link, to, &IRelationElement::CreateTop, ReadConnection);
+            } else if (Named(link->Name(), "Previous")) {
+                result = ReadChild(*link, to, &IRelationElement::CreatePrevious, ReadConnection);
+            } else if (Named(link->Name(), "Next")) {
+                result = ReadChild(*link, to, &IRelationElement::CreateNext, ReadConnection);
+            }
+            if (FAILED(result)) return result;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT ReadCodec(const XMLElement& from, ICodecElement& to) {
+    if (const char* content = ContentOf(from)) to.SetValue(content);
+    for (const XMLAttribute* attribute = from.FirstAttribute(); attribute != nullptr; attribute = attribute->Next()) {
+        if (Named(attribute->Name(), "ConsumerDVFlag")) {
+            to.SetConsumerDVFlag(attribute->Value());
+        } else if (Named(attribute->Name(), "Class")) {
+            to.SetClass(attribute->Value());
+        } else if (Named(attribute->Name(), "BitRate")) {
+            to.SetBitRate(attribute->Value());
+        }
+    }
+    return S_OK;
+}
+
+HRESULT ReadFrameRate(const XMLElement& from, IFrameRateElement& to) {
+    if (const char* content = ContentOf(from)) to.SetValue(content);
+    if (const XMLAttribute* flag = from.FindAttribute("DropFrameFlag")) to.SetDropFrameFlag(IsTrueText(flag->Value()));
+    return S_OK;
+}
+
+HRESULT ReadIndex(const XMLElement& from, IIndexElement& to) {
+    static constexpr Field<IIndexElement> fields[] = {
+        Int64Field("StartByteOffset", &IIndexElement::SetStartByteOffset),
+        Int64Field("DataSize", &IIndexElement::SetDataSize),
+    };
+    return ReadFields(from, to, fields);
+}
+
+HRESULT ReadVideo(const XMLElement& from, IVideoElement& to) {
+    static constexpr Field<IVideoElement> fields[] = {
+        TextField("VideoFormat", &IVideoElement::SetVideoFormat),
+        TextField("VFRRatio", &IVideoElement::SetVFRRatio),
+        TextField("StartTimecode", &IVideoElement::SetStartTimecode),
+        TextField("StartBinaryGroup", &IVideoElement::SetStartBinaryGroup),
+        TextField("Pulldown", &IVideoElement::SetPulldown),
+        TextField("AspectRatio", &IVideoElement::SetAspectRatio),
+        TextField("TimecodeType", &IVideoElement::SetTimecodeType),
+        TextField("EndTimecode", &IVideoElement::SetEndTimecode),
+        Int64Field("UnusedOffset", &IVideoElement::SetUnusedOffset),
+        Int32Field("ActivePixel", &IVideoElement::SetActivePixel),
+        Int32Field("ActiveLine", &IVideoElement::SetActiveLine),
+        Int32Field("BitDepth", &IVideoElement::SetBitDepth),
+    };
+    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+        if (ReadField(*child, to, fields)) continue;
+        HRESULT result = S_OK;
+        if (Named(child->Name(), "Codec")) {
+            result = ReadChild(*child, to, &IVideoElement::CreateCodec, ReadCodec);
+        } else if (Named(child->Name(), "FrameRate")) {
+            result = ReadChild(*child, to, &IVideoElement::CreateFrameRate, ReadFrameRate);
+        } else if (Named(child->Name(), "VideoIndex")) {
+            result = ReadChild(*child, to, &IVideoElement::CreateVideoIndex, ReadIndex);
+        }
+        if (FAILED(result)) return result;
+    }
+    return S_OK;
+}
+
+HRESULT ReadAudio(const XMLElement& from, IAudioElement& to) {
+    static constexpr Field<IAudioElement> fields[] = {
+        TextField("AudioFormat", &IAudioElement::SetAudioFormat),
+        Int32Field("Channel", &IAudioElement::SetChannel),
+        Int32Field("SamplingRate", &IAudioElement::SetSamplingRate),
+        Int32Field("BitsPerSample", &IAudioElement::SetBitsPerSample),
+    };
+    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+        if (ReadField(*child, to, fields)) continue;
+        HRESULT result = S_OK;
+        if (Named(child->Name(), "Codec")) {
+            result = ReadChild(*child, to, &IAudioElement::CreateCodec, ReadCodec);
+        } else if (Named(child->Name(), "AudioIndex")) {
+            result = ReadChild(*child, to, &IAudioElement::CreateAudioIndex, ReadIndex);
+        }
+        if (FAILED(result)) return result;
+    }
+    return S_OK;
+}
+
+HRESULT ReadEssenceList(const XMLElement& from, IClipElement& to) {
+    static constexpr Field<IClipElement> fields[] = {
+        Int64Field("UnusedOffset", &IClipElement::SetUnusedOffset),
+    };
+    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+        if (ReadField(*child, to, fields)) continue;
+        HRESULT result = S_OK;
+        if (Named(child->Name(), "Video")) {
+            result = ReadChild(*child, to, &IClipElement::CreateVideo, ReadVideo);
+        } else if (Named(child->Name(), "Audio")) {
+            result = ReadItem(*child, *to.GetAudioList(), ReadAudio);
+        }
+        if (FAILED(result)) return result;
+    }
+    return S_OK;
+}
+
+HRESULT ReadAccess(const XMLElement& from, IAccessElement& to) {
+    static constexpr Field<IAccessElement> fields[] = {
+        TextField("Creator", &IAccessElement::SetCreator),
+        TextField("CreationDate", &IAccessElement::SetCreationDate),
+        TextField("LastUpdatePerson", &IAccessElement::SetLastUpdatePerson),
+        TextField("LastUpdateDate", &IAccessElement::SetLastUpdateDate),
+    };
+    return ReadFields(from, to, fields);
+}
+
+HRESULT ReadDevice(const XMLElement& from, IDeviceElement& to) {
+    static constexpr Field<IDeviceElement> fields[] = {
+        TextField("Manufacturer", &IDeviceElement::SetManufacturer),
+        TextField("SerialNo.", &IDeviceElement::SetSerialNo),
+        TextField("ModelName", &IDeviceElement::SetModelName),
+    };
+    return ReadFields(from, to, fields);
+}
+
+HRESULT ReadLocation(const XMLElement& from, ILocationElement& to) {
+    static constexpr Field<ILocationElement> fields[] = {
+        TextField("Altitude", &ILocationElement::SetAltitude),
+        TextField("Longitude", &ILocationElement::SetLongitude),
+        TextField("Latitude", &ILocationElement::SetLatitude),
+        TextField("Source", &ILocationElement::SetSource),
+        TextField("PlaceName", &ILocationElement::SetPlaceName),
+    };
+    return ReadFields(from, to, fields);
+}
+
+HRESULT ReadShoot(const XMLElement& from, IShootElement& to) {
+    static constexpr Field<IShootElement> fields[] = {
+        TextField("Shooter", &IShootElement::SetShooter),
+        TextField("StartDate", &IShootElement::SetStartDate),
+        TextField("EndDate", &IShootElement::SetEndDate),
+    };
+    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+        if (ReadField(*child, to, fields) || !Named(child->Name(), "Location")) continue;
+        const HRESULT result = ReadChild(*child, to, &IShootElement::CreateLocation, ReadLocation);
+        if (FAILED(result)) return result;
+    }
+    return S_OK;
+}
+
+HRESULT ReadScenario(const XMLElement& from, IScenarioElement& to) {
+    static constexpr Field<IScenarioElement> fields[] = {
+        TextField("ProgramName", &IScenarioElement::SetProgramName),
+        Low32BitsField("SceneNo.", &IScenarioElement::SetSceneNo),
+        Low32BitsField("TakeNo.", &IScenarioElement::SetTakeNo),
+    };
+    return ReadFields(from, to, fields);
+}
+
+HRESULT ReadNews(const XMLElement& from, INewsElement& to) {
+    static constexpr Field<INewsElement> fields[] = {
+        TextField("Reporter", &INewsElement::SetReporter),
+        TextField("Purpose", &INewsElement::SetPurpose),
+        TextField("Object", &INewsElement::SetObject),
+    };
+    return ReadFields(from, to, fields);
+}
+
+HRESULT ReadVoice(const XMLElement& from, IVoiceElement& to) {
+    static constexpr Field<IVoiceElement> fields[] = {
+        TextField("VoiceFormat", &IVoiceElement::SetVoiceFormat),
+        TextField("RecCondition", &IVoiceElement::SetRecCondition),
+        Int32Field("VoiceSamplingRate", &IVoiceElement::SetVoiceSamplingRate),
+        Int32Field("VoiceBitsPerSample", &IVoiceElement::SetVoiceBitsPerSample),
+    };
+    return ReadFields(from, to, fields);
+}
+
+HRESULT ReadMemo(const XMLElement& from, IMemoElement& to) {
+    static constexpr Field<IMemoElement> fields[] = {
+        TextField("Offset", &IMemoElement::SetOffset),
+        TextField("Person", &IMemoElement::SetPerson),
+        TextField("Text", &IMemoElement::SetMemoText),
+    };
+    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+        if (ReadField(*child, to, fields) || !Named(child->Name(), "Voice")) continue;
+        const HRESULT result = ReadChild(*child, to, &IMemoElement::CreateVoice, ReadVoice);
+        if (FAILED(result)) return result;
+    }
+    return S_OK;
+}
+
+HRESULT ReadThumbnail(const XMLElement& from, IThumbnailElement& to) {
+    static constexpr Field<IThumbnailElement> fields[] = {
+        Int64Field("FrameOffset", &IThumbnailElement::SetFrameOffset),
+        TextField("ThumbnailFormat", &IThumbnailElement::SetThumbnailFormat),
+        Int32Field("Width", &IThumbnailElement::SetWidth),
+        Int32Field("Height", &IThumbnailElement::SetHeight),
+    };
+    return ReadFields(from, to, fields);
+}
+
+HRESULT ReadProxyVideo(const XMLElement& from, IProxyVideoElement& to) {
+    static constexpr Field<IProxyVideoElement> fields[] = {
+        TextField("ProxyVideoCodec", &IProxyVideoElement::SetProxyVideoCodec),
+        TextField("ProxyVideoBitRate", &IProxyVideoElement::SetProxyVideoBitRate),
+        TextField("ProxyFrameRate", &IProxyVideoElement::SetProxyFrameRate),
+        TextField("ProxyResolution", &IProxyVideoElement::SetProxyResolution),
+        TextField("AspectRatio", &IProxyVideoElement::SetAspectRatio),
+        TextField("OnScreenTimecode", &IProxyVideoElement::SetOnScreenTimecode),
+    };
+    return ReadFields(from, to, fields);
+}
+
+HRESULT ReadProxyAudio(const XMLElement& from, IProxyAudioElement& to) {
+    static constexpr Field<IProxyAudioElement> fields[] = {
+        TextField("ProxyAudioCodec", &IProxyAudioElement::SetProxyAudioCodec),
+        TextField("ProxyAudioBitRate", &IProxyAudioElement::SetProxyAudioBitRate),
+        TextField("ProxySamplingRate", &IProxyAudioElement::SetProxySamplingRate),
+        TextField("OriginalChannel", &IProxyAudioElement::SetOriginalChannel),
+    };
+    return ReadFields(from, to, fields);
+}
+
+HRESULT ReadProxy(const XMLElement& from, IProxyElement& to) {
+    static constexpr Field<IProxyElement> fields[] = {
+        TextField("ProxyFormat", &IProxyElement::SetProxyFormat),
+    };
+    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+        if (ReadField(*child, to, fields) || !Named(child->Name(), "ProxyElementList")) continue;
+        for (const XMLElement* item = child->FirstChildElement(); item != nullptr; item = item->NextSiblingElement()) {
+            HRESULT result = S_OK;
+            if (Named(item->Name(), "ProxyVideo")) {
+                result = ReadChild(*item, to, &IProxyElement::CreateProxyVideo, ReadProxyVideo);
+            } else if (Named(item->Name(), "ProxyAudio")) {
+                result = ReadItem(*item, *to.GetProxyAudioList(), ReadProxyAudio);
+            }
+            if (FAILED(result)) return result;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT ReadMetadata(const XMLElement& from, IMetadataElement& to) {
+    static constexpr Field<IMetadataElement> fields[] = {
+        TextField("UserClipName", &IMetadataElement::SetUserClipName),
+        TextField("DataSource", &IMetadataElement::SetDataSource),
+        TextField("ShotMark", &IMetadataElement::SetShotMark),
+    };
+    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+        if (ReadField(*child, to, fields)) continue;
+        const char* name = child->Name();
+        HRESULT result = S_OK;
+        if (Named(name, "Access")) {
+            result = ReadChild(*child, to, &IMetadataElement::CreateAccess, ReadAccess);
+        } else if (Named(name, "Device")) {
+            result = ReadChild(*child, to, &IMetadataElement::CreateDevice, ReadDevice);
+        } else if (Named(name, "Shoot")) {
+            result = ReadChild(*child, to, &IMetadataElement::CreateShoot, ReadShoot);
+        } else if (Named(name, "Scenario")) {
+            result = ReadChild(*child, to, &IMetadataElement::CreateScenario, ReadScenario);
+        } else if (Named(name, "News")) {
+            result = ReadChild(*child, to, &IMetadataElement::CreateNews, ReadNews);
+        } else if (Named(name, "Thumbnail")) {
+            result = ReadChild(*child, to, &IMetadataElement::CreateThumbnail, ReadThumbnail);
+        } else if (Named(name, "Proxy")) {
+            result = ReadChild(*child, to, &IMetadataElement::CreateProxy, ReadProxy);
+        } else if (Named(name, "MemoList")) {
+            for (const XMLElement* memo = child->FirstChildElement("Memo"); memo != nullptr && SUCCEEDED(result);
+                 memo = memo->NextSiblingElement("Memo")) {
+                result = ReadItem(*memo, *to.GetMemoList(), ReadMemo);
+            }
+        }
+        if (FAILED(result)) return result;
+    }
+    return S_OK;
+}
+
+HRESULT ReadClipContent(const XMLElement& from, IClipElement& to) {
+    static constexpr Field<IClipElement> fields[] = {
+        TextField("ClipName", &IClipElement::SetClipName),
+        TextField("Format", &IClipElement::SetFormat),
+        TextField("GlobalClipID", &IClipElement::SetGlobalClipID),
+        Int64Field("Duration", &IClipElement::SetDuration),
+        TextField("EditUnit", &IClipElement::SetEditUnit),
+    };
+    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+        const char* name = child->Name();
+        HRESULT result = S_OK;
+        if (ReadField(*child, to, fields)) {
+            // The timecode of the clip's start is carried by its duration.
+            if (Named(name, "Duration")) {
+                for (const XMLAttribute* attribute = child->FirstAttribute(); attribute != nullptr;
+                     attribute = attribute->Next()) {
+                    if (Named(attribute->Name(), "Duration") || Named(attribute->Name(), "timecode")) {
+                        to.SetTimecode(attribute->Value());
+                    }
+                }
+            }
+        } else if (Named(name, "Relation")) {
+            result = ReadChild(*child, to, &IClipElement::CreateRelation, ReadRelation);
+        } else if (Named(name, "EssenceList")) {
+            result = ReadEssenceList(*child, to);
+        } else if (Named(name, "ClipMetadata")) {
+            result = ReadChild(*child, to, &IClipElement::CreateMetadata, ReadMetadata);
+        }
+        if (FAILED(result)) return result;
+        // Files without a timecode on the duration carry it on another element.
+        if (const char* timecode = child->Attribute("timecode"); timecode != nullptr && *to.GetTimecode() == '\0') {
+            to.SetTimecode(timecode);
+        }
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT XmlClipSerializer::WriteText(IClipElement* /*element*/, std::string& /*text*/) { return E_NOTIMPL; }
+
+HRESULT XmlClipSerializer::ParseText(const char* text, IClipElement** out, IDataElement* owner) {
+    if (out == nullptr || text == nullptr) return E_POINTER;
+    *out = nullptr;
+    return quenna::RunGuarded([&] {
+        tinyxml2::XMLDocument document;
+        if (document.Parse(text) != tinyxml2::XML_SUCCESS) return E_FAIL;
+        // A document of only a declaration or comments has no element at all.
+        const XMLElement* documentRoot = document.FirstChildElement();
+        if (documentRoot == nullptr) return E_FAIL;
+        const char* rootName = documentRoot->Name();
+        const XMLElement* content = nullptr;
+        if (Named(rootName, "ClipContent")) {
+            content = documentRoot;
+        } else if (Named(rootName, "ZedraMain") || Named(rootName, "ClipMain")) {
+            content = documentRoot->FirstChildElement("ClipContent");
+        }
+        if (content == nullptr) return E_FAIL;
+
+        quenna::ComPtr<ClipElement> root = quenna::MakeObject<ClipElement>(owner);
+        if (const char* name = documentRoot->Attribute("xmlns")) {
+            const HRESULT result = root->GetClipVersion()->SetNamespace(name);
+            if (FAILED(result)) return result;
+        }
+        const HRESULT result = ReadClipContent(*content, *root);
+        if (FAILED(result)) return result;
+        *out = root.Detach();
+        return S_OK;
+    });
+}
+
+}  // namespace Corvane::SDK

@@ -1,0 +1,58 @@
+#include "sdk/element/ClipElements.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Corvane::SDK {
+namespace {
+
+constexpr const char* SchemaNamespaces[] = {
+    "urn:schemas-Ostrevan:Zedra:ClipMetadata:v3.1",
+    "urn:schemas-Ostrevan:Zedra:ClipMetadata:Fenwa:v1.0",
+    "urn:schemas-Ostrevan:Zedra:ClipMetadata:Oriel:v2.0",
+};
+
+// The non-empty pieces between the colons of a namespace name.
+std::vector<std::string_view> NamespaceParts(std::string_view name) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find(':', start);
+        if (end == std::string_view::npos) end = name.size();
+        if (end > start) parts.push_back(name.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+HRESULT ClipVersionElement::SetVersion(int32_t version) {
+    if (version < 1 || version > 3) return E_INVALIDARG;
+    return SetNamespace(SchemaNamespaces[version - 1]);
+}
+
+HRESULT ClipVersionElement::SetNamespace(const char* name) {
+    if (name == nullptr) return E_POINTER;
+    return quenna::RunGuarded([&] {
+        // Only the schema's own parts are compared: the fifth names the
+        // variant or is the version, the sixth is the variant's version.
+        const std::vector<std::string_view> parts = NamespaceParts(name);
+        int32_t version = 0;
+        std::string versionText;
+        if (parts.size() == 5) {
+            version = 1;
+            versionText = parts[4];
+        } else if (parts.size() == 6 && (parts[4] == "Fenwa" || parts[4] == "Oriel")) {
+            version = parts[4] == "Fenwa" ? 2 : 3;
+            versionText = parts[5];
+        }
+        HRESULT result = namespace_.Set(name);
+        if (SUCCEEDED(result)) result = versionText_.Set(versionText.c_str());
+        if (SUCCEEDED(result)) version_ = version;
+        return result;
+    });
+}
+
+}  // namespace Corvane::SDK

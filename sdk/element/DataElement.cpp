@@ -1,0 +1,43 @@
+#include "sdk/element/DataElement.h"
+
+#include <utility>
+
+namespace Corvane::SDK {
+
+void DataElement::AssignText(const char* text) noexcept {
+    try {
+        text_ = text != nullptr ? text : "";
+    } catch (...) {
+        // SetText has no result to report through; the old text stays.
+    }
+}
+
+HeldElement& HeldElement::operator=(HeldElement&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        element_ = std::exchange(other.element_, nullptr);
+    }
+    return *this;
+}
+
+HRESULT HeldElement::HoldNew(DataElement* created) noexcept {
+    Reset();
+    if (created == nullptr) return E_OUTOFMEMORY;
+    created->NonDelegatingAddRef();
+    const HRESULT result = created->Initialize();
+    if (FAILED(result)) {
+        created->NonDelegatingRelease();
+        return result;
+    }
+    element_ = created;
+    return S_OK;
+}
+
+void HeldElement::Reset() noexcept {
+    DataElement* element = std::exchange(element_, nullptr);
+    if (element == nullptr) return;
+    element->ForgetOwner();
+    element->NonDelegatingRelease();
+}
+
+}  // namespace Corvane::SDK

@@ -1,0 +1,86 @@
+#pragma once
+
+// The base of every element object: its type code, its generic text and the
+// back pointer to the parent or list that holds it. Element classes do not
+// derive from DataElement directly but from DataElementOf<IClassInterface>;
+// see sdk/element/ElementProperties.h for how an element class is written.
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+#include "framework/object/Implements.h"
+#include "sdk/element/DataElementInterfaces.h"
+
+namespace Corvane::SDK {
+
+class DataElement : public quenna::Unknown {
+public:
+    // This element's IDataElement: the owner that its children and items see.
+    virtual IDataElement* AsDataElement() = 0;
+
+    // The parent or list lets go of this element. A caller may keep the element
+    // alive, and it must not lead back to an owner that may be gone.
+    void ForgetOwner() noexcept { owner_ = nullptr; }
+
+protected:
+    DataElement(int32_t elementType, IDataElement* owner) noexcept : elementType_(elementType), owner_(owner) {}
+
+    int32_t ElementType() const noexcept { return elementType_; }
+    const char* Text() const noexcept { return text_.c_str(); }
+    // Null empties the text; when memory runs out the text stays as it was.
+    void AssignText(const char* text) noexcept;
+    IDataElement* Owner() const noexcept { return owner_; }
+
+private:
+    const int32_t elementType_;
+    std::string text_;
+    IDataElement* owner_;  // not counted: the owner holds this element, not the other way round
+};
+
+// The one reference that a parent holds on a child element, or a list on an
+// item. Letting go clears the element's owner before the release.
+class HeldElement {
+public:
+    HeldElement() = default;
+    HeldElement(HeldElement&& other) noexcept : element_(other.element_) { other.element_ = nullptr; }
+    HeldElement& operator=(HeldElement&& other) noexcept;
+    HeldElement(const HeldElement&) = delete;
+    HeldElement& operator=(const HeldElement&) = delete;
+    ~HeldElement() { Reset(); }
+
+    // Takes the first reference on a newly constructed element and runs its
+    // Initialize; a failure destroys the element and leaves the holder empty.
+    HRESULT HoldNew(DataElement* created) noexcept;
+
+    DataElement* Get() const noexcept { return element_; }
+    void Reset() noexcept;
+
+private:
+    DataElement* element_ = nullptr;
+};
+
+// Implements the four IDataElement operations for an element class whose own
+// interface is ClassInterface (derived from IDataElement). QueryInterface
+// answers ClassInterface, then IDataElement, then IUnknown.
+template <class ClassInterface>
+class DataElementOf : public quenna::ImplementsOn<DataElement, ClassInterface, IDataElement> {
+    static_assert(std::is_base_of_v<IDataElement, ClassInterface> && !std::is_same_v<IDataElement, ClassInterface>,
+                  "an element class has an interface of its own, derived from IDataElement");
+    using Base = quenna::ImplementsOn<DataElement, ClassInterface, IDataElement>;
+
+public:
+    using Interface = ClassInterface;
+
+    int32_t GetElementType() override { return this->ElementType(); }
+    const char* GetText() override { return this->Text(); }
+    void SetText(const char* text) override { this->AssignText(text); }
+    IDataElement* GetOwner() override { return this->Owner(); }
+
+    IDataElement* AsDataElement() override { return this; }
+
+protected:
+    DataElementOf(int32_t elementType, IDataElement* owner) noexcept : Base(elementType, owner) {}
+};
+
+}  // namespace Corvane::SDK
