@@ -4,10 +4,20 @@
 
 #include "framework/object/ClassTable.h"
 #include "model/CorvaneModel.h"
+#include "model/Repository/ProxyRepository.h"
+#include "model/Repository/SecondaryRepositories.h"
 
 namespace {
 
-constexpr std::array<quenna::ClassTableEntry, 0> ClassTable = {};
+using namespace Corvane::Model;
+
+constexpr std::array<quenna::ClassTableEntry, 4> ClassTable = {{
+    {"Proxy Repository", &CLSID_ProxyRepository, &quenna::CreateObject<Repository::ProxyRepository>},
+    {"Sequence Repository", &CLSID_SequenceRepository, &quenna::CreateObject<Repository::SequenceRepository>},
+    {"HiRes Repository", &CLSID_HiResRepository, &quenna::CreateObject<Repository::HiResRepository>},
+    {"Downloader Repository", &CLSID_DownloaderRepository,
+     &quenna::CreateObject<Repository::DownloaderRepository>},
+}};
 
 }  // namespace
 

@@ -1,0 +1,40 @@
+#include "model/Repository/ProxySchema.h"
+
+#include "model/Repository/ProxyColumns.h"
+
+namespace Corvane::Model::Repository {
+namespace {
+
+// "CREATE TABLE IF NOT EXISTS <table>(<definitions>[,<constraint>])", the
+// definitions joined by "," without blanks.
+std::string CreateTableStatement(const TableDescriptor& table) {
+    std::string statement = "CREATE TABLE IF NOT EXISTS ";
+    statement += table.name;
+    statement += '(';
+    for (size_t i = 0; i < table.columnCount; ++i) {
+        if (i > 0) statement += ',';
+        statement += table.columns[i].definition;
+    }
+    if (table.constraint != nullptr) {
+        statement += ',';
+        statement += table.constraint;
+    }
+    statement += ')';
+    return statement;
+}
+
+}  // namespace
+
+const std::vector<std::string>& ProxySchemaStatements() {
+    // Management has no record; every repository creates it and nothing reads it.
+    static const std::vector<std::string> statements = {
+        "CREATE TABLE IF NOT EXISTS Management(Name NVARCHAR(64)\tDEFAULT '',Version NVARCHAR(32)\tDEFAULT '')",
+        CreateTableStatement(ShotTable),
+        CreateTableStatement(MetadataTable),
+        CreateTableStatement(ClipTable),
+        CreateTableStatement(DownloadShotTable),
+    };
+    return statements;
+}
+
+}  // namespace Corvane::Model::Repository

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Corvane::Model::Repository {
+
+// The statements that create the proxy database, in the order they run:
+// Management, Shot, Metadata, Clip, DownloadShot (Shot before the tables
+// that refer to it).
+const std::vector<std::string>& ProxySchemaStatements();
+
+}  // namespace Corvane::Model::Repository

@@ -1,0 +1,97 @@
+#include "model/Repository/Repository.h"
+
+#include "framework/object/ErrorHandling.h"
+#include "model/ModelResultCodes.h"
+
+namespace Corvane::Model::Repository {
+
+Repository::~Repository() {
+    // Only this class's OnClose can run here: the derived part is gone already.
+    if (database_ && SUCCEEDED(OnClose())) database_->Close();
+}
+
+HRESULT Repository::CreateDataAs(int32_t type, const GUID& iid, void** out) {
+    quenna::ComPtr<IRepositoryData> record;
+    const HRESULT result = CreateData(type, record.Put());
+    if (FAILED(result)) return result;
+    // A record that lacks iid goes with the temporary reference.
+    return record->QueryInterface(iid, out);
+}
+
+HRESULT Repository::CreateData(int32_t type, IRepositoryData** out) {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    return quenna::RunGuarded([&] {
+        IRepositoryData* record = CreateRecord(type);
+        if (record == nullptr) return E_INVALIDARG;
+        record->AddRef();
+        *out = record;
+        return S_OK;
+    });
+}
+
+void Repository::SetDatabase(quenna::db::IDatabase* database) { database_ = quenna::ComPtr<quenna::db::IDatabase>(database); }
+
+HRESULT Repository::Open(const char* host, const char* database, const char* user, const char* password) {
+    if (!database_) return CORVANE_E_WRONG_STATE;
+    HRESULT result = database_->Open(host, database, user, password);
+    if (FAILED(result)) return result;
+    result = quenna::RunGuarded([&] { return CreateTables(database_.Get()); });
+    if (FAILED(result)) {
+        database_->Close();
+        return result;
+    }
+    return S_OK;
+}
+
+HRESULT Repository::Close() {
+    if (!database_) return S_FALSE;
+    const HRESULT result = OnClose();
+    if (FAILED(result)) return result;
+    database_->Close();
+    return S_OK;
+}
+
+HRESULT Repository::BeginTransaction() {
+    if (!database_) return CORVANE_E_WRONG_STATE;
+    const HRESULT result = database_->BeginTransaction();
+    if (FAILED(result)) return result;
+    inTransaction_ = true;
+    return S_OK;
+}
+
+HRESULT Repository::CommitTransaction() {
+    if (!database_ || !inTransaction_) return CORVANE_E_WRONG_STATE;
+    const HRESULT result = database_->Commit();
+    if (FAILED(result)) return result;
+    inTransaction_ = false;
+    return S_OK;
+}
+
+HRESULT Repository::RollbackTransaction() {
+    if (!database_ || !inTransaction_) return CORVANE_E_WRONG_STATE;
+    const HRESULT result = database_->Rollback();
+    if (FAILED(result)) return result;
+    inTransaction_ = false;
+    return S_OK;
+}
+
+HRESULT Repository::IsInTransaction() const {
+    return database_ && inTransaction_ ? S_OK : CORVANE_E_WRONG_STATE;
+}
+
+HRESULT Repository::CreateTables(quenna::db::IDatabase*) { return S_OK; }
+
+HRESULT Repository::OnClose() { return S_OK; }
+
+IRepositoryData* Repository::CreateRecord(int32_t) { return nullptr; }
+
+HRESULT Repository::ExecuteInOrder(quenna::db::IDatabase* database, const std::vector<std::string>& statements) {
+    for (const std::string& statement : statements) {
+        const HRESULT result = database->Execute(statement.c_str(), nullptr);
+        if (FAILED(result)) return result;
+    }
+    return S_OK;
+}
+
+}  // namespace Corvane::Model::Repository
