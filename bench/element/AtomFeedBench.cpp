@@ -34,11 +34,11 @@ constexpr int Rounds = 3;  // the best round counts: the least disturbed by the 
 int32_t liveWithPage = 0;  // live objects while one page's elements exist
 
 std::string ClipMain(int number) {
-    const std::string name = "C" + std::to_string(1000 + number);
+    const std::string serial = std::to_string(1000 + number);
     return R"(<ClipMain xmlns="urn:schemas-Ostrevan:Zedra:ClipMetadata:v3.1">
         <ClipContent>
-          <ClipName>)" + name + R"(</ClipName>
-          <GlobalClipID>060A2B340101010501010D4313000000AB12CD34EF56)" + std::to_string(1000 + number) + R"(</GlobalClipID>
+          <ClipName>C)" + serial + R"(</ClipName>
+          <GlobalClipID>060A2B340101010501010D4313000000AB12CD34EF56)" + serial + R"(</GlobalClipID>
           <Duration timecode="10:00:00:00">1798</Duration>
           <EditUnit>1001/30000</EditUnit>
           <Format>OST-HD</Format>
@@ -46,8 +46,16 @@ std::string ClipMain(int number) {
             <OffsetInShot>3600</OffsetInShot>
             <GlobalShotID>SHOT-7F3A</GlobalShotID>
             <Connection>
-              <Top><ZedraSerialNo>SN-0001</ZedraSerialNo><ClipName>C0040</ClipName><GlobalClipID>TOP-ID</GlobalClipID></Top>
-              <Previous><ZedraSerialNo>SN-0001</ZedraSerialNo><ClipName>C0041</ClipName><GlobalClipID>PREV-ID</GlobalClipID></Previous>
+              <Top>
+                <ZedraSerialNo>SN-0001</ZedraSerialNo>
+                <ClipName>C0040</ClipName>
+                <GlobalClipID>TOP-ID</GlobalClipID>
+              </Top>
+              <Previous>
+                <ZedraSerialNo>SN-0001</ZedraSerialNo>
+                <ClipName>C0041</ClipName>
+                <GlobalClipID>PREV-ID</GlobalClipID>
+              </Previous>
             </Connection>
           </Relation>
           <EssenceList>
@@ -61,24 +69,62 @@ std::string ClipMain(int number) {
               <StartTimecode>10:00:00:00</StartTimecode>
               <AspectRatio>16:9</AspectRatio>
             </Video>
-            <Audio><AudioFormat>LPCM</AudioFormat><Channel>1</Channel><SamplingRate>48000</SamplingRate><BitsPerSample>24</BitsPerSample></Audio>
-            <Audio><AudioFormat>LPCM</AudioFormat><Channel>2</Channel><SamplingRate>48000</SamplingRate><BitsPerSample>24</BitsPerSample></Audio>
+            <Audio>
+              <AudioFormat>LPCM</AudioFormat>
+              <Channel>1</Channel>
+              <SamplingRate>48000</SamplingRate>
+              <BitsPerSample>24</BitsPerSample>
+            </Audio>
+            <Audio>
+              <AudioFormat>LPCM</AudioFormat>
+              <Channel>2</Channel>
+              <SamplingRate>48000</SamplingRate>
+              <BitsPerSample>24</BitsPerSample>
+            </Audio>
           </EssenceList>
           <ClipMetadata>
             <UserClipName>Harbour at dawn</UserClipName>
-            <Access><Creator>Ines</Creator><CreationDate>2024-05-01T10:20:30+09:00</CreationDate></Access>
-            <Device><Manufacturer>Ostrevan</Manufacturer><SerialNo.>SN-0001</SerialNo.><ModelName>ZX-100</ModelName></Device>
+            <Access>
+              <Creator>Ines</Creator>
+              <CreationDate>2024-05-01T10:20:30+09:00</CreationDate>
+            </Access>
+            <Device>
+              <Manufacturer>Ostrevan</Manufacturer>
+              <SerialNo.>SN-0001</SerialNo.>
+              <ModelName>ZX-100</ModelName>
+            </Device>
             <Shoot>
               <Shooter>Ines</Shooter>
-              <Location><Altitude>12</Altitude><Longitude>E139.767</Longitude><Latitude>N35.681</Latitude><PlaceName>pier</PlaceName></Location>
+              <Location>
+                <Altitude>12</Altitude>
+                <Longitude>E139.767</Longitude>
+                <Latitude>N35.681</Latitude>
+                <PlaceName>pier</PlaceName>
+              </Location>
             </Shoot>
-            <Scenario><ProgramName>Morning news</ProgramName><SceneNo.>12</SceneNo.><TakeNo.>3</TakeNo.></Scenario>
-            <MemoList><Memo><Offset>0</Offset><Text>first light</Text></Memo></MemoList>
+            <Scenario>
+              <ProgramName>Morning news</ProgramName>
+              <SceneNo.>12</SceneNo.>
+              <TakeNo.>3</TakeNo.>
+            </Scenario>
+            <MemoList>
+              <Memo>
+                <Offset>0</Offset>
+                <Text>first light</Text>
+              </Memo>
+            </MemoList>
             <Proxy>
               <ProxyFormat>MP4</ProxyFormat>
               <ProxyElementList>
-                <ProxyVideo><ProxyVideoCodec>AVC</ProxyVideoCodec><ProxyVideoBitRate>3000</ProxyVideoBitRate><ProxyResolution>1280x720</ProxyResolution></ProxyVideo>
-                <ProxyAudio><ProxyAudioCodec>AAC</ProxyAudioCodec><ProxyAudioBitRate>128</ProxyAudioBitRate></ProxyAudio>
+                <ProxyVideo>
+                  <ProxyVideoCodec>AVC</ProxyVideoCodec>
+                  <ProxyVideoBitRate>3000</ProxyVideoBitRate>
+                  <ProxyResolution>1280x720</ProxyResolution>
+                </ProxyVideo>
+                <ProxyAudio>
+                  <ProxyAudioCodec>AAC</ProxyAudioCodec>
+                  <ProxyAudioBitRate>128</ProxyAudioBitRate>
+                </ProxyAudio>
               </ProxyElementList>
             </Proxy>
           </ClipMetadata>
@@ -103,8 +149,10 @@ std::string FeedPage() {
         const std::string shot = std::to_string(2000 + i);
         page += R"(  <entry>
     <title>)" + shot + R"(</title>
-    <link rel="alternate" href="https://cloud.example.test/rest/shots/)" + shot + R"(" type="application/atom+xml"/>
-    <icon rel="icon" href="https://cloud.example.test/rest/shots/)" + shot + R"(/icon" src="icon.jpg" type="image/jpeg"/>
+    <link rel="alternate" type="application/atom+xml"
+          href="https://cloud.example.test/rest/shots/)" + shot + R"("/>
+    <icon rel="icon" src="icon.jpg" type="image/jpeg"
+          href="https://cloud.example.test/rest/shots/)" + shot + R"(/icon"/>
     <id>urn:example:shot:)" + shot + R"(</id>
     <updated>2024-05-01T10:20:30+09:00</updated>
     <published>2024-05-01T10:00:00+09:00</published>

@@ -1,57 +1,29 @@
 #include "sdk/element/AtomReader.h"
 
-#include <cstring>
+#include <utility>
 
+#include "sdk/element/AtomReaderSupport.h"
 #include "sdk/element/DecimalText.h"
 
 namespace Corvane::SDK {
 namespace {
 
+using namespace AtomReading;
 using tinyxml2::XMLAttribute;
 using tinyxml2::XMLElement;
-using tinyxml2::XMLNode;
-
-bool Named(const XMLElement& element, const char* name) { return std::strcmp(element.Name(), name) == 0; }
-bool Named(const XMLAttribute& attribute, const char* name) { return std::strcmp(attribute.Name(), name) == 0; }
-
-// The value of the element's first child node, or null when it has none.
-const char* ContentOf(const XMLElement& element) {
-    const XMLNode* first = element.FirstChild();
-    return first != nullptr ? first->Value() : nullptr;
-}
-
-// An element without content leaves the field as it was.
-void ReadText(std::string& field, const XMLElement& element) {
-    if (const char* content = ContentOf(element)) field = content;
-}
-
-void ReadDate(AtomDateTime& field, const XMLElement& element) {
-    if (const char* content = ContentOf(element)) ParseAtomDateTime(content, field, "T", true);
-}
 
 void ReadCounter(int32_t& counter, const XMLElement& element) {
     if (const char* content = ContentOf(element)) counter = DecimalOrZero<int32_t>(content);
 }
 
-bool IsEntryWithChildren(const XMLElement* entry) {
-    return entry != nullptr && Named(*entry, "entry") && entry->FirstChildElement() != nullptr;
-}
+enum class ChildRead { Read, Rejected, NotShared };
 
-// Runs a reader's body; a failed allocation ends it with false.
-template <class Body>
-bool Guarded(Body&& body) noexcept {
-    try {
-        return body();
-    } catch (...) {
-        return false;
-    }
-}
+ChildRead Outcome(bool read) { return read ? ChildRead::Read : ChildRead::Rejected; }
 
-// The children that shot and clip entries share; false when one of them
-// cannot be read, which rejects the entry. Sets `known` for those names.
+// The children that shot and clip entries share. A child that cannot be read
+// rejects the entry.
 template <class Record>
-bool ReadCommonEntryChild(Record& record, const XMLElement& child, bool& known) {
-    known = true;
+ChildRead ReadSharedEntryChild(Record& record, const XMLElement& child) {
     if (Named(child, "title")) {
         ReadText(record.title, child);
     } else if (Named(child, "id")) {
@@ -61,15 +33,15 @@ bool ReadCommonEntryChild(Record& record, const XMLElement& child, bool& known) 
     } else if (Named(child, "published")) {
         ReadDate(record.published, child);
     } else if (Named(child, "author")) {
-        return ReadAtomPerson(record.author, &child);
+        return Outcome(ReadAtomPerson(record.author, &child));
     } else if (Named(child, "category")) {
-        return ReadCategory(record.category, &child);
+        return Outcome(ReadCategory(record.category, &child));
     } else if (Named(child, "content")) {
-        return ReadClipContent(record.content, &child);
+        return Outcome(ReadClipContent(record.content, &child));
     } else {
-        known = false;
+        return ChildRead::NotShared;
     }
-    return true;
+    return ChildRead::Read;
 }
 
 }  // namespace
@@ -197,14 +169,13 @@ bool ReadShotEntry(ShotEntryInfo& record, const XMLElement* entry) {
     return Guarded([&] {
         for (const XMLElement* child = entry->FirstChildElement(); child != nullptr;
              child = child->NextSiblingElement()) {
-            bool known = false;
-            if (!ReadCommonEntryChild(record, *child, known)) return false;
-            if (known) continue;
-            if (Named(*child, "link")) {
-                if (!ReadEntryLink(record.link, child)) return false;
-            } else if (Named(*child, "icon")) {
-                if (!ReadEntryLink(record.icon, child)) return false;
+            ChildRead read = ReadSharedEntryChild(record, *child);
+            if (read == ChildRead::NotShared && Named(*child, "link")) {
+                read = Outcome(ReadEntryLink(record.link, child));
+            } else if (read == ChildRead::NotShared && Named(*child, "icon")) {
+                read = Outcome(ReadEntryLink(record.icon, child));
             }
+            if (read == ChildRead::Rejected) return false;
         }
         return true;
     });
@@ -216,12 +187,11 @@ bool ReadClipEntry(ClipEntryInfo& record, const XMLElement* entry) {
     return Guarded([&] {
         for (const XMLElement* child = entry->FirstChildElement(); child != nullptr;
              child = child->NextSiblingElement()) {
-            bool known = false;
-            if (!ReadCommonEntryChild(record, *child, known)) return false;
-            if (known || !Named(*child, "link")) continue;
-            AtomLinkInfo link;
-            if (!ReadEntryLink(link, child)) return false;
-            record.links.push_back(std::move(link));
+            ChildRead read = ReadSharedEntryChild(record, *child);
+            if (read == ChildRead::NotShared && Named(*child, "link")) {
+                read = Outcome(ReadEntryLink(record.links.emplace_back(), child));
+            }
+            if (read == ChildRead::Rejected) return false;
         }
         return true;
     });

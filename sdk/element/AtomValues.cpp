@@ -12,8 +12,6 @@
 namespace Corvane::SDK {
 namespace {
 
-constexpr int32_t SecondsPerMinute = 60;
-
 // "+09:00": the sign, then the whole hours and remaining minutes of the
 // offset's absolute value. Computed in 64 bits: the most negative offset has
 // no 32-bit absolute value.
@@ -106,11 +104,13 @@ AtomDateTime AtomDateTime::Now() {
     value.hour = local.tm_hour;
     value.minute = local.tm_min;
     value.second = local.tm_sec;
-    value.offset = static_cast<int32_t>(local.tm_gmtoff / SecondsPerMinute);
+    value.offset = static_cast<int32_t>(local.tm_gmtoff / 60);
     return value;
 }
 
-std::string FormatAtomDateTime(const AtomDateTime& value) { return FormatDateAndTime(value, 'T') + FormatZone(value.offset); }
+std::string FormatAtomDateTime(const AtomDateTime& value) {
+    return FormatDateAndTime(value, 'T') + FormatZone(value.offset);
+}
 
 std::string FormatEventDateTime(const AtomDateTime& value) {
     std::string text = FormatDateAndTime(value, ' ');
