@@ -2,8 +2,8 @@
 
 // Dates of the service's Atom documents, and the other small value texts
 // that its documents carry (vCard time zones, equipment function tokens).
-// All of these are free functions without state; none of them throws for any
-// text, however malformed.
+// Free functions without state. No parser throws, however malformed its text:
+// a bad piece gives a false or zero result.
 
 #include <cstdint>
 #include <string>
