@@ -231,23 +231,16 @@ int BareParse(const std::string& page) {
     return document.Parse(page.c_str(), page.size()) == tinyxml2::XML_SUCCESS ? EntriesPerPage : -1;
 }
 
-// The best of several rounds of Repetitions calls, in microseconds per call.
+// Repetitions calls of read, in microseconds per call; negative when a page
+// did not read as expected.
 template <class Read>
 double MicrosecondsPerPage(const std::string& page, Read read) {
-    double best = 0;
-    for (int round = 0; round < Rounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < Repetitions; ++i) {
-            if (read(page) != EntriesPerPage) {
-                std::fprintf(stderr, "the page did not read as expected\n");
-                return -1;
-            }
-        }
-        const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
-        const double perPage = elapsed.count() / Repetitions;
-        best = round == 0 ? perPage : std::min(best, perPage);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < Repetitions; ++i) {
+        if (read(page) != EntriesPerPage) return -1;
     }
-    return best;
+    const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / Repetitions;
 }
 
 }  // namespace
@@ -255,10 +248,21 @@ double MicrosecondsPerPage(const std::string& page, Read read) {
 int main() {
     const std::string page = FeedPage();
     const int32_t liveBefore = quenna::LiveObjectCount();
-    const double bare = MicrosecondsPerPage(page, BareParse);
-    const double elements = MicrosecondsPerPage(page, ReadIntoElements);
+    // The two alternate, so that both meet the allocator and the machine in
+    // the same state; the best round of each counts.
+    double bare = 0;
+    double elements = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        const double bareRound = MicrosecondsPerPage(page, BareParse);
+        const double elementsRound = MicrosecondsPerPage(page, ReadIntoElements);
+        if (bareRound < 0 || elementsRound < 0) {
+            std::fprintf(stderr, "the page did not read as expected\n");
+            return 1;
+        }
+        bare = round == 0 ? bareRound : std::min(bare, bareRound);
+        elements = round == 0 ? elementsRound : std::min(elements, elementsRound);
+    }
     const int32_t liveAfter = quenna::LiveObjectCount();
-    if (bare <= 0 || elements <= 0) return 1;
 
     std::printf("page: %d shot entries, %zu bytes\n", EntriesPerPage, page.size());
     std::printf("tinyxml2 parse alone:   %10.1f us per page\n", bare);
