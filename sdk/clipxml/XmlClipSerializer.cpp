@@ -9,6 +9,7 @@
 #include "framework/object/ComPtr.h"
 #include "framework/object/ErrorHandling.h"
 #include "sdk/element/ClipElements.h"
+#include "sdk/element/DecimalText.h"
 
 // The readers fill the tree only through the element interfaces, as any
 // caller would. Each visits the child elements of its XML element in
@@ -33,48 +34,11 @@ const char* ContentOf(const XMLElement& element) {
     return first != nullptr ? first->Value() : nullptr;
 }
 
-// A decimal number as the C library's conversions read it: leading blanks,
-// an optional sign, then digits up to the first other character.
-struct Decimal {
-    bool negative = false;
-    bool hasDigits = false;
-    bool tooLarge = false;  // beyond 64 bits
-    uint64_t magnitude = 0;
-};
-
-Decimal ScanDecimal(const char* text) {
-    Decimal number;
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
-    if (*text == '+' || *text == '-') number.negative = *text++ == '-';
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        number.hasDigits = true;
-        const uint64_t digit = static_cast<uint64_t>(*text - '0');
-        if (number.magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10) {
-            number.tooLarge = true;
-        } else {
-            number.magnitude = number.magnitude * 10 + digit;
-        }
-    }
-    return number;
-}
-
-// No digits, or a value outside Integer's range, give 0.
-template <class Integer>
-Integer ToSigned(const char* text) {
-    const Decimal number = ScanDecimal(text);
-    if (!number.hasDigits || number.tooLarge) return 0;
-    const uint64_t maxPositive = static_cast<uint64_t>(std::numeric_limits<Integer>::max());
-    if (!number.negative) return number.magnitude <= maxPositive ? static_cast<Integer>(number.magnitude) : 0;
-    if (number.magnitude > maxPositive + 1) return 0;
-    if (number.magnitude == maxPositive + 1) return std::numeric_limits<Integer>::min();
-    return static_cast<Integer>(-static_cast<int64_t>(number.magnitude));
-}
-
 // The scene and take numbers are unsigned 32-bit values on the camera: a
 // negative text wraps around and a value beyond 32 bits gives all ones. The
 // 32 bits are kept as they are.
 int32_t ToLow32Bits(const char* text) {
-    const Decimal number = ScanDecimal(text);
+    const ScannedDecimal number = ScanDecimal(text);
     if (!number.hasDigits) return 0;
     uint32_t bits = std::numeric_limits<uint32_t>::max();
     if (!number.tooLarge && number.magnitude <= bits) {
@@ -133,8 +97,8 @@ bool ReadField(const XMLElement& child, I& target, const Field<I> (&fields)[Coun
         if (content == nullptr) return true;  // an empty element leaves the value as it was
         switch (field.kind) {
             case Field<I>::Kind::Text: (target.*field.setText)(content); break;
-            case Field<I>::Kind::Int32: (target.*field.setInt32)(ToSigned<int32_t>(content)); break;
-            case Field<I>::Kind::Int64: (target.*field.setInt64)(ToSigned<int64_t>(content)); break;
+            case Field<I>::Kind::Int32: (target.*field.setInt32)(DecimalOrZero<int32_t>(content)); break;
+            case Field<I>::Kind::Int64: (target.*field.setInt64)(DecimalOrZero<int64_t>(content)); break;
             case Field<I>::Kind::Low32Bits: (target.*field.setInt32)(ToLow32Bits(content)); break;
         }
         return true;

@@ -1,8 +1,9 @@
 #include "sdk/element/ClipElements.h"
 
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "sdk/element/SplitString.h"
 
 namespace Corvane::SDK {
 namespace {
@@ -12,19 +13,6 @@ constexpr const char* SchemaNamespaces[] = {
     "urn:schemas-Ostrevan:Zedra:ClipMetadata:Fenwa:v1.0",
     "urn:schemas-Ostrevan:Zedra:ClipMetadata:Oriel:v2.0",
 };
-
-// The non-empty pieces between the colons of a namespace name.
-std::vector<std::string_view> NamespaceParts(std::string_view name) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find(':', start);
-        if (end == std::string_view::npos) end = name.size();
-        if (end > start) parts.push_back(name.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
 
 }  // namespace
 
@@ -38,7 +26,7 @@ HRESULT ClipVersionElement::SetNamespace(const char* name) {
     return quenna::RunGuarded([&] {
         // Only the schema's own parts are compared: the fifth names the
         // variant or is the version, the sixth is the variant's version.
-        const std::vector<std::string_view> parts = NamespaceParts(name);
+        const std::vector<std::string> parts = SplitString(name, ":");
         int32_t version = 0;
         std::string versionText;
         if (parts.size() == 5) {

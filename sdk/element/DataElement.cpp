@@ -33,6 +33,12 @@ HRESULT HeldElement::HoldNew(DataElement* created) noexcept {
     return S_OK;
 }
 
+HeldElement HeldElement::Adopt(DataElement* element) noexcept {
+    HeldElement held;
+    held.element_ = element;
+    return held;
+}
+
 void HeldElement::Reset() noexcept {
     DataElement* element = std::exchange(element_, nullptr);
     if (element == nullptr) return;

@@ -52,6 +52,9 @@ public:
     // Takes the first reference on a newly constructed element and runs its
     // Initialize; a failure destroys the element and leaves the holder empty.
     HRESULT HoldNew(DataElement* created) noexcept;
+    // Takes over a reference that the caller already holds, on an element
+    // made and initialised elsewhere (the root of a tree that a reader built).
+    static HeldElement Adopt(DataElement* element) noexcept;
 
     DataElement* Get() const noexcept { return element_; }
     void Reset() noexcept;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "framework/object/BaseObject.h"
 #include "framework/object/ComPtr.h"
@@ -210,6 +211,30 @@ TEST(ElementOwners, PartsKeptAfterTheRootIsReleasedHaveNoOwner) {
     EXPECT_EQ(nullptr, item->GetOwner());
     child.Reset();
     item.Reset();
+    EXPECT_EQ(liveBefore, quenna::LiveObjectCount());
+}
+
+TEST(HeldElement, AdoptsAReferenceTheCallerHeld) {
+    const int32_t liveBefore = quenna::LiveObjectCount();
+    ComPtr<GadgetElement> owner = NewGadget();
+    ComPtr<PartElement> kept;
+    {
+        // A root that a reader made for owner, handed over with its one reference.
+        PartElement* built = quenna::MakeObject<PartElement>(owner.Get()).Detach();
+        HeldElement held = HeldElement::Adopt(built);
+        EXPECT_EQ(built, held.Get());
+        EXPECT_EQ(1u, References(built));  // adopted, not counted twice
+
+        HeldElement moved = std::move(held);
+        EXPECT_EQ(nullptr, held.Get());
+        kept = ComPtr<PartElement>(built);
+        EXPECT_EQ(static_cast<IDataElement*>(owner.Get()), kept->GetOwner());
+    }
+    // Letting go released the one reference and cleared the owner.
+    EXPECT_EQ(1u, References(kept.Get()));
+    EXPECT_EQ(nullptr, kept->GetOwner());
+    kept.Reset();
+    owner.Reset();
     EXPECT_EQ(liveBefore, quenna::LiveObjectCount());
 }
 

@@ -1,0 +1,236 @@
+#pragma once
+
+// The classes of the shot, clip and clip file answers (interfaces in
+// AtomEntryInterfaces.h). ShotEntryElement and ShotNumberElement share type
+// code 22: callers tell them apart by QueryInterface.
+
+#include <cstdint>
+
+#include "sdk/element/AtomEntryInterfaces.h"
+#include "sdk/element/ElementProperties.h"
+
+namespace Corvane::SDK {
+
+class EntryLinkElement final : public DataElementOf<IEntryLinkElement> {
+public:
+    explicit EntryLinkElement(IDataElement* owner) : DataElementOf(24, owner) {}
+
+    const char* GetRel() override { return rel_.Get(); }
+    HRESULT SetRel(const char* value) override { return rel_.Set(value); }
+    const char* GetHref() override { return href_.Get(); }
+    HRESULT SetHref(const char* value) override { return href_.Set(value); }
+    const char* GetSrc() override { return src_.Get(); }
+    HRESULT SetSrc(const char* value) override { return src_.Set(value); }
+    const char* GetType() override { return type_.Get(); }
+    HRESULT SetType(const char* value) override { return type_.Set(value); }
+
+private:
+    TextProperty rel_;
+    TextProperty href_;
+    TextProperty src_;
+    TextProperty type_;
+};
+
+using EntryLinkElementList = ElementList<EntryLinkElement, 25>;
+
+class EntryCategoryElement final : public DataElementOf<IEntryCategoryElement> {
+public:
+    explicit EntryCategoryElement(IDataElement* owner) : DataElementOf(28, owner) {}
+
+    const char* GetScheme() override { return scheme_.Get(); }
+    HRESULT SetScheme(const char* value) override { return scheme_.Set(value); }
+    const char* GetTerm() override { return term_.Get(); }
+    HRESULT SetTerm(const char* value) override { return term_.Set(value); }
+    const char* GetOptions() override { return options_.Get(); }
+    HRESULT SetOptions(const char* value) override { return options_.Set(value); }
+
+private:
+    TextProperty scheme_;
+    TextProperty term_;
+    TextProperty options_;
+};
+
+class UserElement final : public DataElementOf<IUserElement> {
+public:
+    explicit UserElement(IDataElement* owner) : DataElementOf(26, owner) {}
+
+    const char* GetName() override { return name_.Get(); }
+    HRESULT SetName(const char* value) override { return name_.Set(value); }
+    const char* GetUri() override { return uri_.Get(); }
+    HRESULT SetUri(const char* value) override { return uri_.Set(value); }
+
+private:
+    TextProperty name_;
+    TextProperty uri_;
+};
+
+using UserElementList = ElementList<UserElement, 27>;
+
+class ClipContentElement final : public DataElementOf<IClipContentElement> {
+public:
+    explicit ClipContentElement(IDataElement* owner) : DataElementOf(31, owner) {}
+
+    const char* GetContent() override { return content_.Get(); }
+    HRESULT SetContent(const char* xml) override;
+    IClipElement* GetClip() override;
+
+private:
+    TextProperty content_;
+    HeldElement clip_;  // the root of the clip tree read from content_
+};
+
+class ShotEntryElement final : public DataElementOf<IShotEntryElement> {
+public:
+    explicit ShotEntryElement(IDataElement* owner) : DataElementOf(22, owner) {}
+
+    const char* GetTitle() override { return title_.Get(); }
+    HRESULT SetTitle(const char* value) override { return title_.Set(value); }
+    IEntryLinkElement* GetLink() override { return link_.Get(); }
+    HRESULT CreateLink(IEntryLinkElement** out) override { return link_.CreateStrict(out); }
+    HRESULT RemoveLink() override { return link_.Remove(); }
+    IEntryLinkElement* GetIcon() override { return icon_.Get(); }
+    HRESULT CreateIcon(IEntryLinkElement** out) override { return icon_.CreateStrict(out); }
+    HRESULT RemoveIcon() override { return icon_.Remove(); }
+    const char* GetId() override { return id_.Get(); }
+    HRESULT SetId(const char* value) override { return id_.Set(value); }
+    const AtomDateTime* GetUpdated() override { return updated_.GetPointer(); }
+    HRESULT SetUpdated(const AtomDateTime* value) override { return updated_.Set(value); }
+    const AtomDateTime* GetPublished() override { return published_.GetPointer(); }
+    HRESULT SetPublished(const AtomDateTime* value) override { return published_.Set(value); }
+    IUserElement* GetAuthor() override { return author_.Get(); }
+    HRESULT CreateAuthor(IUserElement** out) override { return author_.CreateStrict(out); }
+    HRESULT RemoveAuthor() override { return author_.Remove(); }
+    IEntryCategoryElement* GetCategory() override { return category_.Get(); }
+    HRESULT CreateCategory(IEntryCategoryElement** out) override { return category_.CreateStrict(out); }
+    HRESULT RemoveCategory() override { return category_.Remove(); }
+    IClipContentElement* GetContent() override { return content_.Get(); }
+    HRESULT CreateContent(IClipContentElement** out) override { return content_.CreateStrict(out); }
+    HRESULT RemoveContent() override { return content_.Remove(); }
+
+private:
+    TextProperty title_;
+    ChildProperty<EntryLinkElement> link_{this};
+    ChildProperty<EntryLinkElement> icon_{this};
+    TextProperty id_;
+    DateProperty<AtomDateTime> updated_;
+    DateProperty<AtomDateTime> published_;
+    ChildProperty<UserElement> author_{this};
+    ChildProperty<EntryCategoryElement> category_{this};
+    ChildProperty<ClipContentElement> content_{this};
+};
+
+using ShotEntryElementList = ElementList<ShotEntryElement, 23>;
+
+class ClipEntryElement final : public DataElementOf<IClipEntryElement> {
+public:
+    explicit ClipEntryElement(IDataElement* owner) : DataElementOf(57, owner) {}
+
+    const char* GetTitle() override { return title_.Get(); }
+    HRESULT SetTitle(const char* value) override { return title_.Set(value); }
+    IDataElementList* GetLinks() override { return links_.Get(); }
+    const char* GetId() override { return id_.Get(); }
+    HRESULT SetId(const char* value) override { return id_.Set(value); }
+    AtomDateTime GetUpdated() override { return updated_.GetCopy(); }
+    HRESULT SetUpdated(const AtomDateTime* value) override { return updated_.Set(value); }
+    AtomDateTime GetPublished() override { return published_.GetCopy(); }
+    HRESULT SetPublished(const AtomDateTime* value) override { return published_.Set(value); }
+    IUserElement* GetAuthor() override { return author_.Get(); }
+    HRESULT CreateAuthor(IUserElement** out) override { return author_.CreateLenient(out); }
+    HRESULT RemoveAuthor() override { return author_.Remove(); }
+    IEntryCategoryElement* GetCategory() override { return category_.Get(); }
+    HRESULT CreateCategory(IEntryCategoryElement** out) override { return category_.CreateLenient(out); }
+    HRESULT RemoveCategory() override { return category_.Remove(); }
+    IClipContentElement* GetContent() override { return content_.Get(); }
+    HRESULT CreateContent(IClipContentElement** out) override { return content_.CreateLenient(out); }
+    HRESULT RemoveContent() override { return content_.Remove(); }
+
+private:
+    TextProperty title_;
+    ListProperty<EntryLinkElementList> links_{this};
+    TextProperty id_;
+    DateProperty<AtomDateTime> updated_;
+    DateProperty<AtomDateTime> published_;
+    ChildProperty<UserElement> author_{this};
+    ChildProperty<EntryCategoryElement> category_{this};
+    ChildProperty<ClipContentElement> content_{this};
+};
+
+using ClipEntryElementList = ElementList<ClipEntryElement, 58>;
+
+class FileEntryElement final : public DataElementOf<IFileEntryElement> {
+public:
+    explicit FileEntryElement(IDataElement* owner) : DataElementOf(60, owner) {}
+
+    const char* GetTitle() override { return title_.Get(); }
+    HRESULT SetTitle(const char* value) override { return title_.Set(value); }
+    const char* GetId() override { return id_.Get(); }
+    HRESULT SetId(const char* value) override { return id_.Set(value); }
+    const char* GetContentType() override { return contentType_.Get(); }
+    HRESULT SetContentType(const char* value) override { return contentType_.Set(value); }
+    AtomDateTime GetUpdated() override { return updated_.GetCopy(); }
+    HRESULT SetUpdated(const AtomDateTime* value) override { return updated_.Set(value); }
+    const char* GetContentSrc() override { return contentSrc_.Get(); }
+    HRESULT SetContentSrc(const char* value) override { return contentSrc_.Set(value); }
+
+private:
+    TextProperty title_;
+    TextProperty id_;
+    TextProperty contentType_;
+    DateProperty<AtomDateTime> updated_;
+    TextProperty contentSrc_;
+};
+
+class ClipFilesElement final : public DataElementOf<IClipFilesElement> {
+public:
+    explicit ClipFilesElement(IDataElement* owner) : DataElementOf(59, owner) {}
+
+    IFileEntryElement* GetJpgIcon() override { return jpgIcon_.Get(); }
+    HRESULT CreateJpgIcon(IFileEntryElement** out) override { return jpgIcon_.CreateLenient(out); }
+    HRESULT RemoveJpgIcon() override { return jpgIcon_.Remove(); }
+    IFileEntryElement* GetIcon() override { return icon_.Get(); }
+    HRESULT CreateIcon(IFileEntryElement** out) override { return icon_.CreateLenient(out); }
+    HRESULT RemoveIcon() override { return icon_.Remove(); }
+    IFileEntryElement* GetBin() override { return bin_.Get(); }
+    HRESULT CreateBin(IFileEntryElement** out) override { return bin_.CreateLenient(out); }
+    HRESULT RemoveBin() override { return bin_.Remove(); }
+    IFileEntryElement* GetPreview() override { return preview_.Get(); }
+    HRESULT CreatePreview(IFileEntryElement** out) override { return preview_.CreateLenient(out); }
+    HRESULT RemovePreview() override { return preview_.Remove(); }
+    IFileEntryElement* GetProxy() override { return proxy_.Get(); }
+    HRESULT CreateProxy(IFileEntryElement** out) override { return proxy_.CreateLenient(out); }
+    HRESULT RemoveProxy() override { return proxy_.Remove(); }
+    IFileEntryElement* GetClip() override { return clip_.Get(); }
+    HRESULT CreateClip(IFileEntryElement** out) override { return clip_.CreateLenient(out); }
+    HRESULT RemoveClip() override { return clip_.Remove(); }
+    IFileEntryElement* GetVideo() override { return video_.Get(); }
+    HRESULT CreateVideo(IFileEntryElement** out) override { return video_.CreateLenient(out); }
+    HRESULT RemoveVideo() override { return video_.Remove(); }
+
+private:
+    ChildProperty<FileEntryElement> jpgIcon_{this};
+    ChildProperty<FileEntryElement> icon_{this};
+    ChildProperty<FileEntryElement> bin_{this};
+    ChildProperty<FileEntryElement> preview_{this};
+    ChildProperty<FileEntryElement> proxy_{this};
+    ChildProperty<FileEntryElement> clip_{this};
+    ChildProperty<FileEntryElement> video_{this};
+};
+
+class ShotNumberElement final : public DataElementOf<IShotNumberElement> {
+public:
+    explicit ShotNumberElement(IDataElement* owner) : DataElementOf(22, owner) {}
+
+    int32_t GetTotalResults() override { return totalResults_.Get(); }
+    HRESULT SetTotalResults(int32_t value) override { return totalResults_.Set(value); }
+    int32_t GetStartIndex() override { return startIndex_.Get(); }
+    HRESULT SetStartIndex(int32_t value) override { return startIndex_.Set(value); }
+    int32_t GetItemsPerPage() override { return itemsPerPage_.Get(); }
+    HRESULT SetItemsPerPage(int32_t value) override { return itemsPerPage_.Set(value); }
+
+private:
+    Int32Property totalResults_;
+    Int32Property startIndex_;
+    Int32Property itemsPerPage_;
+};
+
+}  // namespace Corvane::SDK
