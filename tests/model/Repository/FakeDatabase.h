@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -143,8 +145,17 @@ private:
     static HRESULT ReadInteger(const Lookup& lookup, T* value) {
         return Read(lookup, value, [](const FakeValue& v, T& out) {
             const auto* integer = std::get_if<int64_t>(&v);
-            if (integer != nullptr) out = static_cast<T>(*integer);
-            return integer != nullptr;
+            if (integer == nullptr) return false;
+            // Like the real results, an integer outside the getter's range does not convert.
+            if constexpr (!std::is_same_v<T, bool>) {
+                if (std::is_unsigned_v<T> && *integer < 0) return false;
+                if (sizeof(T) < sizeof(int64_t) && (*integer < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+                                                    *integer > static_cast<int64_t>(std::numeric_limits<T>::max()))) {
+                    return false;
+                }
+            }
+            out = static_cast<T>(*integer);
+            return true;
         });
     }
     template <class T>
