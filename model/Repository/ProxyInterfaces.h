@@ -52,10 +52,11 @@ protected:
 
 // The proxy repository: shots, clips, clip metadata and downloaded shots.
 //
-// Getters hand out new records and lists with one reference: S_OK found,
-// S_FALSE (and a null out pointer) when no row matches, a negative code
-// otherwise; out pointers stay null on any failure. Keys are the tables'
-// Id columns, except that Metadata and DownloadShot rows are found by ShotID.
+// Getters hand out new records and lists with one reference. A single-row
+// getter answers S_OK, or S_FALSE with a null out pointer when no row
+// matches; a list getter answers S_OK with a list that may be empty. Out
+// pointers stay null on any failure. Keys are the tables' Id columns, except
+// that Metadata and DownloadShot rows are found by ShotID.
 // Property id lists name the columns to write (null or a count below 1: all
 // writable ones); an id of a column that cannot be written gives E_INVALIDARG
 // and nothing runs. Dates are bounds of CreateDateAndTime, null meaning open;

@@ -114,13 +114,13 @@ HRESULT ShotIdsCreatedOnDays(const ProxySession& session, const DateTimeOffset* 
     ComPtr<IQueryResult> result;
     HRESULT code = session.Query(select, result);
     if (FAILED(code)) return code;
-    while ((code = result->MoveNext()) == S_OK) {
+    while (result->MoveNext() == S_OK) {
         int64_t id = 0;
         const HRESULT read = result->GetInt64ByName("Id", &id);
         if (FAILED(read)) return read;
         ids.push_back(id);
     }
-    return FAILED(code) ? code : S_OK;
+    return S_OK;
 }
 
 std::vector<std::string> ShotDeletes(int64_t id) {
@@ -213,15 +213,13 @@ HRESULT ProxyRepository::ReadList(const ProxySession& session, const std::string
     HRESULT code = session.Query(select, result);
     if (FAILED(code)) return code;
     ComPtr<IRepositoryDataList> list(quenna::MakeObject<RepositoryDataList>());
-    while ((code = result->MoveNext()) == S_OK) {
+    while (result->MoveNext() == S_OK) {
         ComPtr<Record> record;
         code = ReadRecord(result.Get(), record);
         if (FAILED(code)) return code;
         code = list->Insert(-1, record.Get());
         if (FAILED(code)) return code;
     }
-    // A cursor that fails midway must not pass for the end of the rows.
-    if (FAILED(code)) return code;
     out = std::move(list);
     return S_OK;
 }

@@ -58,7 +58,8 @@ void AppendValue(std::string& statement, IRepositoryData* record, const ColumnDe
             return;
         case ColumnKind::DateTime:
             // Local date and time; the offset is not stored.
-            statement += dialect.Quote(DateTimeOffset::ToString(PropertyValue<DateTimeOffset>(record, column.id), false));
+            statement +=
+                dialect.Quote(DateTimeOffset::ToString(PropertyValue<DateTimeOffset>(record, column.id), false));
             return;
     }
 }

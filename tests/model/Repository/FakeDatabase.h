@@ -215,7 +215,9 @@ public:
     // Rollback) answers `result`; S_OK ends the failure.
     void FailCall(const std::string& call, HRESULT result) { failedCalls_[call] = result; }
     // Execute and Query of a text that contains `fragment` answer `result`.
-    void FailStatement(const std::string& fragment, HRESULT result) { failedStatements_.emplace_back(fragment, result); }
+    void FailStatement(const std::string& fragment, HRESULT result) {
+        failedStatements_.emplace_back(fragment, result);
+    }
     // Query of a text that contains `fragment` gives these rows; any other query gives none.
     void SetRows(const std::string& fragment, std::vector<FakeRow> rows) {
         rows_.emplace_back(fragment, std::move(rows));

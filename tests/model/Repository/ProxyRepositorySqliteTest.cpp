@@ -469,16 +469,18 @@ TEST_F(SqliteProxyTest, RowsWithUnreadableValuesAreReadSafely) {
     for (const char* column : {"SceneNumber", "TakeNumber"}) {
         for (const auto& c : cases) {
             ASSERT_EQ(S_OK, database_->Execute("UPDATE Metadata SET SceneNumber='1',TakeNumber='1'", nullptr));
-            ASSERT_EQ(S_OK, database_->Execute(("UPDATE Metadata SET " + std::string(column) + "='" + c.text + "'").c_str(),
-                                               nullptr));
+            ASSERT_EQ(S_OK, database_->Execute(
+                                ("UPDATE Metadata SET " + std::string(column) + "='" + c.text + "'").c_str(), nullptr));
             IProxyMetadata* metadata = reinterpret_cast<IProxyMetadata*>(0x1);
-            EXPECT_EQ(c.result, repository_->GetMetadataByShotId(shotId, &metadata)) << column << " '" << c.text << "'";
-            if (c.result != S_OK) {
+            const HRESULT result = repository_->GetMetadataByShotId(shotId, &metadata);
+            EXPECT_EQ(c.result, result) << column << " '" << c.text << "'";
+            if (result != S_OK) {
                 EXPECT_EQ(nullptr, metadata);
                 continue;
             }
             const ComPtr<IProxyMetadata> read = ComPtr<IProxyMetadata>::Attach(metadata);
-            const uint32_t value = column == std::string("SceneNumber") ? read->GetSceneNumber() : read->GetTakeNumber();
+            const uint32_t value =
+                column == std::string("SceneNumber") ? read->GetSceneNumber() : read->GetTakeNumber();
             EXPECT_EQ(c.value, value) << column << " '" << c.text << "'";
         }
     }

@@ -90,21 +90,42 @@ TEST_F(ProxyStatementTest, SingleRowReadsUseTheDialectOfTheDatabaseType) {
         const char* sqlite;
         const char* other;
     } cases[] = {
-        {"GetShotByName", [](IProxyRepository* r) { ComPtr<IProxyShotData> o; return r->GetShotByName("0001", o.Put()); },
+        {"GetShotByName",
+         [](IProxyRepository* r) {
+             ComPtr<IProxyShotData> o;
+             return r->GetShotByName("0001", o.Put());
+         },
          "SELECT * FROM Shot WHERE Name='0001' LIMIT 1", "SELECT TOP(1) * FROM Shot WHERE Name='0001'"},
-        {"GetShotById", [](IProxyRepository* r) { ComPtr<IProxyShotData> o; return r->GetShotById(7, o.Put()); },
+        {"GetShotById",
+         [](IProxyRepository* r) {
+             ComPtr<IProxyShotData> o;
+             return r->GetShotById(7, o.Put());
+         },
          "SELECT * FROM Shot WHERE Id=7 LIMIT 1", "SELECT TOP(1) * FROM Shot WHERE Id=7"},
         {"GetMetadataByShotId",
-         [](IProxyRepository* r) { ComPtr<IProxyMetadata> o; return r->GetMetadataByShotId(-7, o.Put()); },
+         [](IProxyRepository* r) {
+             ComPtr<IProxyMetadata> o;
+             return r->GetMetadataByShotId(-7, o.Put());
+         },
          "SELECT * FROM Metadata WHERE ShotID=-7 LIMIT 1", "SELECT TOP(1) * FROM Metadata WHERE ShotID=-7"},
-        {"GetClipByName", [](IProxyRepository* r) { ComPtr<IProxyClipData> o; return r->GetClipByName("C1", o.Put()); },
+        {"GetClipByName",
+         [](IProxyRepository* r) {
+             ComPtr<IProxyClipData> o;
+             return r->GetClipByName("C1", o.Put());
+         },
          "SELECT * FROM Clip WHERE Name='C1' LIMIT 1", "SELECT TOP(1) * FROM Clip WHERE Name='C1'"},
         {"GetClipById",
-         [](IProxyRepository* r) { ComPtr<IProxyClipData> o; return r->GetClipById(INT64_MAX, o.Put()); },
+         [](IProxyRepository* r) {
+             ComPtr<IProxyClipData> o;
+             return r->GetClipById(INT64_MAX, o.Put());
+         },
          "SELECT * FROM Clip WHERE Id=9223372036854775807 LIMIT 1",
          "SELECT TOP(1) * FROM Clip WHERE Id=9223372036854775807"},
         {"GetDownloadShotByShotId",
-         [](IProxyRepository* r) { ComPtr<IProxyDownloadShotData> o; return r->GetDownloadShotByShotId(7, o.Put()); },
+         [](IProxyRepository* r) {
+             ComPtr<IProxyDownloadShotData> o;
+             return r->GetDownloadShotByShotId(7, o.Put());
+         },
          "SELECT * FROM DownloadShot WHERE ShotID=7 LIMIT 1", "SELECT TOP(1) * FROM DownloadShot WHERE ShotID=7"},
     };
     for (const DatabaseType type : {quenna::db::DatabaseTypeSqlite, quenna::db::DatabaseTypePostgreSql,
@@ -146,7 +167,8 @@ TEST_F(ProxyStatementTest, TextIsQuotedForTheDialect) {
         ASSERT_EQ(4u, statements.size()) << c.type;
         EXPECT_EQ(c.select, statements[0]);
         EXPECT_EQ(0u, statements[2].find(std::string("INSERT INTO Shot(Name,") + "CreateDateAndTime,"));
-        EXPECT_NE(std::string::npos, statements[2].find(std::string(")VALUES(") + c.quotedName + ",'0000-00-00 00:00:00',0,0,"))
+        EXPECT_NE(std::string::npos,
+                  statements[2].find(std::string(")VALUES(") + c.quotedName + ",'0000-00-00 00:00:00',0,0,"))
             << statements[2];
         EXPECT_NE(std::string::npos, statements[2].find(",'''',0);")) << statements[2];
         EXPECT_EQ(c.type == 1 ? "SELECT last_insert_rowid()" : "SELECT LAST_INSERT_ID()", statements[3]);
@@ -162,12 +184,13 @@ TEST_F(ProxyStatementTest, InsertsWriteEveryColumnButIdAndTakeTheNewId) {
     clip->SetContentSize(INT64_MIN);
     ASSERT_EQ(S_OK, repository_->SaveClip(clip.Get()));
     EXPECT_EQ(42, clip->GetId());
-    EXPECT_EQ((std::vector<std::string>{
-                  "SELECT * FROM Clip WHERE Id=0 LIMIT 1",
-                  "INSERT INTO Clip(ShotID,Name,cIndex,ClipName,GlobalClipID,NextGlobalClipID,OffsetInShot,Duration,"
-                  "Status,ContentSize,DownloadSize,AssetPath)VALUES(3,'C''1',0,'','','',0,0,2,-9223372036854775808,0,'')",
-                  "SELECT last_insert_rowid()"}),
-              database_->Statements());
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "SELECT * FROM Clip WHERE Id=0 LIMIT 1",
+            "INSERT INTO Clip(ShotID,Name,cIndex,ClipName,GlobalClipID,NextGlobalClipID,OffsetInShot,Duration,"
+            "Status,ContentSize,DownloadSize,AssetPath)VALUES(3,'C''1',0,'','','',0,0,2,-9223372036854775808,0,'')",
+            "SELECT last_insert_rowid()"}),
+        database_->Statements());
 
     // Metadata takes the shot key as its ShotID, whatever the record held.
     database_->ClearCalls();
@@ -251,16 +274,24 @@ TEST_F(ProxyStatementTest, UpdatesOfColumnsThatCannotBeWrittenRunNothing) {
         std::function<HRESULT(const std::vector<int32_t>&)> update;
     } cases[] = {
         {"Shot Id", {1}, [&](const auto& ids) { return repository_->UpdateShot(1, shot.Get(), ids.data(), 1); }},
-        {"Shot past the end", {2, 29},
+        {"Shot past the end",
+         {2, 29},
          [&](const auto& ids) { return repository_->UpdateShot(1, shot.Get(), ids.data(), 2); }},
-        {"Metadata Id", {1}, [&](const auto& ids) { return repository_->UpdateMetadataFields(1, metadata.Get(), ids[0]); }},
-        {"Metadata past the end", {41},
+        {"Metadata Id",
+         {1},
+         [&](const auto& ids) { return repository_->UpdateMetadataFields(1, metadata.Get(), ids[0]); }},
+        {"Metadata past the end",
+         {41},
          [&](const auto& ids) { return repository_->UpdateMetadata(1, metadata.Get(), ids.data(), 1); }},
         {"Clip zero", {10, 0}, [&](const auto& ids) { return repository_->UpdateClip(1, clip.Get(), ids.data(), 2); }},
-        {"Clip past the end", {14}, [&](const auto& ids) { return repository_->UpdateClipFields(1, clip.Get(), ids[0]); }},
-        {"DownloadShot ShotID", {3, 2},
+        {"Clip past the end",
+         {14},
+         [&](const auto& ids) { return repository_->UpdateClipFields(1, clip.Get(), ids[0]); }},
+        {"DownloadShot ShotID",
+         {3, 2},
          [&](const auto& ids) { return repository_->UpdateDownloadShot(1, download.Get(), ids.data(), 2); }},
-        {"DownloadShot past the end", {34},
+        {"DownloadShot past the end",
+         {34},
          [&](const auto& ids) { return repository_->UpdateDownloadShotFields(1, download.Get(), ids[0]); }},
         {"negative", {-1}, [&](const auto& ids) { return repository_->UpdateShotFields(1, shot.Get(), ids[0]); }},
     };
@@ -420,15 +451,16 @@ TEST_F(ProxyStatementTest, DeletingADayRangeDeletesEachShotWithItsRows) {
     const DateTimeOffset from{2021, 5, 1, 18, 0, 0, 540};
     const DateTimeOffset to{2021, 5, 2, 6, 0, 0, 540};
     ASSERT_EQ(S_OK, repository_->DeleteShots(&from, &to));
-    EXPECT_EQ((std::vector<std::string>{
-                  "BeginTransaction",
-                  "Query SELECT * FROM Shot WHERE(CreateDateAndTime BETWEEN '2021-05-01 00:00:00' AND "
-                  "'2021-05-02 23:59:59');",
-                  "Execute DELETE FROM Clip WHERE(ShotID=7)", "Execute DELETE FROM Metadata WHERE(ShotID=7)",
-                  "Execute DELETE FROM DownloadShot WHERE(ShotID=7)", "Execute DELETE FROM Shot WHERE(Id=7)",
-                  "Execute DELETE FROM Clip WHERE(ShotID=9)", "Execute DELETE FROM Metadata WHERE(ShotID=9)",
-                  "Execute DELETE FROM DownloadShot WHERE(ShotID=9)", "Execute DELETE FROM Shot WHERE(Id=9)", "Commit"}),
-              database_->Calls());
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "BeginTransaction",
+            "Query SELECT * FROM Shot WHERE(CreateDateAndTime BETWEEN '2021-05-01 00:00:00' AND "
+            "'2021-05-02 23:59:59');",
+            "Execute DELETE FROM Clip WHERE(ShotID=7)", "Execute DELETE FROM Metadata WHERE(ShotID=7)",
+            "Execute DELETE FROM DownloadShot WHERE(ShotID=7)", "Execute DELETE FROM Shot WHERE(Id=7)",
+            "Execute DELETE FROM Clip WHERE(ShotID=9)", "Execute DELETE FROM Metadata WHERE(ShotID=9)",
+            "Execute DELETE FROM DownloadShot WHERE(ShotID=9)", "Execute DELETE FROM Shot WHERE(Id=9)", "Commit"}),
+        database_->Calls());
 
     // Open sides, and failures: the third statement, the selection, the id, the commit.
     const struct {
@@ -437,7 +469,7 @@ TEST_F(ProxyStatementTest, DeletingADayRangeDeletesEachShotWithItsRows) {
         const DateTimeOffset* to;
         std::function<void(FakeDatabase&)> arrange;
         HRESULT result;
-        int lastStatements;  // statements run, the selection included
+        int statementsRun;  // statements run, the selection included
         const char* end;
     } cases[] = {
         {"only to", nullptr, &to, [](FakeDatabase&) {}, S_OK, 9, "Commit"},
@@ -463,7 +495,7 @@ TEST_F(ProxyStatementTest, DeletingADayRangeDeletesEachShotWithItsRows) {
         database->SetRows("WHERE(CreateDateAndTime", {{{"Id", int64_t{7}}}, {{"Id", int64_t{9}}}});
         database->ClearCalls();
         EXPECT_EQ(c.result, repository_->DeleteShots(c.from, c.to)) << c.name;
-        EXPECT_EQ(static_cast<size_t>(c.lastStatements), database->Statements().size()) << c.name;
+        EXPECT_EQ(static_cast<size_t>(c.statementsRun), database->Statements().size()) << c.name;
         EXPECT_EQ(c.end, database->Calls().back()) << c.name;
         EXPECT_EQ(c.result == S_OK ? 0 : 1, database->Count("Rollback")) << c.name;
         EXPECT_EQ(0, database->Depth()) << c.name;
