@@ -112,7 +112,7 @@ HRESULT ShotIdsCreatedOnDays(const ProxySession& session, const DateTimeOffset* 
                                day(first, DateTimeOffset{1900, 1, 1}, 0, 0, 0) + " AND " +
                                day(last, DateTimeOffset{9999, 12, 31}, 23, 59, 59) + ");";
     ComPtr<IQueryResult> result;
-    HRESULT code = session.Query(select, result);
+    const HRESULT code = session.Query(select, result);
     if (FAILED(code)) return code;
     while (result->MoveNext() == S_OK) {
         int64_t id = 0;
