@@ -12,7 +12,7 @@ packages=(
   # libraries
   nlohmann-json3-dev libtinyxml2-dev libssl-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libsqlite3-dev
   tinyproxy ffmpeg xvfb xauth openssl sqlite3 curl procps locales
 )
 

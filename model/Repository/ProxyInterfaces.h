@@ -51,8 +51,70 @@ protected:
 #undef CORVANE_RECORD_ACCESSORS
 
 // The proxy repository: shots, clips, clip metadata and downloaded shots.
+//
+// Getters hand out new records and lists with one reference. A single-row
+// getter answers S_OK, or S_FALSE with a null out pointer when no row
+// matches; a list getter answers S_OK with a list that may be empty. Out
+// pointers stay null on any failure. Keys are the tables' Id columns, except
+// that Metadata and DownloadShot rows are found by ShotID.
+// Property id lists name the columns to write (null or a count below 1: all
+// writable ones); an id of a column that cannot be written gives E_INVALIDARG
+// and nothing runs. Dates are bounds of CreateDateAndTime, null meaning open;
+// a date range needs a SQLite database (else E_NOTIMPL). Without a database
+// the operations answer CORVANE_E_WRONG_STATE (the two deletes E_POINTER).
 struct IProxyRepository : IRepository {
     static constexpr GUID Iid = MakeGuid("{20209C40-D42C-4CDA-BEB0-9C384BC41CA4}");
+
+    virtual HRESULT CountShots(int64_t* count) = 0;
+    virtual HRESULT GetShotByName(const char* name, IProxyShotData** out) = 0;
+    virtual HRESULT GetShotById(int64_t id, IProxyShotData** out) = 0;
+    virtual HRESULT GetShotsByStatus(int32_t status, IRepositoryDataList** out) = 0;
+    virtual HRESULT GetShots(const DateTimeOffset* from, const DateTimeOffset* to, IRepositoryDataList** out) = 0;
+    virtual HRESULT GetAllShots(IRepositoryDataList** out) = 0;
+    // Inserts when no row has the record's Id (and then sets the Id), else
+    // rewrites every column of that row.
+    virtual HRESULT SaveShot(IProxyShotData* record) = 0;
+    virtual HRESULT UpdateShotFields(int64_t id, IProxyShotData* record, int32_t propertyId) = 0;
+    virtual HRESULT UpdateShot(int64_t id, IProxyShotData* record, const int32_t* propertyIds, int32_t count) = 0;
+    // In one transaction: all rows of the four tables when both dates are
+    // null, else the shots created on the calendar days from..to with their
+    // clips, metadata and download record. Any failure undoes everything.
+    virtual HRESULT DeleteShots(const DateTimeOffset* from, const DateTimeOffset* to) = 0;
+    // Type 1: the Shot row with that Id; 2: the Metadata rows and 3: the Clip
+    // rows with that ShotID; 4: the DownloadShot row with that Id. Other
+    // types: S_FALSE, nothing done.
+    virtual HRESULT DeleteShot(int64_t id, int32_t type) = 0;
+
+    virtual HRESULT GetMetadataByShotId(int64_t shotId, IProxyMetadata** out) = 0;
+    // Inserts or rewrites the shot's row; the record's ShotID becomes shotId.
+    virtual HRESULT SaveMetadata(int64_t shotId, IProxyMetadata* record) = 0;
+    virtual HRESULT UpdateMetadataFields(int64_t shotId, IProxyMetadata* record, int32_t propertyId) = 0;
+    virtual HRESULT UpdateMetadata(int64_t shotId, IProxyMetadata* record, const int32_t* propertyIds,
+                                   int32_t count) = 0;
+
+    virtual HRESULT CountClips(int64_t shotId, int64_t* count) = 0;
+    virtual HRESULT GetClipByName(const char* name, IProxyClipData** out) = 0;
+    virtual HRESULT GetClipById(int64_t id, IProxyClipData** out) = 0;
+    // By Id ascending.
+    virtual HRESULT GetClipsByStatus(int32_t status, IRepositoryDataList** out) = 0;
+    // By cIndex ascending; a shot without clips gives S_OK and an empty list.
+    virtual HRESULT GetClipsByShotId(int64_t shotId, IRepositoryDataList** out) = 0;
+    virtual HRESULT SaveClip(IProxyClipData* record) = 0;
+    virtual HRESULT UpdateClipFields(int64_t id, IProxyClipData* record, int32_t propertyId) = 0;
+    virtual HRESULT UpdateClip(int64_t id, IProxyClipData* record, const int32_t* propertyIds, int32_t count) = 0;
+
+    virtual HRESULT CountDownloadShots(int64_t* count) = 0;
+    virtual HRESULT GetDownloadShotByShotId(int64_t shotId, IProxyDownloadShotData** out) = 0;
+    virtual HRESULT GetDownloadShotsByStatus(int32_t status, IRepositoryDataList** out) = 0;
+    virtual HRESULT GetAllDownloadShots(const DateTimeOffset* from, const DateTimeOffset* to,
+                                        IRepositoryDataList** out) = 0;
+    virtual HRESULT GetDownloadShotsAll(IRepositoryDataList** out) = 0;
+    // Keyed by the record's ShotID: inserts (and sets the record's Id) or
+    // rewrites every column of the row but ShotID.
+    virtual HRESULT SaveDownloadShot(IProxyDownloadShotData* record) = 0;
+    virtual HRESULT UpdateDownloadShotFields(int64_t shotId, IProxyDownloadShotData* record, int32_t propertyId) = 0;
+    virtual HRESULT UpdateDownloadShot(int64_t shotId, IProxyDownloadShotData* record, const int32_t* propertyIds,
+                                       int32_t count) = 0;
 
 protected:
     ~IProxyRepository() = default;

@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -143,8 +145,17 @@ private:
     static HRESULT ReadInteger(const Lookup& lookup, T* value) {
         return Read(lookup, value, [](const FakeValue& v, T& out) {
             const auto* integer = std::get_if<int64_t>(&v);
-            if (integer != nullptr) out = static_cast<T>(*integer);
-            return integer != nullptr;
+            if (integer == nullptr) return false;
+            // Like the real results, an integer outside the getter's range does not convert.
+            if constexpr (!std::is_same_v<T, bool>) {
+                if (std::is_unsigned_v<T> && *integer < 0) return false;
+                if (sizeof(T) < sizeof(int64_t) && (*integer < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+                                                    *integer > static_cast<int64_t>(std::numeric_limits<T>::max()))) {
+                    return false;
+                }
+            }
+            out = static_cast<T>(*integer);
+            return true;
         });
     }
     template <class T>
@@ -204,7 +215,9 @@ public:
     // Rollback) answers `result`; S_OK ends the failure.
     void FailCall(const std::string& call, HRESULT result) { failedCalls_[call] = result; }
     // Execute and Query of a text that contains `fragment` answer `result`.
-    void FailStatement(const std::string& fragment, HRESULT result) { failedStatements_.emplace_back(fragment, result); }
+    void FailStatement(const std::string& fragment, HRESULT result) {
+        failedStatements_.emplace_back(fragment, result);
+    }
     // Query of a text that contains `fragment` gives these rows; any other query gives none.
     void SetRows(const std::string& fragment, std::vector<FakeRow> rows) {
         rows_.emplace_back(fragment, std::move(rows));

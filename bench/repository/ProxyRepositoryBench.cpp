@@ -1,0 +1,229 @@
+// Registers shots, each with clip metadata and four clips, through
+// IProxyRepository the way the download manager does (one save per record,
+// each on its own, then once more inside one repository transaction), and
+// the same rows through prepared SQLite statements in one transaction.
+// Prints the times and the ratios to the SQLite baseline.
+
+#include <QCoreApplication>
+
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "framework/Quenna.h"
+#include "framework/db/DbInterfaces.h"
+#include "framework/object/ComPtr.h"
+#include "model/CorvaneModel.h"
+#include "model/Repository/ProxyInterfaces.h"
+
+namespace {
+
+using namespace Corvane::Model;
+using namespace Corvane::Model::Repository;
+using quenna::ComPtr;
+
+constexpr int ClipsPerShot = 4;
+
+// The values of shot i and its clips, shared by both ways of writing them.
+struct ShotRow {
+    std::string name;
+    std::string globalClipId;
+    std::string assetPath;
+    std::string memo;
+};
+
+ShotRow RowOf(int i) {
+    const std::string number = std::to_string(100000 + i);
+    return {"https://service.example/Shots/" + number, "urn:clip:" + number, "shots/" + number,
+            "Registered by the benchmark, shot " + number};
+}
+
+std::string ClipName(const ShotRow& shot, int clip) { return shot.name + "/Clips/" + std::to_string(clip); }
+
+const DateTimeOffset Created{2021, 5, 1, 12, 0, 0, 0};
+
+bool Check(HRESULT result, const char* what) {
+    if (SUCCEEDED(result)) return true;
+    std::fprintf(stderr, "%s failed: 0x%08X\n", what, static_cast<unsigned>(result));
+    return false;
+}
+
+bool RegisterThroughRepository(IProxyRepository* repository, int shots) {
+    for (int i = 0; i < shots; ++i) {
+        const ShotRow row = RowOf(i);
+        ComPtr<IProxyShotData> shot;
+        if (!Check(repository->CreateDataAs(ProxyShotType, IProxyShotData::Iid, shot.PutVoid()), "CreateData")) {
+            return false;
+        }
+        shot->SetName(row.name.c_str());
+        shot->SetCreateDateAndTime(&Created);
+        shot->SetDuration(1800 + i);
+        shot->SetGlobalClipID(row.globalClipId.c_str());
+        shot->SetAssetPath(row.assetPath.c_str());
+        shot->SetStatus(ShotStatus::Requested);
+        if (!Check(repository->SaveShot(shot.Get()), "SaveShot")) return false;
+
+        ComPtr<IProxyMetadata> metadata;
+        if (!Check(repository->CreateDataAs(ProxyMetadataType, IProxyMetadata::Iid, metadata.PutVoid()),
+                   "CreateData")) {
+            return false;
+        }
+        metadata->SetClipName(row.name.c_str());
+        metadata->SetMemo(row.memo.c_str());
+        metadata->SetSceneNumber(static_cast<uint32_t>(i));
+        if (!Check(repository->SaveMetadata(shot->GetId(), metadata.Get()), "SaveMetadata")) return false;
+
+        for (int c = 0; c < ClipsPerShot; ++c) {
+            ComPtr<IProxyClipData> clip;
+            if (!Check(repository->CreateDataAs(ProxyClipType, IProxyClipData::Iid, clip.PutVoid()), "CreateData")) {
+                return false;
+            }
+            const std::string name = ClipName(row, c);
+            clip->SetShotID(shot->GetId());
+            clip->SetName(name.c_str());
+            clip->SetcIndex(c);
+            clip->SetGlobalClipID(row.globalClipId.c_str());
+            clip->SetDuration(450);
+            clip->SetContentSize(int64_t{1} << 30);
+            clip->SetAssetPath(name.c_str());
+            if (!Check(repository->SaveClip(clip.Get()), "SaveClip")) return false;
+        }
+    }
+    return true;
+}
+
+// A new proxy database file at path, through the repository.
+ComPtr<IProxyRepository> OpenRepository(const std::string& path) {
+    ComPtr<quenna::db::IDatabase> database;
+    ComPtr<IProxyRepository> repository;
+    if (!Check(Quenna_CreateInstance(quenna::CLSID_QtSqliteDatabase, quenna::db::IDatabase::Iid,
+                                     database.PutVoid()),
+               "creating the database") ||
+        !Check(CorvaneModel_CreateInstance(CLSID_ProxyRepository, IProxyRepository::Iid, repository.PutVoid()),
+               "creating the repository")) {
+        return nullptr;
+    }
+    repository->SetDatabase(database.Get());
+    if (!Check(repository->Open(nullptr, path.c_str(), nullptr, nullptr), "Open")) return nullptr;
+    return repository;
+}
+
+bool Exec(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
+    std::fprintf(stderr, "%s: %s\n", sql, error != nullptr ? error : "?");
+    sqlite3_free(error);
+    return false;
+}
+
+bool Step(sqlite3_stmt* statement) {
+    const bool done = sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_reset(statement);
+    return done;
+}
+
+// The same rows with the SQLite library: prepared statements, one transaction.
+bool RegisterThroughSqlite(sqlite3* db, int shots) {
+    sqlite3_stmt* shot = nullptr;
+    sqlite3_stmt* metadata = nullptr;
+    sqlite3_stmt* clip = nullptr;
+    const auto text = [](sqlite3_stmt* statement, int index, const std::string& value) {
+        sqlite3_bind_text(statement, index, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    };
+    bool ok = sqlite3_prepare_v2(db,
+                                 "INSERT INTO Shot(Name,CreateDateAndTime,Duration,GlobalClipID,AssetPath,Status)"
+                                 "VALUES(?,'2021-05-01 12:00:00',?,?,?,1)",
+                                 -1, &shot, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db, "INSERT INTO Metadata(ShotID,ClipName,Memo,SceneNumber)VALUES(?,?,?,?)", -1,
+                                 &metadata, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db,
+                                 "INSERT INTO Clip(ShotID,Name,cIndex,GlobalClipID,Duration,ContentSize,AssetPath)"
+                                 "VALUES(?,?,?,?,450,1073741824,?)",
+                                 -1, &clip, nullptr) == SQLITE_OK &&
+              Exec(db, "BEGIN");
+    for (int i = 0; ok && i < shots; ++i) {
+        const ShotRow row = RowOf(i);
+        text(shot, 1, row.name);
+        sqlite3_bind_int64(shot, 2, 1800 + i);
+        text(shot, 3, row.globalClipId);
+        text(shot, 4, row.assetPath);
+        ok = Step(shot);
+        const sqlite3_int64 shotId = sqlite3_last_insert_rowid(db);
+        sqlite3_bind_int64(metadata, 1, shotId);
+        text(metadata, 2, row.name);
+        text(metadata, 3, row.memo);
+        text(metadata, 4, std::to_string(i));
+        ok = ok && Step(metadata);
+        for (int c = 0; ok && c < ClipsPerShot; ++c) {
+            const std::string name = ClipName(row, c);
+            sqlite3_bind_int64(clip, 1, shotId);
+            text(clip, 2, name);
+            sqlite3_bind_int(clip, 3, c);
+            text(clip, 4, row.globalClipId);
+            text(clip, 5, name);
+            ok = Step(clip);
+        }
+    }
+    ok = ok && Exec(db, "COMMIT");
+    sqlite3_finalize(shot);
+    sqlite3_finalize(metadata);
+    sqlite3_finalize(clip);
+    return ok;
+}
+
+// Milliseconds that run took, or a negative value when it failed.
+double Measure(const std::function<bool()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = run();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    return ok ? took.count() : -1.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const int shots = argc > 1 ? std::atoi(argv[1]) : 1000;
+    char pattern[] = "/tmp/corvane-bench-XXXXXX";
+    if (shots < 1 || mkdtemp(pattern) == nullptr) return 2;
+    const std::string folder = pattern;
+
+    // Each way gets a new file whose tables the repository made beforehand;
+    // only the registration is timed.
+    double baseline = -1;
+    if (OpenRepository(folder + "/sqlite.sqlite")) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open((folder + "/sqlite.sqlite").c_str(), &db) == SQLITE_OK) {
+            baseline = Measure([&] { return RegisterThroughSqlite(db, shots); });
+        }
+        sqlite3_close(db);
+    }
+    double separate = -1;
+    if (ComPtr<IProxyRepository> repository = OpenRepository(folder + "/separate.sqlite")) {
+        separate = Measure([&] { return RegisterThroughRepository(repository.Get(), shots); });
+    }
+    double transaction = -1;
+    if (ComPtr<IProxyRepository> repository = OpenRepository(folder + "/transaction.sqlite")) {
+        transaction = Measure([&] {
+            return Check(repository->BeginTransaction(), "BeginTransaction") &&
+                   RegisterThroughRepository(repository.Get(), shots) &&
+                   Check(repository->CommitTransaction(), "CommitTransaction");
+        });
+    }
+    std::filesystem::remove_all(folder);
+    if (baseline < 0 || separate < 0 || transaction < 0) return 1;
+
+    const int rows = shots * (2 + ClipsPerShot);
+    std::printf("%d shots, %d rows (shot, metadata and %d clips each)\n", shots, rows, ClipsPerShot);
+    std::printf("SQLite library, prepared, one transaction:  %10.1f ms\n", baseline);
+    std::printf("IProxyRepository, one transaction:          %10.1f ms  ratio %6.1f\n", transaction,
+                transaction / baseline);
+    std::printf("IProxyRepository, each save on its own:     %10.1f ms  ratio %6.1f\n", separate,
+                separate / baseline);
+    return 0;
+}
