@@ -96,7 +96,8 @@ template <class Execute>
 HRESULT HttpClient::Respond(IHttpRequest* request, IHttpResponse** response, Execute&& execute) {
     return RunGuarded([&] {
         ComPtr<IHttpResponse> made(MakeObject<HttpResponse>());
-        const HRESULT result = execute(made.Get());
+        // The response goes out whatever happens to the send.
+        const HRESULT result = RunGuarded([&] { return execute(made.Get()); });
         if (FAILED(result)) LogFailure(result, request, made.Get());
         *response = made.Detach();
         return result;

@@ -42,10 +42,11 @@ int64_t HttpRequestData::RangeStart() const {
         if (strcasecmp(name.c_str(), "Range") != 0) continue;
         constexpr std::string_view prefix = "bytes=";
         if (value.compare(0, prefix.size(), prefix) != 0) return -1;
+        // "bytes=-N" asks for the last N bytes: no first byte.
         int64_t start = -1;
         const char* first = value.data() + prefix.size();
         const auto [end, error] = std::from_chars(first, value.data() + value.size(), start);
-        return error == std::errc() && end != first ? start : -1;
+        return error == std::errc() && end != first && start >= 0 ? start : -1;
     }
     return -1;
 }

@@ -6,6 +6,8 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 
+#include <algorithm>
+
 #include "framework/net/QtNetworkErrors.h"
 #include "framework/net/QtNetworkReplySignalAdapter.h"
 #include "framework/net/QtUploadEventCallback.h"
@@ -222,6 +224,7 @@ void QtNetworkAccessTask::Register(TransferOrder order, QNetworkAccessManager* m
                                         url.scheme().toLower().toUtf8().constData(),
                                         url.host().toLower().toUtf8().constData(), url.port(DefaultPort(url)));
     pending->lastSign = Clock::now();
+    pending->sequence = ++issued_;
     if (order.kind == TransferKind::Download) reply->setReadBufferSize(DownloadReadBufferLimit);
     pending->order = std::move(order);
     reply->setProperty(RequestIdProperty, QVariant::fromValue<qulonglong>(id));
@@ -336,7 +339,7 @@ void QtNetworkAccessTask::LearnAnswer(PendingRequest& pending) {
 }
 
 void QtNetworkAccessTask::Drain(PendingRequest& pending) {
-    if (!pending.reply) return;
+    if (!pending.reply || !pending.reply->isOpen()) return;  // an aborted reply is closed
     QNetworkReply& reply = *pending.reply;
     for (;;) {
         const qint64 read = reply.read(buffer_.data(), static_cast<qint64>(buffer_.size()));
@@ -426,9 +429,13 @@ void QtNetworkAccessTask::AssignConnections() {
     // Requests wait in start order for a connection of their pool; their
     // time counts from when they can have one, so that waiting in line is
     // never taken for silence.
+    std::vector<PendingRequest*> inOrder;
+    for (auto& entry : pending_) inOrder.push_back(entry.second.get());
+    std::sort(inOrder.begin(), inOrder.end(),
+              [](const PendingRequest* a, const PendingRequest* b) { return a->sequence < b->sequence; });
     std::map<std::string, size_t> inUse;
     const auto now = Clock::now();
-    for (auto& [id, pending] : pending_) {
+    for (PendingRequest* pending : inOrder) {
         if (inUse[pending->connectionKey]++ >= ConnectionsPerHost || pending->hasConnection) continue;
         pending->hasConnection = true;
         pending->lastSign = now;

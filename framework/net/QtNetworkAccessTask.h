@@ -93,6 +93,7 @@ private:
         QtNetworkReplySignalAdapter* adapter = nullptr;
         QUrl url;
         std::string connectionKey;  // requests that share one connection pool
+        uint64_t sequence = 0;      // the order in which Qt was given the requests
         Clock::time_point lastSign;
         bool hasConnection = false;  // among the first ConnectionsPerHost of its pool
         bool answerKnown = false;
@@ -139,6 +140,7 @@ private:
     // Network thread only.
     QtNetworkManagerPool managers_;
     std::map<uint64_t, std::unique_ptr<PendingRequest>> pending_;
+    uint64_t issued_ = 0;
     QTimer* inactivityCheck_;
     std::vector<char> buffer_;
 };
