@@ -19,7 +19,7 @@ QtHttpClient::QtHttpClient() : HttpClient("QtHttpClient"), thread_(std::make_uni
 QtHttpClient::~QtHttpClient() {
     // Replies, adapters and managers belong to the network thread: they go
     // there, then the thread ends, then the task.
-    QMetaObject::invokeMethod(task_, [task = task_] { task->Shutdown(); }, Qt::BlockingQueuedConnection);
+    task_->Shutdown();
     thread_->quit();
     thread_->wait();
     delete task_;

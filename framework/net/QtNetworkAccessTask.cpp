@@ -1,5 +1,6 @@
 #include "framework/net/QtNetworkAccessTask.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -110,21 +111,40 @@ QtNetworkAccessTask::QtNetworkAccessTask()
 
 QtNetworkAccessTask::~QtNetworkAccessTask() = default;
 
+void QtNetworkAccessTask::Post(std::function<void()> work) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        posted_.push_back(std::move(work));
+    }
+    QMetaObject::invokeMethod(this, "RunPosted", Qt::QueuedConnection);
+}
+
+void QtNetworkAccessTask::RunPosted() {
+    std::deque<std::function<void()>> work;
+    bool shutdown = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        work.swap(posted_);
+        shutdown = shutdownAsked_;
+    }
+    for (auto& job : work) job();
+    work.clear();
+    // Last: once it has told the owner, the task may go at any moment.
+    if (shutdown) CleanUp();
+}
+
 void QtNetworkAccessTask::Start(TransferOrder order) {
     auto shared = std::make_shared<TransferOrder>(std::move(order));
-    QMetaObject::invokeMethod(this, [this, shared] { Begin(std::move(*shared)); }, Qt::QueuedConnection);
+    Post([this, shared] { Begin(std::move(*shared)); });
 }
 
 void QtNetworkAccessTask::Abort(uint64_t id) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, id] {
-            if (PendingRequest* pending = Find(id)) {
-                pending->abortAsked = true;
-                AbortReply(id);
-            }
-        },
-        Qt::QueuedConnection);
+    Post([this, id] {
+        if (PendingRequest* pending = Find(id)) {
+            pending->abortAsked = true;
+            AbortReply(id);
+        }
+    });
 }
 
 TransferOutcome QtNetworkAccessTask::WaitFor(uint64_t id) {
@@ -137,6 +157,16 @@ TransferOutcome QtNetworkAccessTask::WaitFor(uint64_t id) {
 }
 
 void QtNetworkAccessTask::Shutdown() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shutdownAsked_ = true;
+    }
+    QMetaObject::invokeMethod(this, "RunPosted", Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(mutex_);
+    ended_.wait(lock, [this] { return cleanedUp_; });
+}
+
+void QtNetworkAccessTask::CleanUp() {
     inactivityCheck_->stop();
     std::vector<uint64_t> ids;
     for (auto& [id, pending] : pending_) {
@@ -156,6 +186,19 @@ void QtNetworkAccessTask::Shutdown() {
         canceled.result = QUENNA_E_NET_OPERATION_CANCELED;
         Publish(id, std::move(canceled));
     }
+    // Nothing of ours runs on the network thread after this.
+    QCoreApplication::removePostedEvents(this);
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        dropped.swap(posted_);
+    }
+    dropped.clear();
+    // Told under the lock: the owner cannot wake, and free the task with its
+    // condition, before we are done with both.
+    std::lock_guard<std::mutex> lock(mutex_);
+    cleanedUp_ = true;
+    ended_.notify_all();
 }
 
 void QtNetworkAccessTask::Begin(TransferOrder order) {
@@ -375,7 +418,7 @@ void QtNetworkAccessTask::EndEarly(PendingRequest& pending, EndReason reason) {
     pending.endReason = reason;
     // Not from inside the reply's own signal: the abort ends the reply at once.
     const uint64_t id = pending.order.id;
-    QMetaObject::invokeMethod(this, [this, id] { AbortReply(id); }, Qt::QueuedConnection);
+    Post([this, id] { AbortReply(id); });
 }
 
 void QtNetworkAccessTask::AbortReply(uint64_t id) {

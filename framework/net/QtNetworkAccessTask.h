@@ -8,6 +8,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,6 +60,8 @@ struct TransferOutcome {
 // thread, which alone touches managers, replies and listeners; calling
 // threads only post orders and aborts and wait for outcomes.
 class QtNetworkAccessTask final : public QObject {
+    Q_OBJECT
+
 public:
     // Qt opens at most this many connections to one host per manager; later
     // requests to that host wait for one of them.
@@ -76,9 +80,13 @@ public:
     // Blocks until the transfer with that id has ended; every started id ends.
     TransferOutcome WaitFor(uint64_t id);
     int32_t CreatedManagerCount() const { return managers_.CreatedCount(); }
-
-    // Network thread: aborts and deletes every reply, adapter and manager.
+    // Aborts and deletes every reply, adapter and manager on the network
+    // thread and returns when that is done. Nothing may be sent afterwards.
     void Shutdown();
+
+public slots:
+    // Runs the work posted from other threads.
+    void RunPosted();
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -105,6 +113,10 @@ private:
         std::string diagnostic;
     };
 
+    // Hands work to the network thread through our own queue, so that all
+    // that the work carries is passed under our own lock.
+    void Post(std::function<void()> work);
+    void CleanUp();
     void Begin(TransferOrder order);
     HRESULT Issue(TransferOrder& order);
     QNetworkReply* Send(QNetworkAccessManager& manager, const QNetworkRequest& request, const TransferOrder& order,
@@ -136,6 +148,9 @@ private:
     std::mutex mutex_;
     std::condition_variable ended_;
     std::map<uint64_t, TransferOutcome> outcomes_;
+    std::deque<std::function<void()>> posted_;
+    bool shutdownAsked_ = false;
+    bool cleanedUp_ = false;
 
     // Network thread only.
     QtNetworkManagerPool managers_;

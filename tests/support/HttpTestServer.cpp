@@ -1,7 +1,10 @@
 #include "tests/support/HttpTestServer.h"
 
+#include <fcntl.h>
 #include <httplib.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -181,8 +184,23 @@ void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& 
     }
     if (route.fault == HttpFault::SlowHeaders && !Pause(route.delay)) return SetErrorPage(response, 503);
 
+    int fileFd = -1;
+    uint64_t size = route.generatedSize > 0 ? route.generatedSize : route.body.size();
+    if (!route.file.empty()) {
+        struct stat status {};
+        fileFd = open(route.file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fileFd < 0 || fstat(fileFd, &status) != 0) {
+            if (fileFd >= 0) close(fileFd);
+            return SetErrorPage(response, 404);
+        }
+        size = static_cast<uint64_t>(status.st_size);
+    }
+    // Closes the file on every way out, also when the provider never runs.
+    const auto file = std::shared_ptr<int>(new int(fileFd), [](int* fd) {
+        if (*fd >= 0) close(*fd);
+        delete fd;
+    });
     for (const auto& [name, value] : route.headers) response.set_header(name, value);
-    const uint64_t size = route.generatedSize > 0 ? route.generatedSize : route.body.size();
     uint64_t first = 0;
     uint64_t length = size;
     response.status = route.status;
@@ -211,7 +229,7 @@ void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& 
     auto stalled = std::make_shared<bool>(false);
     response.set_content_provider(
         length, route.contentType,
-        [this, route, first, stalled](size_t offset, size_t remaining, httplib::DataSink& sink) {
+        [this, route, first, stalled, file](size_t offset, size_t remaining, httplib::DataSink& sink) {
             size_t piece = std::min(remaining, WriteChunk);
             switch (route.fault) {
                 case HttpFault::DropConnection:
@@ -232,8 +250,17 @@ void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& 
                 default:
                     break;
             }
-            const std::string bytes = route.generatedSize > 0 ? GeneratedBytes(first + offset, piece)
-                                                              : route.body.substr(first + offset, piece);
+            std::string bytes;
+            if (*file >= 0) {
+                bytes.resize(piece);
+                const ssize_t read = pread(*file, bytes.data(), piece, static_cast<off_t>(first + offset));
+                if (read <= 0) return false;
+                bytes.resize(static_cast<size_t>(read));
+            } else if (route.generatedSize > 0) {
+                bytes = GeneratedBytes(first + offset, piece);
+            } else {
+                bytes = route.body.substr(first + offset, piece);
+            }
             if (!sink.write(bytes.data(), bytes.size())) return false;
             return route.fault != HttpFault::Throttle || Pause(route.delay);
         });

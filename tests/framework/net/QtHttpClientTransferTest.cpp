@@ -91,6 +91,22 @@ TEST_F(HttpDownloadTest, DeliversTheRangeAskedFor) {
     }
 }
 
+TEST_F(HttpDownloadTest, ServesAFileRoute) {
+    TemporaryDirectory directory;
+    const std::string content = HttpTestServer::GeneratedBytes(5, 300000);
+    std::ofstream(directory.File("clip.mp4"), std::ios::binary) << content;
+    HttpRoute route;
+    route.file = directory.File("clip.mp4");
+    server_.SetRoute("/clip", route);
+    auto listener = MakeObject<RecordingDownloadListener>();
+    auto request = MakeRequest(HttpMethodGet, server_.Url("/clip"));
+    ASSERT_EQ(S_OK, request->SetHeader("Range", "bytes=1000-"));
+    const Answer answer = Download(request.Get(), listener.Get());
+    EXPECT_EQ(S_OK, answer.result) << Hex(answer.result);
+    EXPECT_EQ(206, answer.status);
+    EXPECT_TRUE(listener->Data() == content.substr(1000));
+}
+
 TEST_F(HttpDownloadTest, AWholeAnswerToARangeDeliversNothing) {
     HttpRoute route = GeneratedRoute(FileSize);
     route.fault = HttpFault::IgnoreRange;
