@@ -73,9 +73,10 @@ std::string HttpRequestHelper::BuildUrl() const {
           "Failed to get URL.");
     if (url.empty()) throw NetworkException("URL is empty.", E_INVALIDARG);
 
-    const auto parameters = ReadPairs([&](int32_t* count) { return request_->GetQueryParameterCount(count); },
-                                      [&](int32_t i, HttpNameValue* pair) { return request_->GetQueryParameter(i, pair); },
-                                      "Failed to get query parameter count.", "Failed to get query parameter.");
+    const auto parameters = ReadPairs(
+        [&](int32_t* count) { return request_->GetQueryParameterCount(count); },
+        [&](int32_t index, HttpNameValue* pair) { return request_->GetQueryParameter(index, pair); },
+        "Failed to get query parameter count.", "Failed to get query parameter.");
     if (parameters.empty()) return url;
 
     std::string fragment;
@@ -105,7 +106,7 @@ HttpMethod HttpRequestHelper::ReadMethod() const {
 
 std::vector<std::pair<std::string, std::string>> HttpRequestHelper::ReadHeaders() const {
     return ReadPairs([&](int32_t* count) { return request_->GetHeaderCount(count); },
-                     [&](int32_t i, HttpNameValue* pair) { return request_->GetHeader(i, pair); },
+                     [&](int32_t index, HttpNameValue* pair) { return request_->GetHeader(index, pair); },
                      "Failed to get header count.", "Failed to get header.");
 }
 

@@ -11,7 +11,8 @@ std::chrono::milliseconds LimitOrDefault(int64_t timeoutMs, const std::atomic<in
 
 }  // namespace
 
-QtHttpClient::QtHttpClient() : HttpClient("QtHttpClient"), thread_(std::make_unique<QThread>()), task_(new QtNetworkAccessTask) {
+QtHttpClient::QtHttpClient()
+    : HttpClient("QtHttpClient"), thread_(std::make_unique<QThread>()), task_(new QtNetworkAccessTask) {
     task_->moveToThread(thread_.get());
     thread_->start(QThread::InheritPriority);
 }

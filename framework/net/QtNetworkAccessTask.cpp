@@ -35,7 +35,9 @@ bool IsHttpScheme(const QUrl& url) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-int DefaultPort(const QUrl& url) { return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80; }
+int DefaultPort(const QUrl& url) {
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+}
 
 bool SameOrigin(const QUrl& a, const QUrl& b) {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
@@ -101,8 +103,9 @@ bool IsTransportFailure(QNetworkReply::NetworkError error) {
 }  // namespace
 
 QtNetworkAccessTask::QtNetworkAccessTask()
-    : managers_([this](QNetworkReply* reply, QAuthenticator* authenticator,
-                       const NetworkCredentialValues& credential) { OnAuthentication(reply, authenticator, credential); }),
+    : managers_([this](QNetworkReply* reply, QAuthenticator* authenticator, const NetworkCredentialValues& credential) {
+          OnAuthentication(reply, authenticator, credential);
+      }),
       inactivityCheck_(new QTimer(this)),
       buffer_(ChunkSize) {
     inactivityCheck_->setInterval(InactivityCheckInterval);
@@ -125,7 +128,7 @@ void QtNetworkAccessTask::RunPosted() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         work.swap(posted_);
-        shutdown = shutdownAsked_;
+        shutdown = shutdownAsked_ && !cleanedUp_;
     }
     for (auto& job : work) job();
     work.clear();

@@ -24,7 +24,6 @@
 #include "framework/object/ComPtr.h"
 
 class QHttpMultiPart;
-class QNetworkReply;
 class QNetworkRequest;
 
 namespace quenna::net {

@@ -24,8 +24,6 @@ public:
     QtNetworkReplySignalAdapter(QNetworkReply* reply, Callbacks callbacks);
     ~QtNetworkReplySignalAdapter() override;
 
-    QNetworkReply* Reply() const { return reply_; }
-
 private:
     QPointer<QNetworkReply> reply_;
     Callbacks callbacks_;

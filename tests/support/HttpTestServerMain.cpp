@@ -30,7 +30,8 @@ struct RouteArgument {
 int Usage() {
     std::fprintf(stderr,
                  "usage: corvane-test-http-server [--port N] [--tls CERTIFICATE KEY] [--user NAME --password TEXT]\n"
-                 "                                [--text PATH=TEXT]... [--generated PATH=SIZE]... [--file PATH=FILE]...\n");
+                 "                                [--text PATH=TEXT]... [--generated PATH=SIZE]...\n"
+                 "                                [--file PATH=FILE]...\n");
     return 2;
 }
 

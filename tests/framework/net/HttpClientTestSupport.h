@@ -132,10 +132,9 @@ public:
         if (bytesRead != nullptr) *bytesRead = static_cast<uint32_t>(count);
         return S_OK;
     }
-    HRESULT OnProgress(int64_t sent, int64_t total) override {
+    HRESULT OnProgress(int64_t /*sent*/, int64_t total) override {
         progressCalls_.fetch_add(1);
         if (total <= 0) zeroTotalSeen_ = true;
-        (void)sent;
         return progressResult_;
     }
 

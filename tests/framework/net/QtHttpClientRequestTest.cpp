@@ -185,7 +185,8 @@ TEST_F(HttpClientTest, ATransportFailureRenewsTheManagerOnlyForLaterRequests) {
     server_.SetRoute("/ok", TextRoute("ok"));
     auto listener = MakeObject<RecordingDownloadListener>();
     Answer download;
-    std::thread downloading([&] { download = Download(MakeRequest(HttpMethodGet, server_.Url("/slow")).Get(), listener.Get()); });
+    std::thread downloading(
+        [&] { download = Download(MakeRequest(HttpMethodGet, server_.Url("/slow")).Get(), listener.Get()); });
 
     // A 404 is the server's answer, not a broken connection: nothing is renewed.
     EXPECT_EQ(QUENNA_E_NET_CONTENT_NOT_FOUND, Get(server_.Url("/missing")).result);
@@ -194,7 +195,8 @@ TEST_F(HttpClientTest, ATransportFailureRenewsTheManagerOnlyForLaterRequests) {
 
     // Nothing listens there: the next request starts on a new manager at once,
     // while the running download goes on on the old one.
-    EXPECT_EQ(QUENNA_E_NET_CONNECTION_REFUSED, Get("http://127.0.0.1:" + std::to_string(FreeLoopbackPort()) + "/").result);
+    const std::string nobody = "http://127.0.0.1:" + std::to_string(FreeLoopbackPort()) + "/";
+    EXPECT_EQ(QUENNA_E_NET_CONNECTION_REFUSED, Get(nobody).result);
     EXPECT_EQ(S_OK, Get(server_.Url("/ok")).result);
     EXPECT_EQ(2, client_->CreatedManagerCount());
 
@@ -278,7 +280,8 @@ class HttpClientTlsTest : public HttpClientTest {
 protected:
     static void TrustTestCertificate(const TestCertificate& certificate) {
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.addCaCertificates(QSslCertificate::fromPath(QString::fromStdString(certificate.CertificateFile())));
+        const QString file = QString::fromStdString(certificate.CertificateFile());
+        configuration.addCaCertificates(QSslCertificate::fromPath(file));
         QSslConfiguration::setDefaultConfiguration(configuration);
     }
 

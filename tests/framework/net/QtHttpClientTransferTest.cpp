@@ -223,7 +223,10 @@ protected:
 
 TEST_F(HttpUploadTest, SendsTheFileAsOneFormPartTypedBySuffix) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"clip.mov", "video/quicktime"}, {"CLIP.MOV", "video/quicktime"}, {"clip.mxf", "video/mp4"}, {"clip", "video/mp4"}};
+        {"clip.mov", "video/quicktime"},
+        {"CLIP.MOV", "video/quicktime"},
+        {"clip.mxf", "video/mp4"},
+        {"clip", "video/mp4"}};
     for (const auto& [name, contentType] : cases) {
         server_.ClearRequests();
         const std::string content = "content of " + name;
