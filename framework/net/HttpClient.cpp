@@ -1,5 +1,7 @@
 #include "framework/net/HttpClient.h"
 
+#include <algorithm>
+
 #include "framework/net/HttpRequest.h"
 #include "framework/net/HttpRequestHelper.h"
 #include "framework/net/HttpResponse.h"
@@ -14,7 +16,7 @@ std::string UrlForLog(std::string url) {
     const size_t authority = url.find("://");
     if (authority == std::string::npos) return url;
     const size_t pathStart = url.find('/', authority + 3);
-    const size_t at = url.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
+    const size_t at = url.rfind('@', pathStart);
     if (at != std::string::npos && at > authority) url.erase(authority + 3, at - authority - 2);
     return url;
 }
