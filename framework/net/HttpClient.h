@@ -1,0 +1,59 @@
+#pragma once
+
+#include <mutex>
+
+#include "framework/logging/LogInterfaces.h"
+#include "framework/logging/LoggerHelper.h"
+#include "framework/net/NetInterfaces.h"
+#include "framework/net/NetworkCredential.h"
+#include "framework/net/NetworkProxySettings.h"
+#include "framework/object/ComPtr.h"
+#include "framework/object/Implements.h"
+
+namespace quenna::net {
+
+// The part of every HTTP client that does not depend on how it sends: the
+// argument checks, the response objects, the credential and proxy records,
+// the log. A derived class does the sending.
+class HttpClient : public Implements<IHttpClient, logging::ISetLogManager> {
+public:
+    HRESULT CreateRequest(uint32_t method, IHttpRequest** request) override;
+    HRESULT SendRequest(IHttpRequest* request, IHttpResponse** response, uint32_t timeoutMs) override;
+    HRESULT Abort(uint64_t requestId) override;
+    HRESULT Download(IHttpRequest* request, IHttpDownloadEventListener* listener, IHttpResponse** response,
+                     int32_t timeoutMs) override;
+    HRESULT Upload(IHttpRequest* request, IHttpUploadEventListener* listener, IHttpResponse** response) override;
+    HRESULT GetNetworkCredential(INetworkCredential** credential) override;
+    HRESULT GetNetworkProxySettings(INetworkProxySettings** settings) override;
+
+    HRESULT SetLogManager(logging::ILogManager* manager) override;
+
+protected:
+    // loggerName names the logger taken from the log manager.
+    explicit HttpClient(const char* loggerName);
+
+    // The arguments are checked; response is a new, empty response.
+    virtual HRESULT ExecuteRequest(IHttpRequest* request, IHttpResponse* response, uint32_t timeoutMs) = 0;
+    virtual HRESULT AbortRequest(uint64_t requestId) = 0;
+    virtual HRESULT ExecuteDownload(IHttpRequest* request, IHttpResponse* response,
+                                    IHttpDownloadEventListener* listener, int32_t timeoutMs) = 0;
+    virtual HRESULT ExecuteUpload(IHttpRequest* request, IHttpResponse* response,
+                                  IHttpUploadEventListener* listener) = 0;
+
+    NetworkCredentialValues CredentialValues() const { return credential_->Values(); }
+    NetworkProxyValues ProxyValues() const { return proxySettings_->Values(); }
+
+private:
+    template <class Execute>
+    HRESULT Respond(IHttpRequest* request, IHttpResponse** response, Execute&& execute);
+    void LogFailure(HRESULT result, IHttpRequest* request, IHttpResponse* response);
+
+    const char* loggerName_;
+    ComPtr<NetworkCredential> credential_;
+    ComPtr<NetworkProxySettings> proxySettings_;
+    std::mutex logManagerMutex_;
+    ComPtr<logging::ILogManager> logManager_;
+    logging::LoggerHelper logger_;
+};
+
+}  // namespace quenna::net

@@ -1,0 +1,507 @@
+#include "framework/net/QtNetworkAccessTask.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+
+#include <algorithm>
+
+#include "framework/net/QtNetworkErrors.h"
+#include "framework/net/QtNetworkReplySignalAdapter.h"
+#include "framework/net/QtUploadEventCallback.h"
+#include "framework/object/ErrorHandling.h"
+#include "framework/object/ResultCodes.h"
+#include "framework/object/TextFormat.h"
+
+namespace quenna::net {
+namespace {
+
+// The request id on every reply, for the authentication handler, which is
+// given the reply only.
+constexpr char RequestIdProperty[] = "RequestID";
+// Bytes read from a reply at a time.
+constexpr size_t ChunkSize = 256 * 1024;
+// A download's reply stops reading from the network while this much is
+// buffered, so that a slow listener holds the sender back instead of
+// filling memory.
+constexpr qint64 DownloadReadBufferLimit = 4 * 1024 * 1024;
+constexpr std::chrono::milliseconds InactivityCheckInterval{100};
+
+bool IsHttpScheme(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+int DefaultPort(const QUrl& url) {
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+}
+
+bool SameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(DefaultPort(a)) == b.port(DefaultPort(b));
+}
+
+QNetworkRequest BuildRequest(const QUrl& url, const HttpRequestData& data) {
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : data.headers) {
+        request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    }
+    // Redirects are followed, but never from https to http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    request.setSslConfiguration(tls);
+    return request;
+}
+
+// The file name as a quoted-string of a Content-Disposition header; false
+// for a name that cannot stand in a header line.
+bool QuoteFileName(const QByteArray& name, QByteArray& quoted) {
+    quoted.clear();
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) return false;
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return true;
+}
+
+QByteArray UploadContentType(const QFileInfo& file) {
+    return file.suffix().compare(QLatin1String("mov"), Qt::CaseInsensitive) == 0 ? "video/quicktime"
+                                                                                  : "video/mp4";
+}
+
+// A form with one part "file" that streams the file from disk.
+HRESULT BuildUploadForm(const std::string& path, std::unique_ptr<QHttpMultiPart>& form) {
+    const QFileInfo info(QString::fromStdString(path));
+    QByteArray fileName;
+    if (!QuoteFileName(info.fileName().toUtf8(), fileName)) return E_INVALIDARG;
+    auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    auto* file = new QFile(info.filePath(), multipart.get());
+    if (path.empty() || !file->open(QIODevice::ReadOnly)) return QUENNA_E_FILE_OPERATION;
+    QHttpPart part;
+    part.setRawHeader("Content-Type", UploadContentType(info));
+    part.setRawHeader("Content-Disposition", "form-data; name=\"file\"; filename=\"" + fileName + "\"");
+    part.setBodyDevice(file);
+    multipart->append(part);
+    form = std::move(multipart);
+    return S_OK;
+}
+
+// Failures of the connection itself, after which the next request starts on
+// a new manager; not an error status of the server.
+bool IsTransportFailure(QNetworkReply::NetworkError error) {
+    return (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+           error == QNetworkReply::ProtocolFailure;
+}
+
+}  // namespace
+
+QtNetworkAccessTask::QtNetworkAccessTask()
+    : managers_([this](QNetworkReply* reply, QAuthenticator* authenticator, const NetworkCredentialValues& credential) {
+          OnAuthentication(reply, authenticator, credential);
+      }),
+      inactivityCheck_(new QTimer(this)),
+      buffer_(ChunkSize) {
+    inactivityCheck_->setInterval(InactivityCheckInterval);
+    connect(inactivityCheck_, &QTimer::timeout, this, [this] { CheckInactivity(); });
+}
+
+QtNetworkAccessTask::~QtNetworkAccessTask() = default;
+
+void QtNetworkAccessTask::Post(std::function<void()> work) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        posted_.push_back(std::move(work));
+    }
+    QMetaObject::invokeMethod(this, "RunPosted", Qt::QueuedConnection);
+}
+
+void QtNetworkAccessTask::RunPosted() {
+    std::deque<std::function<void()>> work;
+    bool shutdown = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        work.swap(posted_);
+        shutdown = shutdownAsked_ && !cleanedUp_;
+    }
+    for (auto& job : work) job();
+    work.clear();
+    // Last: once it has told the owner, the task may go at any moment.
+    if (shutdown) CleanUp();
+}
+
+void QtNetworkAccessTask::Start(TransferOrder order) {
+    auto shared = std::make_shared<TransferOrder>(std::move(order));
+    Post([this, shared] { Begin(std::move(*shared)); });
+}
+
+void QtNetworkAccessTask::Abort(uint64_t id) {
+    Post([this, id] {
+        if (PendingRequest* pending = Find(id)) {
+            pending->abortAsked = true;
+            AbortReply(id);
+        }
+    });
+}
+
+TransferOutcome QtNetworkAccessTask::WaitFor(uint64_t id) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ended_.wait(lock, [&] { return outcomes_.count(id) != 0; });
+    const auto found = outcomes_.find(id);
+    TransferOutcome outcome = std::move(found->second);
+    outcomes_.erase(found);
+    return outcome;
+}
+
+void QtNetworkAccessTask::Shutdown() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shutdownAsked_ = true;
+    }
+    QMetaObject::invokeMethod(this, "RunPosted", Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(mutex_);
+    ended_.wait(lock, [this] { return cleanedUp_; });
+}
+
+void QtNetworkAccessTask::CleanUp() {
+    inactivityCheck_->stop();
+    std::vector<uint64_t> ids;
+    for (auto& [id, pending] : pending_) {
+        ids.push_back(id);
+        // The adapter goes first, so that the abort reaches no listener.
+        delete pending->adapter;
+        pending->adapter = nullptr;
+        if (pending->reply) {
+            pending->reply->abort();
+            delete pending->reply;
+        }
+    }
+    pending_.clear();
+    managers_.DeleteAll();
+    for (const uint64_t id : ids) {
+        TransferOutcome canceled;
+        canceled.result = QUENNA_E_NET_OPERATION_CANCELED;
+        Publish(id, std::move(canceled));
+    }
+    // Nothing of ours runs on the network thread after this.
+    QCoreApplication::removePostedEvents(this);
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        dropped.swap(posted_);
+    }
+    dropped.clear();
+    // Told under the lock: the owner cannot wake, and free the task with its
+    // condition, before we are done with both.
+    std::lock_guard<std::mutex> lock(mutex_);
+    cleanedUp_ = true;
+    ended_.notify_all();
+}
+
+void QtNetworkAccessTask::Begin(TransferOrder order) {
+    const uint64_t id = order.id;
+    const HRESULT result = RunGuarded([&] { return Issue(order); });
+    if (SUCCEEDED(result)) return;
+    order = TransferOrder{};  // the listeners go before the caller wakes
+    TransferOutcome refused;
+    refused.result = result;
+    Publish(id, std::move(refused));
+}
+
+HRESULT QtNetworkAccessTask::Issue(TransferOrder& order) {
+    const QUrl url(QString::fromStdString(order.request.url), QUrl::TolerantMode);
+    if (!url.isValid()) return E_INVALIDARG;
+    if (!IsHttpScheme(url)) return QUENNA_E_NET_PROTOCOL_UNKNOWN;
+    const QNetworkRequest request = BuildRequest(url, order.request);
+
+    std::unique_ptr<QHttpMultiPart> form;
+    if (order.kind == TransferKind::Upload) {
+        // Tells the listener that its upload begins; whether it can name the
+        // size does not matter, since the body comes from the file.
+        QtUploadEventCallback announcement(order.uploadListener.Get());
+        announcement.open(QIODevice::ReadOnly);
+        announcement.close();
+        const HRESULT built = BuildUploadForm(order.request.files.front(), form);
+        if (FAILED(built)) return built;
+    }
+
+    QNetworkAccessManager* manager = managers_.Acquire(order.credential, order.proxy);
+    QNetworkReply* reply = Send(*manager, request, order, form.get());
+    if (reply == nullptr) {
+        managers_.Release(manager);
+        return E_INVALIDARG;
+    }
+    if (form) form.release()->setParent(reply);
+    Register(std::move(order), manager, reply, url);
+    return S_OK;
+}
+
+QNetworkReply* QtNetworkAccessTask::Send(QNetworkAccessManager& manager, const QNetworkRequest& request,
+                                         const TransferOrder& order, QHttpMultiPart* multipart) {
+    switch (order.request.method) {
+        case HttpMethodGet:
+            return manager.get(request);
+        case HttpMethodPost:
+            if (multipart != nullptr) return manager.post(request, multipart);
+            return manager.post(request, QByteArray::fromStdString(order.request.body));
+        case HttpMethodPut:
+            return manager.put(request, QByteArray::fromStdString(order.request.body));
+        case HttpMethodDelete:
+            return manager.deleteResource(request);
+        default:
+            return nullptr;
+    }
+}
+
+void QtNetworkAccessTask::Register(TransferOrder order, QNetworkAccessManager* manager, QNetworkReply* reply,
+                                   const QUrl& url) {
+    const uint64_t id = order.id;
+    auto pending = std::make_unique<PendingRequest>();
+    pending->manager = manager;
+    pending->reply = reply;
+    pending->url = url;
+    pending->connectionKey = FormatText("%p %s://%s:%d", static_cast<void*>(manager),
+                                        url.scheme().toLower().toUtf8().constData(),
+                                        url.host().toLower().toUtf8().constData(), url.port(DefaultPort(url)));
+    pending->lastSign = Clock::now();
+    pending->sequence = ++issued_;
+    if (order.kind == TransferKind::Download) reply->setReadBufferSize(DownloadReadBufferLimit);
+    pending->order = std::move(order);
+    reply->setProperty(RequestIdProperty, QVariant::fromValue<qulonglong>(id));
+
+    QtNetworkReplySignalAdapter::Callbacks callbacks;
+    callbacks.finished = [this, id] { OnFinished(id); };
+    callbacks.metaDataChanged = [this, id] { OnSign(id); };
+    callbacks.readyRead = [this, id] { OnReadyRead(id); };
+    callbacks.downloadProgress = [this, id](qint64 received, qint64 total) { OnDownloadProgress(id, received, total); };
+    callbacks.uploadProgress = [this, id](qint64 sent, qint64 total) { OnUploadProgress(id, sent, total); };
+    pending->adapter = new QtNetworkReplySignalAdapter(reply, std::move(callbacks));
+
+    pending_.emplace(id, std::move(pending));
+    AssignConnections();
+    if (!inactivityCheck_->isActive()) inactivityCheck_->start();
+}
+
+void QtNetworkAccessTask::OnSign(uint64_t id) {
+    if (PendingRequest* pending = Find(id)) {
+        Touch(*pending);
+        LearnAnswer(*pending);
+    }
+}
+
+void QtNetworkAccessTask::OnReadyRead(uint64_t id) {
+    if (PendingRequest* pending = Find(id)) {
+        Touch(*pending);
+        LearnAnswer(*pending);
+        Drain(*pending);
+    }
+}
+
+void QtNetworkAccessTask::OnDownloadProgress(uint64_t id, qint64 received, qint64 total) {
+    PendingRequest* pending = Find(id);
+    if (pending == nullptr) return;
+    Touch(*pending);
+    LearnAnswer(*pending);
+    if (pending->order.kind != TransferKind::Download || pending->endReason != EndReason::None || !pending->deliver) {
+        return;
+    }
+    TakeListenerResult(*pending, pending->order.downloadListener->OnProgress(received, total));
+}
+
+void QtNetworkAccessTask::OnUploadProgress(uint64_t id, qint64 sent, qint64 total) {
+    PendingRequest* pending = Find(id);
+    if (pending == nullptr) return;
+    Touch(*pending);
+    if (pending->order.kind != TransferKind::Upload || pending->endReason != EndReason::None || total <= 0) return;
+    TakeListenerResult(*pending, pending->order.uploadListener->OnProgress(sent, total));
+}
+
+void QtNetworkAccessTask::OnFinished(uint64_t id) {
+    const auto found = pending_.find(id);
+    if (found == pending_.end()) return;
+    // Data that came with the end.
+    LearnAnswer(*found->second);
+    Drain(*found->second);
+
+    std::unique_ptr<PendingRequest> done = std::move(found->second);
+    pending_.erase(found);
+    bool renew = false;
+    TransferOutcome outcome = Conclude(*done, &renew);
+    done->adapter->deleteLater();  // we are inside one of its callbacks
+    managers_.Release(done->manager);
+    if (renew) managers_.RenewBeforeNextRequest();
+    done.reset();  // the listeners go before the caller wakes
+    AssignConnections();
+    if (pending_.empty()) inactivityCheck_->stop();
+    Publish(id, std::move(outcome));
+}
+
+void QtNetworkAccessTask::OnAuthentication(QNetworkReply* reply, QAuthenticator* authenticator,
+                                           const NetworkCredentialValues& credential) {
+    bool known = false;
+    const qulonglong id = reply->property(RequestIdProperty).toULongLong(&known);
+    PendingRequest* pending = known ? Find(id) : nullptr;
+    // Answered once: a second challenge means the credential was refused.
+    if (pending == nullptr || pending->challengeAnswered || credential.userName.empty()) return;
+    // The credential is for the server of the request, not for any server a
+    // redirect leads to.
+    if (!SameOrigin(reply->url(), pending->url)) return;
+    pending->challengeAnswered = true;
+    authenticator->setUser(QString::fromStdString(credential.userName));
+    authenticator->setPassword(QString::fromStdString(credential.password));
+}
+
+QtNetworkAccessTask::PendingRequest* QtNetworkAccessTask::Find(uint64_t id) {
+    const auto found = pending_.find(id);
+    return found != pending_.end() ? found->second.get() : nullptr;
+}
+
+void QtNetworkAccessTask::Touch(PendingRequest& pending) {
+    pending.lastSign = Clock::now();
+    pending.hasConnection = true;
+}
+
+void QtNetworkAccessTask::LearnAnswer(PendingRequest& pending) {
+    if (pending.answerKnown || !pending.reply) return;
+    const QVariant status = pending.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) return;
+    const int code = status.toInt();
+    // A redirect on its way; what follows it is the answer.
+    if (code / 100 == 3) return;
+    pending.answerKnown = true;
+    pending.deliver = code / 100 == 2;
+    // The whole entity instead of the bytes asked for: appending it would
+    // corrupt the caller's file.
+    if (code == 200 && pending.order.request.RangeStart() > 0) {
+        pending.deliver = false;
+        EndEarly(pending, EndReason::RangeIgnored);
+    }
+}
+
+void QtNetworkAccessTask::Drain(PendingRequest& pending) {
+    if (!pending.reply || !pending.reply->isOpen()) return;  // an aborted reply is closed
+    QNetworkReply& reply = *pending.reply;
+    for (;;) {
+        const qint64 read = reply.read(buffer_.data(), static_cast<qint64>(buffer_.size()));
+        if (read <= 0) return;
+        if (pending.endReason != EndReason::None) continue;  // nothing more reaches the caller
+        if (!pending.deliver) {
+            const size_t room = DiagnosticBodyLimit - std::min(DiagnosticBodyLimit, pending.diagnostic.size());
+            pending.diagnostic.append(buffer_.data(), std::min(room, static_cast<size_t>(read)));
+            continue;
+        }
+        switch (pending.order.kind) {
+            case TransferKind::Request:
+                pending.body.append(buffer_.data(), static_cast<size_t>(read));
+                break;
+            case TransferKind::Download:
+                TakeListenerResult(pending, pending.order.downloadListener->OnDataReceived(
+                                                reinterpret_cast<const uint8_t*>(buffer_.data()),
+                                                static_cast<int32_t>(read), pending.order.id));
+                break;
+            case TransferKind::Upload:
+                break;  // the body of an upload's answer is not kept
+        }
+    }
+}
+
+void QtNetworkAccessTask::TakeListenerResult(PendingRequest& pending, HRESULT result) {
+    if (result == S_OK) return;
+    EndEarly(pending, result == 1 ? EndReason::ListenerStopped : EndReason::ListenerFailed);
+}
+
+void QtNetworkAccessTask::EndEarly(PendingRequest& pending, EndReason reason) {
+    if (pending.endReason != EndReason::None) return;
+    pending.endReason = reason;
+    // Not from inside the reply's own signal: the abort ends the reply at once.
+    const uint64_t id = pending.order.id;
+    Post([this, id] { AbortReply(id); });
+}
+
+void QtNetworkAccessTask::AbortReply(uint64_t id) {
+    PendingRequest* pending = Find(id);
+    // abort() finishes the reply, and the completion removes the entry.
+    if (pending != nullptr && pending->reply) pending->reply->abort();
+}
+
+TransferOutcome QtNetworkAccessTask::Conclude(const PendingRequest& pending, bool* renew) const {
+    TransferOutcome outcome;
+    QNetworkReply::NetworkError error = QNetworkReply::OperationCanceledError;
+    if (pending.reply) {
+        outcome.statusCode = pending.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        outcome.reasonPhrase =
+            pending.reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().toStdString();
+        error = pending.reply->error();
+    }
+    if (outcome.statusCode != 0 && outcome.statusCode / 100 != 2) {
+        outcome.body = pending.diagnostic;
+    } else if (pending.order.kind == TransferKind::Request && pending.deliver &&
+               pending.endReason == EndReason::None) {
+        outcome.body = pending.body;
+    }
+
+    const HRESULT replyResult = ResultFromNetworkError(error);
+    *renew = false;
+    switch (pending.endReason) {
+        case EndReason::None:
+            outcome.result = replyResult;
+            *renew = IsTransportFailure(error) && !pending.abortAsked;
+            break;
+        case EndReason::ListenerStopped:
+            outcome.result = 1;
+            break;
+        case EndReason::ListenerFailed:
+            // Also when the reply had ended well before the abort took hold.
+            outcome.result = FAILED(replyResult) ? replyResult : QUENNA_E_NET_OPERATION_CANCELED;
+            break;
+        case EndReason::TimedOut:
+            outcome.result = QUENNA_E_NET_REQUEST_TIMEOUT;
+            *renew = true;
+            break;
+        case EndReason::RangeIgnored:
+            outcome.result = QUENNA_E_NET_RANGE_IGNORED;
+            break;
+    }
+    return outcome;
+}
+
+void QtNetworkAccessTask::AssignConnections() {
+    // Requests wait in start order for a connection of their pool; their
+    // time counts from when they can have one, so that waiting in line is
+    // never taken for silence.
+    std::vector<PendingRequest*> inOrder;
+    for (auto& entry : pending_) inOrder.push_back(entry.second.get());
+    std::sort(inOrder.begin(), inOrder.end(),
+              [](const PendingRequest* a, const PendingRequest* b) { return a->sequence < b->sequence; });
+    std::map<std::string, size_t> inUse;
+    const auto now = Clock::now();
+    for (PendingRequest* pending : inOrder) {
+        if (inUse[pending->connectionKey]++ >= ConnectionsPerHost || pending->hasConnection) continue;
+        pending->hasConnection = true;
+        pending->lastSign = now;
+    }
+}
+
+void QtNetworkAccessTask::CheckInactivity() {
+    const auto now = Clock::now();
+    for (auto& [id, pending] : pending_) {
+        if (pending->endReason != EndReason::None || !pending->hasConnection) continue;
+        if (now - pending->lastSign > pending->order.inactivityLimit) EndEarly(*pending, EndReason::TimedOut);
+    }
+}
+
+void QtNetworkAccessTask::Publish(uint64_t id, TransferOutcome outcome) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        outcomes_[id] = std::move(outcome);
+    }
+    ended_.notify_all();
+}
+
+}  // namespace quenna::net

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace quenna::net {
+
+// Watches one reply on its own thread and hands its signals to callbacks.
+// The connections live as long as the adapter; destroying the adapter
+// schedules the deletion of the reply.
+class QtNetworkReplySignalAdapter final : public QObject {
+public:
+    struct Callbacks {
+        std::function<void()> finished;
+        std::function<void()> metaDataChanged;
+        std::function<void()> readyRead;
+        std::function<void(qint64 bytesReceived, qint64 bytesTotal)> downloadProgress;
+        std::function<void(qint64 bytesSent, qint64 bytesTotal)> uploadProgress;
+    };
+
+    QtNetworkReplySignalAdapter(QNetworkReply* reply, Callbacks callbacks);
+    ~QtNetworkReplySignalAdapter() override;
+
+private:
+    QPointer<QNetworkReply> reply_;
+    Callbacks callbacks_;
+};
+
+}  // namespace quenna::net

@@ -1,0 +1,359 @@
+// Plain requests: answers, time limits, authentication, TLS, several senders.
+
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+#include <thread>
+
+#include "framework/Quenna.h"
+#include "framework/logging/LogInterfaces.h"
+#include "tests/framework/logging/RecordingLogger.h"
+#include "tests/framework/net/HttpClientTestSupport.h"
+#include "tests/support/TestCertificate.h"
+#include "tests/support/TinyproxyInstance.h"
+
+namespace corvane::test {
+namespace {
+
+using namespace quenna;
+using namespace quenna::net;
+using namespace std::chrono_literals;
+
+TEST(QtHttpClientExport, IsRowOfTheQtClassTable) {
+    ComPtr<IHttpClient> client;
+    ASSERT_EQ(S_OK, Quenna_CreateInstance(CLSID_QtHttpClient, IHttpClient::Iid, client.PutVoid()));
+    ComPtr<logging::ISetLogManager> logSetup;
+    EXPECT_EQ(S_OK, client.As(logSetup));
+    ComPtr<INetworkCredential> credential;
+    ASSERT_EQ(S_OK, client->GetNetworkCredential(credential.Put()));
+    ComPtr<INetworkCredential> again;
+    ASSERT_EQ(S_OK, client->GetNetworkCredential(again.Put()));
+    EXPECT_EQ(credential.Get(), again.Get());
+    EXPECT_EQ(E_POINTER, client->GetNetworkProxySettings(nullptr));
+}
+
+TEST_F(HttpClientTest, RefusesBadArgumentsBeforeSending) {
+    ComPtr<IHttpRequest> request;
+    EXPECT_EQ(E_INVALIDARG, client_->CreateRequest(0, nullptr));
+    EXPECT_EQ(E_INVALIDARG, client_->CreateRequest(5, request.Put()));
+    EXPECT_EQ(E_POINTER, client_->CreateRequest(HttpMethodGet, nullptr));
+
+    ComPtr<IHttpResponse> response;
+    EXPECT_EQ(E_POINTER, client_->SendRequest(nullptr, response.Put(), 0));
+    EXPECT_FALSE(response);
+    auto put = MakeRequest(HttpMethodPut, server_.Url("/a"));
+    auto listener = MakeObject<RecordingDownloadListener>();
+    EXPECT_EQ(E_POINTER, client_->Download(put.Get(), nullptr, response.Put(), 0));
+    EXPECT_EQ(E_INVALIDARG, client_->Download(put.Get(), listener.Get(), response.Put(), 0));
+    EXPECT_FALSE(response);
+    auto get = MakeRequest(HttpMethodGet, server_.Url("/a"));
+    auto uploadListener = MakeObject<RecordingUploadListener>();
+    EXPECT_EQ(E_INVALIDARG, client_->Upload(get.Get(), uploadListener.Get(), response.Put()));
+    EXPECT_FALSE(response);
+    EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(HttpClientTest, AnEmptyUrlFailsWithAResponseOfStatusZero) {
+    ComPtr<IHttpRequest> request;
+    ASSERT_EQ(S_OK, client_->CreateRequest(HttpMethodGet, request.Put()));
+    const Answer answer = Send(request.Get());
+    EXPECT_EQ(E_INVALIDARG, answer.result);
+    EXPECT_TRUE(answer.hasResponse);
+    EXPECT_EQ(0, answer.status);
+}
+
+TEST_F(HttpClientTest, OnlyHttpAndHttpsAreFetched) {
+    for (const char* url : {"file:///etc/hostname", "ftp://127.0.0.1/a", "data:text/plain,abc"}) {
+        const Answer answer = Get(url);
+        EXPECT_EQ(QUENNA_E_NET_PROTOCOL_UNKNOWN, answer.result) << url;
+        EXPECT_EQ("", answer.body) << url;
+    }
+}
+
+struct StatusCase {
+    int status;
+    HRESULT result;
+    const char* reason;
+};
+
+class HttpClientStatusTest : public HttpClientTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(HttpClientStatusTest, AnswersWithTheStatusCodeOfItsReply) {
+    const StatusCase& statusCase = GetParam();
+    const bool success = statusCase.status / 100 == 2;
+    HttpRoute route = TextRoute(success ? "payload" : "<html><body>no</body></html>", statusCase.status);
+    server_.SetRoute("/answer", route);
+
+    const Answer answer = Get(server_.Url("/answer"));
+    EXPECT_EQ(statusCase.result, answer.result) << Hex(answer.result);
+    EXPECT_EQ(statusCase.status, answer.status);
+    EXPECT_EQ(statusCase.reason, answer.reason);
+    // The body of every answer: whole for success, for diagnostics otherwise.
+    EXPECT_EQ(route.body, answer.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, HttpClientStatusTest,
+                         ::testing::Values(StatusCase{200, S_OK, "OK"}, StatusCase{201, S_OK, "Created"},
+                                           StatusCase{404, QUENNA_E_NET_CONTENT_NOT_FOUND, "Not Found"},
+                                           StatusCase{500, QUENNA_E_NET_INTERNAL_SERVER_ERROR,
+                                                      "Internal Server Error"},
+                                           StatusCase{503, QUENNA_E_NET_SERVICE_UNAVAILABLE,
+                                                      "Service Unavailable"}));
+
+TEST_F(HttpClientTest, KeepsOnlyTheFirstBytesOfALongErrorPage) {
+    server_.SetRoute("/big-error", TextRoute(std::string(200 * 1024, 'e'), 500));
+    const Answer answer = Get(server_.Url("/big-error"));
+    EXPECT_EQ(QUENNA_E_NET_INTERNAL_SERVER_ERROR, answer.result);
+    EXPECT_EQ(std::string(QtNetworkAccessTask::DiagnosticBodyLimit, 'e'), answer.body);
+}
+
+TEST_F(HttpClientTest, SendsMethodHeadersBodyAndEncodedQuery) {
+    for (const char* method : {"POST", "PUT", "DELETE"}) server_.SetRoute(method, "/items", TextRoute("done"));
+    const std::vector<std::pair<uint32_t, std::string>> cases = {
+        {HttpMethodPost, "POST"}, {HttpMethodPut, "PUT"}, {HttpMethodDelete, "DELETE"}};
+    for (const auto& [method, name] : cases) {
+        server_.ClearRequests();
+        auto request = MakeRequest(method, server_.Url("/items?fixed=1"));
+        ASSERT_EQ(S_OK, request->SetHeader("Content-Type", "application/xml"));
+        ASSERT_EQ(S_OK, request->SetQueryParameter("q", "a&b #c"));
+        ASSERT_EQ(S_OK, request->SetBody("<entry/>", 8));
+        const Answer answer = Send(request.Get());
+        ASSERT_EQ(S_OK, answer.result) << name << " " << Hex(answer.result);
+        const auto requests = server_.Requests();
+        ASSERT_EQ(1u, requests.size());
+        EXPECT_EQ(name, requests[0].method);
+        EXPECT_EQ("/items?fixed=1&q=a%26b%20%23c", requests[0].target);
+        EXPECT_EQ("application/xml", requests[0].Header("Content-Type"));
+        if (method != HttpMethodDelete) {
+            EXPECT_EQ("<entry/>", requests[0].body) << name;
+        }
+    }
+}
+
+TEST_F(HttpClientTest, ASlowAnswerWithinTheTimeOutSucceeds) {
+    HttpRoute route = TextRoute("late");
+    route.fault = HttpFault::SlowHeaders;
+    route.delay = 1500ms;
+    server_.SetRoute("/slow", route);
+    const Answer answer = Get(server_.Url("/slow"), 10000);
+    EXPECT_EQ(S_OK, answer.result) << Hex(answer.result);
+    EXPECT_EQ("late", answer.body);
+}
+
+TEST_F(HttpClientTest, AStalledAnswerEndsWithTheTimeOutCode) {
+    HttpRoute route = GeneratedRoute(100000);
+    route.fault = HttpFault::Stall;
+    route.faultAfterBytes = 1000;
+    server_.SetRoute("/stall", route);
+    // Its own limit, then the default limit when the caller gives none.
+    client_->SetDefaultLimits(300ms, 300ms);
+    for (const uint32_t timeoutMs : {300u, 0u}) {
+        const Answer answer = Get(server_.Url("/stall"), timeoutMs);
+        EXPECT_EQ(QUENNA_E_NET_REQUEST_TIMEOUT, answer.result) << timeoutMs << " " << Hex(answer.result);
+        EXPECT_EQ(200, answer.status);
+        EXPECT_EQ("", answer.body);
+    }
+    // A fresh manager serves what follows.
+    server_.SetRoute("/after", TextRoute("fine"));
+    const int32_t managers = client_->CreatedManagerCount();
+    EXPECT_EQ("fine", Get(server_.Url("/after")).body);
+    EXPECT_EQ(managers + 1, client_->CreatedManagerCount());
+}
+
+TEST_F(HttpClientTest, RequestsWaitingForAConnectionDoNotTimeOut) {
+    // Twelve slow answers to one host: six at a time get a connection, so the
+    // last ones end long after their limit counted from the start.
+    HttpRoute route = TextRoute("slow");
+    route.fault = HttpFault::SlowHeaders;
+    route.delay = 1000ms;
+    server_.SetRoute("/queued", route);
+    std::vector<std::thread> senders;
+    std::vector<Answer> answers(12);
+    for (size_t i = 0; i < answers.size(); ++i) {
+        senders.emplace_back([&, i] { answers[i] = Get(server_.Url("/queued"), 1800); });
+    }
+    for (auto& sender : senders) sender.join();
+    for (const Answer& answer : answers) EXPECT_EQ(S_OK, answer.result) << Hex(answer.result);
+}
+
+TEST_F(HttpClientTest, ATransportFailureRenewsTheManagerOnlyForLaterRequests) {
+    HttpRoute slow = GeneratedRoute(64 * 1024);
+    slow.fault = HttpFault::Throttle;
+    slow.throttleChunk = 4 * 1024;
+    slow.delay = 50ms;
+    server_.SetRoute("/slow", slow);
+    server_.SetRoute("/ok", TextRoute("ok"));
+    auto listener = MakeObject<RecordingDownloadListener>();
+    Answer download;
+    std::thread downloading(
+        [&] { download = Download(MakeRequest(HttpMethodGet, server_.Url("/slow")).Get(), listener.Get()); });
+
+    // A 404 is the server's answer, not a broken connection: nothing is renewed.
+    EXPECT_EQ(QUENNA_E_NET_CONTENT_NOT_FOUND, Get(server_.Url("/missing")).result);
+    EXPECT_EQ(S_OK, Get(server_.Url("/ok")).result);
+    EXPECT_EQ(1, client_->CreatedManagerCount());
+
+    // Nothing listens there: the next request starts on a new manager at once,
+    // while the running download goes on on the old one.
+    const std::string nobody = "http://127.0.0.1:" + std::to_string(FreeLoopbackPort()) + "/";
+    EXPECT_EQ(QUENNA_E_NET_CONNECTION_REFUSED, Get(nobody).result);
+    EXPECT_EQ(S_OK, Get(server_.Url("/ok")).result);
+    EXPECT_EQ(2, client_->CreatedManagerCount());
+
+    downloading.join();
+    EXPECT_EQ(S_OK, download.result) << Hex(download.result);
+    EXPECT_EQ(HttpTestServer::GeneratedBytes(0, 64 * 1024), listener->Data());
+}
+
+TEST_F(HttpClientTest, SeveralThreadsSendAtOnce) {
+    for (int i = 0; i < 4; ++i) server_.SetRoute("/r" + std::to_string(i), TextRoute("body " + std::to_string(i)));
+    std::vector<std::thread> senders;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 8; ++t) {
+        senders.emplace_back([&, t] {
+            for (int n = 0; n < 10; ++n) {
+                const int route = (t + n) % 4;
+                const Answer answer = Get(server_.Url("/r" + std::to_string(route)));
+                if (answer.result != S_OK || answer.body != "body " + std::to_string(route)) wrong.fetch_add(1);
+            }
+        });
+    }
+    for (auto& sender : senders) sender.join();
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_EQ(1, client_->CreatedManagerCount());
+}
+
+class HttpClientAuthenticationTest : public HttpClientTest {
+protected:
+    void SetUp() override {
+        HttpRoute route = TextRoute("secret data");
+        route.user = "alice";
+        route.password = "s3cret";
+        server_.SetRoute("/private", route);
+    }
+    void SetCredential(const char* user, const char* password) {
+        ComPtr<INetworkCredential> credential;
+        ASSERT_EQ(S_OK, client_->GetNetworkCredential(credential.Put()));
+        ASSERT_EQ(S_OK, credential->SetUserName(user));
+        ASSERT_EQ(S_OK, credential->SetPassword(password));
+    }
+};
+
+TEST_F(HttpClientAuthenticationTest, AnswersTheChallengeWithTheCredential) {
+    const Answer without = Get(server_.Url("/private"));
+    EXPECT_EQ(QUENNA_E_NET_AUTHENTICATION_REQUIRED, without.result);
+    EXPECT_EQ(401, without.status);
+
+    SetCredential("alice", "wrong");
+    EXPECT_EQ(QUENNA_E_NET_AUTHENTICATION_REQUIRED, Get(server_.Url("/private")).result);
+
+    SetCredential("alice", "s3cret");
+    const Answer with = Get(server_.Url("/private"));
+    EXPECT_EQ(S_OK, with.result) << Hex(with.result);
+    EXPECT_EQ("secret data", with.body);
+}
+
+TEST_F(HttpClientAuthenticationTest, TheCredentialDoesNotFollowARedirectToAnotherServer) {
+    HttpTestServer foreign;
+    HttpRoute foreignRoute = TextRoute("foreign");
+    foreignRoute.user = "alice";
+    foreignRoute.password = "s3cret";
+    foreign.SetRoute("/private", foreignRoute);
+    HttpRoute away = TextRoute("moved", 302);
+    away.headers = {{"Location", foreign.Url("/private")}};
+    server_.SetRoute("/away", away);
+    HttpRoute home = TextRoute("moved", 302);
+    home.headers = {{"Location", server_.Url("/private")}};
+    server_.SetRoute("/home", home);
+    SetCredential("alice", "s3cret");
+
+    const Answer redirected = Get(server_.Url("/away"));
+    EXPECT_EQ(QUENNA_E_NET_AUTHENTICATION_REQUIRED, redirected.result) << Hex(redirected.result);
+    ASSERT_FALSE(foreign.Requests().empty());
+    for (const auto& request : foreign.Requests()) EXPECT_EQ("", request.Header("Authorization"));
+
+    // Within the same server the challenge is answered.
+    EXPECT_EQ("secret data", Get(server_.Url("/home")).body);
+}
+
+class HttpClientTlsTest : public HttpClientTest {
+protected:
+    static void TrustTestCertificate(const TestCertificate& certificate) {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        const QString file = QString::fromStdString(certificate.CertificateFile());
+        configuration.addCaCertificates(QSslCertificate::fromPath(file));
+        QSslConfiguration::setDefaultConfiguration(configuration);
+    }
+
+    TestCertificate certificate_;
+    HttpTestServer secure_{HttpTestServer::Options{0, certificate_.CertificateFile(), certificate_.KeyFile()}};
+};
+
+TEST_F(HttpClientTlsTest, VerifiesThePeer) {
+    secure_.SetRoute("/a", TextRoute("over tls"));
+    const Answer untrusted = Get(secure_.Url("/a"));
+    EXPECT_EQ(QUENNA_E_NET_SSL_HANDSHAKE_FAILED, untrusted.result) << Hex(untrusted.result);
+    EXPECT_EQ("", untrusted.body);
+
+    TrustTestCertificate(certificate_);
+    const Answer trusted = Get(secure_.Url("/a"));
+    EXPECT_EQ(S_OK, trusted.result) << Hex(trusted.result);
+    EXPECT_EQ("over tls", trusted.body);
+    // The certificate names 127.0.0.1, not localhost.
+    const Answer otherName = Get("https://localhost:" + std::to_string(secure_.Port()) + "/a");
+    EXPECT_EQ(QUENNA_E_NET_SSL_HANDSHAKE_FAILED, otherName.result) << Hex(otherName.result);
+}
+
+TEST_F(HttpClientTlsTest, DoesNotFollowARedirectFromHttpsToHttp) {
+    TrustTestCertificate(certificate_);
+    server_.SetRoute("/plain", TextRoute("plain"));
+    HttpRoute down = TextRoute("moved", 302);
+    down.headers = {{"Location", server_.Url("/plain")}};
+    secure_.SetRoute("/down", down);
+    const Answer answer = Get(secure_.Url("/down"));
+    EXPECT_EQ(QUENNA_E_NET_INSECURE_REDIRECT, answer.result) << Hex(answer.result);
+    EXPECT_TRUE(server_.Requests().empty());
+}
+
+// A log manager whose loggers all write into one recording logger.
+class FakeLogManager final : public Implements<logging::ILogManager> {
+public:
+    HRESULT GetEnabled(bool* out) override { return *out = true, S_OK; }
+    HRESULT SetEnabled(bool) override { return S_OK; }
+    HRESULT GetLevel(int32_t* out) override { return *out = 0, S_OK; }
+    HRESULT SetLevel(uint32_t) override { return S_OK; }
+    HRESULT CreateLogger(const char* name, logging::ILogger** out, int32_t) override {
+        names.push_back(name);
+        return ComPtr<logging::ILogger>(logger).CopyTo(out);
+    }
+    HRESULT AddSink(logging::ILogSink*, int32_t) override { return S_OK; }
+    HRESULT RemoveSink(logging::ILogSink*, int32_t) override { return S_OK; }
+    HRESULT RemoveAllSinks(int32_t) override { return S_OK; }
+
+    ComPtr<RecordingLogger> logger = MakeObject<RecordingLogger>();
+    std::vector<std::string> names;
+};
+
+TEST_F(HttpClientTest, LogsAFailureWithoutCredentialsOrQuery) {
+    auto manager = MakeObject<FakeLogManager>();
+    ComPtr<logging::ISetLogManager> setup;
+    ASSERT_EQ(S_OK, client_.As(setup));
+    ASSERT_EQ(S_OK, setup->SetLogManager(manager.Get()));
+    EXPECT_EQ(std::vector<std::string>{"QtHttpClient"}, manager->names);
+
+    auto request = MakeRequest(HttpMethodGet, "http://user:pw@127.0.0.1:" + std::to_string(server_.Port()) + "/gone");
+    ASSERT_EQ(S_OK, request->SetQueryParameter("token", "t0k3n"));
+    EXPECT_EQ(QUENNA_E_NET_CONTENT_NOT_FOUND, Send(request.Get()).result);
+
+    const auto records = manager->logger->Records();
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ(logging::LogLevelWarn, records[0].level);
+    EXPECT_NE(std::string::npos, records[0].message.find("0xA0050015"));
+    EXPECT_NE(std::string::npos, records[0].message.find("/gone"));
+    EXPECT_EQ(std::string::npos, records[0].message.find("pw")) << records[0].message;
+    EXPECT_EQ(std::string::npos, records[0].message.find("t0k3n")) << records[0].message;
+    ASSERT_EQ(S_OK, setup->SetLogManager(nullptr));
+}
+
+}  // namespace
+}  // namespace corvane::test

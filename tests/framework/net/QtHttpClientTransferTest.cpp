@@ -1,0 +1,339 @@
+// Downloads and uploads: listener results, ranges, aborts, the multipart form.
+
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "framework/net/QtUploadEventCallback.h"
+#include "tests/framework/net/HttpClientTestSupport.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace corvane::test {
+namespace {
+
+using namespace quenna;
+using namespace quenna::net;
+using namespace std::chrono_literals;
+
+constexpr uint64_t FileSize = 4 * 1024 * 1024;
+
+class HttpDownloadTest : public HttpClientTest {
+protected:
+    void SetUp() override { server_.SetRoute("/file", GeneratedRoute(FileSize)); }
+
+    Answer DownloadFile(RecordingDownloadListener* listener, const char* range = nullptr, int32_t timeoutMs = 0) {
+        auto request = MakeRequest(HttpMethodGet, server_.Url("/file"));
+        if (range != nullptr) {
+            EXPECT_EQ(S_OK, request->SetHeader("Range", range));
+        }
+        return Download(request.Get(), listener, timeoutMs);
+    }
+};
+
+TEST_F(HttpDownloadTest, HandsTheBodyToTheListenerOnly) {
+    auto listener = MakeObject<RecordingDownloadListener>();
+    const Answer answer = DownloadFile(listener.Get());
+    EXPECT_EQ(S_OK, answer.result) << Hex(answer.result);
+    EXPECT_EQ(200, answer.status);
+    EXPECT_EQ("", answer.body);
+    EXPECT_TRUE(listener->Data() == HttpTestServer::GeneratedBytes(0, FileSize));
+    EXPECT_GT(listener->ProgressCalls(), 0);
+    EXPECT_EQ((std::pair<int64_t, int64_t>(FileSize, FileSize)), listener->LastProgress());
+}
+
+struct ListenerCase {
+    const char* name;
+    bool onData;  // else on progress
+    HRESULT answer;
+    HRESULT result;
+};
+
+class DownloadListenerResultTest : public HttpDownloadTest, public ::testing::WithParamInterface<ListenerCase> {};
+
+TEST_P(DownloadListenerResultTest, EndsTheTransferAndIsNotCalledAgain) {
+    const ListenerCase& listenerCase = GetParam();
+    // Slow enough that the first answer comes long before the end.
+    HttpRoute route = GeneratedRoute(FileSize);
+    route.fault = HttpFault::Throttle;
+    route.throttleChunk = 64 * 1024;
+    route.delay = 10ms;
+    server_.SetRoute("/file", route);
+    auto listener = MakeObject<RecordingDownloadListener>();
+    if (listenerCase.onData) {
+        listener->AnswerData(1, listenerCase.answer);
+    } else {
+        listener->AnswerProgress(1, listenerCase.answer);
+    }
+    const Answer answer = DownloadFile(listener.Get());
+    EXPECT_EQ(listenerCase.result, answer.result) << Hex(answer.result);
+    EXPECT_EQ(200, answer.status);
+    EXPECT_EQ(0, listener->CallsAfterStop());
+    EXPECT_LT(listener->Data().size(), FileSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DownloadListenerResultTest,
+    ::testing::Values(ListenerCase{"DataStop", true, 1, 1},
+                      ListenerCase{"DataFailure", true, E_FAIL, QUENNA_E_NET_OPERATION_CANCELED},
+                      ListenerCase{"ProgressStop", false, 1, 1},
+                      ListenerCase{"ProgressFailure", false, E_UNEXPECTED, QUENNA_E_NET_OPERATION_CANCELED}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpDownloadTest, DeliversTheRangeAskedFor) {
+    const std::vector<std::tuple<const char*, uint64_t, uint64_t>> cases = {
+        {"bytes=1000000-", 1000000, FileSize - 1000000}, {"bytes=100-199", 100, 100}};
+    for (const auto& [range, first, length] : cases) {
+        auto listener = MakeObject<RecordingDownloadListener>();
+        const Answer answer = DownloadFile(listener.Get(), range);
+        EXPECT_EQ(S_OK, answer.result) << range << " " << Hex(answer.result);
+        EXPECT_EQ(206, answer.status) << range;
+        EXPECT_TRUE(listener->Data() == HttpTestServer::GeneratedBytes(first, length)) << range;
+    }
+}
+
+TEST_F(HttpDownloadTest, ServesAFileRoute) {
+    TemporaryDirectory directory;
+    const std::string content = HttpTestServer::GeneratedBytes(5, 300000);
+    std::ofstream(directory.File("clip.mp4"), std::ios::binary) << content;
+    HttpRoute route;
+    route.file = directory.File("clip.mp4");
+    server_.SetRoute("/clip", route);
+    auto listener = MakeObject<RecordingDownloadListener>();
+    auto request = MakeRequest(HttpMethodGet, server_.Url("/clip"));
+    ASSERT_EQ(S_OK, request->SetHeader("Range", "bytes=1000-"));
+    const Answer answer = Download(request.Get(), listener.Get());
+    EXPECT_EQ(S_OK, answer.result) << Hex(answer.result);
+    EXPECT_EQ(206, answer.status);
+    EXPECT_TRUE(listener->Data() == content.substr(1000));
+}
+
+TEST_F(HttpDownloadTest, AWholeAnswerToARangeDeliversNothing) {
+    HttpRoute route = GeneratedRoute(FileSize);
+    route.fault = HttpFault::IgnoreRange;
+    server_.SetRoute("/file", route);
+    auto listener = MakeObject<RecordingDownloadListener>();
+    const Answer answer = DownloadFile(listener.Get(), "bytes=1000-");
+    EXPECT_EQ(QUENNA_E_NET_RANGE_IGNORED, answer.result) << Hex(answer.result);
+    EXPECT_EQ(200, answer.status);
+    EXPECT_EQ("", listener->Data());
+    EXPECT_EQ(0, listener->ProgressCalls());
+
+    // From byte 0 the whole answer is what was asked for.
+    const Answer fromStart = DownloadFile(listener.Get(), "bytes=0-");
+    EXPECT_EQ(S_OK, fromStart.result);
+    EXPECT_EQ(FileSize, listener->Data().size());
+}
+
+TEST_F(HttpDownloadTest, AnErrorPageNeverReachesTheListener) {
+    server_.SetRoute("/file", TextRoute("<html><body>Not here</body></html>", 404));
+    auto listener = MakeObject<RecordingDownloadListener>();
+    const Answer answer = DownloadFile(listener.Get());
+    EXPECT_EQ(QUENNA_E_NET_CONTENT_NOT_FOUND, answer.result);
+    EXPECT_EQ(404, answer.status);
+    EXPECT_EQ("Not Found", answer.reason);
+    EXPECT_EQ("<html><body>Not here</body></html>", answer.body);
+    EXPECT_EQ("", listener->Data());
+    EXPECT_EQ(0, listener->ProgressCalls());
+}
+
+TEST_F(HttpDownloadTest, TheLimitCountsFromTheLastData) {
+    // 30 pieces 50 ms apart: far longer than the limit in all, never silent that long.
+    HttpRoute throttled = GeneratedRoute(30 * 1024);
+    throttled.fault = HttpFault::Throttle;
+    throttled.delay = 50ms;
+    server_.SetRoute("/file", throttled);
+    auto steady = MakeObject<RecordingDownloadListener>();
+    const Answer steadyAnswer = DownloadFile(steady.Get(), nullptr, 1000);
+    EXPECT_EQ(S_OK, steadyAnswer.result) << Hex(steadyAnswer.result);
+    EXPECT_EQ(30u * 1024, steady->Data().size());
+
+    HttpRoute stalled = GeneratedRoute(FileSize);
+    stalled.fault = HttpFault::Stall;
+    stalled.faultAfterBytes = 10000;
+    server_.SetRoute("/file", stalled);
+    auto listener = MakeObject<RecordingDownloadListener>();
+    const Answer answer = DownloadFile(listener.Get(), nullptr, 300);
+    EXPECT_EQ(QUENNA_E_NET_REQUEST_TIMEOUT, answer.result) << Hex(answer.result);
+    EXPECT_EQ(HttpTestServer::GeneratedBytes(0, 10000), listener->Data());
+}
+
+TEST_F(HttpDownloadTest, ADroppedConnectionFails) {
+    HttpRoute route = GeneratedRoute(FileSize);
+    route.fault = HttpFault::DropConnection;
+    route.faultAfterBytes = 5000;
+    server_.SetRoute("/file", route);
+    auto listener = MakeObject<RecordingDownloadListener>();
+    const Answer answer = DownloadFile(listener.Get());
+    EXPECT_EQ(QUENNA_E_NET_REMOTE_HOST_CLOSED, answer.result) << Hex(answer.result);
+    EXPECT_EQ(HttpTestServer::GeneratedBytes(0, 5000), listener->Data());
+}
+
+TEST_F(HttpDownloadTest, AbortFromAnotherThreadEndsTheDownload) {
+    HttpRoute route = GeneratedRoute(FileSize);
+    route.fault = HttpFault::Throttle;
+    route.throttleChunk = 1024;
+    route.delay = 20ms;
+    server_.SetRoute("/file", route);
+    auto listener = MakeObject<RecordingDownloadListener>();
+    std::promise<uint64_t> started;
+    std::once_flag once;
+    listener->OnData([&](uint64_t id) { std::call_once(once, [&] { started.set_value(id); }); });
+
+    std::thread aborter([&, id = started.get_future()]() mutable {
+        ASSERT_EQ(std::future_status::ready, id.wait_for(60s));
+        EXPECT_EQ(S_OK, client_->Abort(id.get()));
+    });
+    const Answer answer = DownloadFile(listener.Get());
+    aborter.join();
+    EXPECT_EQ(QUENNA_E_NET_OPERATION_CANCELED, answer.result) << Hex(answer.result);
+    EXPECT_LT(listener->Data().size(), FileSize);
+    EXPECT_EQ(S_OK, client_->Abort(999999));  // unknown: nothing to do
+}
+
+TEST_F(HttpDownloadTest, AListenerCannotSendThroughItsOwnClient) {
+    server_.SetRoute("/small", TextRoute("x"));
+    auto listener = MakeObject<RecordingDownloadListener>();
+    HRESULT nested = S_OK;
+    listener->OnData([&](uint64_t) {
+        if (nested != S_OK) return;
+        ComPtr<IHttpResponse> response;
+        nested = client_->SendRequest(MakeRequest(HttpMethodGet, server_.Url("/small")).Get(), response.Put(), 0);
+    });
+    EXPECT_EQ(S_OK, DownloadFile(listener.Get()).result);
+    EXPECT_EQ(E_UNEXPECTED, nested);
+}
+
+class HttpUploadTest : public HttpClientTest {
+protected:
+    void SetUp() override { server_.SetRoute("POST", "/upload", TextRoute("stored")); }
+
+    std::string MakeFile(const std::string& name, const std::string& content) {
+        const std::string path = directory_.File(name);
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    ComPtr<IHttpRequest> UploadRequest(const std::vector<std::string>& files, const std::string& path = "/upload") {
+        auto request = MakeRequest(HttpMethodPost, server_.Url(path));
+        for (const std::string& file : files) EXPECT_EQ(S_OK, request->AddFile(file.c_str()));
+        return request;
+    }
+
+    TemporaryDirectory directory_;
+};
+
+TEST_F(HttpUploadTest, SendsTheFileAsOneFormPartTypedBySuffix) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"clip.mov", "video/quicktime"},
+        {"CLIP.MOV", "video/quicktime"},
+        {"clip.mxf", "video/mp4"},
+        {"clip", "video/mp4"}};
+    for (const auto& [name, contentType] : cases) {
+        server_.ClearRequests();
+        const std::string content = "content of " + name;
+        auto listener = MakeObject<RecordingUploadListener>();
+        const Answer answer = Upload(UploadRequest({MakeFile(name, content)}).Get(), listener.Get());
+        EXPECT_EQ(S_OK, answer.result) << name << " " << Hex(answer.result);
+        EXPECT_EQ(200, answer.status);
+        // The answer to an upload is not kept.
+        EXPECT_EQ("", answer.body);
+        EXPECT_TRUE(listener->SizeAsked());
+        EXPECT_FALSE(listener->ZeroTotalSeen());
+        const auto requests = server_.Requests();
+        ASSERT_EQ(1u, requests.size());
+        EXPECT_EQ(0u, requests[0].Header("Content-Type").rfind("multipart/form-data; boundary=", 0));
+        ASSERT_EQ(1u, requests[0].parts.size()) << name;
+        EXPECT_EQ("file", requests[0].parts[0].name);
+        EXPECT_EQ(name, requests[0].parts[0].fileName);
+        EXPECT_EQ(contentType, requests[0].parts[0].contentType) << name;
+        EXPECT_EQ(content, requests[0].parts[0].content);
+    }
+}
+
+TEST_F(HttpUploadTest, EscapesQuoteAndBackslashInTheFileName) {
+    auto listener = MakeObject<RecordingUploadListener>();
+    const Answer answer = Upload(UploadRequest({MakeFile("say \"hi\\there\".mov", "x")}).Get(), listener.Get());
+    ASSERT_EQ(S_OK, answer.result) << Hex(answer.result);
+    const auto requests = server_.Requests();
+    ASSERT_EQ(1u, requests.size());
+    ASSERT_EQ(1u, requests[0].parts.size());
+    EXPECT_EQ("say \\\"hi\\\\there\\\".mov", requests[0].parts[0].fileName);
+}
+
+TEST_F(HttpUploadTest, SendsNothingWithoutExactlyOneReadableFile) {
+    const std::string file = MakeFile("a.mov", "a");
+    const std::vector<std::pair<std::vector<std::string>, HRESULT>> cases = {
+        {{}, E_INVALIDARG},
+        {{file, file}, E_INVALIDARG},
+        {{directory_.File("missing.mov")}, QUENNA_E_FILE_OPERATION},
+        {{directory_.Path()}, QUENNA_E_FILE_OPERATION},
+        {{MakeFile("line\nbreak.mov", "a")}, E_INVALIDARG},
+    };
+    for (const auto& [files, expected] : cases) {
+        auto listener = MakeObject<RecordingUploadListener>();
+        const Answer answer = Upload(UploadRequest(files).Get(), listener.Get());
+        EXPECT_EQ(expected, answer.result) << Hex(answer.result);
+        EXPECT_TRUE(answer.hasResponse);
+        EXPECT_EQ(0, answer.status);
+    }
+    EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(HttpUploadTest, TheListenerCanStopTheUpload) {
+    const std::string file = MakeFile("big.mov", std::string(8 * 1024 * 1024, 'b'));
+    auto listener = MakeObject<RecordingUploadListener>(1);
+    const Answer answer = Upload(UploadRequest({file}).Get(), listener.Get());
+    EXPECT_EQ(1, answer.result) << Hex(answer.result);
+    EXPECT_EQ(1, listener->ProgressCalls());
+}
+
+TEST_F(HttpUploadTest, ASilentServerEndsTheUploadWithTheTimeOutCode) {
+    HttpRoute silent = TextRoute("late");
+    silent.fault = HttpFault::SlowHeaders;
+    silent.delay = 5000ms;
+    server_.SetRoute("POST", "/silent", silent);
+    client_->SetDefaultLimits(QtHttpClient::DefaultRequestLimit, 300ms);
+    auto listener = MakeObject<RecordingUploadListener>();
+    const Answer answer = Upload(UploadRequest({MakeFile("a.mov", "abc")}, "/silent").Get(), listener.Get());
+    EXPECT_EQ(QUENNA_E_NET_REQUEST_TIMEOUT, answer.result) << Hex(answer.result);
+}
+
+TEST_F(HttpUploadTest, AbortEndsAnUpload) {
+    HttpRoute silent = TextRoute("late");
+    silent.fault = HttpFault::SlowHeaders;
+    silent.delay = 5000ms;
+    server_.SetRoute("POST", "/silent", silent);
+    auto listener = MakeObject<RecordingUploadListener>();
+    std::thread aborter([&] {
+        // Ids count from 1 in each client; abort once the body is out.
+        const auto giveUp = std::chrono::steady_clock::now() + 60s;
+        while (listener->ProgressCalls() == 0 && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(5ms);
+        }
+        client_->Abort(1);
+    });
+    const Answer answer = Upload(UploadRequest({MakeFile("a.mov", "abc")}, "/silent").Get(), listener.Get());
+    aborter.join();
+    EXPECT_EQ(QUENNA_E_NET_OPERATION_CANCELED, answer.result) << Hex(answer.result);
+}
+
+TEST(QtUploadEventCallback, ReadsThroughTheListener) {
+    auto listener = MakeObject<RecordingUploadListener>(S_OK, S_OK);
+    QtUploadEventCallback device(listener.Get());
+    EXPECT_FALSE(device.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(device.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(device.isSequential());
+    EXPECT_EQ(42, device.size());
+    EXPECT_EQ("abc", device.read(10).toStdString());
+    EXPECT_EQ(-1, device.write("x", 1));
+    char line[8];
+    EXPECT_EQ(-1, device.readLine(line, sizeof(line)));
+
+    auto unsized = MakeObject<RecordingUploadListener>(S_OK, E_NOTIMPL);
+    QtUploadEventCallback unknownSize(unsized.Get());
+    ASSERT_TRUE(unknownSize.open(QIODevice::ReadOnly));
+    EXPECT_EQ(0, unknownSize.size());
+}
+
+}  // namespace
+}  // namespace corvane::test

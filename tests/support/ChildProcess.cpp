@@ -1,0 +1,70 @@
+#include "tests/support/ChildProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace corvane::test {
+
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& outputFile) {
+    if (arguments.empty()) throw std::invalid_argument("no program");
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const char* output = outputFile.empty() ? "/dev/null" : outputFile.c_str();
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int failed = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        pid_ = -1;
+        throw std::runtime_error("cannot start " + arguments[0]);
+    }
+}
+
+ChildProcess::~ChildProcess() { Stop(); }
+
+bool ChildProcess::Running() {
+    if (pid_ < 0) return false;
+    int status = 0;
+    const pid_t ended = waitpid(pid_, &status, WNOHANG);
+    if (ended == 0) return true;
+    exitCode_ = ended == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid_ = -1;
+    return false;
+}
+
+int ChildProcess::Wait() {
+    if (pid_ < 0) return exitCode_;
+    int status = 0;
+    pid_t ended;
+    do {
+        ended = waitpid(pid_, &status, 0);
+    } while (ended < 0 && errno == EINTR);
+    exitCode_ = ended == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid_ = -1;
+    return exitCode_;
+}
+
+void ChildProcess::Stop() {
+    if (!Running()) return;
+    kill(pid_, SIGTERM);
+    Wait();
+}
+
+int ChildProcess::Run(const std::vector<std::string>& arguments, const std::string& outputFile) {
+    ChildProcess process(arguments, outputFile);
+    return process.Wait();
+}
+
+}  // namespace corvane::test

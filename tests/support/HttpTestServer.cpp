@@ -1,0 +1,269 @@
+#include "tests/support/HttpTestServer.h"
+
+#include <fcntl.h>
+#include <httplib.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace corvane::test {
+namespace {
+
+constexpr size_t WriteChunk = 64 * 1024;
+constexpr size_t ServerThreads = 32;
+
+std::string Base64(const std::string& text) {
+    static constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string encoded;
+    size_t i = 0;
+    for (; i + 2 < text.size(); i += 3) {
+        const uint32_t n = (uint8_t(text[i]) << 16) | (uint8_t(text[i + 1]) << 8) | uint8_t(text[i + 2]);
+        for (int shift = 18; shift >= 0; shift -= 6) encoded += Alphabet[(n >> shift) & 0x3F];
+    }
+    if (i + 1 == text.size()) {
+        const uint32_t n = uint8_t(text[i]) << 16;
+        encoded += Alphabet[(n >> 18) & 0x3F];
+        encoded += Alphabet[(n >> 12) & 0x3F];
+        encoded += "==";
+    } else if (i + 2 == text.size()) {
+        const uint32_t n = (uint8_t(text[i]) << 16) | (uint8_t(text[i + 1]) << 8);
+        encoded += Alphabet[(n >> 18) & 0x3F];
+        encoded += Alphabet[(n >> 12) & 0x3F];
+        encoded += Alphabet[(n >> 6) & 0x3F];
+        encoded += '=';
+    }
+    return encoded;
+}
+
+void SetErrorPage(httplib::Response& response, int status) {
+    response.status = status;
+    const std::string code = std::to_string(status);
+    response.set_content("<html><head><title>" + code + "</title></head><body><h1>Error " + code +
+                             "</h1></body></html>",
+                         "text/html");
+}
+
+}  // namespace
+
+std::string RecordedRequest::Header(const std::string& name) const {
+    for (const auto& [key, value] : headers) {
+        if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
+    }
+    return {};
+}
+
+HttpTestServer::HttpTestServer() : HttpTestServer(Options{}) {}
+
+HttpTestServer::HttpTestServer(const Options& options) {
+    tls_ = !options.certificateFile.empty() && !options.keyFile.empty();
+    if (tls_) {
+        server_ = std::make_unique<httplib::SSLServer>(options.certificateFile.c_str(), options.keyFile.c_str());
+    } else {
+        server_ = std::make_unique<httplib::Server>();
+    }
+    if (!server_->is_valid()) throw std::runtime_error("the test server cannot start (certificate?)");
+    // Stalled answers and idle keep-alive connections each hold a thread.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(ServerThreads); };
+    // An idle connection holds its thread, and Stop waits for it, this long.
+    server_->set_keep_alive_timeout(1);
+    const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+        Handle(request, response);
+    };
+    server_->Get(".*", handler);
+    server_->Post(".*", handler);
+    server_->Put(".*", handler);
+    server_->Delete(".*", handler);
+
+    if (options.port > 0) {
+        if (!server_->bind_to_port("127.0.0.1", options.port)) throw std::runtime_error("port in use");
+        port_ = options.port;
+    } else {
+        port_ = server_->bind_to_any_port("127.0.0.1");
+    }
+    if (port_ <= 0) throw std::runtime_error("the test server cannot listen");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() does nothing to a server that is not running yet.
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+HttpTestServer::~HttpTestServer() { Stop(); }
+
+std::string HttpTestServer::BaseUrl() const {
+    return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
+}
+
+std::string HttpTestServer::Url(const std::string& path) const { return BaseUrl() + path; }
+
+void HttpTestServer::SetRoute(const std::string& method, const std::string& path, HttpRoute route) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    routes_[{method, path}] = std::move(route);
+}
+
+std::vector<RecordedRequest> HttpTestServer::Requests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+}
+
+void HttpTestServer::ClearRequests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.clear();
+}
+
+void HttpTestServer::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopped_) return;
+        stopped_ = true;
+    }
+    stopping_.notify_all();
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+char HttpTestServer::GeneratedByte(uint64_t offset) {
+    // Not periodic in any power of two below 2^32, so that a shifted range shows.
+    return static_cast<char>((offset * 131 + (offset >> 11) * 7 + (offset >> 23)) & 0xFF);
+}
+
+std::string HttpTestServer::GeneratedBytes(uint64_t offset, size_t length) {
+    std::string bytes(length, '\0');
+    for (size_t i = 0; i < length; ++i) bytes[i] = GeneratedByte(offset + i);
+    return bytes;
+}
+
+bool HttpTestServer::Pause(std::chrono::milliseconds duration) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return !stopping_.wait_for(lock, duration, [this] { return stopped_; });
+}
+
+bool HttpTestServer::PauseUntilStop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopping_.wait(lock, [this] { return stopped_; });
+    return false;
+}
+
+bool HttpTestServer::FindRoute(const std::string& method, const std::string& path, HttpRoute& route) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = routes_.find({method, path});
+    if (found == routes_.end()) return false;
+    route = found->second;
+    return true;
+}
+
+void HttpTestServer::Record(const httplib::Request& request) {
+    RecordedRequest recorded;
+    recorded.method = request.method;
+    recorded.path = request.path;
+    recorded.target = request.target;
+    recorded.headers.insert(request.headers.begin(), request.headers.end());
+    recorded.body = request.body;
+    for (const auto& [name, part] : request.files) {
+        recorded.parts.push_back({part.name, part.filename, part.content_type, part.content});
+    }
+    recorded.remotePort = request.remote_port;
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.push_back(std::move(recorded));
+}
+
+void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& response) {
+    // The library would cut every body to the asked range by itself; this
+    // server answers ranges its own way, and can ignore them.
+    const httplib::Ranges ranges = request.ranges;
+    const_cast<httplib::Request&>(request).ranges.clear();
+
+    Record(request);
+    HttpRoute route;
+    if (!FindRoute(request.method, request.path, route)) return SetErrorPage(response, 404);
+    if (!route.user.empty() &&
+        request.get_header_value("Authorization") != "Basic " + Base64(route.user + ":" + route.password)) {
+        response.set_header("WWW-Authenticate", "Basic realm=\"corvane\"");
+        return SetErrorPage(response, 401);
+    }
+    if (route.fault == HttpFault::SlowHeaders && !Pause(route.delay)) return SetErrorPage(response, 503);
+
+    int fileFd = -1;
+    uint64_t size = route.generatedSize > 0 ? route.generatedSize : route.body.size();
+    if (!route.file.empty()) {
+        struct stat status {};
+        fileFd = open(route.file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fileFd < 0 || fstat(fileFd, &status) != 0) {
+            if (fileFd >= 0) close(fileFd);
+            return SetErrorPage(response, 404);
+        }
+        size = static_cast<uint64_t>(status.st_size);
+    }
+    // Closes the file on every way out, also when the provider never runs.
+    const auto file = std::shared_ptr<int>(new int(fileFd), [](int* fd) {
+        if (*fd >= 0) close(*fd);
+        delete fd;
+    });
+    for (const auto& [name, value] : route.headers) response.set_header(name, value);
+    uint64_t first = 0;
+    uint64_t length = size;
+    response.status = route.status;
+    if (ranges.size() == 1 && route.status == 200 && route.fault != HttpFault::IgnoreRange) {
+        const auto [from, to] = ranges.front();
+        if (from < 0) {  // the last `to` bytes
+            first = size - std::min<uint64_t>(size, static_cast<uint64_t>(to));
+        } else {
+            first = static_cast<uint64_t>(from);
+        }
+        const uint64_t last = from >= 0 && to >= 0 ? std::min<uint64_t>(size - 1, static_cast<uint64_t>(to)) : size - 1;
+        if (first >= size) {
+            response.set_header("Content-Range", "bytes */" + std::to_string(size));
+            return SetErrorPage(response, 416);
+        }
+        length = last - first + 1;
+        response.status = 206;
+        response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                                                 std::to_string(size));
+    }
+    if (length == 0) {
+        response.set_content("", route.contentType);
+        return;
+    }
+
+    auto stalled = std::make_shared<bool>(false);
+    response.set_content_provider(
+        length, route.contentType,
+        [this, route, first, stalled, file](size_t offset, size_t remaining, httplib::DataSink& sink) {
+            size_t piece = std::min(remaining, WriteChunk);
+            switch (route.fault) {
+                case HttpFault::DropConnection:
+                    if (offset >= route.faultAfterBytes) return false;
+                    piece = std::min<size_t>(piece, route.faultAfterBytes - offset);
+                    break;
+                case HttpFault::Stall:
+                    if (offset < route.faultAfterBytes) {
+                        piece = std::min<size_t>(piece, route.faultAfterBytes - offset);
+                    } else if (!*stalled) {
+                        *stalled = true;
+                        if (!(route.delay.count() > 0 ? Pause(route.delay) : PauseUntilStop())) return false;
+                    }
+                    break;
+                case HttpFault::Throttle:
+                    piece = std::min(piece, route.throttleChunk);
+                    break;
+                default:
+                    break;
+            }
+            std::string bytes;
+            if (*file >= 0) {
+                bytes.resize(piece);
+                const ssize_t read = pread(*file, bytes.data(), piece, static_cast<off_t>(first + offset));
+                if (read <= 0) return false;
+                bytes.resize(static_cast<size_t>(read));
+            } else if (route.generatedSize > 0) {
+                bytes = GeneratedBytes(first + offset, piece);
+            } else {
+                bytes = route.body.substr(first + offset, piece);
+            }
+            if (!sink.write(bytes.data(), bytes.size())) return false;
+            return route.fault != HttpFault::Throttle || Pause(route.delay);
+        });
+}
+
+}  // namespace corvane::test
