@@ -44,6 +44,7 @@ endfunction()
 # A GoogleTest executable run by CTest as one test.
 #   corvane_add_test(<name> SOURCES <files> LINK <libraries> [QT] [GUI])
 # QT gives the test a QCoreApplication, GUI a QApplication (offscreen);
+# the sanitizers skip Qt's and the system libraries' own leaks and races;
 # without either the test links no Qt at all. Every test executable fails
 # when a test leaves framework objects alive.
 function(corvane_add_test name)
@@ -63,5 +64,5 @@ function(corvane_add_test name)
     set(ARG_TIMEOUT 600)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};CORVANE_PROGRAM_DIR=${CORVANE_PROGRAM_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};CORVANE_PROGRAM_DIR=${CORVANE_PROGRAM_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/QtLeakSuppressions.txt;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/QtThreadSanitizerSuppressions.txt")
 endfunction()
