@@ -15,7 +15,8 @@ using tinyxml2::XMLElement;
 // The "div" children of parent that carry a "class" attribute, with its value.
 template <class Visit>
 void ForEachClassDiv(const XMLElement& parent, Visit&& visit) {
-    for (const XMLElement* div = parent.FirstChildElement("div"); div != nullptr; div = div->NextSiblingElement("div")) {
+    for (const XMLElement* div = parent.FirstChildElement("div"); div != nullptr;
+         div = div->NextSiblingElement("div")) {
         if (const char* divClass = div->Attribute("class")) visit(*div, std::string_view(divClass));
     }
 }

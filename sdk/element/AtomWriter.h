@@ -21,10 +21,11 @@ namespace Corvane::SDK {
 // outside year 1-, month 1-12, day 1-31, hour 0-23, minute and second 0-59,
 // and a note that would not read back (see WriteUserVCard).
 bool WriteUserEntry(const UserEntryInfo& info, tinyxml2::XMLDocument& document);
-// Fills a member's "content" with the hCard. Roles are joined with ","
-// (empty tokens skipped), notes as key=value joined with ";". False for a
-// null content, an empty fn, and a note whose key is blank or holds "=" or
-// ";", or whose value holds ";": the service would read it back cut.
+// Fills a member's "content" with the hCard; org is not written. Roles are
+// joined with "," (empty tokens skipped), notes as key=value joined with
+// ";". False for a null content, an empty fn, and a note whose key is blank
+// or holds "=" or ";", or whose value holds ";": the service would read it
+// back cut.
 bool WriteUserVCard(const UserVCardInfo& vcard, tinyxml2::XMLElement* content);
 // Appends "author" with "name" and "uri", each only when not empty. False
 // only for a null parent.

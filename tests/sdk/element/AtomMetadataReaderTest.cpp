@@ -159,8 +159,8 @@ TEST(ReadClipMetaMemoList, TheLastMemoDecides) {
     for (const auto& c : cases) {
         ClipMetaMemoInfo memo;
         memo.text = "old";
-        EXPECT_EQ(c.read, ReadClipMetaMemoList(memo, Parsed(std::string("<MemoList>") + c.memos + "</MemoList>").Root()))
-            << c.memos;
+        const Parsed list(std::string("<MemoList>") + c.memos + "</MemoList>");
+        EXPECT_EQ(c.read, ReadClipMetaMemoList(memo, list.Root())) << c.memos;
         EXPECT_EQ(c.text, memo.text) << c.memos;
     }
 }

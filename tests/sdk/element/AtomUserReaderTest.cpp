@@ -125,7 +125,8 @@ TEST(ReadUserVCard, SplitsRolesAtBlanksAndCommasAndReadsTimeZones) {
         {"<div class=\"tz\">+99999999999:00</div>", {}, 0},
     };
     for (const auto& c : cases) {
-        const Parsed fragment(std::string("<content type=\"xhtml\"><div class=\"vcard\">") + c.div + "</div></content>");
+        const Parsed fragment(std::string("<content type=\"xhtml\"><div class=\"vcard\">") + c.div +
+                              "</div></content>");
         UserVCardInfo card;
         ASSERT_TRUE(ReadUserVCard(card, fragment.Root())) << c.div;
         EXPECT_EQ(c.roles, card.roles) << c.div;
@@ -253,8 +254,10 @@ TEST(EquipmentReaders, RefuseAnElementOfAnotherNameOrWithoutChildren) {
         Reader read;
     } readers[] = {
         {"summary", [](const XMLElement* e) { EquipStatusSummaryInfo r; return ReadEquipStatusSummary(r, e); }},
-        {"properties", [](const XMLElement* e) { EquipStatusPropertiesInfo r; return ReadEquipStatusProperties(r, e); }},
-        {"device", [](const XMLElement* e) { EquipStatusStreamDeviceInfo r; return ReadEquipStatusStreamDevice(r, e); }},
+        {"properties",
+         [](const XMLElement* e) { EquipStatusPropertiesInfo r; return ReadEquipStatusProperties(r, e); }},
+        {"device",
+         [](const XMLElement* e) { EquipStatusStreamDeviceInfo r; return ReadEquipStatusStreamDevice(r, e); }},
         {"streaming", [](const XMLElement* e) { EquipStatusStreamingInfo r; return ReadEquipStatusStreaming(r, e); }},
         {"ftp", [](const XMLElement* e) { EquipStatusFtpInfo r; return ReadEquipStatusFtp(r, e); }},
         {"status", [](const XMLElement* e) { EquipStatusInfo r; return ReadEquipStatus(r, e); }},
@@ -295,7 +298,8 @@ TEST(ReadEquipStatus, ABlockInsideThatFailsFailsTheStatus) {
     ASSERT_TRUE(ReadEquipStatus(status, Parsed(cases[0].text).Root()));
     EXPECT_EQ((AtomDateTime{2024, 5, 1, 10, 0, 0, 540}), status.update);
     EquipmentInfo equipment;
-    EXPECT_FALSE(ReadZedraEquipment(equipment, Parsed("<zedraequipment><name>n</name><status/></zedraequipment>").Root()));
+    const Parsed failing("<zedraequipment><name>n</name><status/></zedraequipment>");
+    EXPECT_FALSE(ReadZedraEquipment(equipment, failing.Root()));
     EXPECT_EQ("n", equipment.name);
 }
 

@@ -77,38 +77,32 @@ TEST(UserDeviceElements, AnswerTheirInterfaceAndReportTheirTypeCode) {
 }
 
 TEST(UserDeviceElements, ListsMakeItemsOfTheirClass) {
+    ComPtr<UserVCardElement> card = New<UserVCardElement>();
+    ComPtr<UserEntryElement> member = New<UserEntryElement>();
+    ComPtr<UserDeviceElement> devices = New<UserDeviceElement>();
+    ComPtr<UserEntryElementList> members = New<UserEntryElementList>();
+    ComPtr<UserDeviceElementList> deviceLists = New<UserDeviceElementList>();
     const struct {
         const char* name;
-        std::function<IDataElementList*(IDataElement&)> list;
-        std::function<ComPtr<IDataElement>()> owner;
+        IDataElementList* list;
         const GUID* itemIid;
         int32_t itemTypeCode;
     } cases[] = {
-        {"roles", [](IDataElement& o) { return static_cast<UserVCardElement&>(o).GetRoles(); },
-         NewElement<UserVCardElement>, &IUserRoleElement::Iid, 4},
-        {"notes", [](IDataElement& o) { return static_cast<UserVCardElement&>(o).GetNotes(); },
-         NewElement<UserVCardElement>, &IUserNoteItemElement::Iid, 6},
-        {"member links", [](IDataElement& o) { return static_cast<UserEntryElement&>(o).GetLinks(); },
-         NewElement<UserEntryElement>, &IEntryLinkElement::Iid, 24},
-        {"device links", [](IDataElement& o) { return static_cast<UserDeviceElement&>(o).GetLinks(); },
-         NewElement<UserDeviceElement>, &IEntryLinkElement::Iid, 24},
-        {"devices", [](IDataElement& o) { return static_cast<UserDeviceElement&>(o).GetDevices(); },
-         NewElement<UserDeviceElement>, &IDeviceEntryElement::Iid, 10},
-        {"members", [](IDataElement& o) { return static_cast<IDataElementList*>(&static_cast<UserEntryElementList&>(o)); },
-         NewElement<UserEntryElementList>, &IUserEntryElement::Iid, 1},
-        {"user devices",
-         [](IDataElement& o) { return static_cast<IDataElementList*>(&static_cast<UserDeviceElementList&>(o)); },
-         NewElement<UserDeviceElementList>, &IUserDeviceElement::Iid, 8},
+        {"roles", card->GetRoles(), &IUserRoleElement::Iid, 4},
+        {"notes", card->GetNotes(), &IUserNoteItemElement::Iid, 6},
+        {"member links", member->GetLinks(), &IEntryLinkElement::Iid, 24},
+        {"device links", devices->GetLinks(), &IEntryLinkElement::Iid, 24},
+        {"devices", devices->GetDevices(), &IDeviceEntryElement::Iid, 10},
+        {"members", members.Get(), &IUserEntryElement::Iid, 1},
+        {"device lists", deviceLists.Get(), &IUserDeviceElement::Iid, 8},
     };
     for (const auto& c : cases) {
-        ComPtr<IDataElement> owner = c.owner();
-        IDataElementList* list = c.list(*owner);
-        ASSERT_NE(nullptr, list) << c.name;
-        EXPECT_EQ(0, list->GetCount()) << c.name;
+        ASSERT_NE(nullptr, c.list) << c.name;
+        EXPECT_EQ(0, c.list->GetCount()) << c.name;
         ComPtr<IDataElement> item;
-        ASSERT_EQ(S_OK, list->AddNewAs(-1, *c.itemIid, item.PutVoid())) << c.name;
+        ASSERT_EQ(S_OK, c.list->AddNewAs(-1, *c.itemIid, item.PutVoid())) << c.name;
         EXPECT_EQ(c.itemTypeCode, item->GetElementType()) << c.name;
-        EXPECT_EQ(static_cast<IDataElement*>(list), item->GetOwner()) << c.name;
+        EXPECT_EQ(static_cast<IDataElement*>(c.list), item->GetOwner()) << c.name;
     }
 }
 
@@ -262,10 +256,12 @@ TEST(UserDeviceElements, ChildrenAreStrictOrLenientAsEachClassHasThem) {
 
     ComPtr<EquipmentElement> equipment = New<EquipmentElement>();
     using E = IEquipmentElement;
-    ExpectStrictChild<E, IEquipStatusElement>(*equipment, {"status", &E::GetStatus, &E::CreateStatus, &E::RemoveStatus});
+    ExpectStrictChild<E, IEquipStatusElement>(*equipment,
+                                              {"status", &E::GetStatus, &E::CreateStatus, &E::RemoveStatus});
     ComPtr<EquipmentDetailElement> detail = New<EquipmentDetailElement>();
     using T = IEquipmentDetailElement;
-    ExpectStrictChild<T, IEquipStatusOnlineElement>(*detail, {"online", &T::GetOnline, &T::CreateOnline, &T::RemoveOnline});
+    ExpectStrictChild<T, IEquipStatusOnlineElement>(*detail,
+                                                    {"online", &T::GetOnline, &T::CreateOnline, &T::RemoveOnline});
     ComPtr<DeviceContentElement> content = New<DeviceContentElement>();
     using C = IDeviceContentElement;
     ExpectStrictChild<C, IEquipmentElement>(
