@@ -154,7 +154,7 @@ struct UserDeviceInfo {
 // The notes of an hCard "note" text: pieces between ";", each split at its
 // first "=" into key and value, both without surrounding blanks. A piece
 // without "=" or with an empty key is dropped; values keep inner blanks and
-// further "=".
+// further "=". Throws std::bad_alloc when memory runs out.
 std::vector<VCardNote> ParseVCardNote(std::string_view text);
 
 // False when the element is not an "entry" or has no child element, or when

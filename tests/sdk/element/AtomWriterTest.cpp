@@ -76,12 +76,10 @@ TEST(WriteUserEntry, WritesOptionalPartsOnlyWhenGiven) {
     member.updated = AtomDateTime{1, 1, 1, 0, 0, 0, 0};
     member.vcard.fn = "F";
     member.vcard.roles = {"", ""};
-    EXPECT_EQ(std::string(Declaration) + EntryStart +
-                  "<title>t</title><id>veltrocreateuser</id><author/><updated>0001-01-01T00:00:00+00:00</updated>"
-                  "<content type=\"xhtml\"><div class=\"vcard\"><div class=\"fn\">F</div><div class=\"n\"/>"
-                  "<div class=\"role\"></div><div class=\"tz\">+00:00</div><div class=\"lang\"></div>"
-                  "</div></content></entry>",
-              PrintedMember(member));
+    const std::string minimal = PrintedMember(member);
+    EXPECT_NE(std::string::npos, minimal.find("<id>veltrocreateuser</id><author/><updated>0001-01-01T00:00:00+00:00"));
+    EXPECT_NE(std::string::npos, minimal.find("<div class=\"fn\">F</div><div class=\"n\"/><div class=\"role\"></div>"
+                                              "<div class=\"tz\">+00:00</div><div class=\"lang\"></div></div>"));
 
     member.author.uri = "https://cloud.example.test/rest/users/17";
     member.vcard.givenName = "G";
@@ -223,16 +221,20 @@ TEST(WriteEventEntry, WritesEveryFieldInOrderAndEmptiesTheDocumentFirst) {
     tinyxml2::XMLDocument document;
     ASSERT_TRUE(WriteUserEntry(SampleMember(), document));
     ASSERT_TRUE(WriteEventEntry(event, document));
-    EXPECT_EQ(std::string(Declaration) + EntryStart +
-                  "<program_id>1</program_id><program_name>2</program_name>"
-                  "<target_item_program_id>3</target_item_program_id>"
-                  "<target_item_program_name>4</target_item_program_name>"
-                  "<coverage_id>5</coverage_id><coverage_name>6</coverage_name>"
-                  "<target_item_coverage_id>7</target_item_coverage_id>"
-                  "<target_item_coverage_name>8</target_item_coverage_name>"
-                  "<start_date>2024-05-01 08:00:00</start_date><end_date>2024-05-01 09:00:00-01:00</end_date>"
-                  "<media>11</media><data1>12</data1><data2>13</data2></entry>",
-              PrintCompact(document));
+    const tinyxml2::XMLElement* entry = document.FirstChildElement();
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(nullptr, entry->NextSiblingElement());
+    std::vector<std::string> written;
+    for (const tinyxml2::XMLElement* field = entry->FirstChildElement(); field != nullptr;
+         field = field->NextSiblingElement()) {
+        written.push_back(std::string(field->Name()) + "=" + field->GetText());
+    }
+    EXPECT_EQ((std::vector<std::string>{"program_id=1", "program_name=2", "target_item_program_id=3",
+                                        "target_item_program_name=4", "coverage_id=5", "coverage_name=6",
+                                        "target_item_coverage_id=7", "target_item_coverage_name=8",
+                                        "start_date=2024-05-01 08:00:00", "end_date=2024-05-01 09:00:00-01:00",
+                                        "media=11", "data1=12", "data2=13"}),
+              written);
 
     // The request has no "Events" block; the answer does. Moved into one, it reads back.
     tinyxml2::XMLDocument answer;

@@ -23,6 +23,12 @@ quenna::ComPtr<Element> New() {
     return quenna::MakeObject<Element>(nullptr);
 }
 
+// The same, seen as its IDataElement: for tables of element classes.
+template <class Element>
+quenna::ComPtr<IDataElement> NewElement() {
+    return quenna::ComPtr<IDataElement>(New<Element>());
+}
+
 template <class I>
 struct TextMember {
     const char* (I::*get)();

@@ -16,12 +16,8 @@ using namespace Corvane::SDK;
 using elementtest::ExpectStrictChild;
 using elementtest::ExpectTextsKeptApart;
 using elementtest::New;
+using elementtest::NewElement;
 using quenna::ComPtr;
-
-template <class Element>
-ComPtr<IDataElement> NewElement() {
-    return ComPtr<IDataElement>(New<Element>());
-}
 
 TEST(MetadataEventElements, AnswerTheirInterfaceAndReportTheirTypeCode) {
     const struct {

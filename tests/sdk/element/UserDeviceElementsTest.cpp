@@ -21,12 +21,8 @@ using elementtest::ExpectLenientChild;
 using elementtest::ExpectStrictChild;
 using elementtest::ExpectTextsKeptApart;
 using elementtest::New;
+using elementtest::NewElement;
 using quenna::ComPtr;
-
-template <class Element>
-ComPtr<IDataElement> NewElement() {
-    return ComPtr<IDataElement>(New<Element>());
-}
 
 TEST(UserDeviceElements, AnswerTheirInterfaceAndReportTheirTypeCode) {
     const struct {
