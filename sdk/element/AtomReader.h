@@ -3,7 +3,9 @@
 // Reading the service's Atom answers (RFC 4287) into plain records. A feed is
 // parsed into an AtomFeedDocument, ReadAtomFeed collects its feed values and
 // its entries, and an entry reader fills one record per entry; the web
-// service copies each record into element objects.
+// service copies each record into element objects. The member and camcorder
+// readers are in AtomUserReader.h, the metadata and event readers in
+// AtomMetadataReader.h, the writers of request entries in AtomWriter.h.
 //
 // Reading rules, shared by every reader:
 // - Names are compared exactly, case and prefix included ("opensearch:totalResults");

@@ -13,4 +13,11 @@ std::vector<std::string> SplitString(std::string_view text, std::string_view del
     return pieces;
 }
 
+std::string_view TrimBlanks(std::string_view text) noexcept {
+    constexpr std::string_view blanks = " \t\r\n";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
 }  // namespace Corvane::SDK

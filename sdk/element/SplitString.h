@@ -12,4 +12,7 @@ namespace Corvane::SDK {
 // gives an empty list.
 std::vector<std::string> SplitString(std::string_view text, std::string_view delimiters);
 
+// The text without blanks (spaces, tabs, line breaks) at either end.
+std::string_view TrimBlanks(std::string_view text) noexcept;
+
 }  // namespace Corvane::SDK

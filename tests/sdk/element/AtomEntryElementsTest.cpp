@@ -10,16 +10,18 @@
 #include "sdk/element/AtomEntryElements.h"
 #include "sdk/element/AtomReader.h"
 #include "tests/sdk/element/AtomTestSupport.h"
+#include "tests/sdk/element/ElementTestSupport.h"
 
 namespace {
 
 using namespace Corvane::SDK;
 using quenna::ComPtr;
 
-template <class Element>
-ComPtr<Element> New() {
-    return quenna::MakeObject<Element>(nullptr);
-}
+using elementtest::ChildMember;
+using elementtest::ExpectLenientChild;
+using elementtest::ExpectStrictChild;
+using elementtest::ExpectTextsKeptApart;
+using elementtest::New;
 
 TEST(AtomEntryElements, AnswerTheirInterfaceAndReportTheirTypeCode) {
     const struct {
@@ -91,28 +93,6 @@ TEST(AtomEntryElements, ListsMakeItemsOfTheirClass) {
     }
 }
 
-// Sets every text of an element to a value of its own, then reads each back:
-// a getter or setter wired to the wrong member shows here.
-template <class I>
-struct TextMember {
-    const char* (I::*get)();
-    HRESULT (I::*set)(const char*);
-};
-
-template <class I>
-void ExpectTextsKeptApart(I& element, const std::vector<TextMember<I>>& members) {
-    for (const TextMember<I>& member : members) EXPECT_STREQ("", (element.*member.get)());
-    for (size_t i = 0; i < members.size(); ++i) {
-        ASSERT_EQ(S_OK, (element.*members[i].set)(("value " + std::to_string(i)).c_str()));
-    }
-    for (size_t i = 0; i < members.size(); ++i) {
-        EXPECT_EQ("value " + std::to_string(i), (element.*members[i].get)()) << "member " << i;
-        EXPECT_EQ(E_POINTER, (element.*members[i].set)(nullptr));
-        EXPECT_EQ("value " + std::to_string(i), (element.*members[i].get)()) << "member " << i;
-    }
-    EXPECT_STREQ("", element.GetText());  // the generic text is apart from them all
-}
-
 TEST(AtomEntryElements, TextMembersKeepTheirOwnValues) {
     ComPtr<EntryLinkElement> link = New<EntryLinkElement>();
     ExpectTextsKeptApart<IEntryLinkElement>(*link, {{&IEntryLinkElement::GetRel, &IEntryLinkElement::SetRel},
@@ -180,51 +160,6 @@ TEST(AtomEntryElements, ShotNumberKeepsTheThreeCounters) {
     EXPECT_EQ(125, number->GetTotalResults());
     EXPECT_EQ(26, number->GetStartIndex());
     EXPECT_EQ(25, number->GetItemsPerPage());
-}
-
-// A child member of Parent: how a strict or a lenient create shows from outside.
-template <class Parent, class Child>
-struct ChildMember {
-    const char* name;
-    Child* (Parent::*get)();
-    HRESULT (Parent::*create)(Child**);
-    HRESULT (Parent::*remove)();
-};
-
-template <class Parent, class Child>
-void ExpectStrictChild(Parent& parent, const ChildMember<Parent, Child>& member) {
-    SCOPED_TRACE(member.name);
-    EXPECT_EQ(nullptr, (parent.*member.get)());
-    EXPECT_EQ(E_POINTER, (parent.*member.create)(nullptr));
-    EXPECT_EQ(nullptr, (parent.*member.get)());
-    ComPtr<Child> first;
-    ComPtr<Child> second;
-    ASSERT_EQ(S_OK, (parent.*member.create)(first.Put()));
-    ASSERT_EQ(S_OK, (parent.*member.create)(second.Put()));
-    EXPECT_EQ(first.Get(), second.Get());
-    EXPECT_EQ(first.Get(), (parent.*member.get)());
-    EXPECT_EQ(static_cast<IDataElement*>(&parent), first->GetOwner());
-    EXPECT_EQ(S_OK, (parent.*member.remove)());
-    EXPECT_EQ(S_FALSE, (parent.*member.remove)());
-    EXPECT_EQ(nullptr, (parent.*member.get)());
-    EXPECT_EQ(nullptr, first->GetOwner());
-}
-
-template <class Parent, class Child>
-void ExpectLenientChild(Parent& parent, const ChildMember<Parent, Child>& member) {
-    SCOPED_TRACE(member.name);
-    EXPECT_EQ(nullptr, (parent.*member.get)());
-    ASSERT_EQ(S_OK, (parent.*member.create)(nullptr));
-    Child* made = (parent.*member.get)();
-    ASSERT_NE(nullptr, made);
-    EXPECT_EQ(static_cast<IDataElement*>(&parent), made->GetOwner());
-    ComPtr<Child> existing;
-    EXPECT_EQ(S_FALSE, (parent.*member.create)(existing.Put()));
-    EXPECT_EQ(made, existing.Get());
-    EXPECT_EQ(S_FALSE, (parent.*member.create)(nullptr));
-    EXPECT_EQ(S_OK, (parent.*member.remove)());
-    EXPECT_EQ(S_FALSE, (parent.*member.remove)());
-    EXPECT_EQ(nullptr, (parent.*member.get)());
 }
 
 TEST(AtomEntryElements, ShotChildrenAreCreatedStrictly) {

@@ -1,8 +1,10 @@
 #pragma once
 
-// The Atom fixtures of tests/support/atom/ and readable dates in failure messages.
+// The Atom fixtures of tests/support/atom/, parsed answers, and readable
+// dates in failure messages.
 
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <ostream>
 #include <string>
 
+#include "sdk/element/AtomReader.h"
 #include "sdk/element/AtomValues.h"
 
 namespace Corvane::SDK {
@@ -29,5 +32,20 @@ inline std::string ReadAtomFixture(const std::string& name) {
     EXPECT_TRUE(in.good()) << name;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// A fixture or fragment parsed, with the entries of its feed.
+class ParsedAtom {
+public:
+    explicit ParsedAtom(const std::string& text) {
+        EXPECT_EQ(tinyxml2::XML_SUCCESS, document_.Parse(text.c_str())) << text;
+        Corvane::SDK::ReadAtomFeed(document_, document_.FirstChildElement());
+    }
+    const tinyxml2::XMLElement* Root() const { return document_.FirstChildElement(); }
+    const Corvane::SDK::AtomFeedDocument& Document() const { return document_; }
+    const tinyxml2::XMLElement* Entry(size_t index) const { return document_.entries.at(index); }
+
+private:
+    Corvane::SDK::AtomFeedDocument document_;
+};
 
 }  // namespace atomtest
