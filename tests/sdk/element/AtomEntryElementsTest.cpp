@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,79 +17,47 @@ using namespace Corvane::SDK;
 using quenna::ComPtr;
 
 using elementtest::ChildMember;
+using elementtest::ElementClass;
+using elementtest::ExpectClassesToldApart;
+using elementtest::ExpectListsMakeTheirItems;
 using elementtest::ExpectLenientChild;
 using elementtest::ExpectStrictChild;
 using elementtest::ExpectTextsKeptApart;
 using elementtest::New;
+using elementtest::NewElement;
 
 TEST(AtomEntryElements, AnswerTheirInterfaceAndReportTheirTypeCode) {
-    const struct {
-        const char* name;
-        std::function<ComPtr<IDataElement>()> make;
-        const GUID* iid;
-        int32_t typeCode;
-    } cases[] = {
-        {"EntryLinkElement", [] { return ComPtr<IDataElement>(New<EntryLinkElement>()); }, &IEntryLinkElement::Iid, 24},
-        {"EntryCategoryElement", [] { return ComPtr<IDataElement>(New<EntryCategoryElement>()); },
-         &IEntryCategoryElement::Iid, 28},
-        {"UserElement", [] { return ComPtr<IDataElement>(New<UserElement>()); }, &IUserElement::Iid, 26},
-        {"ClipContentElement", [] { return ComPtr<IDataElement>(New<ClipContentElement>()); },
-         &IClipContentElement::Iid, 31},
-        {"ShotEntryElement", [] { return ComPtr<IDataElement>(New<ShotEntryElement>()); }, &IShotEntryElement::Iid,
-         22},
-        {"ClipEntryElement", [] { return ComPtr<IDataElement>(New<ClipEntryElement>()); }, &IClipEntryElement::Iid,
-         57},
-        {"FileEntryElement", [] { return ComPtr<IDataElement>(New<FileEntryElement>()); }, &IFileEntryElement::Iid,
-         60},
-        {"ClipFilesElement", [] { return ComPtr<IDataElement>(New<ClipFilesElement>()); }, &IClipFilesElement::Iid,
-         59},
-        {"ShotNumberElement", [] { return ComPtr<IDataElement>(New<ShotNumberElement>()); },
-         &IShotNumberElement::Iid, 22},
-        {"EntryLinkElementList", [] { return ComPtr<IDataElement>(New<EntryLinkElementList>()); },
-         &IDataElementList::Iid, 25},
-        {"UserElementList", [] { return ComPtr<IDataElement>(New<UserElementList>()); }, &IDataElementList::Iid, 27},
-        {"ShotEntryElementList", [] { return ComPtr<IDataElement>(New<ShotEntryElementList>()); },
-         &IDataElementList::Iid, 23},
-        {"ClipEntryElementList", [] { return ComPtr<IDataElement>(New<ClipEntryElementList>()); },
-         &IDataElementList::Iid, 58},
+    const std::vector<ElementClass> classes = {
+        {"EntryLinkElement", NewElement<EntryLinkElement>, &IEntryLinkElement::Iid, 24},
+        {"EntryCategoryElement", NewElement<EntryCategoryElement>, &IEntryCategoryElement::Iid, 28},
+        {"UserElement", NewElement<UserElement>, &IUserElement::Iid, 26},
+        {"ClipContentElement", NewElement<ClipContentElement>, &IClipContentElement::Iid, 31},
+        {"ShotEntryElement", NewElement<ShotEntryElement>, &IShotEntryElement::Iid, 22},
+        {"ClipEntryElement", NewElement<ClipEntryElement>, &IClipEntryElement::Iid, 57},
+        {"FileEntryElement", NewElement<FileEntryElement>, &IFileEntryElement::Iid, 60},
+        {"ClipFilesElement", NewElement<ClipFilesElement>, &IClipFilesElement::Iid, 59},
+        {"ShotNumberElement", NewElement<ShotNumberElement>, &IShotNumberElement::Iid, 22},
+        {"EntryLinkElementList", NewElement<EntryLinkElementList>, &IDataElementList::Iid, 25},
+        {"UserElementList", NewElement<UserElementList>, &IDataElementList::Iid, 27},
+        {"ShotEntryElementList", NewElement<ShotEntryElementList>, &IDataElementList::Iid, 23},
+        {"ClipEntryElementList", NewElement<ClipEntryElementList>, &IDataElementList::Iid, 58},
     };
     // Shot entries and shot numbers share a type code; QueryInterface tells them apart.
-    const GUID* others[] = {&IShotEntryElement::Iid, &IShotNumberElement::Iid, &IEntryLinkElement::Iid,
-                            &IClipElement::Iid};
-    for (const auto& c : cases) {
-        ComPtr<IDataElement> element = c.make();
-        EXPECT_EQ(c.typeCode, element->GetElementType()) << c.name;
-        void* out = nullptr;
-        ASSERT_EQ(S_OK, element->QueryInterface(*c.iid, &out)) << c.name;
-        static_cast<IUnknown*>(out)->Release();
-        for (const GUID* other : others) {
-            if (*other == *c.iid) continue;
-            EXPECT_EQ(E_NOINTERFACE, element->QueryInterface(*other, &out)) << c.name;
-            EXPECT_EQ(nullptr, out);
-        }
-    }
+    ExpectClassesToldApart(classes, {&IShotEntryElement::Iid, &IShotNumberElement::Iid, &IEntryLinkElement::Iid,
+                                     &IClipElement::Iid});
 }
 
 TEST(AtomEntryElements, ListsMakeItemsOfTheirClass) {
-    const struct {
-        const char* name;
-        std::function<ComPtr<IDataElementList>()> make;
-        const GUID* itemIid;
-        int32_t itemTypeCode;
-    } cases[] = {
-        {"links", [] { return ComPtr<IDataElementList>(New<EntryLinkElementList>()); }, &IEntryLinkElement::Iid, 24},
-        {"users", [] { return ComPtr<IDataElementList>(New<UserElementList>()); }, &IUserElement::Iid, 26},
-        {"shots", [] { return ComPtr<IDataElementList>(New<ShotEntryElementList>()); }, &IShotEntryElement::Iid, 22},
-        {"clips", [] { return ComPtr<IDataElementList>(New<ClipEntryElementList>()); }, &IClipEntryElement::Iid, 57},
-    };
-    for (const auto& c : cases) {
-        ComPtr<IDataElementList> list = c.make();
-        ComPtr<IDataElement> item;
-        ASSERT_EQ(S_OK, list->AddNewAs(-1, *c.itemIid, item.PutVoid())) << c.name;
-        EXPECT_EQ(c.itemTypeCode, item->GetElementType()) << c.name;
-        EXPECT_EQ(static_cast<IDataElement*>(list.Get()), item->GetOwner()) << c.name;
-        EXPECT_EQ(1, list->GetCount());
-    }
+    ComPtr<EntryLinkElementList> links = New<EntryLinkElementList>();
+    ComPtr<UserElementList> users = New<UserElementList>();
+    ComPtr<ShotEntryElementList> shots = New<ShotEntryElementList>();
+    ComPtr<ClipEntryElementList> clips = New<ClipEntryElementList>();
+    ExpectListsMakeTheirItems({
+        {"links", links.Get(), &IEntryLinkElement::Iid, 24},
+        {"users", users.Get(), &IUserElement::Iid, 26},
+        {"shots", shots.Get(), &IShotEntryElement::Iid, 22},
+        {"clips", clips.Get(), &IClipEntryElement::Iid, 57},
+    });
 }
 
 TEST(AtomEntryElements, TextMembersKeepTheirOwnValues) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// Checks that the element test files share: every text member of an element
-// kept apart from the others, and how a strict or a lenient child create
-// shows from outside.
+// Checks that the element test files share: classes told apart by their
+// interfaces, lists making items of their class, every text member of an
+// element kept apart from the others, and how a strict or a lenient child
+// create shows from outside.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,52 @@ quenna::ComPtr<Element> New() {
 template <class Element>
 quenna::ComPtr<IDataElement> NewElement() {
     return quenna::ComPtr<IDataElement>(New<Element>());
+}
+
+// One element class of a table: how to make one, its interface, its type code.
+struct ElementClass {
+    const char* name;
+    quenna::ComPtr<IDataElement> (*make)();
+    const GUID* iid;
+    int32_t typeCode;
+};
+
+// Each class reports its type code and answers its own interface but none of
+// `others`: type codes repeat, so callers tell classes apart by QueryInterface.
+inline void ExpectClassesToldApart(const std::vector<ElementClass>& classes, const std::vector<const GUID*>& others) {
+    for (const ElementClass& c : classes) {
+        quenna::ComPtr<IDataElement> element = c.make();
+        EXPECT_EQ(c.typeCode, element->GetElementType()) << c.name;
+        quenna::ComPtr<IUnknown> own;
+        EXPECT_EQ(S_OK, element->QueryInterface(*c.iid, own.PutVoid())) << c.name;
+        for (const GUID* other : others) {
+            if (*other == *c.iid) continue;
+            void* out = reinterpret_cast<void*>(0x1);
+            EXPECT_EQ(E_NOINTERFACE, element->QueryInterface(*other, &out)) << c.name;
+            EXPECT_EQ(nullptr, out) << c.name;
+        }
+    }
+}
+
+// A list (owned by the caller) and the items it should make.
+struct ListOfItems {
+    const char* name;
+    Corvane::SDK::IDataElementList* list;
+    const GUID* itemIid;
+    int32_t itemTypeCode;
+};
+
+// Each empty list makes an item of its class that it owns.
+inline void ExpectListsMakeTheirItems(const std::vector<ListOfItems>& lists) {
+    for (const ListOfItems& c : lists) {
+        ASSERT_NE(nullptr, c.list) << c.name;
+        EXPECT_EQ(0, c.list->GetCount()) << c.name;
+        quenna::ComPtr<IDataElement> item;
+        ASSERT_EQ(S_OK, c.list->AddNewAs(-1, *c.itemIid, item.PutVoid())) << c.name;
+        EXPECT_EQ(c.itemTypeCode, item->GetElementType()) << c.name;
+        EXPECT_EQ(static_cast<IDataElement*>(c.list), item->GetOwner()) << c.name;
+        EXPECT_EQ(1, c.list->GetCount()) << c.name;
+    }
 }
 
 template <class I>

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "framework/object/ComPtr.h"
@@ -15,17 +14,15 @@ namespace {
 using namespace Corvane::SDK;
 using elementtest::ExpectStrictChild;
 using elementtest::ExpectTextsKeptApart;
+using elementtest::ElementClass;
+using elementtest::ExpectClassesToldApart;
+using elementtest::ExpectListsMakeTheirItems;
 using elementtest::New;
 using elementtest::NewElement;
 using quenna::ComPtr;
 
 TEST(MetadataEventElements, AnswerTheirInterfaceAndReportTheirTypeCode) {
-    const struct {
-        const char* name;
-        std::function<ComPtr<IDataElement>()> make;
-        const GUID* iid;
-        int32_t typeCode;
-    } cases[] = {
+    const std::vector<ElementClass> classes = {
         {"ClipMetaAccessElement", NewElement<ClipMetaAccessElement>, &IClipMetaAccessElement::Iid, 68},
         {"ClipMetaShootLocationElement", NewElement<ClipMetaShootLocationElement>,
          &IClipMetaShootLocationElement::Iid, 70},
@@ -49,18 +46,7 @@ TEST(MetadataEventElements, AnswerTheirInterfaceAndReportTheirTypeCode) {
         {"EventEntryElementList", NewElement<EventEntryElementList>, &IDataElementList::Iid, 76},
     };
     // A metadata entry shares its type code with a shot entry; QueryInterface tells them apart.
-    const GUID* others[] = {&IShotEntryElement::Iid, &IMetadataEntryElement::Iid, &IMetadataFeedElement::Iid};
-    for (const auto& c : cases) {
-        ComPtr<IDataElement> element = c.make();
-        EXPECT_EQ(c.typeCode, element->GetElementType()) << c.name;
-        void* out = nullptr;
-        ASSERT_EQ(S_OK, element->QueryInterface(*c.iid, &out)) << c.name;
-        static_cast<IUnknown*>(out)->Release();
-        for (const GUID* other : others) {
-            if (*other == *c.iid) continue;
-            EXPECT_EQ(E_NOINTERFACE, element->QueryInterface(*other, &out)) << c.name;
-        }
-    }
+    ExpectClassesToldApart(classes, {&IShotEntryElement::Iid, &IMetadataEntryElement::Iid, &IMetadataFeedElement::Iid});
 }
 
 TEST(MetadataEventElements, ListsMakeItemsOfTheirClass) {
@@ -68,26 +54,13 @@ TEST(MetadataEventElements, ListsMakeItemsOfTheirClass) {
     ComPtr<MetadataEntryElement> entry = New<MetadataEntryElement>();
     ComPtr<MetadataFeedEntryElementList> feeds = New<MetadataFeedEntryElementList>();
     ComPtr<EventEntryElementList> events = New<EventEntryElementList>();
-    const struct {
-        const char* name;
-        IDataElementList* list;
-        const GUID* itemIid;
-        int32_t itemTypeCode;
-    } cases[] = {
+    ExpectListsMakeTheirItems({
         {"feed links", feed->GetLinks(), &IEntryLinkElement::Iid, 24},
         {"feed entries", feed->GetEntries(), &IMetadataEntryElement::Iid, 22},
         {"contributors", entry->GetContributors(), &IUserElement::Iid, 26},
         {"metadata feeds", feeds.Get(), &IMetadataFeedElement::Iid, 63},
         {"events", events.Get(), &IEventEntryElement::Iid, 75},
-    };
-    for (const auto& c : cases) {
-        ASSERT_NE(nullptr, c.list) << c.name;
-        EXPECT_EQ(0, c.list->GetCount()) << c.name;
-        ComPtr<IDataElement> item;
-        ASSERT_EQ(S_OK, c.list->AddNewAs(-1, *c.itemIid, item.PutVoid())) << c.name;
-        EXPECT_EQ(c.itemTypeCode, item->GetElementType()) << c.name;
-        EXPECT_EQ(static_cast<IDataElement*>(c.list), item->GetOwner()) << c.name;
-    }
+    });
 }
 
 TEST(MetadataEventElements, TextMembersKeepTheirOwnValues) {

@@ -2,7 +2,6 @@
 #include <tinyxml2.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,17 +19,15 @@ using elementtest::ChildMember;
 using elementtest::ExpectLenientChild;
 using elementtest::ExpectStrictChild;
 using elementtest::ExpectTextsKeptApart;
+using elementtest::ElementClass;
+using elementtest::ExpectClassesToldApart;
+using elementtest::ExpectListsMakeTheirItems;
 using elementtest::New;
 using elementtest::NewElement;
 using quenna::ComPtr;
 
 TEST(UserDeviceElements, AnswerTheirInterfaceAndReportTheirTypeCode) {
-    const struct {
-        const char* name;
-        std::function<ComPtr<IDataElement>()> make;
-        const GUID* iid;
-        int32_t typeCode;
-    } cases[] = {
+    const std::vector<ElementClass> classes = {
         {"UserRoleElement", NewElement<UserRoleElement>, &IUserRoleElement::Iid, 4},
         {"UserNoteItemElement", NewElement<UserNoteItemElement>, &IUserNoteItemElement::Iid, 6},
         {"UserVCardElement", NewElement<UserVCardElement>, &IUserVCardElement::Iid, 3},
@@ -57,19 +54,9 @@ TEST(UserDeviceElements, AnswerTheirInterfaceAndReportTheirTypeCode) {
         {"UserDeviceElementList", NewElement<UserDeviceElementList>, &IDataElementList::Iid, 9},
     };
     // Classes that share a type code or a shape answer only their own interface.
-    const GUID* others[] = {&IEquipStatusElement::Iid, &IEquipStatusOnlineElement::Iid, &IDeviceContentElement::Iid,
-                            &IDeviceEntryElement::Iid, &IEquipmentElement::Iid, &IEquipmentDetailElement::Iid};
-    for (const auto& c : cases) {
-        ComPtr<IDataElement> element = c.make();
-        EXPECT_EQ(c.typeCode, element->GetElementType()) << c.name;
-        void* out = nullptr;
-        ASSERT_EQ(S_OK, element->QueryInterface(*c.iid, &out)) << c.name;
-        static_cast<IUnknown*>(out)->Release();
-        for (const GUID* other : others) {
-            if (*other == *c.iid) continue;
-            EXPECT_EQ(E_NOINTERFACE, element->QueryInterface(*other, &out)) << c.name;
-        }
-    }
+    ExpectClassesToldApart(classes, {&IEquipStatusElement::Iid, &IEquipStatusOnlineElement::Iid,
+                                     &IDeviceContentElement::Iid, &IDeviceEntryElement::Iid, &IEquipmentElement::Iid,
+                                     &IEquipmentDetailElement::Iid});
 }
 
 TEST(UserDeviceElements, ListsMakeItemsOfTheirClass) {
@@ -78,12 +65,7 @@ TEST(UserDeviceElements, ListsMakeItemsOfTheirClass) {
     ComPtr<UserDeviceElement> devices = New<UserDeviceElement>();
     ComPtr<UserEntryElementList> members = New<UserEntryElementList>();
     ComPtr<UserDeviceElementList> deviceLists = New<UserDeviceElementList>();
-    const struct {
-        const char* name;
-        IDataElementList* list;
-        const GUID* itemIid;
-        int32_t itemTypeCode;
-    } cases[] = {
+    ExpectListsMakeTheirItems({
         {"roles", card->GetRoles(), &IUserRoleElement::Iid, 4},
         {"notes", card->GetNotes(), &IUserNoteItemElement::Iid, 6},
         {"member links", member->GetLinks(), &IEntryLinkElement::Iid, 24},
@@ -91,15 +73,7 @@ TEST(UserDeviceElements, ListsMakeItemsOfTheirClass) {
         {"devices", devices->GetDevices(), &IDeviceEntryElement::Iid, 10},
         {"members", members.Get(), &IUserEntryElement::Iid, 1},
         {"device lists", deviceLists.Get(), &IUserDeviceElement::Iid, 8},
-    };
-    for (const auto& c : cases) {
-        ASSERT_NE(nullptr, c.list) << c.name;
-        EXPECT_EQ(0, c.list->GetCount()) << c.name;
-        ComPtr<IDataElement> item;
-        ASSERT_EQ(S_OK, c.list->AddNewAs(-1, *c.itemIid, item.PutVoid())) << c.name;
-        EXPECT_EQ(c.itemTypeCode, item->GetElementType()) << c.name;
-        EXPECT_EQ(static_cast<IDataElement*>(c.list), item->GetOwner()) << c.name;
-    }
+    });
 }
 
 TEST(UserDeviceElements, ANewVCardHasEmptyListsAndTimeZone0) {
