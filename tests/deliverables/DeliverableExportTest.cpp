@@ -19,7 +19,9 @@ constexpr GUID UnknownInterface = MakeGuid("{12345678-1234-1234-1234-123456789AB
 class Library {
 public:
     Library(const std::string& file, const char* exportName) {
-        handle_ = dlopen((std::string(CORVANE_PROGRAM_DIR) + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Kept loaded after dlclose: the sanitizers cannot cope with Qt being unloaded under them.
+        const std::string path = std::string(CORVANE_PROGRAM_DIR) + "/" + file;
+        handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (handle_ != nullptr) createInstance_ = reinterpret_cast<CreateInstance>(dlsym(handle_, exportName));
     }
     ~Library() {
