@@ -6,11 +6,12 @@
 
 namespace corvane::test {
 
-// A self-signed certificate for 127.0.0.1 and its key, made by openssl in a
-// temporary folder when the object is made; nothing is kept afterwards.
+// A self-signed certificate for one loopback address (127.0.0.1 unless
+// told otherwise) and its key, made by openssl in a temporary folder when the
+// object is made; nothing is kept afterwards.
 class TestCertificate {
 public:
-    TestCertificate();
+    explicit TestCertificate(const std::string& address = "127.0.0.1");
 
     const std::string& CertificateFile() const { return certificateFile_; }
     const std::string& KeyFile() const { return keyFile_; }

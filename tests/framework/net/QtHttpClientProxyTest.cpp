@@ -87,7 +87,8 @@ TEST_F(HttpProxyTest, ANewManagerOnlyWhenTheSettingsChange) {
     EXPECT_EQ(S_OK, Get(server_.Url("/a")).result);
     EXPECT_EQ(1, client_->CreatedManagerCount());
 
-    ASSERT_EQ(S_OK, settings_->SetHost("localhost"));
+    // The same proxy under another spelling of its address, so no name lookup is needed.
+    ASSERT_EQ(S_OK, settings_->SetHost("::ffff:127.0.0.1"));
     EXPECT_EQ(S_OK, Get(server_.Url("/a")).result);
     EXPECT_EQ(2, client_->CreatedManagerCount());
 

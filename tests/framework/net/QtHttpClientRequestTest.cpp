@@ -299,9 +299,14 @@ TEST_F(HttpClientTlsTest, VerifiesThePeer) {
     const Answer trusted = Get(secure_.Url("/a"));
     EXPECT_EQ(S_OK, trusted.result) << Hex(trusted.result);
     EXPECT_EQ("over tls", trusted.body);
-    // The certificate names 127.0.0.1, not localhost.
-    const Answer otherName = Get("https://localhost:" + std::to_string(secure_.Port()) + "/a");
+    // A trusted certificate that names another address than the one reached.
+    TestCertificate otherAddress("127.0.0.2");
+    TrustTestCertificate(otherAddress);
+    HttpTestServer misnamed{HttpTestServer::Options{0, otherAddress.CertificateFile(), otherAddress.KeyFile()}};
+    misnamed.SetRoute("/a", TextRoute("over tls"));
+    const Answer otherName = Get(misnamed.Url("/a"));
     EXPECT_EQ(QUENNA_E_NET_SSL_HANDSHAKE_FAILED, otherName.result) << Hex(otherName.result);
+    EXPECT_EQ("", otherName.body);
 }
 
 TEST_F(HttpClientTlsTest, DoesNotFollowARedirectFromHttpsToHttp) {
