@@ -85,6 +85,24 @@ protected:
     ~INetworkCredential() = default;
 };
 
+// The servers that may receive the credential: a challenge is answered with
+// it only when the answering server's scheme, host and port are allowed, so
+// an absolute URL taken from a server's answer never gets the account's
+// password. Nothing is allowed until an owner allows it. Answered by the
+// credential of every client (QueryInterface from INetworkCredential).
+struct INetworkCredentialOrigins : IUnknown {
+    static constexpr GUID Iid = MakeGuid("{2488785F-59AC-4264-96CA-0F3CF91C4EB1}");
+
+    // Allows the origin of an absolute http or https URL (its path and query
+    // do not matter; a missing port is the scheme's own). E_INVALIDARG for
+    // anything else.
+    virtual HRESULT AllowOrigin(const char* url) = 0;
+    virtual HRESULT ClearAllowedOrigins() = 0;
+
+protected:
+    ~INetworkCredentialOrigins() = default;
+};
+
 struct INetworkProxySettings : IUnknown {
     static constexpr GUID Iid = MakeGuid("{15083065-62B4-43FE-A009-D1E3B8032353}");
 
