@@ -85,6 +85,17 @@ T ReadValue(IConfiguration* configuration, const char* id) {
     return value;
 }
 
+// Text is read in two calls, the second only when the text is not empty.
+template <>
+std::string ReadValue<std::string>(IConfiguration* configuration, const char* id) {
+    const ComPtr<IConfigurationProperty> property = TypedProperty(configuration, id, ConfigurationValueTypeString);
+    std::string value;
+    const HRESULT result =
+        ReadTwoStep([&](char* b, int32_t n, int32_t* o) { return property->GetString(b, n, o); }, value);
+    if (FAILED(result)) ThrowReadFailure(result, *property);
+    return value;
+}
+
 template <class Setter>
 HRESULT WriteValue(IConfiguration* configuration, const char* id, ConfigurationValueType type, Setter&& setter) {
     const ComPtr<IConfigurationProperty> property = TypedProperty(configuration, id, type);
@@ -101,44 +112,19 @@ HRESULT WriteTypedValue(IConfiguration* configuration, const char* id, T value) 
 
 }  // namespace
 
-template <>
-int32_t ConfigurationHelper::GetValue<int32_t>(IConfiguration* configuration, const char* id) {
-    return ReadValue<int32_t>(configuration, id);
-}
-template <>
-uint32_t ConfigurationHelper::GetValue<uint32_t>(IConfiguration* configuration, const char* id) {
-    return ReadValue<uint32_t>(configuration, id);
-}
-template <>
-int64_t ConfigurationHelper::GetValue<int64_t>(IConfiguration* configuration, const char* id) {
-    return ReadValue<int64_t>(configuration, id);
-}
-template <>
-uint64_t ConfigurationHelper::GetValue<uint64_t>(IConfiguration* configuration, const char* id) {
-    return ReadValue<uint64_t>(configuration, id);
-}
-template <>
-float ConfigurationHelper::GetValue<float>(IConfiguration* configuration, const char* id) {
-    return ReadValue<float>(configuration, id);
-}
-template <>
-double ConfigurationHelper::GetValue<double>(IConfiguration* configuration, const char* id) {
-    return ReadValue<double>(configuration, id);
-}
-template <>
-bool ConfigurationHelper::GetValue<bool>(IConfiguration* configuration, const char* id) {
-    return ReadValue<bool>(configuration, id);
+template <class T>
+T ConfigurationHelper::GetValue(IConfiguration* configuration, const char* id) {
+    return ReadValue<T>(configuration, id);
 }
 
-template <>
-std::string ConfigurationHelper::GetValue<std::string>(IConfiguration* configuration, const char* id) {
-    const ComPtr<IConfigurationProperty> property = TypedProperty(configuration, id, ConfigurationValueTypeString);
-    std::string value;
-    const HRESULT result =
-        ReadTwoStep([&](char* b, int32_t n, int32_t* o) { return property->GetString(b, n, o); }, value);
-    if (FAILED(result)) ThrowReadFailure(result, *property);
-    return value;
-}
+template int32_t ConfigurationHelper::GetValue<int32_t>(IConfiguration*, const char*);
+template uint32_t ConfigurationHelper::GetValue<uint32_t>(IConfiguration*, const char*);
+template int64_t ConfigurationHelper::GetValue<int64_t>(IConfiguration*, const char*);
+template uint64_t ConfigurationHelper::GetValue<uint64_t>(IConfiguration*, const char*);
+template float ConfigurationHelper::GetValue<float>(IConfiguration*, const char*);
+template double ConfigurationHelper::GetValue<double>(IConfiguration*, const char*);
+template bool ConfigurationHelper::GetValue<bool>(IConfiguration*, const char*);
+template std::string ConfigurationHelper::GetValue<std::string>(IConfiguration*, const char*);
 
 HRESULT ConfigurationHelper::SetValue(IConfiguration* configuration, const char* id, int32_t value) {
     return WriteTypedValue(configuration, id, value);
@@ -151,6 +137,10 @@ HRESULT ConfigurationHelper::SetValue(IConfiguration* configuration, const char*
 HRESULT ConfigurationHelper::SetValue(IConfiguration* configuration, const char* id, const char* value) {
     return WriteValue(configuration, id, ConfigurationValueTypeString,
                       [&](IConfigurationProperty& property) { return property.SetString(value); });
+}
+
+void ConfigurationHelper::GetString(const char* id, std::string& value) const {
+    value = GetValue<std::string>(configuration_.Get(), id);
 }
 
 ConfigurationHelper& ConfigurationHelper::Instance() {

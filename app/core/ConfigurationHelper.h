@@ -5,10 +5,8 @@
 // not let the helper's exceptions out. Used on the GUI thread only.
 
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <type_traits>
-#include <utility>
 
 #include "framework/config/ConfigInterfaces.h"
 #include "framework/logging/LoggerHelper.h"
@@ -18,14 +16,6 @@
 
 namespace quenna::config {
 
-// The value types a property can be read as: int32_t, uint32_t, int64_t,
-// uint64_t, float, double, bool and std::string.
-template <class T>
-inline constexpr bool IsConfigurationValue =
-    std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t> || std::is_same_v<T, int64_t> ||
-    std::is_same_v<T, uint64_t> || std::is_same_v<T, float> || std::is_same_v<T, double> || std::is_same_v<T, bool> ||
-    std::is_same_v<T, std::string>;
-
 class ConfigurationHelper {
 public:
     ConfigurationHelper() = default;
@@ -33,8 +23,9 @@ public:
     ConfigurationHelper(const ConfigurationHelper&) = delete;
     ConfigurationHelper& operator=(const ConfigurationHelper&) = delete;
 
-    // Reads the property `id` as T. Throws std::invalid_argument for a null
-    // configuration or id, and ConfigurationException (with the failing
+    // Reads the property `id` as T: int32_t, uint32_t, int64_t, uint64_t,
+    // float, double, bool or std::string. Throws std::invalid_argument for a
+    // null configuration or id, and ConfigurationException (with the failing
     // code) when the key is missing, holds another type or cannot be read.
     template <class T>
     static T GetValue(IConfiguration* configuration, const char* id);
@@ -60,25 +51,6 @@ public:
 private:
     ComPtr<IConfiguration> configuration_;
 };
-
-template <class T>
-T ConfigurationHelper::GetValue(IConfiguration*, const char*) {
-    static_assert(IsConfigurationValue<T>, "configuration values are read as one of the property value types");
-    return T{};
-}
-
-template <> int32_t ConfigurationHelper::GetValue<int32_t>(IConfiguration* configuration, const char* id);
-template <> uint32_t ConfigurationHelper::GetValue<uint32_t>(IConfiguration* configuration, const char* id);
-template <> int64_t ConfigurationHelper::GetValue<int64_t>(IConfiguration* configuration, const char* id);
-template <> uint64_t ConfigurationHelper::GetValue<uint64_t>(IConfiguration* configuration, const char* id);
-template <> float ConfigurationHelper::GetValue<float>(IConfiguration* configuration, const char* id);
-template <> double ConfigurationHelper::GetValue<double>(IConfiguration* configuration, const char* id);
-template <> bool ConfigurationHelper::GetValue<bool>(IConfiguration* configuration, const char* id);
-template <> std::string ConfigurationHelper::GetValue<std::string>(IConfiguration* configuration, const char* id);
-
-inline void ConfigurationHelper::GetString(const char* id, std::string& value) const {
-    value = GetValue<std::string>(configuration_.Get(), id);
-}
 
 // For callers that must not let an exception out (Qt slots, start-up): runs
 // body (returning HRESULT or nothing) and turns anything it throws, such as
