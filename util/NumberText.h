@@ -11,13 +11,11 @@ namespace util {
 // -1 when the text is null or empty, does not start with a digit, or the
 // number does not fit an int32. Never throws.
 inline int32_t ReadLeadingNumber(std::string_view text) noexcept {
-    size_t digits = 0;
-    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-    if (digits == 0) return -1;
+    // from_chars would take a leading minus sign.
+    if (text.empty() || text.front() < '0' || text.front() > '9') return -1;
     int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + digits, value, 10);
-    if (error != std::errc() || end != text.data() + digits) return -1;
-    return value;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    return error == std::errc() ? value : -1;
 }
 
 inline int32_t ReadLeadingNumber(const char* text) noexcept {

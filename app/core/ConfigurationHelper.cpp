@@ -14,10 +14,10 @@ namespace {
 template <class T>
 struct ValueAccess;
 
-#define CORVANE_VALUE_ACCESS(type, code, name)                                                              \
-    template <>                                                                                             \
-    struct ValueAccess<type> {                                                                              \
-        static constexpr ConfigurationValueType Type = code;                                                \
+#define CORVANE_VALUE_ACCESS(type, code, name)                                                                  \
+    template <>                                                                                                 \
+    struct ValueAccess<type> {                                                                                  \
+        static constexpr ConfigurationValueType Type = code;                                                    \
         static HRESULT Get(IConfigurationProperty& property, type* value) { return property.Get##name(value); } \
         static HRESULT Set(IConfigurationProperty& property, type value) { return property.Set##name(value); }  \
     };
@@ -49,8 +49,7 @@ HRESULT ReadTwoStep(Getter&& getter, std::string& text) {
 
 std::string PropertyId(IConfigurationProperty& property) {
     std::string id;
-    const HRESULT result =
-        ReadTwoStep([&](char* b, int32_t n, int32_t* o) { return property.GetId(b, n, o); }, id);
+    const HRESULT result = ReadTwoStep([&](char* b, int32_t n, int32_t* o) { return property.GetId(b, n, o); }, id);
     if (FAILED(result)) Throw(result, "Failed to get ID.");
     return id;
 }

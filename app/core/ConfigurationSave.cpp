@@ -28,8 +28,8 @@ HRESULT MarkEncrypted(IConfiguration& configuration, const char* id) {
     std::string comment;
     result = quenna::ReadText([&](char* b, int32_t n, int32_t* o) { return property->GetString(b, n, o); }, value);
     if (SUCCEEDED(result)) {
-        result = quenna::ReadText([&](char* b, int32_t n, int32_t* o) { return property->GetComment(b, n, o); },
-                                  comment);
+        result =
+            quenna::ReadText([&](char* b, int32_t n, int32_t* o) { return property->GetComment(b, n, o); }, comment);
     }
     if (FAILED(result)) return result;
 

@@ -5,9 +5,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
-
 #include <type_traits>
+#include <vector>
 
 #include "model/Repository/DateTimeOffset.h"
 
@@ -32,43 +31,43 @@ enum class ShotStatus : int32_t {
 
 // The fields of ShotMetadata, each with the Metadata column that fills it:
 // X(field, type, column). The record and its reader are made from this list.
-#define CORVANE_SHOT_METADATA_FIELDS(X)                          \
-    X(createDate, std::string, CreateDate)                       \
-    X(media, std::string, Media)                                 \
-    X(author, std::string, Author)                               \
-    X(clipName, std::string, ClipName)                           \
-    X(userClipName, std::string, UserClipName)                   \
-    X(duration, std::string, Duration)                           \
-    X(startTC, std::string, StartTimeCode)                       \
-    X(videoCodec, std::string, VideoCodec)                       \
-    X(frameRateNumerator, uint32_t, VideoFrameRateVal)           \
-    X(frameRateDenominator, int32_t, VideoFrameRateScale)        \
-    X(scanningMethod, int32_t, VideoScanningMethod)              \
-    X(isDropFrame, bool, VideoDropFrameFlag)                     \
-    X(aspectRatio, std::string, VideoAspectRatio)                \
-    X(audioSamplingRate, int32_t, AudioSamplingRate)             \
-    X(audioBitPerSample, int32_t, AudioBitPerSample)             \
-    X(audioChannels, int32_t, AudioChannels)                     \
-    X(deviceManufacturer, std::string, DeviceManufacturer)       \
-    X(deviceModelName, std::string, DeviceModelName)             \
-    X(deviceSerialNumber, std::string, DeviceSerialNumber)       \
-    X(isShotMark, bool, ShotMark)                                \
-    X(creator, std::string, Creator)                             \
-    X(shooter, std::string, Shooter)                             \
-    X(place, std::string, PlaceName)                             \
-    X(latitude, std::string, LocationLatitude)                   \
-    X(longitude, std::string, LocationLongitude)                 \
-    X(altitude, std::string, LocationAltitude)                   \
-    X(locationSource, std::string, LocationSource)               \
-    X(programName, std::string, ProgramName)                     \
-    X(sceneNum, int32_t, SceneNumber)                            \
-    X(takeNum, int32_t, TakeNumber)                              \
-    X(reporter, std::string, Reporter)                           \
-    X(purpose, std::string, Purpose)                             \
-    X(target, std::string, Target)                               \
-    X(proxyFormat, std::string, ProxyFormat)                     \
-    X(proxyBitRate, std::string, ProxyBitrate)                   \
-    X(streamURL, std::string, LinkSource)                        \
+#define CORVANE_SHOT_METADATA_FIELDS(X)                    \
+    X(createDate, std::string, CreateDate)                 \
+    X(media, std::string, Media)                           \
+    X(author, std::string, Author)                         \
+    X(clipName, std::string, ClipName)                     \
+    X(userClipName, std::string, UserClipName)             \
+    X(duration, std::string, Duration)                     \
+    X(startTC, std::string, StartTimeCode)                 \
+    X(videoCodec, std::string, VideoCodec)                 \
+    X(frameRateNumerator, uint32_t, VideoFrameRateVal)     \
+    X(frameRateDenominator, int32_t, VideoFrameRateScale)  \
+    X(scanningMethod, int32_t, VideoScanningMethod)        \
+    X(isDropFrame, bool, VideoDropFrameFlag)               \
+    X(aspectRatio, std::string, VideoAspectRatio)          \
+    X(audioSamplingRate, int32_t, AudioSamplingRate)       \
+    X(audioBitPerSample, int32_t, AudioBitPerSample)       \
+    X(audioChannels, int32_t, AudioChannels)               \
+    X(deviceManufacturer, std::string, DeviceManufacturer) \
+    X(deviceModelName, std::string, DeviceModelName)       \
+    X(deviceSerialNumber, std::string, DeviceSerialNumber) \
+    X(isShotMark, bool, ShotMark)                          \
+    X(creator, std::string, Creator)                       \
+    X(shooter, std::string, Shooter)                       \
+    X(place, std::string, PlaceName)                       \
+    X(latitude, std::string, LocationLatitude)             \
+    X(longitude, std::string, LocationLongitude)           \
+    X(altitude, std::string, LocationAltitude)             \
+    X(locationSource, std::string, LocationSource)         \
+    X(programName, std::string, ProgramName)               \
+    X(sceneNum, int32_t, SceneNumber)                      \
+    X(takeNum, int32_t, TakeNumber)                        \
+    X(reporter, std::string, Reporter)                     \
+    X(purpose, std::string, Purpose)                       \
+    X(target, std::string, Target)                         \
+    X(proxyFormat, std::string, ProxyFormat)               \
+    X(proxyBitRate, std::string, ProxyBitrate)             \
+    X(streamURL, std::string, LinkSource)                  \
     X(memo, std::string, Memo)
 
 // The clip metadata shown for a shot (scanningMethod: 0 progressive, 1 interlaced).
@@ -101,7 +100,7 @@ struct ShotMetadataUpdateInfo {
 #undef CORVANE_SHOT_METADATA_UPDATE_MEMBER
 };
 
-#define CORVANE_SHOT_METADATA_UPDATE_SAME_TYPE(field, type)                   \
+#define CORVANE_SHOT_METADATA_UPDATE_SAME_TYPE(field, type)            \
     static_assert(std::is_same_v<decltype(ShotMetadata::field), type>, \
                   "an edited field has the type of its ShotMetadata field");
 CORVANE_SHOT_METADATA_UPDATE_FIELDS(CORVANE_SHOT_METADATA_UPDATE_SAME_TYPE)
@@ -119,9 +118,9 @@ struct ShotInfo {
     bool isPublished = false;
     int32_t totalClips = 0;
     int32_t downloadedClips = 0;
-    float progress = 0.0f;  // 0.0 to 1.0; negative: no progress shown
-    int32_t speed = 0;      // as the download service reports it
-    int32_t remainTime = 0; // seconds
+    float progress = 0.0f;   // 0.0 to 1.0; negative: no progress shown
+    int32_t speed = 0;       // as the download service reports it
+    int32_t remainTime = 0;  // seconds
     std::string globalClipID;
     std::string combinedFilePath;
     std::string thumbnailPath;
@@ -138,8 +137,8 @@ struct ShotListRequest {
     Model::DateTimeOffset startDate;
     bool isEndDateEnabled = false;
     Model::DateTimeOffset endDate;
-    std::string user;   // empty: all
-    std::string media;  // empty: all
+    std::string user;       // empty: all
+    std::string media;      // empty: all
     int32_t sortKey = 0;    // 1 upload date, 2 start timecode, 3 duration, 4 user clip name
     int32_t sortOrder = 0;  // 1 ascending, 2 descending
 };

@@ -69,7 +69,8 @@ TEST_F(ConfigurationHelperTest, FailuresThrowTheirTypeMessageAndCode) {
         {"no configuration bound",
          [](IConfiguration*) { ConfigurationHelper::GetValue<std::string>(nullptr, "Network.Veltro.URL"); },
          typeid(std::invalid_argument), "The argument cannot be null.", 0},
-        {"missing key", [](IConfiguration* c) { ConfigurationHelper::GetValue<std::string>(c, "Network.Proxy.HostName"); },
+        {"missing key",
+         [](IConfiguration* c) { ConfigurationHelper::GetValue<std::string>(c, "Network.Proxy.HostName"); },
          typeid(ConfigurationException), "Not found ID. -> Network.Proxy.HostName", quenna::QUENNA_E_NOT_FOUND},
         {"missing key on write", [](IConfiguration* c) { ConfigurationHelper::SetValue(c, "Absent", "text"); },
          typeid(ConfigurationException), "Not found ID. -> Absent", quenna::QUENNA_E_NOT_FOUND},
@@ -77,22 +78,27 @@ TEST_F(ConfigurationHelperTest, FailuresThrowTheirTypeMessageAndCode) {
          [](IConfiguration* c) { ConfigurationHelper::GetValue<bool>(c, "Local.Misc.ParallelDownloadClips"); },
          typeid(ConfigurationException), "The value type is different. -> ID:Local.Misc.ParallelDownloadClips",
          quenna::QUENNA_E_CONFIG_TYPE_MISMATCH},
-        {"string read as int", [](IConfiguration* c) { ConfigurationHelper::GetValue<int32_t>(c, "Network.Veltro.URL"); },
+        {"string read as int",
+         [](IConfiguration* c) { ConfigurationHelper::GetValue<int32_t>(c, "Network.Veltro.URL"); },
          typeid(ConfigurationException), "The value type is different. -> ID:Network.Veltro.URL",
          quenna::QUENNA_E_CONFIG_TYPE_MISMATCH},
         {"int read as unsigned",
          [](IConfiguration* c) { ConfigurationHelper::GetValue<uint32_t>(c, "Local.Misc.ParallelDownloadClips"); },
          typeid(ConfigurationException), "The value type is different. -> ID:Local.Misc.ParallelDownloadClips",
          quenna::QUENNA_E_CONFIG_TYPE_MISMATCH},
-        {"bool written as int", [](IConfiguration* c) { ConfigurationHelper::SetValue(c, "Local.AutoDownload.IsEnabled", 1); },
+        {"bool written as int",
+         [](IConfiguration* c) { ConfigurationHelper::SetValue(c, "Local.AutoDownload.IsEnabled", 1); },
          typeid(ConfigurationException), "The value type is different. -> ID:Local.AutoDownload.IsEnabled",
          quenna::QUENNA_E_CONFIG_TYPE_MISMATCH},
         {"null text written",
-         [](IConfiguration* c) { ConfigurationHelper::SetValue(c, "Network.Veltro.URL", static_cast<const char*>(nullptr)); },
+         [](IConfiguration* c) {
+             ConfigurationHelper::SetValue(c, "Network.Veltro.URL", static_cast<const char*>(nullptr));
+         },
          typeid(ConfigurationException), "Failed to set value. -> ID:Network.Veltro.URL", E_POINTER},
         {"long missing key", [&](IConfiguration* c) { ConfigurationHelper::GetValue<int32_t>(c, longMissing.c_str()); },
          typeid(ConfigurationException), "Not found ID. -> " + longMissing, quenna::QUENNA_E_NOT_FOUND},
-        {"long key of another type", [&](IConfiguration* c) { ConfigurationHelper::GetValue<bool>(c, longPresent.c_str()); },
+        {"long key of another type",
+         [&](IConfiguration* c) { ConfigurationHelper::GetValue<bool>(c, longPresent.c_str()); },
          typeid(ConfigurationException), "The value type is different. -> ID:" + longPresent,
          quenna::QUENNA_E_CONFIG_TYPE_MISMATCH},
     };
@@ -115,7 +121,8 @@ TEST_F(ConfigurationHelperTest, ReadsWhatItWritesAndKeepsEmptyTextEmpty) {
     IConfiguration* configuration = configuration_.Get();
     EXPECT_EQ(2, ConfigurationHelper::GetValue<int32_t>(configuration, "Local.Misc.ParallelDownloadClips"));
     EXPECT_TRUE(ConfigurationHelper::GetValue<bool>(configuration, "Local.AutoDownload.IsEnabled"));
-    EXPECT_EQ("https://cloud.test/api", ConfigurationHelper::GetValue<std::string>(configuration, "Network.Veltro.URL"));
+    EXPECT_EQ("https://cloud.test/api",
+              ConfigurationHelper::GetValue<std::string>(configuration, "Network.Veltro.URL"));
     EXPECT_EQ("", ConfigurationHelper::GetValue<std::string>(configuration, "Local.Ftp.DirectoryPath"));
 
     EXPECT_EQ(S_OK, ConfigurationHelper::SetValue(configuration, "Local.Misc.ParallelDownloadClips", -3));
@@ -161,7 +168,8 @@ TEST(ConfigurationTextGetters, EachReadsItsKeyThroughTheBoundConfiguration) {
     };
     ComPtr<IConfiguration> configuration = NewConfiguration();
     for (const auto& g : getters) {
-        Add(configuration.Get(), g.id, config::ConfigurationValueTypeString)->SetString((std::string("value of ") + g.id).c_str());
+        Add(configuration.Get(), g.id, config::ConfigurationValueTypeString)
+            ->SetString((std::string("value of ") + g.id).c_str());
     }
     ConfigurationHelper& helper = ConfigurationHelper::Instance();
     helper.Bind(configuration.Get());

@@ -60,8 +60,12 @@ std::string ReadFile(const std::string& path) {
 std::string UserFileWithClearPasswords() {
     nlohmann::json root = nlohmann::json::array();
     for (const auto& [id, password] : Passwords) {
-        root.push_back({{"comment", ""}, {"encrypt", false}, {"id", id}, {"readOnly", false},
-                        {"value", "old-" + password}, {"valueType", "string"}});
+        root.push_back({{"comment", ""},
+                        {"encrypt", false},
+                        {"id", id},
+                        {"readOnly", false},
+                        {"value", "old-" + password},
+                        {"valueType", "string"}});
     }
     return root.dump(2);
 }

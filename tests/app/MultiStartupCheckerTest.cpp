@@ -23,7 +23,8 @@ using corvane::test::TemporaryDirectory;
 // of the test's own, and back when it goes.
 class RuntimeFolder {
 public:
-    RuntimeFolder() : previous_(qgetenv("XDG_RUNTIME_DIR")), hadPrevious_(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+    RuntimeFolder()
+        : previous_(qgetenv("XDG_RUNTIME_DIR")), hadPrevious_(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder_.Path()));
     }
     ~RuntimeFolder() {
@@ -68,8 +69,7 @@ TEST(MultiStartupChecker, EachKeyHasItsOwnLockFileInTheRuntimeFolder) {
     for (const QString& key : keys) {
         const QString path = MultiStartupChecker::LockFilePath(key);
         SCOPED_TRACE(key.toStdString());
-        EXPECT_EQ(QDir(QString::fromStdString(runtime.Path())).canonicalPath(),
-                  QFileInfo(path).dir().canonicalPath());
+        EXPECT_EQ(QDir(QString::fromStdString(runtime.Path())).canonicalPath(), QFileInfo(path).dir().canonicalPath());
         EXPECT_LE(QFileInfo(path).fileName().toUtf8().size(), 255);
         EXPECT_FALSE(paths.contains(path));
         paths.push_back(path);

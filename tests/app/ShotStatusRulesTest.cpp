@@ -157,7 +157,8 @@ TEST(ShotStatusRules, TheAutoDownloadRangeTakesTheWholeLastDay) {
         {"an invalid start is open", At(2000, 1, 1, 0, 0, 0), Day(2024, 13, 1), end, true},
         {"offsets are not looked at", At(2024, 3, 12, 23, 0, 0, 540), start, end, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.covered, Corvane::IsInAutoDownloadRange(c.created, c.start, c.end)) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.covered, Corvane::IsInAutoDownloadRange(c.created, c.start, c.end)) << c.name;
 
     EXPECT_EQ(0, Corvane::CompareDateTimes(At(2024, 3, 1, 10, 0, 0, 0), At(2024, 3, 1, 10, 0, 0, 540)));
     EXPECT_EQ(-1, Corvane::CompareDateTimes(At(2024, 3, 1, 10, 0, 0), At(2024, 3, 1, 10, 0, 1)));
