@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Corvane::Model::Service {
+
+// A shot to download. shotKey is the shot's database id, or its shot number
+// in the queue of shots not yet in the database.
+struct ShotDownloadRequest {
+    int64_t shotKey = 0;
+    bool resume = false;    // continue where the download stopped
+    bool priority = false;  // the shot's clips go in front of the clip queue
+    int32_t clipCount = 0;  // clips of the shot when it was parked as unpublished; 0 elsewhere
+
+    // One request per shot: the flags of the first one stay.
+    bool IsSameRequest(const ShotDownloadRequest& other) const { return shotKey == other.shotKey; }
+};
+
+// A clip to download, with the resume flag of its shot's request.
+struct ClipDownloadRequest {
+    int64_t shotId = 0;
+    int64_t clipId = 0;
+    bool resume = false;
+
+    bool IsSameRequest(const ClipDownloadRequest& other) const {
+        return shotId == other.shotId && clipId == other.clipId && resume == other.resume;
+    }
+};
+
+}  // namespace Corvane::Model::Service

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace Corvane::Model::Service {
+
+// The numbers in the names under which shots and clips are stored: the
+// service's URL, then "/Shots/" or "/Clips/" and the number in decimal.
+// Nothing for a name of another form or a last piece that is not an int32.
+std::optional<int32_t> ShotNumberFromName(std::string_view name);
+std::optional<int32_t> ClipNumberFromName(std::string_view name);
+
+}  // namespace Corvane::Model::Service

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace Corvane::Model::Service {
+
+// The thread of a service or of a worker task: started with a body, asked to
+// stop through a flag that the body polls, and watched for its end by its
+// owner. The owner's mutex guards Start, WaitForEnd and Join; the thread
+// takes it once, to announce its end, so that a waiting owner cannot miss it.
+// Every wait is on the steady clock.
+class StoppableThread {
+public:
+    // ownerName (kept by reference) names the owner in the message below.
+    StoppableThread(std::mutex& ownerMutex, const std::string& ownerName)
+        : ownerMutex_(ownerMutex), ownerName_(ownerName) {}
+    // The owner must have joined the thread: a thread still there may be
+    // running code on members that are gone, so the program ends here with a
+    // message that names the owner.
+    ~StoppableThread();
+    StoppableThread(const StoppableThread&) = delete;
+    StoppableThread& operator=(const StoppableThread&) = delete;
+
+    // Owner, under its mutex. Started from Start until Join.
+    bool IsStarted() const { return thread_.joinable(); }
+    // Clears the stop request and the end, then runs body on a new thread.
+    void Start(std::function<void()> body);
+    // Waits, releasing the owner's lock meanwhile, until the body has returned
+    // or timeoutMs has passed (0 only looks; negative: no limit). True when it has returned.
+    bool WaitForEnd(std::unique_lock<std::mutex>& ownerLock, int32_t timeoutMs);
+    // After WaitForEnd answered true.
+    void Join() { thread_.join(); }
+
+    // Any thread, no lock needed.
+    void RequestStop();
+    bool IsStopRequested() const { return stopRequested_.load(std::memory_order_acquire); }
+    bool HasEnded() const { return ended_.load(std::memory_order_acquire); }
+
+    // On the thread: waits for duration, or less when a stop is requested.
+    // True when a stop has been requested.
+    bool SleepUnlessStopped(std::chrono::milliseconds duration);
+
+private:
+    std::mutex& ownerMutex_;
+    const std::string& ownerName_;
+    std::condition_variable endSignal_;  // with ownerMutex_
+    std::atomic<bool> ended_{false};     // written under ownerMutex_
+
+    std::mutex stopMutex_;
+    std::condition_variable stopSignal_;  // with stopMutex_
+    std::atomic<bool> stopRequested_{false};
+
+    std::thread thread_;
+};
+
+}  // namespace Corvane::Model::Service

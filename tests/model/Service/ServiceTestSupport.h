@@ -1,0 +1,111 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/Quenna.h"
+#include "framework/logging/LogInterfaces.h"
+#include "framework/object/ComPtr.h"
+#include "tests/framework/logging/RecordCollector.h"
+
+namespace corvane::test {
+
+// A door that threads wait at until the test opens it.
+class Gate {
+public:
+    void Open() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    void Wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        opened_.wait(lock, [this] { return open_; });
+    }
+    bool IsOpen() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return open_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+// What happened, in order, noted from any thread.
+class Happenings {
+public:
+    void Add(const std::string& what) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        list_.push_back(what);
+    }
+    std::vector<std::string> List() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return list_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> list_;
+};
+
+// A member that notes when it goes.
+class Witness {
+public:
+    explicit Witness(Happenings* happenings) : happenings_(happenings) {}
+    ~Witness() {
+        if (happenings_ != nullptr) happenings_->Add("member destroyed");
+    }
+    Witness(const Witness&) = delete;
+    Witness& operator=(const Witness&) = delete;
+
+private:
+    Happenings* happenings_;
+};
+
+// Polls condition until it holds or a generous limit has passed (for a busy
+// machine); the result says which.
+template <class Condition>
+bool Eventually(Condition&& condition) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// A real log manager whose lines the test reads back.
+class LogCapture {
+public:
+    LogCapture() {
+        Quenna_CreateInstance(quenna::CLSID_LogManager, quenna::logging::ILogManager::Iid, manager_.PutVoid());
+        manager_->AddSink(collector_.NewSink().Get(), 0);
+    }
+    ~LogCapture() { manager_->RemoveAllSinks(-1); }
+
+    quenna::logging::ILogManager* Manager() const { return manager_.Get(); }
+
+    // The messages logged since the last call.
+    std::vector<std::string> TakeMessages() {
+        const std::vector<RecordCollector::Record> records = collector_.Records();
+        std::vector<std::string> messages;
+        for (size_t i = taken_; i < records.size(); ++i) messages.push_back(records[i].message);
+        taken_ = records.size();
+        return messages;
+    }
+
+private:
+    RecordCollector collector_;
+    quenna::ComPtr<quenna::logging::ILogManager> manager_;
+    size_t taken_ = 0;
+};
+
+}  // namespace corvane::test
