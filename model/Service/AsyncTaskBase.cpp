@@ -7,7 +7,6 @@
 
 namespace Corvane::Model::Service {
 
-using quenna::ComPtr;
 using quenna::logging::ILogManager;
 
 AsyncTaskBase::AsyncTaskBase(std::string name) : name_(std::move(name)) {}
@@ -15,16 +14,7 @@ AsyncTaskBase::AsyncTaskBase(std::string name) : name_(std::move(name)) {}
 AsyncTaskBase::~AsyncTaskBase() = default;
 
 void AsyncTaskBase::SetLogManager(ILogManager* manager) {
-    ComPtr<ILogManager> held(manager);
-    {
-        std::lock_guard<std::mutex> lock(logManagerMutex_);
-        std::swap(logManager_, held);
-    }
-    if (manager != nullptr) {
-        logger_.Bind(manager, name_.c_str());
-    } else {
-        logger_.SetLogger(nullptr);
-    }
+    logging_.SetManager(manager);
     OnSetLogManager(manager);
 }
 
@@ -32,10 +22,10 @@ HRESULT AsyncTaskBase::Start() {
     return quenna::RunGuarded([&] {
         std::lock_guard<std::mutex> lock(mutex_);
         if (thread_.IsStarted()) return S_FALSE;
-        logger_.At(__FILE__, __LINE__).Info("Start task. : %s", name_.c_str());
+        Logger().At(__FILE__, __LINE__).Info("Start task. : %s", name_.c_str());
         const HRESULT prepared = OnStart();
         if (FAILED(prepared)) {
-            logger_.At(__FILE__, __LINE__)
+            Logger().At(__FILE__, __LINE__)
                 .Error("Failed to start task.(0x%08X) : %s", static_cast<uint32_t>(prepared), name_.c_str());
             return prepared;
         }
@@ -49,10 +39,10 @@ HRESULT AsyncTaskBase::Stop(int32_t timeoutMs) {
     return quenna::RunGuarded([&] {
         std::unique_lock<std::mutex> lock(mutex_);
         if (!thread_.IsStarted()) return S_FALSE;
-        logger_.At(__FILE__, __LINE__).Info("Stop task. : %s", name_.c_str());
+        Logger().At(__FILE__, __LINE__).Info("Stop task. : %s", name_.c_str());
         thread_.RequestStop();
         if (!thread_.WaitForEnd(lock, timeoutMs)) {
-            logger_.At(__FILE__, __LINE__).Warning("Task stop timeout. : %s", name_.c_str());
+            Logger().At(__FILE__, __LINE__).Warning("Task stop timeout. : %s", name_.c_str());
             return CORVANE_E_STOP_TIMEOUT;
         }
         // Another Stop may have joined the thread while this one waited.
@@ -60,17 +50,12 @@ HRESULT AsyncTaskBase::Stop(int32_t timeoutMs) {
         thread_.Join();
         const HRESULT stopped = OnStop();
         if (FAILED(stopped)) {
-            logger_.At(__FILE__, __LINE__)
+            Logger().At(__FILE__, __LINE__)
                 .Error("Failed to stop task.(0x%08X) : %s", static_cast<uint32_t>(stopped), name_.c_str());
             return stopped;
         }
         return S_OK;
     });
-}
-
-ComPtr<ILogManager> AsyncTaskBase::LogManager() const {
-    std::lock_guard<std::mutex> lock(logManagerMutex_);
-    return logManager_;
 }
 
 void AsyncTaskBase::RunTaskThread() {
@@ -80,7 +65,7 @@ void AsyncTaskBase::RunTaskThread() {
     } catch (...) {
         std::string message;
         result = quenna::ResultFromCurrentException(&message);
-        logger_.At(__FILE__, __LINE__)
+        Logger().At(__FILE__, __LINE__)
             .Error("[0x%08X] Task ended by an exception.(%s) : %s", static_cast<uint32_t>(result), message.c_str(),
                    name_.c_str());
     }

@@ -9,6 +9,7 @@
 #include "framework/logging/LogInterfaces.h"
 #include "framework/logging/LoggerHelper.h"
 #include "framework/object/ComPtr.h"
+#include "model/Service/NamedLogging.h"
 #include "model/Service/StoppableThread.h"
 #include "platform/WinTypes.h"
 
@@ -69,8 +70,8 @@ protected:
     // On the task thread: waits for duration, or less when Stop asks; true when it has asked.
     bool SleepUnlessStopped(std::chrono::milliseconds duration) { return thread_.SleepUnlessStopped(duration); }
 
-    quenna::ComPtr<quenna::logging::ILogManager> LogManager() const;
-    quenna::logging::LoggerHelper& Logger() { return logger_; }
+    quenna::ComPtr<quenna::logging::ILogManager> LogManager() const { return logging_.Manager(); }
+    quenna::logging::LoggerHelper& Logger() { return logging_.Logger(); }
 
 private:
     // The task thread: Run, with an exception that leaves it as its result.
@@ -81,9 +82,7 @@ private:
     std::mutex mutex_;  // the task mutex: Start and Stop
     std::atomic<HRESULT> result_{S_OK};
 
-    mutable std::mutex logManagerMutex_;
-    quenna::ComPtr<quenna::logging::ILogManager> logManager_;
-    quenna::logging::LoggerHelper logger_;
+    NamedLogging logging_{name_};
 
     // Last, so that it goes first: its check runs while the rest is intact.
     StoppableThread thread_{mutex_, name_};

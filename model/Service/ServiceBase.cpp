@@ -6,7 +6,6 @@
 
 namespace Corvane::Model::Service {
 
-using quenna::ComPtr;
 using quenna::logging::ILogManager;
 
 ServiceBase::ServiceBase(std::string name) : name_(std::move(name)) {}
@@ -19,10 +18,10 @@ HRESULT ServiceBase::Start() {
     return quenna::RunGuarded([&] {
         std::lock_guard<std::mutex> lock(mutex_);
         if (state_ != ServiceState::Stopped) return S_FALSE;
-        logger_.At(__FILE__, __LINE__).Info("Start service. -> %s", name_.c_str());
+        Logger().At(__FILE__, __LINE__).Info("Start service. -> %s", name_.c_str());
         const HRESULT prepared = OnStart();
         if (FAILED(prepared)) {
-            logger_.At(__FILE__, __LINE__).Error("Failed to start service.(0x%08X)", static_cast<uint32_t>(prepared));
+            Logger().At(__FILE__, __LINE__).Error("Failed to start service.(0x%08X)", static_cast<uint32_t>(prepared));
             return prepared;
         }
         thread_.Start([this] { RunServiceThread(); });
@@ -35,10 +34,10 @@ HRESULT ServiceBase::Stop(int32_t timeoutMs) {
     return quenna::RunGuarded([&] {
         std::unique_lock<std::mutex> lock(mutex_);
         if (state_ == ServiceState::Stopped) return S_FALSE;
-        logger_.At(__FILE__, __LINE__).Info("Stop service.");
+        Logger().At(__FILE__, __LINE__).Info("Stop service.");
         thread_.RequestStop();
         if (!thread_.WaitForEnd(lock, timeoutMs)) {
-            logger_.At(__FILE__, __LINE__).Warning("Service stop timeout.");
+            Logger().At(__FILE__, __LINE__).Warning("Service stop timeout.");
             return CORVANE_E_STOP_TIMEOUT;
         }
         // Another Stop may have finished the job while this one waited.
@@ -47,7 +46,7 @@ HRESULT ServiceBase::Stop(int32_t timeoutMs) {
         state_ = ServiceState::Stopped;
         const HRESULT stopped = OnStop();
         if (FAILED(stopped)) {
-            logger_.At(__FILE__, __LINE__).Error("Failed to stop service.(0x%08X)", static_cast<uint32_t>(stopped));
+            Logger().At(__FILE__, __LINE__).Error("Failed to stop service.(0x%08X)", static_cast<uint32_t>(stopped));
             return stopped;
         }
         return S_OK;
@@ -59,10 +58,10 @@ HRESULT ServiceBase::Pause() {
         std::lock_guard<std::mutex> lock(mutex_);
         if (state_ == ServiceState::Paused) return S_FALSE;
         if (state_ == ServiceState::Stopped) return CORVANE_E_WRONG_STATE;
-        logger_.At(__FILE__, __LINE__).Info("Pause service.");
+        Logger().At(__FILE__, __LINE__).Info("Pause service.");
         const HRESULT paused = OnPause();
         if (FAILED(paused)) {
-            logger_.At(__FILE__, __LINE__).Error("Failed to pause service.(0x%08X)", static_cast<uint32_t>(paused));
+            Logger().At(__FILE__, __LINE__).Error("Failed to pause service.(0x%08X)", static_cast<uint32_t>(paused));
             return paused;
         }
         state_ = ServiceState::Paused;
@@ -72,25 +71,10 @@ HRESULT ServiceBase::Pause() {
 
 HRESULT ServiceBase::SetLogManager(ILogManager* manager) {
     return quenna::RunGuarded([&] {
-        ComPtr<ILogManager> held(manager);
-        {
-            std::lock_guard<std::mutex> lock(logManagerMutex_);
-            std::swap(logManager_, held);
-        }
-        // The manager before is released here, outside the lock, when `held` goes.
-        if (manager != nullptr) {
-            logger_.Bind(manager, name_.c_str());
-        } else {
-            logger_.SetLogger(nullptr);
-        }
+        logging_.SetManager(manager);
         OnSetLogManager(manager);
         return S_OK;
     });
-}
-
-ComPtr<ILogManager> ServiceBase::LogManager() const {
-    std::lock_guard<std::mutex> lock(logManagerMutex_);
-    return logManager_;
 }
 
 void ServiceBase::RunServiceThread() {
@@ -99,7 +83,7 @@ void ServiceBase::RunServiceThread() {
     } catch (...) {
         std::string message;
         const HRESULT result = quenna::ResultFromCurrentException(&message);
-        logger_.At(__FILE__, __LINE__)
+        Logger().At(__FILE__, __LINE__)
             .Error("[0x%08X] Service thread ended by an exception.(%s)", static_cast<uint32_t>(result),
                    message.c_str());
     }

@@ -13,6 +13,7 @@
 #include "framework/object/Implements.h"
 #include "model/ModelResultCodes.h"
 #include "model/Service/IService.h"
+#include "model/Service/NamedLogging.h"
 #include "model/Service/StoppableThread.h"
 
 namespace Corvane::Model::Service {
@@ -29,8 +30,9 @@ namespace Corvane::Model::Service {
 //
 // Threads: the IService operations and setters may come from any thread; the
 // service mutex serialises them (Stop releases it while it waits). Run and
-// the passes run on the service thread, which takes the service mutex only
-// through the helpers below.
+// its passes run on the service thread and take the service mutex only
+// through WithServiceLock. Nothing calls a listener under the service mutex:
+// listener calls go through a ListenerCalls declared before the lock is taken.
 class ServiceBase : public quenna::Implements<IService, quenna::logging::ISetLogManager> {
 public:
     ServiceState GetState() override;
@@ -101,8 +103,8 @@ protected:
     }
 
     // The manager set last, for the tasks and objects the service makes.
-    quenna::ComPtr<quenna::logging::ILogManager> LogManager() const;
-    quenna::logging::LoggerHelper& Logger() { return logger_; }
+    quenna::ComPtr<quenna::logging::ILogManager> LogManager() const { return logging_.Manager(); }
+    quenna::logging::LoggerHelper& Logger() { return logging_.Logger(); }
 
 private:
     // The service thread: Run, with an exception that leaves it logged.
@@ -122,9 +124,7 @@ private:
     std::mutex mutex_;  // the service mutex: Start/Stop/Pause and the setters
     std::atomic<ServiceState> state_{ServiceState::Stopped};  // written under mutex_
 
-    mutable std::mutex logManagerMutex_;
-    quenna::ComPtr<quenna::logging::ILogManager> logManager_;
-    quenna::logging::LoggerHelper logger_;
+    NamedLogging logging_{name_};
 
     // Last, so that it goes first: its check runs while the rest is intact.
     StoppableThread thread_{mutex_, name_};

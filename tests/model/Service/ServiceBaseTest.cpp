@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/object/ComPtr.h"
@@ -41,6 +43,7 @@ struct Script {
     HRESULT onStop = S_OK;
     HRESULT onPause = E_NOTIMPL;
     bool runIgnoresStop = false;  // Run waits for the gate, not for the stop request
+    bool passTakesServiceLock = false;  // each pass reads something under the service mutex
 };
 
 class ScriptedService final : public NetworkServiceOf<ITestNetworkService> {
@@ -71,7 +74,10 @@ protected:
             gate_.Wait();
             return;
         }
-        RunPasses(std::chrono::milliseconds(10), [this] { ++passes_; });
+        RunPasses(std::chrono::milliseconds(10), [this] {
+            if (script_.passTakesServiceLock) WithServiceLock([] { return S_OK; });
+            ++passes_;
+        });
         if (happenings_ != nullptr) happenings_->Add("run returned");
     }
 
@@ -132,6 +138,14 @@ const StateCase StateCases[] = {
          {Call::Start, S_FALSE, ServiceState::Running, {}},
          {Call::OpenGate, S_OK, ServiceState::Running, {}},
          {Call::StopWithoutLimit, S_OK, ServiceState::Stopped, {Stopping}},
+     }},
+    {"AStopWaitsWithoutHoldingTheServiceLock",
+     {S_OK, S_OK, E_NOTIMPL, false, true},
+     {
+         {Call::Start, S_OK, ServiceState::Running, {Started}},
+         {Call::StopWithoutLimit, S_OK, ServiceState::Stopped, {Stopping}},
+         {Call::Start, S_OK, ServiceState::Running, {Started}},
+         {Call::StopWithinLimit, S_OK, ServiceState::Stopped, {Stopping}},
      }},
     {"NoServicePauses",
      {},
@@ -236,6 +250,22 @@ TEST(ServiceBase, ADestroyedRunningServiceEndsItsThreadBeforeItsMembersGo) {
 
     EXPECT_EQ((std::vector<std::string>{"run returned", "member destroyed"}), happenings.List());
     EXPECT_EQ((std::vector<std::string>{Started, Stopping}), log.TakeMessages());
+}
+
+TEST(ServiceBase, ConcurrentStopsEndTheThreadOnce) {
+    Gate gate;
+    ComPtr<ScriptedService> service = quenna::MakeObject<ScriptedService>(Script{S_OK, S_OK, E_NOTIMPL, true}, gate);
+    ASSERT_EQ(S_OK, service->Start());
+    HRESULT results[2] = {E_FAIL, E_FAIL};
+    std::thread first([&] { results[0] = service->Stop(-1); });
+    std::thread second([&] { results[1] = service->Stop(-1); });
+    gate.Open();
+    first.join();
+    second.join();
+    std::sort(std::begin(results), std::end(results));
+    EXPECT_EQ(S_OK, results[0]);
+    EXPECT_EQ(S_FALSE, results[1]);
+    EXPECT_EQ(ServiceState::Stopped, service->GetState());
 }
 
 TEST(ServiceBase, SetProxySettingsChecksAManualProxyOnly) {
