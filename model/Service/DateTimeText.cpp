@@ -1,5 +1,6 @@
 #include "model/Service/DateTimeText.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
