@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/Service/PathText.h"
-#include "model/Service/WholeNumber.h"
+#include "util/NumberText.h"
 
 namespace Corvane::Model::Service {
 namespace {
@@ -18,9 +18,8 @@ std::optional<DateTimeOffset> ReadPieces(const std::vector<std::string>& date, c
     int32_t numbers[8] = {};
     const size_t timeCount = withOffset ? 5 : 3;
     for (size_t i = 0; i < 3 + timeCount; ++i) {
-        const std::optional<int32_t> number = ReadWholeInt32(i < 3 ? date[i] : time[i - 3]);
-        if (!number) return std::nullopt;
-        numbers[i] = *number;
+        numbers[i] = util::ReadLeadingNumber(i < 3 ? date[i] : time[i - 3]);
+        if (numbers[i] < 0) return std::nullopt;
     }
     DateTimeOffset value{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5], 0};
     if (withOffset) {

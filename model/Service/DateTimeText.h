@@ -6,9 +6,10 @@
 
 namespace Corvane::Model::Service {
 
-// Readers of the date-time texts of the download road. Every number must be
-// a whole decimal piece; the offset is hours and minutes, negative when the
-// time part holds a "-". out is all zero ("no date") unless the text is read.
+// Readers of the date-time texts of the download road. Every piece must begin
+// with a decimal number (util::ReadLeadingNumber), so seconds may carry a
+// fraction; the offset is hours and minutes, negative when the time part
+// holds a "-". out is all zero ("no date") unless the text is read.
 
 // Clip metadata dates: date and time separated by "T" or a blank, the date
 // by "-" or "/", the time by ":" with an optional "+hh:mm" or "-hh:mm"

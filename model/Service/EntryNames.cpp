@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "model/Service/PathText.h"
-#include "model/Service/WholeNumber.h"
+#include "util/NumberText.h"
 
 namespace Corvane::Model::Service {
 namespace {
@@ -12,7 +12,8 @@ namespace {
 std::optional<int32_t> NumberAfter(std::string_view name, std::string_view collection) {
     const std::vector<std::string> pieces = Split(name, "/");
     if (pieces.size() < 3 || pieces[pieces.size() - 2] != collection) return std::nullopt;
-    return ReadWholeInt32(pieces.back());
+    const int32_t number = util::ReadLeadingNumber(pieces.back());
+    return number < 0 ? std::nullopt : std::optional<int32_t>(number);
 }
 
 }  // namespace

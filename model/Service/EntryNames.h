@@ -8,7 +8,8 @@ namespace Corvane::Model::Service {
 
 // The numbers in the names under which shots and clips are stored: the
 // service's URL, then "/Shots/" or "/Clips/" and the number in decimal.
-// Nothing for a name of another form or a last piece that is not an int32.
+// Nothing for a name of another form or a last piece that does not begin
+// with an int32 (util::ReadLeadingNumber).
 std::optional<int32_t> ShotNumberFromName(std::string_view name);
 std::optional<int32_t> ClipNumberFromName(std::string_view name);
 
