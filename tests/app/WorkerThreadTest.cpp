@@ -2,46 +2,18 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 
+#include "tests/support/ThreadTestSupport.h"
 #include "util/WorkerThread.h"
 
 namespace {
 
+using corvane::test::Eventually;
+using corvane::test::Gate;
 using util::StdCancellationToken;
 using util::WorkerThread;
-
-// A one-way signal between threads.
-class Gate {
-public:
-    void Open() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        condition_.notify_all();
-    }
-    void WaitOpen() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        condition_.wait(lock, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable condition_;
-    bool open_ = false;
-};
-
-// Calls step until it answers true, for at most a minute of 1 ms pauses.
-template <class Step>
-bool Eventually(Step&& step) {
-    for (int round = 0; round < 60000; ++round) {
-        if (step()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
 
 TEST(WorkerThread, WaitWithoutATaskAnswersTrue) {
     WorkerThread worker;

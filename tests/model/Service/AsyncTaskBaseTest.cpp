@@ -56,7 +56,7 @@ protected:
                 }
                 break;
             case Job::IgnoresStop:
-                gate_.Wait();
+                gate_.WaitOpen();
                 break;
         }
         if (happenings_ != nullptr) happenings_->Add("run returned");

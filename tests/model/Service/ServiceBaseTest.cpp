@@ -71,7 +71,7 @@ protected:
     HRESULT OnPause() override { return script_.onPause; }
     void Run() override {
         if (script_.runIgnoresStop) {
-            gate_.Wait();
+            gate_.WaitOpen();
             return;
         }
         RunPasses(std::chrono::milliseconds(10), [this] {

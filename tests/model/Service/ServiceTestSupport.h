@@ -1,43 +1,16 @@
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/Quenna.h"
 #include "framework/logging/LogInterfaces.h"
 #include "framework/object/ComPtr.h"
 #include "tests/framework/logging/RecordCollector.h"
+#include "tests/support/ThreadTestSupport.h"
 
 namespace corvane::test {
-
-// A door that threads wait at until the test opens it.
-class Gate {
-public:
-    void Open() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            open_ = true;
-        }
-        opened_.notify_all();
-    }
-    void Wait() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        opened_.wait(lock, [this] { return open_; });
-    }
-    bool IsOpen() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return open_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-};
 
 // What happened, in order, noted from any thread.
 class Happenings {
@@ -69,18 +42,6 @@ public:
 private:
     Happenings* happenings_;
 };
-
-// Polls condition until it holds or a generous limit has passed (for a busy
-// machine); the result says which.
-template <class Condition>
-bool Eventually(Condition&& condition) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // A real log manager whose lines the test reads back.
 class LogCapture {
