@@ -19,8 +19,6 @@ namespace {
 
 using CreateInstanceExport = HRESULT (*)(const GUID& classId, const GUID& iid, void** out);
 
-enum class SetUp { None, LogManager };
-
 template <class T>
 void ReleaseObject(T* object) {
     object->Release();
@@ -47,16 +45,20 @@ void GiveLogManager(util::ServiceContainer& container, T& object) {
     setter->SetLogManager(container.Resolve<ILogManager>().get());
 }
 
-// Registers T as class classId of a library's export, with its set-up.
+// What a factory does with a new object before it hands it out.
+template <class T>
+using SetUp = void (*)(util::ServiceContainer& container, T& object);
+
+// Registers T as class classId of a library's export, set up by setUp.
 template <class T>
 void RegisterClass(util::ServiceContainer& container, CreateInstanceExport create, const GUID& classId,
-                   SetUp setUp = SetUp::None) {
+                   SetUp<T> setUp = nullptr) {
     container.Register<T>(
         util::ServiceContainer::Transient,
         [create, classId, setUp](util::ServiceContainer& owner) -> T* {
             ComPtr<T> object;
             if (FAILED(create(classId, T::Iid, object.PutVoid()))) return nullptr;
-            if (setUp == SetUp::LogManager) GiveLogManager(owner, *object);
+            if (setUp != nullptr) setUp(owner, *object);
             return object.Detach();
         },
         &ReleaseObject<T>);
@@ -71,13 +73,13 @@ ServiceContainer::ServiceContainer() {
                                                         quenna::CLSID_JsonConfigurationLoader);
     Register<ILogManager>(Transient, &CreateLogManager, &ReleaseObject<ILogManager>);
     RegisterClass<quenna::db::IDatabase>(*this, Quenna_CreateInstance, quenna::CLSID_QtSqliteDatabase,
-                                         SetUp::LogManager);
+                                         &GiveLogManager);
     RegisterClass<quenna::net::IHttpClient>(*this, Quenna_CreateInstance, quenna::CLSID_QtHttpClient,
-                                            SetUp::LogManager);
+                                            &GiveLogManager);
     RegisterClass<quenna::io::IFileOperation>(*this, Quenna_CreateInstance, quenna::CLSID_QtFileOperation);
     RegisterClass<quenna::sys::IProcessOperation>(*this, Quenna_CreateInstance, quenna::CLSID_QtProcessOperation);
     RegisterClass<SDK::IClipSerializer>(*this, CorvaneSDK_CreateInstance, SDK::CLSID_XmlClipSerializer,
-                                        SetUp::LogManager);
+                                        &GiveLogManager);
 }
 
 ServiceContainer& ModelServiceContainer() {
