@@ -203,8 +203,11 @@ class ForgetfulTask final : public AsyncTaskBase {
 public:
     ForgetfulTask() : AsyncTaskBase("ForgetfulTask(1)") {}
 
+    std::atomic<bool> running{false};
+
 protected:
     HRESULT Run() override {
+        running = true;
         while (!SleepUnlessStopped(std::chrono::milliseconds(10))) {
         }
         return S_OK;
@@ -217,6 +220,8 @@ TEST(AsyncTaskBaseDeathTest, ARunningTaskWhoseDestructorDoesNotStopItEndsTheProg
         {
             ForgetfulTask task;
             task.Start();
+            // Destroyed while Run runs (earlier, Run would be a pure call on a half-gone object).
+            corvane::test::Eventually([&] { return task.running.load(); });
         },
         "ForgetfulTask\\(1\\) was destroyed while its thread was running.*StopBeforeDestruction");
 }

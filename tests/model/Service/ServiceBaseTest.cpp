@@ -387,8 +387,11 @@ class ForgetfulService final : public NetworkServiceOf<ITestPlainService> {
 public:
     ForgetfulService() : NetworkServiceOf("ForgetfulService") {}
 
+    std::atomic<bool> running{false};
+
 protected:
     void Run() override {
+        running = true;
         while (!SleepUnlessStopped(std::chrono::milliseconds(10))) {
         }
     }
@@ -400,6 +403,8 @@ TEST(ServiceBaseDeathTest, ARunningServiceWhoseDestructorDoesNotStopItEndsThePro
         {
             ComPtr<ForgetfulService> service = quenna::MakeObject<ForgetfulService>();
             service->Start();
+            // Destroyed while Run runs (earlier, Run would be a pure call on a half-gone object).
+            corvane::test::Eventually([&] { return service->running.load(); });
             service.Reset();
         },
         "ForgetfulService was destroyed while its thread was running.*StopBeforeDestruction");
