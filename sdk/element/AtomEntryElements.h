@@ -13,7 +13,7 @@ namespace Corvane::SDK {
 
 class EntryLinkElement final : public DataElementOf<IEntryLinkElement> {
 public:
-    explicit EntryLinkElement(IDataElement* owner) : DataElementOf(24, owner) {}
+    explicit EntryLinkElement(IDataElement* owner) : DataElementOf(ElementType::EntryLink, owner) {}
 
     const char* GetRel() override { return rel_.Get(); }
     HRESULT SetRel(const char* value) override { return rel_.Set(value); }
@@ -31,11 +31,11 @@ private:
     TextProperty type_;
 };
 
-using EntryLinkElementList = ElementList<EntryLinkElement, 25>;
+using EntryLinkElementList = ElementList<EntryLinkElement, ElementType::EntryLinkList>;
 
 class EntryCategoryElement final : public DataElementOf<IEntryCategoryElement> {
 public:
-    explicit EntryCategoryElement(IDataElement* owner) : DataElementOf(28, owner) {}
+    explicit EntryCategoryElement(IDataElement* owner) : DataElementOf(ElementType::EntryCategory, owner) {}
 
     const char* GetScheme() override { return scheme_.Get(); }
     HRESULT SetScheme(const char* value) override { return scheme_.Set(value); }
@@ -52,7 +52,7 @@ private:
 
 class UserElement final : public DataElementOf<IUserElement> {
 public:
-    explicit UserElement(IDataElement* owner) : DataElementOf(26, owner) {}
+    explicit UserElement(IDataElement* owner) : DataElementOf(ElementType::User, owner) {}
 
     const char* GetName() override { return name_.Get(); }
     HRESULT SetName(const char* value) override { return name_.Set(value); }
@@ -64,11 +64,11 @@ private:
     TextProperty uri_;
 };
 
-using UserElementList = ElementList<UserElement, 27>;
+using UserElementList = ElementList<UserElement, ElementType::UserList>;
 
 class ClipContentElement final : public DataElementOf<IClipContentElement> {
 public:
-    explicit ClipContentElement(IDataElement* owner) : DataElementOf(31, owner) {}
+    explicit ClipContentElement(IDataElement* owner) : DataElementOf(ElementType::ClipContent, owner) {}
 
     const char* GetContent() override { return content_.Get(); }
     HRESULT SetContent(const char* xml) override;
@@ -81,7 +81,7 @@ private:
 
 class ShotEntryElement final : public DataElementOf<IShotEntryElement> {
 public:
-    explicit ShotEntryElement(IDataElement* owner) : DataElementOf(22, owner) {}
+    explicit ShotEntryElement(IDataElement* owner) : DataElementOf(ElementType::ShotEntry, owner) {}
 
     const char* GetTitle() override { return title_.Get(); }
     HRESULT SetTitle(const char* value) override { return title_.Set(value); }
@@ -119,11 +119,11 @@ private:
     ChildProperty<ClipContentElement> content_{this};
 };
 
-using ShotEntryElementList = ElementList<ShotEntryElement, 23>;
+using ShotEntryElementList = ElementList<ShotEntryElement, ElementType::ShotEntryList>;
 
 class ClipEntryElement final : public DataElementOf<IClipEntryElement> {
 public:
-    explicit ClipEntryElement(IDataElement* owner) : DataElementOf(57, owner) {}
+    explicit ClipEntryElement(IDataElement* owner) : DataElementOf(ElementType::ClipEntry, owner) {}
 
     const char* GetTitle() override { return title_.Get(); }
     HRESULT SetTitle(const char* value) override { return title_.Set(value); }
@@ -155,11 +155,11 @@ private:
     ChildProperty<ClipContentElement> content_{this};
 };
 
-using ClipEntryElementList = ElementList<ClipEntryElement, 58>;
+using ClipEntryElementList = ElementList<ClipEntryElement, ElementType::ClipEntryList>;
 
 class FileEntryElement final : public DataElementOf<IFileEntryElement> {
 public:
-    explicit FileEntryElement(IDataElement* owner) : DataElementOf(60, owner) {}
+    explicit FileEntryElement(IDataElement* owner) : DataElementOf(ElementType::FileEntry, owner) {}
 
     const char* GetTitle() override { return title_.Get(); }
     HRESULT SetTitle(const char* value) override { return title_.Set(value); }
@@ -182,7 +182,7 @@ private:
 
 class ClipFilesElement final : public DataElementOf<IClipFilesElement> {
 public:
-    explicit ClipFilesElement(IDataElement* owner) : DataElementOf(59, owner) {}
+    explicit ClipFilesElement(IDataElement* owner) : DataElementOf(ElementType::ClipFiles, owner) {}
 
     IFileEntryElement* GetJpgIcon() override { return jpgIcon_.Get(); }
     HRESULT CreateJpgIcon(IFileEntryElement** out) override { return jpgIcon_.CreateLenient(out); }
@@ -218,7 +218,7 @@ private:
 
 class ShotNumberElement final : public DataElementOf<IShotNumberElement> {
 public:
-    explicit ShotNumberElement(IDataElement* owner) : DataElementOf(22, owner) {}
+    explicit ShotNumberElement(IDataElement* owner) : DataElementOf(ElementType::ShotNumber, owner) {}
 
     int32_t GetTotalResults() override { return totalResults_.Get(); }
     HRESULT SetTotalResults(int32_t value) override { return totalResults_.Set(value); }

@@ -24,11 +24,11 @@
 //       ~IDoorElement() = default;
 //   };
 //
-//   using KeyElementList = ElementList<KeyElement, 78>;  // a list class: item class and type code
+//   using KeyElementList = ElementList<KeyElement, ElementType::KeyList>;  // item class and type code
 //
 //   class DoorElement final : public DataElementOf<IDoorElement> {
 //   public:
-//       explicit DoorElement(IDataElement* owner) : DataElementOf(77, owner) {}   // 77: its type code
+//       explicit DoorElement(IDataElement* owner) : DataElementOf(ElementType::Door, owner) {}
 //
 //       const char* GetName() override { return name_.Get(); }
 //       HRESULT SetName(const char* value) override { return name_.Set(value); }
@@ -49,7 +49,10 @@
 //       ListProperty<KeyElementList> keys_{this};
 //   };
 //
-//   using DoorElementList = ElementList<DoorElement, 79>;
+//   using DoorElementList = ElementList<DoorElement, ElementType::DoorList>;
+//
+// Each class and list class has its type code under its own name in ElementType
+// (ElementType.h).
 //
 // The class needs no destructor: the property members release children and
 // lists, and clear their owner first, so a child that a caller keeps never

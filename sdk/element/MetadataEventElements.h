@@ -13,7 +13,7 @@ namespace Corvane::SDK {
 
 class ClipMetaAccessElement final : public DataElementOf<IClipMetaAccessElement> {
 public:
-    explicit ClipMetaAccessElement(IDataElement* owner) : DataElementOf(68, owner) {}
+    explicit ClipMetaAccessElement(IDataElement* owner) : DataElementOf(ElementType::ClipMetaAccess, owner) {}
 
     const char* GetCreator() override { return creator_.Get(); }
     HRESULT SetCreator(const char* value) override { return creator_.Set(value); }
@@ -24,7 +24,7 @@ private:
 
 class ClipMetaShootLocationElement final : public DataElementOf<IClipMetaShootLocationElement> {
 public:
-    explicit ClipMetaShootLocationElement(IDataElement* owner) : DataElementOf(70, owner) {}
+    explicit ClipMetaShootLocationElement(IDataElement* owner) : DataElementOf(ElementType::ClipMetaShootLocation, owner) {}
 
     const char* GetPlaceName() override { return placeName_.Get(); }
     HRESULT SetPlaceName(const char* value) override { return placeName_.Set(value); }
@@ -44,7 +44,7 @@ private:
 
 class ClipMetaShootElement final : public DataElementOf<IClipMetaShootElement> {
 public:
-    explicit ClipMetaShootElement(IDataElement* owner) : DataElementOf(69, owner) {}
+    explicit ClipMetaShootElement(IDataElement* owner) : DataElementOf(ElementType::ClipMetaShoot, owner) {}
 
     const char* GetShooter() override { return shooter_.Get(); }
     HRESULT SetShooter(const char* value) override { return shooter_.Set(value); }
@@ -59,7 +59,7 @@ private:
 
 class ClipMetaScenarioElement final : public DataElementOf<IClipMetaScenarioElement> {
 public:
-    explicit ClipMetaScenarioElement(IDataElement* owner) : DataElementOf(71, owner) {}
+    explicit ClipMetaScenarioElement(IDataElement* owner) : DataElementOf(ElementType::ClipMetaScenario, owner) {}
 
     const char* GetProgramName() override { return programName_.Get(); }
     HRESULT SetProgramName(const char* value) override { return programName_.Set(value); }
@@ -76,7 +76,7 @@ private:
 
 class ClipMetaNewsElement final : public DataElementOf<IClipMetaNewsElement> {
 public:
-    explicit ClipMetaNewsElement(IDataElement* owner) : DataElementOf(72, owner) {}
+    explicit ClipMetaNewsElement(IDataElement* owner) : DataElementOf(ElementType::ClipMetaNews, owner) {}
 
     const char* GetReporter() override { return reporter_.Get(); }
     HRESULT SetReporter(const char* value) override { return reporter_.Set(value); }
@@ -93,7 +93,7 @@ private:
 
 class ClipMetaMemoElement final : public DataElementOf<IClipMetaMemoElement> {
 public:
-    explicit ClipMetaMemoElement(IDataElement* owner) : DataElementOf(74, owner) {}
+    explicit ClipMetaMemoElement(IDataElement* owner) : DataElementOf(ElementType::ClipMetaMemo, owner) {}
 
     const char* GetMemoText() override { return memoText_.Get(); }
     HRESULT SetMemoText(const char* value) override { return memoText_.Set(value); }
@@ -104,7 +104,7 @@ private:
 
 class ClipMetaMemoListElement final : public DataElementOf<IClipMetaMemoListElement> {
 public:
-    explicit ClipMetaMemoListElement(IDataElement* owner) : DataElementOf(73, owner) {}
+    explicit ClipMetaMemoListElement(IDataElement* owner) : DataElementOf(ElementType::ClipMetaMemoList, owner) {}
 
     IClipMetaMemoElement* GetMemo() override { return memo_.Get(); }
     HRESULT CreateMemo(IClipMetaMemoElement** out) override { return memo_.CreateStrict(out); }
@@ -116,7 +116,7 @@ private:
 
 class EntryContentClipMetadataElement final : public DataElementOf<IEntryContentClipMetadataElement> {
 public:
-    explicit EntryContentClipMetadataElement(IDataElement* owner) : DataElementOf(67, owner) {}
+    explicit EntryContentClipMetadataElement(IDataElement* owner) : DataElementOf(ElementType::EntryContentClipMetadata, owner) {}
 
     bool GetConfirm() override { return confirm_.Get(); }
     HRESULT SetConfirm(bool value) override { return confirm_.Set(value); }
@@ -156,7 +156,7 @@ private:
 
 class EntryContentExpirationElement final : public DataElementOf<IEntryContentExpirationElement> {
 public:
-    explicit EntryContentExpirationElement(IDataElement* owner) : DataElementOf(66, owner) {}
+    explicit EntryContentExpirationElement(IDataElement* owner) : DataElementOf(ElementType::EntryContentExpiration, owner) {}
 
     const char* GetRecordHours() override { return recordHours_.Get(); }
     HRESULT SetRecordHours(const char* value) override { return recordHours_.Set(value); }
@@ -170,7 +170,7 @@ private:
 
 class EntryContentElement final : public DataElementOf<IEntryContentElement> {
 public:
-    explicit EntryContentElement(IDataElement* owner) : DataElementOf(65, owner) {}
+    explicit EntryContentElement(IDataElement* owner) : DataElementOf(ElementType::EntryContent, owner) {}
 
     IEntryContentExpirationElement* GetExpiration() override { return expiration_.Get(); }
     HRESULT CreateExpiration(IEntryContentExpirationElement** out) override { return expiration_.CreateStrict(out); }
@@ -188,7 +188,7 @@ private:
 
 class EntrySummaryStatusElement final : public DataElementOf<IEntrySummaryStatusElement> {
 public:
-    explicit EntrySummaryStatusElement(IDataElement* owner) : DataElementOf(30, owner) {}
+    explicit EntrySummaryStatusElement(IDataElement* owner) : DataElementOf(ElementType::EntrySummaryStatus, owner) {}
 
     const char* GetProgress() override { return progress_.Get(); }
     HRESULT SetProgress(const char* value) override { return progress_.Set(value); }
@@ -205,7 +205,7 @@ private:
 
 class EntrySummaryElement final : public DataElementOf<IEntrySummaryElement> {
 public:
-    explicit EntrySummaryElement(IDataElement* owner) : DataElementOf(29, owner) {}
+    explicit EntrySummaryElement(IDataElement* owner) : DataElementOf(ElementType::EntrySummary, owner) {}
 
     IEntrySummaryStatusElement* GetStatus() override { return status_.Get(); }
     HRESULT CreateStatus(IEntrySummaryStatusElement** out) override { return status_.CreateStrict(out); }
@@ -229,7 +229,7 @@ private:
 
 class MetadataEntryElement final : public DataElementOf<IMetadataEntryElement> {
 public:
-    explicit MetadataEntryElement(IDataElement* owner) : DataElementOf(22, owner) {}
+    explicit MetadataEntryElement(IDataElement* owner) : DataElementOf(ElementType::MetadataEntry, owner) {}
 
     const char* GetTitle() override { return title_.Get(); }
     HRESULT SetTitle(const char* value) override { return title_.Set(value); }
@@ -269,11 +269,11 @@ private:
     ChildProperty<EntrySummaryElement> summary_{this};
 };
 
-using MetadataEntryElementList = ElementList<MetadataEntryElement, 61>;
+using MetadataEntryElementList = ElementList<MetadataEntryElement, ElementType::MetadataEntryList>;
 
 class MetadataFeedElement final : public DataElementOf<IMetadataFeedElement> {
 public:
-    explicit MetadataFeedElement(IDataElement* owner) : DataElementOf(63, owner) {}
+    explicit MetadataFeedElement(IDataElement* owner) : DataElementOf(ElementType::MetadataFeed, owner) {}
 
     const char* GetTitle() override { return title_.Get(); }
     HRESULT SetTitle(const char* value) override { return title_.Set(value); }
@@ -296,11 +296,11 @@ private:
     ListProperty<MetadataEntryElementList> entries_{this};
 };
 
-using MetadataFeedEntryElementList = ElementList<MetadataFeedElement, 64>;
+using MetadataFeedEntryElementList = ElementList<MetadataFeedElement, ElementType::MetadataFeedEntryList>;
 
 class EventEntryElement final : public DataElementOf<IEventEntryElement> {
 public:
-    explicit EventEntryElement(IDataElement* owner) : DataElementOf(75, owner) {}
+    explicit EventEntryElement(IDataElement* owner) : DataElementOf(ElementType::EventEntry, owner) {}
 
     const char* GetProgramId() override { return programId_.Get(); }
     HRESULT SetProgramId(const char* value) override { return programId_.Set(value); }
@@ -345,6 +345,6 @@ private:
     TextProperty data2_;
 };
 
-using EventEntryElementList = ElementList<EventEntryElement, 76>;
+using EventEntryElementList = ElementList<EventEntryElement, ElementType::EventEntryList>;
 
 }  // namespace Corvane::SDK

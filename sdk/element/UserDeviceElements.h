@@ -14,7 +14,7 @@ namespace Corvane::SDK {
 
 class UserRoleElement final : public DataElementOf<IUserRoleElement> {
 public:
-    explicit UserRoleElement(IDataElement* owner) : DataElementOf(4, owner) {}
+    explicit UserRoleElement(IDataElement* owner) : DataElementOf(ElementType::UserRole, owner) {}
 
     int32_t GetRole() override { return role_.Get(); }
     HRESULT SetRole(int32_t value) override { return role_.Set(value); }
@@ -23,7 +23,7 @@ private:
     Int32Property role_;
 };
 
-using UserRoleElementList = ElementList<UserRoleElement, 5>;
+using UserRoleElementList = ElementList<UserRoleElement, ElementType::UserRoleList>;
 
 // Sets a role from a token of the member's hCard: the token's code, and the
 // token itself as the element's text. E_POINTER for a null token.
@@ -35,7 +35,7 @@ const char* UserRoleToken(IUserRoleElement& role) noexcept;
 
 class UserNoteItemElement final : public DataElementOf<IUserNoteItemElement> {
 public:
-    explicit UserNoteItemElement(IDataElement* owner) : DataElementOf(6, owner) {}
+    explicit UserNoteItemElement(IDataElement* owner) : DataElementOf(ElementType::UserNoteItem, owner) {}
 
     const char* GetKey() override { return key_.Get(); }
     HRESULT SetKey(const char* value) override { return key_.Set(value); }
@@ -47,11 +47,11 @@ private:
     TextProperty value_;
 };
 
-using UserNoteItemElementList = ElementList<UserNoteItemElement, 7>;
+using UserNoteItemElementList = ElementList<UserNoteItemElement, ElementType::UserNoteItemList>;
 
 class UserVCardElement final : public DataElementOf<IUserVCardElement> {
 public:
-    explicit UserVCardElement(IDataElement* owner) : DataElementOf(3, owner) {}
+    explicit UserVCardElement(IDataElement* owner) : DataElementOf(ElementType::UserVCard, owner) {}
 
     const char* GetFn() override { return fn_.Get(); }
     HRESULT SetFn(const char* value) override { return fn_.Set(value); }
@@ -87,7 +87,7 @@ private:
 
 class UserEntryElement final : public DataElementOf<IUserEntryElement> {
 public:
-    explicit UserEntryElement(IDataElement* owner) : DataElementOf(1, owner) {}
+    explicit UserEntryElement(IDataElement* owner) : DataElementOf(ElementType::UserEntry, owner) {}
 
     const char* GetTitle() override { return title_.Get(); }
     HRESULT SetTitle(const char* value) override { return title_.Set(value); }
@@ -112,11 +112,11 @@ private:
     ChildProperty<UserVCardElement> vcard_{this};
 };
 
-using UserEntryElementList = ElementList<UserEntryElement, 2>;
+using UserEntryElementList = ElementList<UserEntryElement, ElementType::UserEntryList>;
 
 class EquipStatusSummaryElement final : public DataElementOf<IEquipStatusSummaryElement> {
 public:
-    explicit EquipStatusSummaryElement(IDataElement* owner) : DataElementOf(17, owner) {}
+    explicit EquipStatusSummaryElement(IDataElement* owner) : DataElementOf(ElementType::EquipStatusSummary, owner) {}
 
     const char* GetVersion() override { return version_.Get(); }
     HRESULT SetVersion(const char* value) override { return version_.Set(value); }
@@ -139,7 +139,7 @@ private:
 
 class EquipStatusPropertiesElement final : public DataElementOf<IEquipStatusPropertiesElement> {
 public:
-    explicit EquipStatusPropertiesElement(IDataElement* owner) : DataElementOf(18, owner) {}
+    explicit EquipStatusPropertiesElement(IDataElement* owner) : DataElementOf(ElementType::EquipStatusProperties, owner) {}
 
     const char* GetActivities() override { return activities_.Get(); }
     HRESULT SetActivities(const char* value) override { return activities_.Set(value); }
@@ -174,7 +174,7 @@ private:
 
 class EquipStatusStreamDeviceElement final : public DataElementOf<IEquipStatusStreamDeviceElement> {
 public:
-    explicit EquipStatusStreamDeviceElement(IDataElement* owner) : DataElementOf(20, owner) {}
+    explicit EquipStatusStreamDeviceElement(IDataElement* owner) : DataElementOf(ElementType::EquipStatusStreamDevice, owner) {}
 
     const char* GetVendor() override { return vendor_.Get(); }
     HRESULT SetVendor(const char* value) override { return vendor_.Set(value); }
@@ -212,7 +212,7 @@ private:
 
 class EquipStatusStreamingElement final : public DataElementOf<IEquipStatusStreamingElement> {
 public:
-    explicit EquipStatusStreamingElement(IDataElement* owner) : DataElementOf(19, owner) {}
+    explicit EquipStatusStreamingElement(IDataElement* owner) : DataElementOf(ElementType::EquipStatusStreaming, owner) {}
 
     const char* GetNetwork() override { return network_.Get(); }
     HRESULT SetNetwork(const char* value) override { return network_.Set(value); }
@@ -249,7 +249,7 @@ private:
 
 class EquipStatusFtpElement final : public DataElementOf<IEquipStatusFtpElement> {
 public:
-    explicit EquipStatusFtpElement(IDataElement* owner) : DataElementOf(21, owner) {}
+    explicit EquipStatusFtpElement(IDataElement* owner) : DataElementOf(ElementType::EquipStatusFtp, owner) {}
 
     const char* GetProtocol() override { return protocol_.Get(); }
     HRESULT SetProtocol(const char* value) override { return protocol_.Set(value); }
@@ -268,10 +268,10 @@ private:
 };
 
 // The two status classes differ only in their interface and type code.
-template <class StatusInterface, int32_t TypeCode>
+template <class StatusInterface, ElementType Type>
 class EquipStatusBlockElement final : public DataElementOf<StatusInterface> {
 public:
-    explicit EquipStatusBlockElement(IDataElement* owner) : DataElementOf<StatusInterface>(TypeCode, owner) {}
+    explicit EquipStatusBlockElement(IDataElement* owner) : DataElementOf<StatusInterface>(Type, owner) {}
 
     AtomDateTime GetUpdate() override { return update_.GetCopy(); }
     HRESULT SetUpdate(const AtomDateTime* value) override { return update_.Set(value); }
@@ -296,12 +296,12 @@ private:
     ChildProperty<EquipStatusFtpElement> ftp_{this};
 };
 
-using EquipStatusElement = EquipStatusBlockElement<IEquipStatusElement, 14>;
-using EquipStatusOnlineElement = EquipStatusBlockElement<IEquipStatusOnlineElement, 16>;
+using EquipStatusElement = EquipStatusBlockElement<IEquipStatusElement, ElementType::EquipStatus>;
+using EquipStatusOnlineElement = EquipStatusBlockElement<IEquipStatusOnlineElement, ElementType::EquipStatusOnline>;
 
 class EquipmentElement final : public DataElementOf<IEquipmentElement> {
 public:
-    explicit EquipmentElement(IDataElement* owner) : DataElementOf(13, owner) {}
+    explicit EquipmentElement(IDataElement* owner) : DataElementOf(ElementType::Equipment, owner) {}
 
     const char* GetFirmware() override { return firmware_.Get(); }
     HRESULT SetFirmware(const char* value) override { return firmware_.Set(value); }
@@ -334,7 +334,7 @@ private:
 
 class EquipmentDetailElement final : public DataElementOf<IEquipmentDetailElement> {
 public:
-    explicit EquipmentDetailElement(IDataElement* owner) : DataElementOf(15, owner) {}
+    explicit EquipmentDetailElement(IDataElement* owner) : DataElementOf(ElementType::EquipmentDetail, owner) {}
 
     const char* GetFirmware() override { return firmware_.Get(); }
     HRESULT SetFirmware(const char* value) override { return firmware_.Set(value); }
@@ -364,7 +364,7 @@ private:
 
 class DeviceContentElement final : public DataElementOf<IDeviceContentElement> {
 public:
-    explicit DeviceContentElement(IDataElement* owner) : DataElementOf(10, owner) {}
+    explicit DeviceContentElement(IDataElement* owner) : DataElementOf(ElementType::DeviceContent, owner) {}
 
     IEquipmentElement* GetEquipment() override { return equipment_.Get(); }
     HRESULT CreateEquipment(IEquipmentElement** out) override { return equipment_.CreateStrict(out); }
@@ -376,7 +376,7 @@ private:
 
 class DeviceEntryElement final : public DataElementOf<IDeviceEntryElement> {
 public:
-    explicit DeviceEntryElement(IDataElement* owner) : DataElementOf(10, owner) {}
+    explicit DeviceEntryElement(IDataElement* owner) : DataElementOf(ElementType::DeviceEntry, owner) {}
 
     const char* GetTitle() override { return title_.Get(); }
     HRESULT SetTitle(const char* value) override { return title_.Set(value); }
@@ -399,11 +399,11 @@ private:
     ChildProperty<DeviceContentElement> content_{this};
 };
 
-using DeviceEntryElementList = ElementList<DeviceEntryElement, 11>;
+using DeviceEntryElementList = ElementList<DeviceEntryElement, ElementType::DeviceEntryList>;
 
 class UserDeviceElement final : public DataElementOf<IUserDeviceElement> {
 public:
-    explicit UserDeviceElement(IDataElement* owner) : DataElementOf(8, owner) {}
+    explicit UserDeviceElement(IDataElement* owner) : DataElementOf(ElementType::UserDevice, owner) {}
 
     const char* GetTitle() override { return title_.Get(); }
     HRESULT SetTitle(const char* value) override { return title_.Set(value); }
@@ -430,6 +430,6 @@ private:
     ChildProperty<DeviceContentElement> content_{this};
 };
 
-using UserDeviceElementList = ElementList<UserDeviceElement, 9>;
+using UserDeviceElementList = ElementList<UserDeviceElement, ElementType::UserDeviceList>;
 
 }  // namespace Corvane::SDK
