@@ -13,6 +13,7 @@
 
 #include "sdk/element/ClipElementInterfaces.h"
 #include "sdk/element/ElementProperties.h"
+#include "sdk/element/SharedTextMembers.h"
 
 namespace Corvane::SDK {
 
@@ -236,25 +237,16 @@ private:
     TextProperty modelName_;
 };
 
-class LocationElement final : public DataElementOf<ILocationElement> {
+class LocationElement final : public PositionTextsOf<ILocationElement> {
 public:
-    explicit LocationElement(IDataElement* owner) : DataElementOf(ElementType::Location, owner) {}
+    explicit LocationElement(IDataElement* owner) : PositionTextsOf(ElementType::Location, owner) {}
 
-    const char* GetAltitude() override { return altitude_.Get(); }
-    HRESULT SetAltitude(const char* value) override { return altitude_.Set(value); }
-    const char* GetLongitude() override { return longitude_.Get(); }
-    HRESULT SetLongitude(const char* value) override { return longitude_.Set(value); }
-    const char* GetLatitude() override { return latitude_.Get(); }
-    HRESULT SetLatitude(const char* value) override { return latitude_.Set(value); }
     const char* GetSource() override { return source_.Get(); }
     HRESULT SetSource(const char* value) override { return source_.Set(value); }
     const char* GetPlaceName() override { return placeName_.Get(); }
     HRESULT SetPlaceName(const char* value) override { return placeName_.Set(value); }
 
 private:
-    TextProperty altitude_;
-    TextProperty longitude_;
-    TextProperty latitude_;
     TextProperty source_;
     TextProperty placeName_;
 };
@@ -297,21 +289,9 @@ private:
     Int32Property takeNo_;
 };
 
-class NewsElement final : public DataElementOf<INewsElement> {
+class NewsElement final : public NewsTextsOf<INewsElement> {
 public:
-    explicit NewsElement(IDataElement* owner) : DataElementOf(ElementType::News, owner) {}
-
-    const char* GetReporter() override { return reporter_.Get(); }
-    HRESULT SetReporter(const char* value) override { return reporter_.Set(value); }
-    const char* GetPurpose() override { return purpose_.Get(); }
-    HRESULT SetPurpose(const char* value) override { return purpose_.Set(value); }
-    const char* GetObject() override { return object_.Get(); }
-    HRESULT SetObject(const char* value) override { return object_.Set(value); }
-
-private:
-    TextProperty reporter_;
-    TextProperty purpose_;
-    TextProperty object_;
+    explicit NewsElement(IDataElement* owner) : NewsTextsOf(ElementType::News, owner) {}
 };
 
 class VoiceElement final : public DataElementOf<IVoiceElement> {

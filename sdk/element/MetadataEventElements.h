@@ -8,6 +8,7 @@
 #include "sdk/element/AtomEntryElements.h"
 #include "sdk/element/ElementProperties.h"
 #include "sdk/element/MetadataEventInterfaces.h"
+#include "sdk/element/SharedTextMembers.h"
 
 namespace Corvane::SDK {
 
@@ -22,24 +23,16 @@ private:
     TextProperty creator_;
 };
 
-class ClipMetaShootLocationElement final : public DataElementOf<IClipMetaShootLocationElement> {
+class ClipMetaShootLocationElement final : public PositionTextsOf<IClipMetaShootLocationElement> {
 public:
-    explicit ClipMetaShootLocationElement(IDataElement* owner) : DataElementOf(ElementType::ClipMetaShootLocation, owner) {}
+    explicit ClipMetaShootLocationElement(IDataElement* owner)
+        : PositionTextsOf(ElementType::ClipMetaShootLocation, owner) {}
 
     const char* GetPlaceName() override { return placeName_.Get(); }
     HRESULT SetPlaceName(const char* value) override { return placeName_.Set(value); }
-    const char* GetAltitude() override { return altitude_.Get(); }
-    HRESULT SetAltitude(const char* value) override { return altitude_.Set(value); }
-    const char* GetLongitude() override { return longitude_.Get(); }
-    HRESULT SetLongitude(const char* value) override { return longitude_.Set(value); }
-    const char* GetLatitude() override { return latitude_.Get(); }
-    HRESULT SetLatitude(const char* value) override { return latitude_.Set(value); }
 
 private:
     TextProperty placeName_;
-    TextProperty altitude_;
-    TextProperty longitude_;
-    TextProperty latitude_;
 };
 
 class ClipMetaShootElement final : public DataElementOf<IClipMetaShootElement> {
@@ -74,21 +67,9 @@ private:
     TextProperty takeNo_;
 };
 
-class ClipMetaNewsElement final : public DataElementOf<IClipMetaNewsElement> {
+class ClipMetaNewsElement final : public NewsTextsOf<IClipMetaNewsElement> {
 public:
-    explicit ClipMetaNewsElement(IDataElement* owner) : DataElementOf(ElementType::ClipMetaNews, owner) {}
-
-    const char* GetReporter() override { return reporter_.Get(); }
-    HRESULT SetReporter(const char* value) override { return reporter_.Set(value); }
-    const char* GetPurpose() override { return purpose_.Get(); }
-    HRESULT SetPurpose(const char* value) override { return purpose_.Set(value); }
-    const char* GetObject() override { return object_.Get(); }
-    HRESULT SetObject(const char* value) override { return object_.Set(value); }
-
-private:
-    TextProperty reporter_;
-    TextProperty purpose_;
-    TextProperty object_;
+    explicit ClipMetaNewsElement(IDataElement* owner) : NewsTextsOf(ElementType::ClipMetaNews, owner) {}
 };
 
 class ClipMetaMemoElement final : public DataElementOf<IClipMetaMemoElement> {
@@ -227,28 +208,14 @@ private:
     TextProperty message_;
 };
 
-class MetadataEntryElement final : public DataElementOf<IMetadataEntryElement> {
+class MetadataEntryElement final : public PublishedAtomEntryOf<IMetadataEntryElement, ChildCreate::Strict> {
 public:
-    explicit MetadataEntryElement(IDataElement* owner) : DataElementOf(ElementType::MetadataEntry, owner) {}
+    explicit MetadataEntryElement(IDataElement* owner) : PublishedAtomEntryOf(ElementType::MetadataEntry, owner) {}
 
-    const char* GetTitle() override { return title_.Get(); }
-    HRESULT SetTitle(const char* value) override { return title_.Set(value); }
     IEntryLinkElement* GetLink() override { return link_.Get(); }
     HRESULT CreateLink(IEntryLinkElement** out) override { return link_.CreateStrict(out); }
     HRESULT RemoveLink() override { return link_.Remove(); }
-    const char* GetId() override { return id_.Get(); }
-    HRESULT SetId(const char* value) override { return id_.Set(value); }
-    const AtomDateTime* GetUpdated() override { return updated_.GetPointer(); }
-    HRESULT SetUpdated(const AtomDateTime* value) override { return updated_.Set(value); }
-    const AtomDateTime* GetPublished() override { return published_.GetPointer(); }
-    HRESULT SetPublished(const AtomDateTime* value) override { return published_.Set(value); }
-    IUserElement* GetAuthor() override { return author_.Get(); }
-    HRESULT CreateAuthor(IUserElement** out) override { return author_.CreateStrict(out); }
-    HRESULT RemoveAuthor() override { return author_.Remove(); }
     IDataElementList* GetContributors() override { return contributors_.Get(); }
-    IEntryCategoryElement* GetCategory() override { return category_.Get(); }
-    HRESULT CreateCategory(IEntryCategoryElement** out) override { return category_.CreateStrict(out); }
-    HRESULT RemoveCategory() override { return category_.Remove(); }
     IEntryContentElement* GetContent() override { return content_.Get(); }
     HRESULT CreateContent(IEntryContentElement** out) override { return content_.CreateStrict(out); }
     HRESULT RemoveContent() override { return content_.Remove(); }
@@ -257,42 +224,23 @@ public:
     HRESULT RemoveSummary() override { return summary_.Remove(); }
 
 private:
-    TextProperty title_;
     ChildProperty<EntryLinkElement> link_{this};
-    TextProperty id_;
-    DateProperty<AtomDateTime> updated_;
-    DateProperty<AtomDateTime> published_;
-    ChildProperty<UserElement> author_{this};
     ListProperty<UserElementList> contributors_{this};
-    ChildProperty<EntryCategoryElement> category_{this};
     ChildProperty<EntryContentElement> content_{this};
     ChildProperty<EntrySummaryElement> summary_{this};
 };
 
 using MetadataEntryElementList = ElementList<MetadataEntryElement, ElementType::MetadataEntryList>;
 
-class MetadataFeedElement final : public DataElementOf<IMetadataFeedElement> {
+class MetadataFeedElement final : public AtomEntryOf<IMetadataFeedElement, ChildCreate::Strict> {
 public:
-    explicit MetadataFeedElement(IDataElement* owner) : DataElementOf(ElementType::MetadataFeed, owner) {}
+    explicit MetadataFeedElement(IDataElement* owner) : AtomEntryOf(ElementType::MetadataFeed, owner) {}
 
-    const char* GetTitle() override { return title_.Get(); }
-    HRESULT SetTitle(const char* value) override { return title_.Set(value); }
     IDataElementList* GetLinks() override { return links_.Get(); }
-    IUserElement* GetAuthor() override { return author_.Get(); }
-    HRESULT CreateAuthor(IUserElement** out) override { return author_.CreateStrict(out); }
-    HRESULT RemoveAuthor() override { return author_.Remove(); }
-    const AtomDateTime* GetUpdated() override { return updated_.GetPointer(); }
-    HRESULT SetUpdated(const AtomDateTime* value) override { return updated_.Set(value); }
-    const char* GetId() override { return id_.Get(); }
-    HRESULT SetId(const char* value) override { return id_.Set(value); }
     IDataElementList* GetEntries() override { return entries_.Get(); }
 
 private:
-    TextProperty title_;
     ListProperty<EntryLinkElementList> links_{this};
-    ChildProperty<UserElement> author_{this};
-    DateProperty<AtomDateTime> updated_;
-    TextProperty id_;
     ListProperty<MetadataEntryElementList> entries_{this};
 };
 

@@ -8,6 +8,7 @@
 
 #include "sdk/element/AtomEntryElements.h"
 #include "sdk/element/ElementProperties.h"
+#include "sdk/element/SharedTextMembers.h"
 #include "sdk/element/UserDeviceInterfaces.h"
 
 namespace Corvane::SDK {
@@ -85,30 +86,17 @@ private:
     TextProperty lang_;
 };
 
-class UserEntryElement final : public DataElementOf<IUserEntryElement> {
+class UserEntryElement final : public AtomEntryOf<IUserEntryElement, ChildCreate::Lenient> {
 public:
-    explicit UserEntryElement(IDataElement* owner) : DataElementOf(ElementType::UserEntry, owner) {}
+    explicit UserEntryElement(IDataElement* owner) : AtomEntryOf(ElementType::UserEntry, owner) {}
 
-    const char* GetTitle() override { return title_.Get(); }
-    HRESULT SetTitle(const char* value) override { return title_.Set(value); }
-    const char* GetId() override { return id_.Get(); }
-    HRESULT SetId(const char* value) override { return id_.Set(value); }
     IDataElementList* GetLinks() override { return links_.Get(); }
-    IUserElement* GetAuthor() override { return author_.Get(); }
-    HRESULT CreateAuthor(IUserElement** out) override { return author_.CreateLenient(out); }
-    HRESULT RemoveAuthor() override { return author_.Remove(); }
-    AtomDateTime GetUpdated() override { return updated_.GetCopy(); }
-    HRESULT SetUpdated(const AtomDateTime* value) override { return updated_.Set(value); }
     IUserVCardElement* GetVCard() override { return vcard_.Get(); }
     HRESULT CreateVCard(IUserVCardElement** out) override { return vcard_.CreateStrict(out); }
     HRESULT RemoveVCard() override { return vcard_.Remove(); }
 
 private:
-    TextProperty title_;
-    TextProperty id_;
     ListProperty<EntryLinkElementList> links_{this};
-    ChildProperty<UserElement> author_{this};
-    DateProperty<AtomDateTime> updated_;
     ChildProperty<UserVCardElement> vcard_{this};
 };
 
@@ -137,9 +125,10 @@ private:
     TextProperty customizedBits_;
 };
 
-class EquipStatusPropertiesElement final : public DataElementOf<IEquipStatusPropertiesElement> {
+class EquipStatusPropertiesElement final : public PositionTextsOf<IEquipStatusPropertiesElement> {
 public:
-    explicit EquipStatusPropertiesElement(IDataElement* owner) : DataElementOf(ElementType::EquipStatusProperties, owner) {}
+    explicit EquipStatusPropertiesElement(IDataElement* owner)
+        : PositionTextsOf(ElementType::EquipStatusProperties, owner) {}
 
     const char* GetActivities() override { return activities_.Get(); }
     HRESULT SetActivities(const char* value) override { return activities_.Set(value); }
@@ -151,12 +140,6 @@ public:
     HRESULT SetMediaRemain(const char* value) override { return mediaRemain_.Set(value); }
     const char* GetBattery() override { return battery_.Get(); }
     HRESULT SetBattery(const char* value) override { return battery_.Set(value); }
-    const char* GetAltitude() override { return altitude_.Get(); }
-    HRESULT SetAltitude(const char* value) override { return altitude_.Set(value); }
-    const char* GetLongitude() override { return longitude_.Get(); }
-    HRESULT SetLongitude(const char* value) override { return longitude_.Set(value); }
-    const char* GetLatitude() override { return latitude_.Get(); }
-    HRESULT SetLatitude(const char* value) override { return latitude_.Set(value); }
     const char* GetGpsSource() override { return gpsSource_.Get(); }
     HRESULT SetGpsSource(const char* value) override { return gpsSource_.Set(value); }
 
@@ -166,9 +149,6 @@ private:
     TextProperty mediaType_;
     TextProperty mediaRemain_;
     TextProperty battery_;
-    TextProperty altitude_;
-    TextProperty longitude_;
-    TextProperty latitude_;
     TextProperty gpsSource_;
 };
 
@@ -299,10 +279,10 @@ private:
 using EquipStatusElement = EquipStatusBlockElement<IEquipStatusElement, ElementType::EquipStatus>;
 using EquipStatusOnlineElement = EquipStatusBlockElement<IEquipStatusOnlineElement, ElementType::EquipStatusOnline>;
 
-class EquipmentElement final : public DataElementOf<IEquipmentElement> {
+// The texts that identify a camcorder, for both equipment classes.
+template <class EquipmentInterface>
+class EquipmentIdentityOf : public DataElementOf<EquipmentInterface> {
 public:
-    explicit EquipmentElement(IDataElement* owner) : DataElementOf(ElementType::Equipment, owner) {}
-
     const char* GetFirmware() override { return firmware_.Get(); }
     HRESULT SetFirmware(const char* value) override { return firmware_.Set(value); }
     const char* GetName() override { return name_.Get(); }
@@ -315,6 +295,23 @@ public:
     HRESULT SetSerial(const char* value) override { return serial_.Set(value); }
     const char* GetFirmwareVersion() override { return firmwareVersion_.Get(); }
     HRESULT SetFirmwareVersion(const char* value) override { return firmwareVersion_.Set(value); }
+
+protected:
+    using DataElementOf<EquipmentInterface>::DataElementOf;
+
+private:
+    TextProperty firmware_;
+    TextProperty name_;
+    TextProperty type_;
+    TextProperty networkId_;
+    TextProperty serial_;
+    TextProperty firmwareVersion_;
+};
+
+class EquipmentElement final : public EquipmentIdentityOf<IEquipmentElement> {
+public:
+    explicit EquipmentElement(IDataElement* owner) : EquipmentIdentityOf(ElementType::Equipment, owner) {}
+
     const char* GetVersion() override { return version_.Get(); }
     HRESULT SetVersion(const char* value) override { return version_.Set(value); }
     IEquipStatusElement* GetStatus() override { return status_.Get(); }
@@ -322,43 +319,20 @@ public:
     HRESULT RemoveStatus() override { return status_.Remove(); }
 
 private:
-    TextProperty firmware_;
-    TextProperty name_;
-    TextProperty type_;
-    TextProperty networkId_;
-    TextProperty serial_;
-    TextProperty firmwareVersion_;
     TextProperty version_;
     ChildProperty<EquipStatusElement> status_{this};
 };
 
-class EquipmentDetailElement final : public DataElementOf<IEquipmentDetailElement> {
+class EquipmentDetailElement final : public EquipmentIdentityOf<IEquipmentDetailElement> {
 public:
-    explicit EquipmentDetailElement(IDataElement* owner) : DataElementOf(ElementType::EquipmentDetail, owner) {}
+    explicit EquipmentDetailElement(IDataElement* owner)
+        : EquipmentIdentityOf(ElementType::EquipmentDetail, owner) {}
 
-    const char* GetFirmware() override { return firmware_.Get(); }
-    HRESULT SetFirmware(const char* value) override { return firmware_.Set(value); }
-    const char* GetName() override { return name_.Get(); }
-    HRESULT SetName(const char* value) override { return name_.Set(value); }
-    const char* GetType() override { return type_.Get(); }
-    HRESULT SetType(const char* value) override { return type_.Set(value); }
-    const char* GetNetworkId() override { return networkId_.Get(); }
-    HRESULT SetNetworkId(const char* value) override { return networkId_.Set(value); }
-    const char* GetSerial() override { return serial_.Get(); }
-    HRESULT SetSerial(const char* value) override { return serial_.Set(value); }
-    const char* GetFirmwareVersion() override { return firmwareVersion_.Get(); }
-    HRESULT SetFirmwareVersion(const char* value) override { return firmwareVersion_.Set(value); }
     IEquipStatusOnlineElement* GetOnline() override { return online_.Get(); }
     HRESULT CreateOnline(IEquipStatusOnlineElement** out) override { return online_.CreateStrict(out); }
     HRESULT RemoveOnline() override { return online_.Remove(); }
 
 private:
-    TextProperty firmware_;
-    TextProperty name_;
-    TextProperty type_;
-    TextProperty networkId_;
-    TextProperty serial_;
-    TextProperty firmwareVersion_;
     ChildProperty<EquipStatusOnlineElement> online_{this};
 };
 
@@ -374,58 +348,32 @@ private:
     ChildProperty<EquipmentElement> equipment_{this};
 };
 
-class DeviceEntryElement final : public DataElementOf<IDeviceEntryElement> {
+class DeviceEntryElement final : public AtomEntryOf<IDeviceEntryElement, ChildCreate::Lenient> {
 public:
-    explicit DeviceEntryElement(IDataElement* owner) : DataElementOf(ElementType::DeviceEntry, owner) {}
+    explicit DeviceEntryElement(IDataElement* owner) : AtomEntryOf(ElementType::DeviceEntry, owner) {}
 
-    const char* GetTitle() override { return title_.Get(); }
-    HRESULT SetTitle(const char* value) override { return title_.Set(value); }
-    const char* GetId() override { return id_.Get(); }
-    HRESULT SetId(const char* value) override { return id_.Set(value); }
-    AtomDateTime GetUpdated() override { return updated_.GetCopy(); }
-    HRESULT SetUpdated(const AtomDateTime* value) override { return updated_.Set(value); }
-    IUserElement* GetAuthor() override { return author_.Get(); }
-    HRESULT CreateAuthor(IUserElement** out) override { return author_.CreateLenient(out); }
-    HRESULT RemoveAuthor() override { return author_.Remove(); }
     IDeviceContentElement* GetContent() override { return content_.Get(); }
     HRESULT CreateContent(IDeviceContentElement** out) override { return content_.CreateStrict(out); }
     HRESULT RemoveContent() override { return content_.Remove(); }
 
 private:
-    TextProperty title_;
-    TextProperty id_;
-    DateProperty<AtomDateTime> updated_;
-    ChildProperty<UserElement> author_{this};
     ChildProperty<DeviceContentElement> content_{this};
 };
 
 using DeviceEntryElementList = ElementList<DeviceEntryElement, ElementType::DeviceEntryList>;
 
-class UserDeviceElement final : public DataElementOf<IUserDeviceElement> {
+class UserDeviceElement final : public AtomEntryOf<IUserDeviceElement, ChildCreate::Lenient> {
 public:
-    explicit UserDeviceElement(IDataElement* owner) : DataElementOf(ElementType::UserDevice, owner) {}
+    explicit UserDeviceElement(IDataElement* owner) : AtomEntryOf(ElementType::UserDevice, owner) {}
 
-    const char* GetTitle() override { return title_.Get(); }
-    HRESULT SetTitle(const char* value) override { return title_.Set(value); }
     IDataElementList* GetLinks() override { return links_.Get(); }
-    IUserElement* GetAuthor() override { return author_.Get(); }
-    HRESULT CreateAuthor(IUserElement** out) override { return author_.CreateLenient(out); }
-    HRESULT RemoveAuthor() override { return author_.Remove(); }
-    const AtomDateTime* GetUpdated() override { return updated_.GetPointer(); }
-    HRESULT SetUpdated(const AtomDateTime* value) override { return updated_.Set(value); }
-    const char* GetId() override { return id_.Get(); }
-    HRESULT SetId(const char* value) override { return id_.Set(value); }
     IDataElementList* GetDevices() override { return devices_.Get(); }
     IDeviceContentElement* GetContent() override { return content_.Get(); }
     HRESULT CreateContent(IDeviceContentElement** out) override { return content_.CreateLenient(out); }
     HRESULT RemoveContent() override { return content_.Remove(); }
 
 private:
-    TextProperty title_;
     ListProperty<EntryLinkElementList> links_{this};
-    ChildProperty<UserElement> author_{this};
-    DateProperty<AtomDateTime> updated_;
-    TextProperty id_;
     ListProperty<DeviceEntryElementList> devices_{this};
     ChildProperty<DeviceContentElement> content_{this};
 };
