@@ -448,16 +448,25 @@ HRESULT XmlClipSerializer::ParseText(const char* text, IClipElement** out, IData
         // A document of only a declaration or comments has no element at all.
         const XMLElement* documentRoot = document.FirstChildElement();
         if (documentRoot == nullptr) return E_FAIL;
+        return ReadDocument(*documentRoot, out, owner);
+    });
+}
+
+HRESULT XmlClipSerializer::ReadDocument(const XMLElement& documentRoot, IClipElement** out,
+                                        IDataElement* owner) noexcept {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    return quenna::RunGuarded([&] {
         const XMLElement* content = nullptr;
-        if (Named(*documentRoot, "ClipContent")) {
-            content = documentRoot;
-        } else if (Named(*documentRoot, "ZedraMain") || Named(*documentRoot, "ClipMain")) {
-            content = documentRoot->FirstChildElement("ClipContent");
+        if (Named(documentRoot, "ClipContent")) {
+            content = &documentRoot;
+        } else if (Named(documentRoot, "ZedraMain") || Named(documentRoot, "ClipMain")) {
+            content = documentRoot.FirstChildElement("ClipContent");
         }
         if (content == nullptr) return E_FAIL;
 
         quenna::ComPtr<ClipElement> root = quenna::MakeObject<ClipElement>(owner);
-        if (const char* name = documentRoot->Attribute("xmlns")) {
+        if (const char* name = documentRoot.Attribute("xmlns")) {
             const HRESULT result = root->GetClipVersion()->SetNamespace(name);
             if (FAILED(result)) return result;
         }

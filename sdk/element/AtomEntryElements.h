@@ -4,6 +4,8 @@
 // AtomEntryInterfaces.h). ShotEntryElement and ShotNumberElement share type
 // code 22: callers tell them apart by QueryInterface.
 
+#include <tinyxml2.h>
+
 #include <cstdint>
 #include <utility>
 
@@ -137,10 +139,27 @@ public:
     HRESULT SetContent(const char* xml) override;
     IClipElement* GetClip() override;
 
+    // SetContent(xml) for a reader that holds xml's clip main element parsed
+    // already: the tree is read from that element instead of parsing the text
+    // again. Results, text and tree are those of SetContent(xml).
+    HRESULT SetParsedContent(const char* xml, const tinyxml2::XMLElement& clipMain) noexcept;
+
 private:
+    // Text and clip go together: both are emptied first, and after a failure
+    // neither is left. readTree makes the tree's root with this element as owner.
+    template <class ReadTree>
+    HRESULT Replace(const char* xml, ReadTree&& readTree) noexcept;
+
     TextProperty content_;
     HeldElement clip_;  // the root of the clip tree read from content_
 };
+
+// Fills content with what ReadShotEntry or ReadClipEntry read: its text, and
+// its tree read from clipMain, the same element parsed, while the document
+// still exists. Without clipMain it is content.SetContent(xml). content is
+// an element of this library, as every IClipContentElement is.
+HRESULT SetParsedClipContent(IClipContentElement& content, const char* xml,
+                             const tinyxml2::XMLElement* clipMain) noexcept;
 
 class ShotEntryElement final : public PublishedAtomEntryOf<IShotEntryElement, ChildCreate::Strict> {
 public:

@@ -33,6 +33,13 @@ constexpr TextField<ClipFileInfo> FileContentAttributes[] = {
     {"src", &ClipFileInfo::contentSrc},
 };
 
+// The clip main element inside a "content": the first "ClipMain", else the
+// first "ZedraMain"; null when there is neither.
+const XMLElement* ClipMainOf(const XMLElement& content) {
+    const XMLElement* clipMain = content.FirstChildElement("ClipMain");
+    return clipMain != nullptr ? clipMain : content.FirstChildElement("ZedraMain");
+}
+
 // The children that shot and clip entries share. A child that cannot be read
 // rejects the entry.
 template <class Record>
@@ -44,7 +51,11 @@ ChildRead ReadSharedEntryChild(Record& record, const XMLElement& child) {
         return ChildRead::Read;
     }
     if (Named(child, "category")) return Outcome(ReadCategory(record.category, &child));
-    if (Named(child, "content")) return Outcome(ReadClipContent(record.content, &child));
+    if (Named(child, "content")) {
+        if (!ReadClipContent(record.content, &child)) return ChildRead::Rejected;
+        record.clipMain = ClipMainOf(child);
+        return ChildRead::Read;
+    }
     return ChildRead::NotShared;
 }
 
@@ -134,8 +145,7 @@ bool ReadCategory(AtomCategoryInfo& category, const XMLElement* element) {
 
 bool ReadClipContent(std::string& content, const XMLElement* element) {
     if (element == nullptr || !Named(*element, "content")) return false;
-    const XMLElement* clipMain = element->FirstChildElement("ClipMain");
-    if (clipMain == nullptr) clipMain = element->FirstChildElement("ZedraMain");
+    const XMLElement* clipMain = ClipMainOf(*element);
     if (clipMain == nullptr) return false;
     return Guarded([&] {
         tinyxml2::XMLPrinter printer(nullptr, false);
