@@ -239,7 +239,7 @@ private:
 
 class LocationElement final : public PositionTextsOf<ILocationElement> {
 public:
-    explicit LocationElement(IDataElement* owner) : PositionTextsOf(ElementType::Location, owner) {}
+    explicit LocationElement(IDataElement* owner) : PositionTexts(ElementType::Location, owner) {}
 
     const char* GetSource() override { return source_.Get(); }
     HRESULT SetSource(const char* value) override { return source_.Set(value); }

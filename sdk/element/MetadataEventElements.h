@@ -26,7 +26,7 @@ private:
 class ClipMetaShootLocationElement final : public PositionTextsOf<IClipMetaShootLocationElement> {
 public:
     explicit ClipMetaShootLocationElement(IDataElement* owner)
-        : PositionTextsOf(ElementType::ClipMetaShootLocation, owner) {}
+        : PositionTexts(ElementType::ClipMetaShootLocation, owner) {}
 
     const char* GetPlaceName() override { return placeName_.Get(); }
     HRESULT SetPlaceName(const char* value) override { return placeName_.Set(value); }
@@ -97,7 +97,8 @@ private:
 
 class EntryContentClipMetadataElement final : public DataElementOf<IEntryContentClipMetadataElement> {
 public:
-    explicit EntryContentClipMetadataElement(IDataElement* owner) : DataElementOf(ElementType::EntryContentClipMetadata, owner) {}
+    explicit EntryContentClipMetadataElement(IDataElement* owner)
+        : DataElementOf(ElementType::EntryContentClipMetadata, owner) {}
 
     bool GetConfirm() override { return confirm_.Get(); }
     HRESULT SetConfirm(bool value) override { return confirm_.Set(value); }
@@ -137,7 +138,8 @@ private:
 
 class EntryContentExpirationElement final : public DataElementOf<IEntryContentExpirationElement> {
 public:
-    explicit EntryContentExpirationElement(IDataElement* owner) : DataElementOf(ElementType::EntryContentExpiration, owner) {}
+    explicit EntryContentExpirationElement(IDataElement* owner)
+        : DataElementOf(ElementType::EntryContentExpiration, owner) {}
 
     const char* GetRecordHours() override { return recordHours_.Get(); }
     HRESULT SetRecordHours(const char* value) override { return recordHours_.Set(value); }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Groups of text members that several element interfaces declare alike,
-// written once. A class derives from the group instead of DataElementOf and
+// Groups of text members that several interfaces declare alike, written
+// once. An element class derives from the group instead of DataElementOf and
 // adds its other members; the group's members serve any slot order, since
 // they are matched by name.
 
@@ -10,8 +10,10 @@
 namespace Corvane::SDK {
 
 // Altitude, Longitude and Latitude: a place on earth, as the camera wrote it.
-template <class ElementInterface>
-class PositionTextsOf : public DataElementOf<ElementInterface> {
+// Base is what implements the interface that declares them, Text the kind of
+// text property that holds each.
+template <class Base, class Text = TextProperty>
+class PositionTexts : public Base {
 public:
     const char* GetAltitude() override { return altitude_.Get(); }
     HRESULT SetAltitude(const char* value) override { return altitude_.Set(value); }
@@ -21,13 +23,16 @@ public:
     HRESULT SetLatitude(const char* value) override { return latitude_.Set(value); }
 
 protected:
-    using DataElementOf<ElementInterface>::DataElementOf;
+    using Base::Base;
 
 private:
-    TextProperty altitude_;
-    TextProperty longitude_;
-    TextProperty latitude_;
+    Text altitude_;
+    Text longitude_;
+    Text latitude_;
 };
+
+template <class ElementInterface>
+using PositionTextsOf = PositionTexts<DataElementOf<ElementInterface>>;
 
 // Reporter, Purpose and Object: the news block of clip metadata.
 template <class ElementInterface>

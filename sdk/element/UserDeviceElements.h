@@ -128,7 +128,7 @@ private:
 class EquipStatusPropertiesElement final : public PositionTextsOf<IEquipStatusPropertiesElement> {
 public:
     explicit EquipStatusPropertiesElement(IDataElement* owner)
-        : PositionTextsOf(ElementType::EquipStatusProperties, owner) {}
+        : PositionTexts(ElementType::EquipStatusProperties, owner) {}
 
     const char* GetActivities() override { return activities_.Get(); }
     HRESULT SetActivities(const char* value) override { return activities_.Set(value); }
@@ -154,7 +154,8 @@ private:
 
 class EquipStatusStreamDeviceElement final : public DataElementOf<IEquipStatusStreamDeviceElement> {
 public:
-    explicit EquipStatusStreamDeviceElement(IDataElement* owner) : DataElementOf(ElementType::EquipStatusStreamDevice, owner) {}
+    explicit EquipStatusStreamDeviceElement(IDataElement* owner)
+        : DataElementOf(ElementType::EquipStatusStreamDevice, owner) {}
 
     const char* GetVendor() override { return vendor_.Get(); }
     HRESULT SetVendor(const char* value) override { return vendor_.Set(value); }
@@ -192,7 +193,8 @@ private:
 
 class EquipStatusStreamingElement final : public DataElementOf<IEquipStatusStreamingElement> {
 public:
-    explicit EquipStatusStreamingElement(IDataElement* owner) : DataElementOf(ElementType::EquipStatusStreaming, owner) {}
+    explicit EquipStatusStreamingElement(IDataElement* owner)
+        : DataElementOf(ElementType::EquipStatusStreaming, owner) {}
 
     const char* GetNetwork() override { return network_.Get(); }
     HRESULT SetNetwork(const char* value) override { return network_.Set(value); }
