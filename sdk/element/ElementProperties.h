@@ -60,7 +60,7 @@
 //
 //   class GateElement final : public PositionTextsOf<IGateElement> {
 //   public:
-//       explicit GateElement(IDataElement* owner) : PositionTextsOf(ElementType::Gate, owner) {}
+//       explicit GateElement(IDataElement* owner) : PositionTexts(ElementType::Gate, owner) {}
 //       ...its other members
 //   };
 //
