@@ -3,10 +3,11 @@
 // One page of 100 shot entries, each with a full clip main element in its
 // content, is read the way the web service reads it: parse, ReadAtomFeed,
 // ReadShotEntry per entry, and a copy of each record into a new item of a
-// ShotEntryElementList (whose content element parses the clip XML again into
-// a clip tree). The baseline is tinyxml2's bare parse of the same text. The
-// program prints both times, their ratio, and the live-object count after all
-// repetitions, which must be back where it started.
+// ShotEntryElementList (whose content element takes the clip text and reads
+// its clip tree from the parsed clip main element). The baseline is
+// tinyxml2's bare parse of the same text. The program prints both times,
+// their ratio, and the live-object count after all repetitions, which must be
+// back where it started.
 
 #include <tinyxml2.h>
 
@@ -198,7 +199,7 @@ HRESULT CopyShot(const ShotEntryInfo& from, IShotEntryElement& to) {
     if (SUCCEEDED(result)) result = category->SetOptions(from.category.options.c_str());
     ComPtr<IClipContentElement> content;
     if (SUCCEEDED(result)) result = to.CreateContent(content.Put());
-    if (SUCCEEDED(result)) result = content->SetContent(from.content.c_str());
+    if (SUCCEEDED(result)) result = SetParsedClipContent(*content, from.content.c_str(), from.clipMain);
     return result;
 }
 

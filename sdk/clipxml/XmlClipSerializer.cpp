@@ -10,6 +10,7 @@
 #include "framework/object/ErrorHandling.h"
 #include "sdk/element/ClipElements.h"
 #include "sdk/element/DecimalText.h"
+#include "sdk/element/XmlReading.h"
 
 // The readers fill the tree only through the element interfaces, as any
 // caller would. Each visits the child elements of its XML element in
@@ -21,18 +22,8 @@
 namespace Corvane::SDK {
 namespace {
 
-using tinyxml2::XMLAttribute;
+using namespace XmlReading;
 using tinyxml2::XMLElement;
-using tinyxml2::XMLNode;
-
-bool Named(const char* name, const char* expected) { return std::strcmp(name, expected) == 0; }
-
-// The value of the element's first child node (its text, for ordinary
-// content), or null when it has no content.
-const char* ContentOf(const XMLElement& element) {
-    const XMLNode* first = element.FirstChild();
-    return first != nullptr ? first->Value() : nullptr;
-}
 
 // The scene and take numbers are unsigned 32-bit values on the camera: a
 // negative text wraps around and a value beyond 32 bits gives all ones. The
@@ -59,8 +50,9 @@ bool IsTrueText(const char* text) {
     return *text == '\0';
 }
 
-// A property of element class I that comes from a child element of the same
-// XML element: its name in the document and how it is converted and set.
+// A property of element class I that comes from a child element or an
+// attribute of the same XML element: its name in the document and how it is
+// converted and set.
 template <class I>
 struct Field {
     enum class Kind { Text, Int32, Int64, Low32Bits };
@@ -88,31 +80,41 @@ constexpr Field<I> Low32BitsField(const char* name, HRESULT (I::*set)(int32_t)) 
     return {name, Field<I>::Kind::Low32Bits, nullptr, set, nullptr};
 }
 
-// Sets the field named like child, if there is one; true when child was a field.
+template <class I>
+void SetField(I& target, const Field<I>& field, const char* text) {
+    switch (field.kind) {
+        case Field<I>::Kind::Text: (target.*field.setText)(text); break;
+        case Field<I>::Kind::Int32: (target.*field.setInt32)(DecimalOrZero<int32_t>(text)); break;
+        case Field<I>::Kind::Int64: (target.*field.setInt64)(DecimalOrZero<int64_t>(text)); break;
+        case Field<I>::Kind::Low32Bits: (target.*field.setInt32)(ToLow32Bits(text)); break;
+    }
+}
+
+// Sets the field named like child, if there is one (an empty element leaves
+// the value as it was); true when child was a field.
 template <class I, size_t Count>
 bool ReadField(const XMLElement& child, I& target, const Field<I> (&fields)[Count]) {
-    for (const Field<I>& field : fields) {
-        if (!Named(child.Name(), field.name)) continue;
-        const char* content = ContentOf(child);
-        if (content == nullptr) return true;  // an empty element leaves the value as it was
-        switch (field.kind) {
-            case Field<I>::Kind::Text: (target.*field.setText)(content); break;
-            case Field<I>::Kind::Int32: (target.*field.setInt32)(DecimalOrZero<int32_t>(content)); break;
-            case Field<I>::Kind::Int64: (target.*field.setInt64)(DecimalOrZero<int64_t>(content)); break;
-            case Field<I>::Kind::Low32Bits: (target.*field.setInt32)(ToLow32Bits(content)); break;
-        }
-        return true;
+    return ReadNamedChild(child, fields, [&](const Field<I>& field, const char* content) {
+        SetField(target, field, content);
+    });
+}
+
+// Reads each child element of `from`: one of the fields is set, any other
+// goes to readOther, whose failure ends the read.
+template <class I, size_t Count, class ReadOther>
+HRESULT ReadElement(const XMLElement& from, I& target, const Field<I> (&fields)[Count], ReadOther&& readOther) {
+    for (const XMLElement& child : ChildElements(from)) {
+        if (ReadField(child, target, fields)) continue;
+        const HRESULT result = readOther(child);
+        if (FAILED(result)) return result;
     }
-    return false;
+    return S_OK;
 }
 
 // Reads every child element of `from` that is one of the fields and nothing else.
 template <class I, size_t Count>
 HRESULT ReadFields(const XMLElement& from, I& target, const Field<I> (&fields)[Count]) {
-    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
-        ReadField(*child, target, fields);
-    }
-    return S_OK;
+    return ReadElement(from, target, fields, [](const XMLElement&) { return S_OK; });
 }
 
 // Creates (or gets) the child of parent through its create operation and reads `from` into it.
@@ -148,40 +150,38 @@ HRESULT ReadRelation(const XMLElement& from, IRelationElement& to) {
         Int64Field("OffsetInShot", &IRelationElement::SetOffsetInShot),
         TextField("GlobalShotID", &IRelationElement::SetGlobalShotID),
     };
-    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
-        if (ReadField(*child, to, fields) || !Named(child->Name(), "Connection")) continue;
-        for (const XMLElement* link = child->FirstChildElement(); link != nullptr; link = link->NextSiblingElement()) {
+    return ReadElement(from, to, fields, [&](const XMLElement& child) {
+        if (!Named(child, "Connection")) return S_OK;
+        for (const XMLElement& link : ChildElements(child)) {
             HRESULT result = S_OK;
-            if (Named(link->Name(), "Top")) {
-                result = ReadChild(*link, to, &IRelationElement::CreateTop, ReadConnection);
-            } else if (Named(link->Name(), "Previous")) {
-                result = ReadChild(*link, to, &IRelationElement::CreatePrevious, ReadConnection);
-            } else if (Named(link->Name(), "Next")) {
-                result = ReadChild(*link, to, &IRelationElement::CreateNext, ReadConnection);
+            if (Named(link, "Top")) {
+                result = ReadChild(link, to, &IRelationElement::CreateTop, ReadConnection);
+            } else if (Named(link, "Previous")) {
+                result = ReadChild(link, to, &IRelationElement::CreatePrevious, ReadConnection);
+            } else if (Named(link, "Next")) {
+                result = ReadChild(link, to, &IRelationElement::CreateNext, ReadConnection);
             }
             if (FAILED(result)) return result;
         }
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT ReadCodec(const XMLElement& from, ICodecElement& to) {
+    static constexpr Field<ICodecElement> attributes[] = {
+        TextField("ConsumerDVFlag", &ICodecElement::SetConsumerDVFlag),
+        TextField("Class", &ICodecElement::SetClass),
+        TextField("BitRate", &ICodecElement::SetBitRate),
+    };
     if (const char* content = ContentOf(from)) to.SetValue(content);
-    for (const XMLAttribute* attribute = from.FirstAttribute(); attribute != nullptr; attribute = attribute->Next()) {
-        if (Named(attribute->Name(), "ConsumerDVFlag")) {
-            to.SetConsumerDVFlag(attribute->Value());
-        } else if (Named(attribute->Name(), "Class")) {
-            to.SetClass(attribute->Value());
-        } else if (Named(attribute->Name(), "BitRate")) {
-            to.SetBitRate(attribute->Value());
-        }
-    }
+    ReadNamedAttributes(from, attributes,
+                        [&](const Field<ICodecElement>& field, const char* value) { SetField(to, field, value); });
     return S_OK;
 }
 
 HRESULT ReadFrameRate(const XMLElement& from, IFrameRateElement& to) {
     if (const char* content = ContentOf(from)) to.SetValue(content);
-    if (const XMLAttribute* flag = from.FindAttribute("DropFrameFlag")) to.SetDropFrameFlag(IsTrueText(flag->Value()));
+    if (const char* flag = from.Attribute("DropFrameFlag")) to.SetDropFrameFlag(IsTrueText(flag));
     return S_OK;
 }
 
@@ -208,19 +208,12 @@ HRESULT ReadVideo(const XMLElement& from, IVideoElement& to) {
         Int32Field("ActiveLine", &IVideoElement::SetActiveLine),
         Int32Field("BitDepth", &IVideoElement::SetBitDepth),
     };
-    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
-        if (ReadField(*child, to, fields)) continue;
-        HRESULT result = S_OK;
-        if (Named(child->Name(), "Codec")) {
-            result = ReadChild(*child, to, &IVideoElement::CreateCodec, ReadCodec);
-        } else if (Named(child->Name(), "FrameRate")) {
-            result = ReadChild(*child, to, &IVideoElement::CreateFrameRate, ReadFrameRate);
-        } else if (Named(child->Name(), "VideoIndex")) {
-            result = ReadChild(*child, to, &IVideoElement::CreateVideoIndex, ReadIndex);
-        }
-        if (FAILED(result)) return result;
-    }
-    return S_OK;
+    return ReadElement(from, to, fields, [&](const XMLElement& child) {
+        if (Named(child, "Codec")) return ReadChild(child, to, &IVideoElement::CreateCodec, ReadCodec);
+        if (Named(child, "FrameRate")) return ReadChild(child, to, &IVideoElement::CreateFrameRate, ReadFrameRate);
+        if (Named(child, "VideoIndex")) return ReadChild(child, to, &IVideoElement::CreateVideoIndex, ReadIndex);
+        return S_OK;
+    });
 }
 
 HRESULT ReadAudio(const XMLElement& from, IAudioElement& to) {
@@ -230,34 +223,22 @@ HRESULT ReadAudio(const XMLElement& from, IAudioElement& to) {
         Int32Field("SamplingRate", &IAudioElement::SetSamplingRate),
         Int32Field("BitsPerSample", &IAudioElement::SetBitsPerSample),
     };
-    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
-        if (ReadField(*child, to, fields)) continue;
-        HRESULT result = S_OK;
-        if (Named(child->Name(), "Codec")) {
-            result = ReadChild(*child, to, &IAudioElement::CreateCodec, ReadCodec);
-        } else if (Named(child->Name(), "AudioIndex")) {
-            result = ReadChild(*child, to, &IAudioElement::CreateAudioIndex, ReadIndex);
-        }
-        if (FAILED(result)) return result;
-    }
-    return S_OK;
+    return ReadElement(from, to, fields, [&](const XMLElement& child) {
+        if (Named(child, "Codec")) return ReadChild(child, to, &IAudioElement::CreateCodec, ReadCodec);
+        if (Named(child, "AudioIndex")) return ReadChild(child, to, &IAudioElement::CreateAudioIndex, ReadIndex);
+        return S_OK;
+    });
 }
 
 HRESULT ReadEssenceList(const XMLElement& from, IClipElement& to) {
     static constexpr Field<IClipElement> fields[] = {
         Int64Field("UnusedOffset", &IClipElement::SetUnusedOffset),
     };
-    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
-        if (ReadField(*child, to, fields)) continue;
-        HRESULT result = S_OK;
-        if (Named(child->Name(), "Video")) {
-            result = ReadChild(*child, to, &IClipElement::CreateVideo, ReadVideo);
-        } else if (Named(child->Name(), "Audio")) {
-            result = ReadItem(*child, *to.GetAudioList(), ReadAudio);
-        }
-        if (FAILED(result)) return result;
-    }
-    return S_OK;
+    return ReadElement(from, to, fields, [&](const XMLElement& child) {
+        if (Named(child, "Video")) return ReadChild(child, to, &IClipElement::CreateVideo, ReadVideo);
+        if (Named(child, "Audio")) return ReadItem(child, *to.GetAudioList(), ReadAudio);
+        return S_OK;
+    });
 }
 
 HRESULT ReadAccess(const XMLElement& from, IAccessElement& to) {
@@ -296,12 +277,10 @@ HRESULT ReadShoot(const XMLElement& from, IShootElement& to) {
         TextField("StartDate", &IShootElement::SetStartDate),
         TextField("EndDate", &IShootElement::SetEndDate),
     };
-    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
-        if (ReadField(*child, to, fields) || !Named(child->Name(), "Location")) continue;
-        const HRESULT result = ReadChild(*child, to, &IShootElement::CreateLocation, ReadLocation);
-        if (FAILED(result)) return result;
-    }
-    return S_OK;
+    return ReadElement(from, to, fields, [&](const XMLElement& child) {
+        if (Named(child, "Location")) return ReadChild(child, to, &IShootElement::CreateLocation, ReadLocation);
+        return S_OK;
+    });
 }
 
 HRESULT ReadScenario(const XMLElement& from, IScenarioElement& to) {
@@ -338,12 +317,10 @@ HRESULT ReadMemo(const XMLElement& from, IMemoElement& to) {
         TextField("Person", &IMemoElement::SetPerson),
         TextField("Text", &IMemoElement::SetMemoText),
     };
-    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
-        if (ReadField(*child, to, fields) || !Named(child->Name(), "Voice")) continue;
-        const HRESULT result = ReadChild(*child, to, &IMemoElement::CreateVoice, ReadVoice);
-        if (FAILED(result)) return result;
-    }
-    return S_OK;
+    return ReadElement(from, to, fields, [&](const XMLElement& child) {
+        if (Named(child, "Voice")) return ReadChild(child, to, &IMemoElement::CreateVoice, ReadVoice);
+        return S_OK;
+    });
 }
 
 HRESULT ReadThumbnail(const XMLElement& from, IThumbnailElement& to) {
@@ -382,17 +359,26 @@ HRESULT ReadProxy(const XMLElement& from, IProxyElement& to) {
     static constexpr Field<IProxyElement> fields[] = {
         TextField("ProxyFormat", &IProxyElement::SetProxyFormat),
     };
-    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
-        if (ReadField(*child, to, fields) || !Named(child->Name(), "ProxyElementList")) continue;
-        for (const XMLElement* item = child->FirstChildElement(); item != nullptr; item = item->NextSiblingElement()) {
+    return ReadElement(from, to, fields, [&](const XMLElement& child) {
+        if (!Named(child, "ProxyElementList")) return S_OK;
+        for (const XMLElement& item : ChildElements(child)) {
             HRESULT result = S_OK;
-            if (Named(item->Name(), "ProxyVideo")) {
-                result = ReadChild(*item, to, &IProxyElement::CreateProxyVideo, ReadProxyVideo);
-            } else if (Named(item->Name(), "ProxyAudio")) {
-                result = ReadItem(*item, *to.GetProxyAudioList(), ReadProxyAudio);
+            if (Named(item, "ProxyVideo")) {
+                result = ReadChild(item, to, &IProxyElement::CreateProxyVideo, ReadProxyVideo);
+            } else if (Named(item, "ProxyAudio")) {
+                result = ReadItem(item, *to.GetProxyAudioList(), ReadProxyAudio);
             }
             if (FAILED(result)) return result;
         }
+        return S_OK;
+    });
+}
+
+HRESULT ReadMemoList(const XMLElement& from, IMetadataElement& to) {
+    for (const XMLElement& memo : ChildElements(from)) {
+        if (!Named(memo, "Memo")) continue;
+        const HRESULT result = ReadItem(memo, *to.GetMemoList(), ReadMemo);
+        if (FAILED(result)) return result;
     }
     return S_OK;
 }
@@ -403,33 +389,17 @@ HRESULT ReadMetadata(const XMLElement& from, IMetadataElement& to) {
         TextField("DataSource", &IMetadataElement::SetDataSource),
         TextField("ShotMark", &IMetadataElement::SetShotMark),
     };
-    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
-        if (ReadField(*child, to, fields)) continue;
-        const char* name = child->Name();
-        HRESULT result = S_OK;
-        if (Named(name, "Access")) {
-            result = ReadChild(*child, to, &IMetadataElement::CreateAccess, ReadAccess);
-        } else if (Named(name, "Device")) {
-            result = ReadChild(*child, to, &IMetadataElement::CreateDevice, ReadDevice);
-        } else if (Named(name, "Shoot")) {
-            result = ReadChild(*child, to, &IMetadataElement::CreateShoot, ReadShoot);
-        } else if (Named(name, "Scenario")) {
-            result = ReadChild(*child, to, &IMetadataElement::CreateScenario, ReadScenario);
-        } else if (Named(name, "News")) {
-            result = ReadChild(*child, to, &IMetadataElement::CreateNews, ReadNews);
-        } else if (Named(name, "Thumbnail")) {
-            result = ReadChild(*child, to, &IMetadataElement::CreateThumbnail, ReadThumbnail);
-        } else if (Named(name, "Proxy")) {
-            result = ReadChild(*child, to, &IMetadataElement::CreateProxy, ReadProxy);
-        } else if (Named(name, "MemoList")) {
-            for (const XMLElement* memo = child->FirstChildElement("Memo"); memo != nullptr && SUCCEEDED(result);
-                 memo = memo->NextSiblingElement("Memo")) {
-                result = ReadItem(*memo, *to.GetMemoList(), ReadMemo);
-            }
-        }
-        if (FAILED(result)) return result;
-    }
-    return S_OK;
+    return ReadElement(from, to, fields, [&](const XMLElement& child) {
+        if (Named(child, "Access")) return ReadChild(child, to, &IMetadataElement::CreateAccess, ReadAccess);
+        if (Named(child, "Device")) return ReadChild(child, to, &IMetadataElement::CreateDevice, ReadDevice);
+        if (Named(child, "Shoot")) return ReadChild(child, to, &IMetadataElement::CreateShoot, ReadShoot);
+        if (Named(child, "Scenario")) return ReadChild(child, to, &IMetadataElement::CreateScenario, ReadScenario);
+        if (Named(child, "News")) return ReadChild(child, to, &IMetadataElement::CreateNews, ReadNews);
+        if (Named(child, "Thumbnail")) return ReadChild(child, to, &IMetadataElement::CreateThumbnail, ReadThumbnail);
+        if (Named(child, "Proxy")) return ReadChild(child, to, &IMetadataElement::CreateProxy, ReadProxy);
+        if (Named(child, "MemoList")) return ReadMemoList(child, to);
+        return S_OK;
+    });
 }
 
 HRESULT ReadClipContent(const XMLElement& from, IClipElement& to) {
@@ -440,29 +410,25 @@ HRESULT ReadClipContent(const XMLElement& from, IClipElement& to) {
         Int64Field("Duration", &IClipElement::SetDuration),
         TextField("EditUnit", &IClipElement::SetEditUnit),
     };
-    for (const XMLElement* child = from.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
-        const char* name = child->Name();
+    for (const XMLElement& child : ChildElements(from)) {
         HRESULT result = S_OK;
-        if (ReadField(*child, to, fields)) {
+        if (ReadField(child, to, fields)) {
             // The timecode of the clip's start is carried by its duration.
-            if (Named(name, "Duration")) {
-                for (const XMLAttribute* attribute = child->FirstAttribute(); attribute != nullptr;
-                     attribute = attribute->Next()) {
-                    if (Named(attribute->Name(), "Duration") || Named(attribute->Name(), "timecode")) {
-                        to.SetTimecode(attribute->Value());
-                    }
+            if (Named(child, "Duration")) {
+                for (const tinyxml2::XMLAttribute& attribute : Attributes(child)) {
+                    if (Named(attribute, "Duration") || Named(attribute, "timecode")) to.SetTimecode(attribute.Value());
                 }
             }
-        } else if (Named(name, "Relation")) {
-            result = ReadChild(*child, to, &IClipElement::CreateRelation, ReadRelation);
-        } else if (Named(name, "EssenceList")) {
-            result = ReadEssenceList(*child, to);
-        } else if (Named(name, "ClipMetadata")) {
-            result = ReadChild(*child, to, &IClipElement::CreateMetadata, ReadMetadata);
+        } else if (Named(child, "Relation")) {
+            result = ReadChild(child, to, &IClipElement::CreateRelation, ReadRelation);
+        } else if (Named(child, "EssenceList")) {
+            result = ReadEssenceList(child, to);
+        } else if (Named(child, "ClipMetadata")) {
+            result = ReadChild(child, to, &IClipElement::CreateMetadata, ReadMetadata);
         }
         if (FAILED(result)) return result;
         // Files without a timecode on the duration carry it on another element.
-        if (const char* timecode = child->Attribute("timecode"); timecode != nullptr && *to.GetTimecode() == '\0') {
+        if (const char* timecode = child.Attribute("timecode"); timecode != nullptr && *to.GetTimecode() == '\0') {
             to.SetTimecode(timecode);
         }
     }
@@ -482,17 +448,25 @@ HRESULT XmlClipSerializer::ParseText(const char* text, IClipElement** out, IData
         // A document of only a declaration or comments has no element at all.
         const XMLElement* documentRoot = document.FirstChildElement();
         if (documentRoot == nullptr) return E_FAIL;
-        const char* rootName = documentRoot->Name();
+        return ReadDocument(*documentRoot, out, owner);
+    });
+}
+
+HRESULT XmlClipSerializer::ReadDocument(const XMLElement& documentRoot, IClipElement** out,
+                                        IDataElement* owner) noexcept {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    return quenna::RunGuarded([&] {
         const XMLElement* content = nullptr;
-        if (Named(rootName, "ClipContent")) {
-            content = documentRoot;
-        } else if (Named(rootName, "ZedraMain") || Named(rootName, "ClipMain")) {
-            content = documentRoot->FirstChildElement("ClipContent");
+        if (Named(documentRoot, "ClipContent")) {
+            content = &documentRoot;
+        } else if (Named(documentRoot, "ZedraMain") || Named(documentRoot, "ClipMain")) {
+            content = documentRoot.FirstChildElement("ClipContent");
         }
         if (content == nullptr) return E_FAIL;
 
         quenna::ComPtr<ClipElement> root = quenna::MakeObject<ClipElement>(owner);
-        if (const char* name = documentRoot->Attribute("xmlns")) {
+        if (const char* name = documentRoot.Attribute("xmlns")) {
             const HRESULT result = root->GetClipVersion()->SetNamespace(name);
             if (FAILED(result)) return result;
         }

@@ -11,57 +11,57 @@ namespace {
 using namespace AtomReading;
 using tinyxml2::XMLElement;
 
-constexpr TextChild<ClipMetaAccessInfo> AccessTexts[] = {
+constexpr TextField<ClipMetaAccessInfo> AccessTexts[] = {
     {"Creator", &ClipMetaAccessInfo::creator},
 };
 
-constexpr TextChild<ClipMetaLocationInfo> LocationTexts[] = {
+constexpr TextField<ClipMetaLocationInfo> LocationTexts[] = {
     {"PlaceName", &ClipMetaLocationInfo::placeName},
     {"Altitude", &ClipMetaLocationInfo::altitude},
     {"Longitude", &ClipMetaLocationInfo::longitude},
     {"Latitude", &ClipMetaLocationInfo::latitude},
 };
 
-constexpr TextChild<ClipMetaScenarioInfo> ScenarioTexts[] = {
+constexpr TextField<ClipMetaScenarioInfo> ScenarioTexts[] = {
     {"ProgramName", &ClipMetaScenarioInfo::programName},
     {"SceneNo.", &ClipMetaScenarioInfo::sceneNo},
     {"TakeNo.", &ClipMetaScenarioInfo::takeNo},
 };
 
-constexpr TextChild<ClipMetaNewsInfo> NewsTexts[] = {
+constexpr TextField<ClipMetaNewsInfo> NewsTexts[] = {
     {"Reporter", &ClipMetaNewsInfo::reporter},
     {"Purpose", &ClipMetaNewsInfo::purpose},
     {"Object", &ClipMetaNewsInfo::object},
 };
 
-constexpr TextChild<ClipMetaMemoInfo> MemoTexts[] = {
+constexpr TextField<ClipMetaMemoInfo> MemoTexts[] = {
     {"Text", &ClipMetaMemoInfo::text},
 };
 
-constexpr TextChild<ClipMetadataInfo> ClipMetadataTexts[] = {
+constexpr TextField<ClipMetadataInfo> ClipMetadataTexts[] = {
     {"MetaName", &ClipMetadataInfo::metaName},
     {"UserClipName", &ClipMetadataInfo::userClipName},
 };
 
-constexpr TextChild<ExpirationInfo> ExpirationTexts[] = {
+constexpr TextField<ExpirationInfo> ExpirationTexts[] = {
     {"RecordHours", &ExpirationInfo::recordHours},
     {"Deadline", &ExpirationInfo::deadline},
 };
 
-constexpr TextChild<SummaryStatusInfo> SummaryStatusTexts[] = {
+constexpr TextField<SummaryStatusInfo> SummaryStatusTexts[] = {
     {"Progress", &SummaryStatusInfo::progress},
     {"error", &SummaryStatusInfo::error},
     {"message", &SummaryStatusInfo::message},
 };
 
-constexpr TextChild<EntrySummaryInfo> SummaryTexts[] = {
+constexpr TextField<EntrySummaryInfo> SummaryTexts[] = {
     {"Preparing", &EntrySummaryInfo::preparing},
     {"Sent", &EntrySummaryInfo::sent},
     {"error", &EntrySummaryInfo::error},
     {"message", &EntrySummaryInfo::message},
 };
 
-constexpr TextChild<EventEntryInfo> EventTexts[] = {
+constexpr TextField<EventEntryInfo> EventTexts[] = {
     {"program_id", &EventEntryInfo::programId},
     {"program_name", &EventEntryInfo::programName},
     {"target_item_program_id", &EventEntryInfo::targetItemProgramId},
@@ -166,18 +166,12 @@ bool ReadEntrySummary(EntrySummaryInfo& record, const XMLElement* element) {
 
 bool ReadMetadataEntry(MetadataEntryInfo& record, const XMLElement* entry) {
     return ReadBlock(record, entry, "entry", [&](const XMLElement& child) {
-        if (Named(child, "title")) {
-            ReadText(record.title, child);
-        } else if (Named(child, "id")) {
-            ReadText(record.id, child);
-        } else if (Named(child, "link")) {
+        const ChildRead basic = ReadEntryBasics(record, child);
+        if (basic != ChildRead::NotShared) return basic == ChildRead::Read;
+        if (Named(child, "link")) {
             ReadEntryLink(record.link, &child);
-        } else if (Named(child, "updated")) {
-            ReadDate(record.updated, child);
         } else if (Named(child, "published")) {
             ReadDate(record.published, child);
-        } else if (Named(child, "author")) {
-            ReadAtomPerson(record.author, &child);
         } else if (Named(child, "contributor")) {
             ReadAtomPerson(record.contributors.emplace_back(), &child);
         } else if (Named(child, "category")) {

@@ -9,39 +9,54 @@ namespace Corvane::SDK {
 namespace {
 
 using namespace AtomReading;
-using tinyxml2::XMLAttribute;
 using tinyxml2::XMLElement;
 
 void ReadCounter(int32_t& counter, const XMLElement& element) {
     if (const char* content = ContentOf(element)) counter = DecimalOrZero<int32_t>(content);
 }
 
-enum class ChildRead { Read, Rejected, NotShared };
+constexpr TextField<AtomLinkInfo> LinkAttributes[] = {
+    {"rel", &AtomLinkInfo::rel},
+    {"href", &AtomLinkInfo::href},
+    {"src", &AtomLinkInfo::src},
+    {"type", &AtomLinkInfo::type},
+};
 
-ChildRead Outcome(bool read) { return read ? ChildRead::Read : ChildRead::Rejected; }
+constexpr TextField<AtomCategoryInfo> CategoryAttributes[] = {
+    {"scheme", &AtomCategoryInfo::scheme},
+    {"term", &AtomCategoryInfo::term},
+    {"options", &AtomCategoryInfo::options},
+};
+
+constexpr TextField<ClipFileInfo> FileContentAttributes[] = {
+    {"type", &ClipFileInfo::contentType},
+    {"src", &ClipFileInfo::contentSrc},
+};
+
+// The clip main element inside a "content": the first "ClipMain", else the
+// first "ZedraMain"; null when there is neither.
+const XMLElement* ClipMainOf(const XMLElement& content) {
+    const XMLElement* clipMain = content.FirstChildElement("ClipMain");
+    return clipMain != nullptr ? clipMain : content.FirstChildElement("ZedraMain");
+}
 
 // The children that shot and clip entries share. A child that cannot be read
 // rejects the entry.
 template <class Record>
 ChildRead ReadSharedEntryChild(Record& record, const XMLElement& child) {
-    if (Named(child, "title")) {
-        ReadText(record.title, child);
-    } else if (Named(child, "id")) {
-        ReadText(record.id, child);
-    } else if (Named(child, "updated")) {
-        ReadDate(record.updated, child);
-    } else if (Named(child, "published")) {
+    const ChildRead basic = ReadEntryBasics(record, child);
+    if (basic != ChildRead::NotShared) return basic;
+    if (Named(child, "published")) {
         ReadDate(record.published, child);
-    } else if (Named(child, "author")) {
-        return Outcome(ReadAtomPerson(record.author, &child));
-    } else if (Named(child, "category")) {
-        return Outcome(ReadCategory(record.category, &child));
-    } else if (Named(child, "content")) {
-        return Outcome(ReadClipContent(record.content, &child));
-    } else {
-        return ChildRead::NotShared;
+        return ChildRead::Read;
     }
-    return ChildRead::Read;
+    if (Named(child, "category")) return Outcome(ReadCategory(record.category, &child));
+    if (Named(child, "content")) {
+        if (!ReadClipContent(record.content, &child)) return ChildRead::Rejected;
+        record.clipMain = ClipMainOf(child);
+        return ChildRead::Read;
+    }
+    return ChildRead::NotShared;
 }
 
 }  // namespace
@@ -55,29 +70,28 @@ bool ReadAtomFeed(AtomFeedDocument& document, const XMLElement* root) {
     if (root == nullptr) return true;
     return Guarded([&] {
         AtomFeedInfo& info = document.info;
-        for (const XMLElement* child = root->FirstChildElement(); child != nullptr;
-             child = child->NextSiblingElement()) {
-            if (Named(*child, "entry")) {
-                document.entries.push_back(child);
-            } else if (Named(*child, "title")) {
-                ReadText(info.title, *child);
-            } else if (Named(*child, "link")) {
+        for (const XMLElement& child : ChildElements(*root)) {
+            if (Named(child, "entry")) {
+                document.entries.push_back(&child);
+            } else if (Named(child, "title")) {
+                ReadText(info.title, child);
+            } else if (Named(child, "link")) {
                 AtomFeedLink link;
-                if (const char* rel = child->Attribute("rel")) link.rel = rel;
-                if (const char* href = child->Attribute("href")) link.href = href;
+                if (const char* rel = child.Attribute("rel")) link.rel = rel;
+                if (const char* href = child.Attribute("href")) link.href = href;
                 info.links.push_back(std::move(link));
-            } else if (Named(*child, "author")) {
-                ReadAtomPerson(info.author, child);
-            } else if (Named(*child, "updated")) {
-                ReadDate(info.updated, *child);
-            } else if (Named(*child, "id")) {
-                ReadText(info.id, *child);
-            } else if (Named(*child, "opensearch:totalResults")) {
-                ReadCounter(document.totalResults, *child);
-            } else if (Named(*child, "opensearch:startIndex")) {
-                ReadCounter(document.startIndex, *child);
-            } else if (Named(*child, "opensearch:itemsPerPage")) {
-                ReadCounter(document.itemsPerPage, *child);
+            } else if (Named(child, "author")) {
+                ReadAtomPerson(info.author, &child);
+            } else if (Named(child, "updated")) {
+                ReadDate(info.updated, child);
+            } else if (Named(child, "id")) {
+                ReadText(info.id, child);
+            } else if (Named(child, "opensearch:totalResults")) {
+                ReadCounter(document.totalResults, child);
+            } else if (Named(child, "opensearch:startIndex")) {
+                ReadCounter(document.startIndex, child);
+            } else if (Named(child, "opensearch:itemsPerPage")) {
+                ReadCounter(document.itemsPerPage, child);
             }
         }
         return true;
@@ -100,12 +114,11 @@ bool ReadAtomPerson(AtomPersonInfo& person, const XMLElement* element) {
     person = AtomPersonInfo{};
     if (element == nullptr) return false;
     return Guarded([&] {
-        for (const XMLElement* child = element->FirstChildElement(); child != nullptr;
-             child = child->NextSiblingElement()) {
-            if (Named(*child, "name")) {
-                ReadText(person.name, *child);
-            } else if (Named(*child, "uri")) {
-                ReadText(person.uri, *child);
+        for (const XMLElement& child : ChildElements(*element)) {
+            if (Named(child, "name")) {
+                ReadText(person.name, child);
+            } else if (Named(child, "uri")) {
+                ReadText(person.uri, child);
             }
         }
         return true;
@@ -116,18 +129,7 @@ bool ReadEntryLink(AtomLinkInfo& link, const XMLElement* element) {
     link = AtomLinkInfo{};
     if (element == nullptr) return false;
     return Guarded([&] {
-        for (const XMLAttribute* attribute = element->FirstAttribute(); attribute != nullptr;
-             attribute = attribute->Next()) {
-            if (Named(*attribute, "rel")) {
-                link.rel = attribute->Value();
-            } else if (Named(*attribute, "href")) {
-                link.href = attribute->Value();
-            } else if (Named(*attribute, "src")) {
-                link.src = attribute->Value();
-            } else if (Named(*attribute, "type")) {
-                link.type = attribute->Value();
-            }
-        }
+        ReadTextAttributes(link, *element, LinkAttributes);
         return true;
     });
 }
@@ -136,24 +138,14 @@ bool ReadCategory(AtomCategoryInfo& category, const XMLElement* element) {
     category = AtomCategoryInfo{};
     if (element == nullptr || !Named(*element, "category")) return false;
     return Guarded([&] {
-        for (const XMLAttribute* attribute = element->FirstAttribute(); attribute != nullptr;
-             attribute = attribute->Next()) {
-            if (Named(*attribute, "scheme")) {
-                category.scheme = attribute->Value();
-            } else if (Named(*attribute, "term")) {
-                category.term = attribute->Value();
-            } else if (Named(*attribute, "options")) {
-                category.options = attribute->Value();
-            }
-        }
+        ReadTextAttributes(category, *element, CategoryAttributes);
         return true;
     });
 }
 
 bool ReadClipContent(std::string& content, const XMLElement* element) {
     if (element == nullptr || !Named(*element, "content")) return false;
-    const XMLElement* clipMain = element->FirstChildElement("ClipMain");
-    if (clipMain == nullptr) clipMain = element->FirstChildElement("ZedraMain");
+    const XMLElement* clipMain = ClipMainOf(*element);
     if (clipMain == nullptr) return false;
     return Guarded([&] {
         tinyxml2::XMLPrinter printer(nullptr, false);
@@ -164,61 +156,31 @@ bool ReadClipContent(std::string& content, const XMLElement* element) {
 }
 
 bool ReadShotEntry(ShotEntryInfo& record, const XMLElement* entry) {
-    record = ShotEntryInfo{};
-    if (!IsEntryWithChildren(entry)) return false;
-    return Guarded([&] {
-        for (const XMLElement* child = entry->FirstChildElement(); child != nullptr;
-             child = child->NextSiblingElement()) {
-            ChildRead read = ReadSharedEntryChild(record, *child);
-            if (read == ChildRead::NotShared && Named(*child, "link")) {
-                read = Outcome(ReadEntryLink(record.link, child));
-            } else if (read == ChildRead::NotShared && Named(*child, "icon")) {
-                read = Outcome(ReadEntryLink(record.icon, child));
-            }
-            if (read == ChildRead::Rejected) return false;
+    return ReadBlock(record, entry, "entry", [&](const XMLElement& child) {
+        ChildRead read = ReadSharedEntryChild(record, child);
+        if (read == ChildRead::NotShared && Named(child, "link")) {
+            read = Outcome(ReadEntryLink(record.link, &child));
+        } else if (read == ChildRead::NotShared && Named(child, "icon")) {
+            read = Outcome(ReadEntryLink(record.icon, &child));
         }
-        return true;
+        return read != ChildRead::Rejected;
     });
 }
 
 bool ReadClipEntry(ClipEntryInfo& record, const XMLElement* entry) {
-    record = ClipEntryInfo{};
-    if (!IsEntryWithChildren(entry)) return false;
-    return Guarded([&] {
-        for (const XMLElement* child = entry->FirstChildElement(); child != nullptr;
-             child = child->NextSiblingElement()) {
-            ChildRead read = ReadSharedEntryChild(record, *child);
-            if (read == ChildRead::NotShared && Named(*child, "link")) {
-                read = Outcome(ReadEntryLink(record.links.emplace_back(), child));
-            }
-            if (read == ChildRead::Rejected) return false;
+    return ReadBlock(record, entry, "entry", [&](const XMLElement& child) {
+        ChildRead read = ReadSharedEntryChild(record, child);
+        if (read == ChildRead::NotShared && Named(child, "link")) {
+            read = Outcome(ReadEntryLink(record.links.emplace_back(), &child));
         }
-        return true;
+        return read != ChildRead::Rejected;
     });
 }
 
 bool ReadClipFileEntry(ClipFileInfo& record, const XMLElement* entry) {
-    record = ClipFileInfo{};
-    if (!IsEntryWithChildren(entry)) return false;
-    return Guarded([&] {
-        for (const XMLElement* child = entry->FirstChildElement(); child != nullptr;
-             child = child->NextSiblingElement()) {
-            if (Named(*child, "title")) {
-                ReadText(record.title, *child);
-            } else if (Named(*child, "id")) {
-                ReadText(record.id, *child);
-            } else if (Named(*child, "updated")) {
-                ReadDate(record.updated, *child);
-            } else if (Named(*child, "content")) {
-                for (const XMLAttribute* attribute = child->FirstAttribute(); attribute != nullptr;
-                     attribute = attribute->Next()) {
-                    if (Named(*attribute, "type")) {
-                        record.contentType = attribute->Value();
-                    } else if (Named(*attribute, "src")) {
-                        record.contentSrc = attribute->Value();
-                    }
-                }
-            }
+    return ReadBlock(record, entry, "entry", [&](const XMLElement& child) {
+        if (!ReadEntryHeader(record, child) && Named(child, "content")) {
+            ReadTextAttributes(record, child, FileContentAttributes);
         }
         return true;
     });

@@ -83,6 +83,8 @@ struct ShotEntryInfo {
     AtomPersonInfo author;
     AtomCategoryInfo category;
     std::string content;  // the clip main element inside "content", as indented XML text
+    // The same element, parsed: it points into the document and lives as long as it.
+    const tinyxml2::XMLElement* clipMain = nullptr;
 };
 
 // One clip of a shot's clip feed: every "link" is kept, in document order.
@@ -95,6 +97,7 @@ struct ClipEntryInfo {
     AtomPersonInfo author;
     AtomCategoryInfo category;
     std::string content;
+    const tinyxml2::XMLElement* clipMain = nullptr;  // as in ShotEntryInfo
 };
 
 // One file of a clip's file feed; the title names the kind of file.
@@ -134,7 +137,9 @@ bool ReadClipContent(std::string& content, const tinyxml2::XMLElement* element);
 
 // False when the element is not an "entry" or has no child element, or when
 // its link, icon, author, category or content cannot be read (a content
-// without a clip main element rejects the entry).
+// without a clip main element rejects the entry). The content comes both as
+// text and as the parsed element; SetParsedClipContent (AtomEntryElements.h)
+// hands both to a content element.
 bool ReadShotEntry(ShotEntryInfo& record, const tinyxml2::XMLElement* entry);
 bool ReadClipEntry(ClipEntryInfo& record, const tinyxml2::XMLElement* entry);
 // False when the element is not an "entry" or has no child element.

@@ -1,31 +1,22 @@
 #pragma once
 
-// What the Atom readers share (see the reading rules in AtomReader.h): exact
-// name matching, an element's text, the guard that turns a failed
-// allocation into a false result, and the frame of a block reader.
+// What the Atom readers share (see the reading rules in AtomReader.h) on top
+// of XmlReading.h: texts and dates of child elements, the children that every
+// entry has, the guard that turns a failed allocation into a false result,
+// and the frame of a block reader.
 
 #include <tinyxml2.h>
 
 #include <cstddef>
-#include <cstring>
 #include <string>
 
+#include "sdk/element/AtomReader.h"
 #include "sdk/element/AtomValues.h"
+#include "sdk/element/XmlReading.h"
 
 namespace Corvane::SDK::AtomReading {
 
-inline bool Named(const tinyxml2::XMLElement& element, const char* name) {
-    return std::strcmp(element.Name(), name) == 0;
-}
-inline bool Named(const tinyxml2::XMLAttribute& attribute, const char* name) {
-    return std::strcmp(attribute.Name(), name) == 0;
-}
-
-// The value of the element's first child node, or null when it has none.
-inline const char* ContentOf(const tinyxml2::XMLElement& element) {
-    const tinyxml2::XMLNode* first = element.FirstChild();
-    return first != nullptr ? first->Value() : nullptr;
-}
+using namespace XmlReading;
 
 // An element without content leaves the field as it was.
 inline void ReadText(std::string& field, const tinyxml2::XMLElement& element) {
@@ -42,8 +33,6 @@ inline bool IsNamedWithChildren(const tinyxml2::XMLElement* element, const char*
     return element != nullptr && Named(*element, name) && element->FirstChildElement() != nullptr;
 }
 
-inline bool IsEntryWithChildren(const tinyxml2::XMLElement* entry) { return IsNamedWithChildren(entry, "entry"); }
-
 // Runs a reader's body; a failed allocation ends it with false.
 template <class Body>
 bool Guarded(Body&& body) noexcept {
@@ -54,23 +43,55 @@ bool Guarded(Body&& body) noexcept {
     }
 }
 
-// A child element whose text goes to a text field of Record.
+// A child element or attribute whose text goes to a text field of Record.
 template <class Record>
-struct TextChild {
+struct TextField {
     const char* name;
     std::string Record::*field;
 };
 
 // Reads the child into the field of its name; false when no field has it.
 template <class Record, size_t Count>
-bool ReadTextChild(Record& record, const tinyxml2::XMLElement& child, const TextChild<Record> (&fields)[Count]) {
-    for (const TextChild<Record>& text : fields) {
-        if (Named(child, text.name)) {
-            ReadText(record.*text.field, child);
-            return true;
-        }
+bool ReadTextChild(Record& record, const tinyxml2::XMLElement& child, const TextField<Record> (&fields)[Count]) {
+    return ReadNamedChild(child, fields,
+                          [&](const TextField<Record>& text, const char* content) { record.*text.field = content; });
+}
+
+// Reads each attribute of element into the field of its name.
+template <class Record, size_t Count>
+void ReadTextAttributes(Record& record, const tinyxml2::XMLElement& element, const TextField<Record> (&fields)[Count]) {
+    ReadNamedAttributes(element, fields,
+                        [&](const TextField<Record>& text, const char* value) { record.*text.field = value; });
+}
+
+// What an entry reader made of one child element.
+enum class ChildRead { Read, Rejected, NotShared };
+
+inline ChildRead Outcome(bool read) { return read ? ChildRead::Read : ChildRead::Rejected; }
+
+// The children that every entry record has: "title", "id" and "updated".
+// False for any other child.
+template <class Record>
+bool ReadEntryHeader(Record& record, const tinyxml2::XMLElement& child) {
+    if (Named(child, "title")) {
+        ReadText(record.title, child);
+    } else if (Named(child, "id")) {
+        ReadText(record.id, child);
+    } else if (Named(child, "updated")) {
+        ReadDate(record.updated, child);
+    } else {
+        return false;
     }
-    return false;
+    return true;
+}
+
+// The header children and "author", which every entry but a file has.
+// NotShared for any other child.
+template <class Record>
+ChildRead ReadEntryBasics(Record& record, const tinyxml2::XMLElement& child) {
+    if (ReadEntryHeader(record, child)) return ChildRead::Read;
+    if (Named(child, "author")) return Outcome(ReadAtomPerson(record.author, &child));
+    return ChildRead::NotShared;
 }
 
 // The frame of a block reader: clears the record, takes only an element of
@@ -81,9 +102,8 @@ bool ReadBlock(Record& record, const tinyxml2::XMLElement* element, const char* 
     record = Record{};
     if (!IsNamedWithChildren(element, name)) return false;
     return Guarded([&] {
-        for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child != nullptr;
-             child = child->NextSiblingElement()) {
-            if (!readChild(*child)) return false;
+        for (const tinyxml2::XMLElement& child : ChildElements(*element)) {
+            if (!readChild(child)) return false;
         }
         return true;
     });
@@ -92,7 +112,7 @@ bool ReadBlock(Record& record, const tinyxml2::XMLElement* element, const char* 
 // A block whose children are all texts.
 template <class Record, size_t Count>
 bool ReadTextBlock(Record& record, const tinyxml2::XMLElement* element, const char* name,
-                   const TextChild<Record> (&fields)[Count]) noexcept {
+                   const TextField<Record> (&fields)[Count]) noexcept {
     return ReadBlock(record, element, name, [&](const tinyxml2::XMLElement& child) {
         ReadTextChild(record, child, fields);
         return true;

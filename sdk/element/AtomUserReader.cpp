@@ -43,7 +43,7 @@ void ReadVCardField(UserVCardInfo& vcard, const XMLElement& div, std::string_vie
     }
 }
 
-constexpr TextChild<EquipStatusSummaryInfo> SummaryTexts[] = {
+constexpr TextField<EquipStatusSummaryInfo> SummaryTexts[] = {
     {"version", &EquipStatusSummaryInfo::version},
     {"available_functions", &EquipStatusSummaryInfo::availableFunctions},
     {"enabled_functions", &EquipStatusSummaryInfo::enabledFunctions},
@@ -51,7 +51,7 @@ constexpr TextChild<EquipStatusSummaryInfo> SummaryTexts[] = {
     {"customized_bits", &EquipStatusSummaryInfo::customizedBits},
 };
 
-constexpr TextChild<EquipStatusPropertiesInfo> PropertiesTexts[] = {
+constexpr TextField<EquipStatusPropertiesInfo> PropertiesTexts[] = {
     {"activities", &EquipStatusPropertiesInfo::activities},
     {"media_serial", &EquipStatusPropertiesInfo::mediaSerial},
     {"media_type", &EquipStatusPropertiesInfo::mediaType},
@@ -63,7 +63,7 @@ constexpr TextChild<EquipStatusPropertiesInfo> PropertiesTexts[] = {
     {"gps_source", &EquipStatusPropertiesInfo::gpsSource},
 };
 
-constexpr TextChild<EquipStatusStreamDeviceInfo> StreamDeviceTexts[] = {
+constexpr TextField<EquipStatusStreamDeviceInfo> StreamDeviceTexts[] = {
     {"vendor", &EquipStatusStreamDeviceInfo::vendor},
     {"serial", &EquipStatusStreamDeviceInfo::serial},
     {"message", &EquipStatusStreamDeviceInfo::message},
@@ -76,7 +76,7 @@ constexpr TextChild<EquipStatusStreamDeviceInfo> StreamDeviceTexts[] = {
     {"bitrate_down", &EquipStatusStreamDeviceInfo::bitrateDown},
 };
 
-constexpr TextChild<EquipStatusStreamingInfo> StreamingTexts[] = {
+constexpr TextField<EquipStatusStreamingInfo> StreamingTexts[] = {
     {"network", &EquipStatusStreamingInfo::network},
     {"version", &EquipStatusStreamingInfo::version},
     {"available_streaming", &EquipStatusStreamingInfo::availableStreaming},
@@ -87,14 +87,14 @@ constexpr TextChild<EquipStatusStreamingInfo> StreamingTexts[] = {
     {"pair", &EquipStatusStreamingInfo::pair},
 };
 
-constexpr TextChild<EquipStatusFtpInfo> FtpTexts[] = {
+constexpr TextField<EquipStatusFtpInfo> FtpTexts[] = {
     {"protocol", &EquipStatusFtpInfo::protocol},
     {"content_notification", &EquipStatusFtpInfo::contentNotification},
     {"remained_proxy", &EquipStatusFtpInfo::remainedProxy},
     {"remained_playlist", &EquipStatusFtpInfo::remainedPlaylist},
 };
 
-constexpr TextChild<EquipmentInfo> EquipmentTexts[] = {
+constexpr TextField<EquipmentInfo> EquipmentTexts[] = {
     {"name", &EquipmentInfo::name},
     {"type", &EquipmentInfo::type},
     {"network_id", &EquipmentInfo::networkId},
@@ -121,16 +121,10 @@ std::vector<VCardNote> ParseVCardNote(std::string_view text) {
 
 bool ReadUserEntry(UserEntryInfo& record, const XMLElement* entry) {
     return ReadBlock(record, entry, "entry", [&](const XMLElement& child) {
-        if (Named(child, "title")) {
-            ReadText(record.title, child);
-        } else if (Named(child, "id")) {
-            ReadText(record.id, child);
-        } else if (Named(child, "link")) {
+        const ChildRead basic = ReadEntryBasics(record, child);
+        if (basic != ChildRead::NotShared) return basic == ChildRead::Read;
+        if (Named(child, "link")) {
             ReadEntryLink(record.links.emplace_back(), &child);
-        } else if (Named(child, "author")) {
-            ReadAtomPerson(record.author, &child);
-        } else if (Named(child, "updated")) {
-            ReadDate(record.updated, child);
         } else if (Named(child, "content") && !ReadUserVCard(record.vcard, &child)) {
             record.vcard = UserVCardInfo{};
             return false;
@@ -235,18 +229,9 @@ bool ReadDeviceContent(DeviceContentInfo& record, const XMLElement* element) {
 
 bool ReadDeviceEntry(DeviceEntryInfo& record, const XMLElement* entry) {
     return ReadBlock(record, entry, "entry", [&](const XMLElement& child) {
-        if (Named(child, "title")) {
-            ReadText(record.title, child);
-        } else if (Named(child, "id")) {
-            ReadText(record.id, child);
-        } else if (Named(child, "updated")) {
-            ReadDate(record.updated, child);
-        } else if (Named(child, "author")) {
-            ReadAtomPerson(record.author, &child);
-        } else if (Named(child, "content")) {
-            return ReadDeviceContent(record.content, &child);
-        }
-        return true;
+        const ChildRead basic = ReadEntryBasics(record, child);
+        if (basic != ChildRead::NotShared) return basic == ChildRead::Read;
+        return !Named(child, "content") || ReadDeviceContent(record.content, &child);
     });
 }
 
@@ -257,16 +242,10 @@ bool ReadUserDeviceEntry(UserDeviceInfo& record, const XMLElement* entry) {
     }
     // The entry's own name is not examined.
     return ReadBlock(record, entry, entry->Name(), [&](const XMLElement& child) {
-        if (Named(child, "title")) {
-            ReadText(record.title, child);
-        } else if (Named(child, "id")) {
-            ReadText(record.id, child);
-        } else if (Named(child, "link")) {
+        const ChildRead basic = ReadEntryBasics(record, child);
+        if (basic != ChildRead::NotShared) return basic == ChildRead::Read;
+        if (Named(child, "link")) {
             ReadEntryLink(record.links.emplace_back(), &child);
-        } else if (Named(child, "author")) {
-            ReadAtomPerson(record.author, &child);
-        } else if (Named(child, "updated")) {
-            ReadDate(record.updated, child);
         } else if (Named(child, "entry")) {
             DeviceEntryInfo device;
             if (!ReadDeviceEntry(device, &child)) return false;

@@ -13,12 +13,13 @@
 
 #include "sdk/element/ClipElementInterfaces.h"
 #include "sdk/element/ElementProperties.h"
+#include "sdk/element/SharedTextMembers.h"
 
 namespace Corvane::SDK {
 
 class ConnectionElement final : public DataElementOf<IConnectionElement> {
 public:
-    explicit ConnectionElement(IDataElement* owner) : DataElementOf(35, owner) {}
+    explicit ConnectionElement(IDataElement* owner) : DataElementOf(ElementType::Connection, owner) {}
 
     const char* GetZedraSerialNo() override { return zedraSerialNo_.Get(); }
     HRESULT SetZedraSerialNo(const char* value) override { return zedraSerialNo_.Set(value); }
@@ -35,7 +36,7 @@ private:
 
 class RelationElement final : public DataElementOf<IRelationElement> {
 public:
-    explicit RelationElement(IDataElement* owner) : DataElementOf(34, owner) {}
+    explicit RelationElement(IDataElement* owner) : DataElementOf(ElementType::Relation, owner) {}
 
     int64_t GetOffsetInShot() override { return offsetInShot_.Get(); }
     HRESULT SetOffsetInShot(int64_t value) override { return offsetInShot_.Set(value); }
@@ -61,7 +62,7 @@ private:
 
 class CodecElement final : public DataElementOf<ICodecElement> {
 public:
-    explicit CodecElement(IDataElement* owner) : DataElementOf(38, owner) {}
+    explicit CodecElement(IDataElement* owner) : DataElementOf(ElementType::Codec, owner) {}
 
     const char* GetValue() override { return value_.Get(); }
     HRESULT SetValue(const char* value) override { return value_.Set(value); }
@@ -81,7 +82,7 @@ private:
 
 class FrameRateElement final : public DataElementOf<IFrameRateElement> {
 public:
-    explicit FrameRateElement(IDataElement* owner) : DataElementOf(37, owner) {}
+    explicit FrameRateElement(IDataElement* owner) : DataElementOf(ElementType::FrameRate, owner) {}
 
     const char* GetValue() override { return value_.Get(); }
     HRESULT SetValue(const char* value) override { return value_.Set(value); }
@@ -95,7 +96,7 @@ private:
 
 class IndexElement final : public DataElementOf<IIndexElement> {
 public:
-    explicit IndexElement(IDataElement* owner) : DataElementOf(41, owner) {}
+    explicit IndexElement(IDataElement* owner) : DataElementOf(ElementType::Index, owner) {}
 
     int64_t GetStartByteOffset() override { return startByteOffset_.Get(); }
     HRESULT SetStartByteOffset(int64_t value) override { return startByteOffset_.Set(value); }
@@ -109,7 +110,7 @@ private:
 
 class VideoElement final : public DataElementOf<IVideoElement> {
 public:
-    explicit VideoElement(IDataElement* owner) : DataElementOf(55, owner) {}
+    explicit VideoElement(IDataElement* owner) : DataElementOf(ElementType::Video, owner) {}
 
     bool GetFlag() override { return flag_.Get(); }
     void SetFlag(bool value) override { flag_.Set(value); }
@@ -171,7 +172,7 @@ private:
 
 class AudioElement final : public DataElementOf<IAudioElement> {
 public:
-    explicit AudioElement(IDataElement* owner) : DataElementOf(39, owner) {}
+    explicit AudioElement(IDataElement* owner) : DataElementOf(ElementType::Audio, owner) {}
 
     const char* GetAudioFormat() override { return audioFormat_.Get(); }
     HRESULT SetAudioFormat(const char* value) override { return audioFormat_.Set(value); }
@@ -197,11 +198,11 @@ private:
     ChildProperty<IndexElement> audioIndex_{this};
 };
 
-using AudioElementList = ElementList<AudioElement, 40>;
+using AudioElementList = ElementList<AudioElement, ElementType::AudioList>;
 
 class AccessElement final : public DataElementOf<IAccessElement> {
 public:
-    explicit AccessElement(IDataElement* owner) : DataElementOf(43, owner) {}
+    explicit AccessElement(IDataElement* owner) : DataElementOf(ElementType::Access, owner) {}
 
     const char* GetCreator() override { return creator_.Get(); }
     HRESULT SetCreator(const char* value) override { return creator_.Set(value); }
@@ -221,7 +222,7 @@ private:
 
 class DeviceElement final : public DataElementOf<IDeviceElement> {
 public:
-    explicit DeviceElement(IDataElement* owner) : DataElementOf(44, owner) {}
+    explicit DeviceElement(IDataElement* owner) : DataElementOf(ElementType::Device, owner) {}
 
     const char* GetManufacturer() override { return manufacturer_.Get(); }
     HRESULT SetManufacturer(const char* value) override { return manufacturer_.Set(value); }
@@ -236,32 +237,23 @@ private:
     TextProperty modelName_;
 };
 
-class LocationElement final : public DataElementOf<ILocationElement> {
+class LocationElement final : public PositionTextsOf<ILocationElement> {
 public:
-    explicit LocationElement(IDataElement* owner) : DataElementOf(46, owner) {}
+    explicit LocationElement(IDataElement* owner) : PositionTexts(ElementType::Location, owner) {}
 
-    const char* GetAltitude() override { return altitude_.Get(); }
-    HRESULT SetAltitude(const char* value) override { return altitude_.Set(value); }
-    const char* GetLongitude() override { return longitude_.Get(); }
-    HRESULT SetLongitude(const char* value) override { return longitude_.Set(value); }
-    const char* GetLatitude() override { return latitude_.Get(); }
-    HRESULT SetLatitude(const char* value) override { return latitude_.Set(value); }
     const char* GetSource() override { return source_.Get(); }
     HRESULT SetSource(const char* value) override { return source_.Set(value); }
     const char* GetPlaceName() override { return placeName_.Get(); }
     HRESULT SetPlaceName(const char* value) override { return placeName_.Set(value); }
 
 private:
-    TextProperty altitude_;
-    TextProperty longitude_;
-    TextProperty latitude_;
     TextProperty source_;
     TextProperty placeName_;
 };
 
 class ShootElement final : public DataElementOf<IShootElement> {
 public:
-    explicit ShootElement(IDataElement* owner) : DataElementOf(55, owner) {}
+    explicit ShootElement(IDataElement* owner) : DataElementOf(ElementType::Shoot, owner) {}
 
     const char* GetShooter() override { return shooter_.Get(); }
     HRESULT SetShooter(const char* value) override { return shooter_.Set(value); }
@@ -282,7 +274,7 @@ private:
 
 class ScenarioElement final : public DataElementOf<IScenarioElement> {
 public:
-    explicit ScenarioElement(IDataElement* owner) : DataElementOf(55, owner) {}
+    explicit ScenarioElement(IDataElement* owner) : DataElementOf(ElementType::Scenario, owner) {}
 
     const char* GetProgramName() override { return programName_.Get(); }
     HRESULT SetProgramName(const char* value) override { return programName_.Set(value); }
@@ -297,26 +289,14 @@ private:
     Int32Property takeNo_;
 };
 
-class NewsElement final : public DataElementOf<INewsElement> {
+class NewsElement final : public NewsTextsOf<INewsElement> {
 public:
-    explicit NewsElement(IDataElement* owner) : DataElementOf(48, owner) {}
-
-    const char* GetReporter() override { return reporter_.Get(); }
-    HRESULT SetReporter(const char* value) override { return reporter_.Set(value); }
-    const char* GetPurpose() override { return purpose_.Get(); }
-    HRESULT SetPurpose(const char* value) override { return purpose_.Set(value); }
-    const char* GetObject() override { return object_.Get(); }
-    HRESULT SetObject(const char* value) override { return object_.Set(value); }
-
-private:
-    TextProperty reporter_;
-    TextProperty purpose_;
-    TextProperty object_;
+    explicit NewsElement(IDataElement* owner) : NewsTextsOf(ElementType::News, owner) {}
 };
 
 class VoiceElement final : public DataElementOf<IVoiceElement> {
 public:
-    explicit VoiceElement(IDataElement* owner) : DataElementOf(55, owner) {}
+    explicit VoiceElement(IDataElement* owner) : DataElementOf(ElementType::Voice, owner) {}
 
     const char* GetVoiceFormat() override { return voiceFormat_.Get(); }
     HRESULT SetVoiceFormat(const char* value) override { return voiceFormat_.Set(value); }
@@ -336,7 +316,7 @@ private:
 
 class MemoElement final : public DataElementOf<IMemoElement> {
 public:
-    explicit MemoElement(IDataElement* owner) : DataElementOf(49, owner) {}
+    explicit MemoElement(IDataElement* owner) : DataElementOf(ElementType::Memo, owner) {}
 
     int32_t GetNumber() override { return number_.Get(); }
     HRESULT SetNumber(int32_t value) override { return number_.Set(value); }
@@ -358,11 +338,11 @@ private:
     ChildProperty<VoiceElement> voice_{this};
 };
 
-using MemoElementList = ElementList<MemoElement, 50>;
+using MemoElementList = ElementList<MemoElement, ElementType::MemoList>;
 
 class ThumbnailElement final : public DataElementOf<IThumbnailElement> {
 public:
-    explicit ThumbnailElement(IDataElement* owner) : DataElementOf(55, owner) {}
+    explicit ThumbnailElement(IDataElement* owner) : DataElementOf(ElementType::Thumbnail, owner) {}
 
     int64_t GetFrameOffset() override { return frameOffset_.Get(); }
     HRESULT SetFrameOffset(int64_t value) override { return frameOffset_.Set(value); }
@@ -382,7 +362,7 @@ private:
 
 class ProxyVideoElement final : public DataElementOf<IProxyVideoElement> {
 public:
-    explicit ProxyVideoElement(IDataElement* owner) : DataElementOf(54, owner) {}
+    explicit ProxyVideoElement(IDataElement* owner) : DataElementOf(ElementType::ProxyVideo, owner) {}
 
     const char* GetProxyVideoCodec() override { return proxyVideoCodec_.Get(); }
     HRESULT SetProxyVideoCodec(const char* value) override { return proxyVideoCodec_.Set(value); }
@@ -408,7 +388,7 @@ private:
 
 class ProxyAudioElement final : public DataElementOf<IProxyAudioElement> {
 public:
-    explicit ProxyAudioElement(IDataElement* owner) : DataElementOf(55, owner) {}
+    explicit ProxyAudioElement(IDataElement* owner) : DataElementOf(ElementType::ProxyAudio, owner) {}
 
     const char* GetProxyAudioCodec() override { return proxyAudioCodec_.Get(); }
     HRESULT SetProxyAudioCodec(const char* value) override { return proxyAudioCodec_.Set(value); }
@@ -426,11 +406,11 @@ private:
     TextProperty originalChannel_;
 };
 
-using ProxyAudioElementList = ElementList<ProxyAudioElement, 56>;
+using ProxyAudioElementList = ElementList<ProxyAudioElement, ElementType::ProxyAudioList>;
 
 class ProxyElement final : public DataElementOf<IProxyElement> {
 public:
-    explicit ProxyElement(IDataElement* owner) : DataElementOf(53, owner) {}
+    explicit ProxyElement(IDataElement* owner) : DataElementOf(ElementType::Proxy, owner) {}
 
     const char* GetProxyFormat() override { return proxyFormat_.Get(); }
     HRESULT SetProxyFormat(const char* value) override { return proxyFormat_.Set(value); }
@@ -447,7 +427,7 @@ private:
 
 class MetadataElement final : public DataElementOf<IMetadataElement> {
 public:
-    explicit MetadataElement(IDataElement* owner) : DataElementOf(42, owner) {}
+    explicit MetadataElement(IDataElement* owner) : DataElementOf(ElementType::Metadata, owner) {}
 
     const char* GetUserClipName() override { return userClipName_.Get(); }
     HRESULT SetUserClipName(const char* value) override { return userClipName_.Set(value); }
@@ -494,7 +474,7 @@ private:
 
 class ClipVersionElement final : public DataElementOf<IClipVersionElement> {
 public:
-    explicit ClipVersionElement(IDataElement* owner) : DataElementOf(33, owner) {}
+    explicit ClipVersionElement(IDataElement* owner) : DataElementOf(ElementType::ClipVersion, owner) {}
 
     int32_t GetVersion() override { return version_; }
     HRESULT SetVersion(int32_t version) override;
@@ -511,7 +491,7 @@ private:
 
 class ClipElement final : public DataElementOf<IClipElement> {
 public:
-    explicit ClipElement(IDataElement* owner) : DataElementOf(32, owner) {}
+    explicit ClipElement(IDataElement* owner) : DataElementOf(ElementType::Clip, owner) {}
 
     IClipVersionElement* GetClipVersion() override { return clipVersion_.Get(); }
     const char* GetClipName() override { return clipName_.Get(); }

@@ -7,7 +7,7 @@
 
 namespace Corvane::SDK {
 
-HRESULT ClipMetadata::OptionalText::Set(const char* text) noexcept {
+HRESULT OptionalTextProperty::Set(const char* text) noexcept {
     if (text == nullptr) {
         value_.reset();
         return S_OK;

@@ -8,11 +8,27 @@
 
 #include "framework/object/Implements.h"
 #include "sdk/element/IClipMetadata.h"
+#include "sdk/element/SharedTextMembers.h"
 
 namespace Corvane::SDK {
 
-// Made by the cloud client with every text absent and both numbers 0.
-class ClipMetadata final : public quenna::Implements<IClipMetadata> {
+// A text that may be absent, with a limit on its length in bytes.
+class OptionalTextProperty {
+public:
+    explicit OptionalTextProperty(size_t limit = std::numeric_limits<size_t>::max()) : limit_(limit) {}
+    // Null when absent.
+    const char* Get() const noexcept { return value_ ? value_->c_str() : nullptr; }
+    // Null makes the text absent; a text over the limit is E_INVALIDARG and changes nothing.
+    HRESULT Set(const char* text) noexcept;
+
+private:
+    std::optional<std::string> value_;
+    size_t limit_;
+};
+
+// Made by the cloud client with every text absent and both numbers 0. The
+// limits are those of the service's fields; the coordinates have none.
+class ClipMetadata final : public PositionTexts<quenna::Implements<IClipMetadata>, OptionalTextProperty> {
 public:
     const char* GetUserClipName() override { return userClipName_.Get(); }
     HRESULT SetUserClipName(const char* value) override { return userClipName_.Set(value); }
@@ -22,12 +38,6 @@ public:
     HRESULT SetShooter(const char* value) override { return shooter_.Set(value); }
     const char* GetPlaceName() override { return placeName_.Get(); }
     HRESULT SetPlaceName(const char* value) override { return placeName_.Set(value); }
-    const char* GetAltitude() override { return altitude_.Get(); }
-    HRESULT SetAltitude(const char* value) override { return altitude_.Set(value); }
-    const char* GetLongitude() override { return longitude_.Get(); }
-    HRESULT SetLongitude(const char* value) override { return longitude_.Set(value); }
-    const char* GetLatitude() override { return latitude_.Get(); }
-    HRESULT SetLatitude(const char* value) override { return latitude_.Set(value); }
     const char* GetProgramName() override { return programName_.Get(); }
     HRESULT SetProgramName(const char* value) override { return programName_.Set(value); }
     int32_t GetSceneNo() override { return sceneNo_; }
@@ -48,32 +58,16 @@ public:
     HRESULT SetObject(const char* value) override { return object_.Set(value); }
 
 private:
-    // A text that may be absent, with a limit on its length in bytes. The
-    // limits are those of the service's fields.
-    class OptionalText {
-    public:
-        explicit OptionalText(size_t limit = std::numeric_limits<size_t>::max()) : limit_(limit) {}
-        const char* Get() const noexcept { return value_ ? value_->c_str() : nullptr; }
-        HRESULT Set(const char* text) noexcept;
-
-    private:
-        std::optional<std::string> value_;
-        size_t limit_;
-    };
-
-    OptionalText userClipName_{100};
-    OptionalText creator_{30};
-    OptionalText shooter_{30};
-    OptionalText placeName_{100};
-    OptionalText altitude_;
-    OptionalText longitude_;
-    OptionalText latitude_;
-    OptionalText programName_{100};
+    OptionalTextProperty userClipName_{100};
+    OptionalTextProperty creator_{30};
+    OptionalTextProperty shooter_{30};
+    OptionalTextProperty placeName_{100};
+    OptionalTextProperty programName_{100};
     int32_t sceneNo_ = 0;
     int32_t takeNo_ = 0;
-    OptionalText reporter_{30};
-    OptionalText purpose_{100};
-    OptionalText object_{100};
+    OptionalTextProperty reporter_{30};
+    OptionalTextProperty purpose_{100};
+    OptionalTextProperty object_{100};
 };
 
 }  // namespace Corvane::SDK

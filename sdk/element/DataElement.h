@@ -11,6 +11,7 @@
 
 #include "framework/object/Implements.h"
 #include "sdk/element/DataElementInterfaces.h"
+#include "sdk/element/ElementType.h"
 
 namespace Corvane::SDK {
 
@@ -24,16 +25,17 @@ public:
     void ForgetOwner() noexcept { owner_ = nullptr; }
 
 protected:
-    DataElement(int32_t elementType, IDataElement* owner) noexcept : elementType_(elementType), owner_(owner) {}
+    DataElement(ElementType type, IDataElement* owner) noexcept
+        : typeCode_(static_cast<int32_t>(type)), owner_(owner) {}
 
-    int32_t ElementType() const noexcept { return elementType_; }
+    int32_t TypeCode() const noexcept { return typeCode_; }
     const char* Text() const noexcept { return text_.c_str(); }
     // Null empties the text; when memory runs out the text stays as it was.
     void AssignText(const char* text) noexcept;
     IDataElement* Owner() const noexcept { return owner_; }
 
 private:
-    const int32_t elementType_;
+    const int32_t typeCode_;
     std::string text_;
     IDataElement* owner_;  // not counted: the owner holds this element, not the other way round
 };
@@ -75,7 +77,7 @@ class DataElementOf : public quenna::ImplementsOn<DataElement, ClassInterface, I
 public:
     using Interface = ClassInterface;
 
-    int32_t GetElementType() override { return this->ElementType(); }
+    int32_t GetElementType() override { return this->TypeCode(); }
     const char* GetText() override { return this->Text(); }
     void SetText(const char* text) override { this->AssignText(text); }
     IDataElement* GetOwner() override { return this->Owner(); }
@@ -83,7 +85,7 @@ public:
     IDataElement* AsDataElement() override { return this; }
 
 protected:
-    DataElementOf(int32_t elementType, IDataElement* owner) noexcept : Base(elementType, owner) {}
+    DataElementOf(ElementType type, IDataElement* owner) noexcept : Base(type, owner) {}
 };
 
 }  // namespace Corvane::SDK

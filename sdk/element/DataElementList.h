@@ -3,7 +3,7 @@
 // The list of elements and its enumerator. A concrete list differs from
 // DataElementList only in its item class and its type code, so it is one line:
 //
-//   using AudioElementList = ElementList<AudioElement, 40>;
+//   using AudioElementList = ElementList<AudioElement, ElementType::AudioList>;
 
 #include <cstdint>
 #include <vector>
@@ -31,7 +31,7 @@ public:
     void SetEnumerationValid() noexcept { enumerationValid_ = true; }
 
 protected:
-    DataElementList(int32_t elementType, IDataElement* owner) noexcept : DataElementOf(elementType, owner) {}
+    DataElementList(ElementType type, IDataElement* owner) noexcept : DataElementOf(type, owner) {}
 
     // A new, unreferenced element of the item class whose owner is this list's IDataElement.
     virtual DataElement* CreateItem() = 0;
@@ -45,10 +45,10 @@ private:
     bool enumerationValid_ = true;
 };
 
-template <class Item, int32_t TypeCode>
+template <class Item, ElementType ListType>
 class ElementList final : public DataElementList {
 public:
-    explicit ElementList(IDataElement* owner) noexcept : DataElementList(TypeCode, owner) {}
+    explicit ElementList(IDataElement* owner) noexcept : DataElementList(ListType, owner) {}
 
 protected:
     DataElement* CreateItem() override { return new Item(this); }

@@ -24,11 +24,11 @@
 //       ~IDoorElement() = default;
 //   };
 //
-//   using KeyElementList = ElementList<KeyElement, 78>;  // a list class: item class and type code
+//   using KeyElementList = ElementList<KeyElement, ElementType::KeyList>;  // item class and type code
 //
 //   class DoorElement final : public DataElementOf<IDoorElement> {
 //   public:
-//       explicit DoorElement(IDataElement* owner) : DataElementOf(77, owner) {}   // 77: its type code
+//       explicit DoorElement(IDataElement* owner) : DataElementOf(ElementType::Door, owner) {}
 //
 //       const char* GetName() override { return name_.Get(); }
 //       HRESULT SetName(const char* value) override { return name_.Set(value); }
@@ -49,7 +49,20 @@
 //       ListProperty<KeyElementList> keys_{this};
 //   };
 //
-//   using DoorElementList = ElementList<DoorElement, 79>;
+//   using DoorElementList = ElementList<DoorElement, ElementType::DoorList>;
+//
+// Each class and list class has its type code under its own name in ElementType
+// (ElementType.h).
+//
+// Members that several interfaces declare alike are written once, as a class
+// template between DataElementOf and the classes (SharedTextMembers.h, the
+// Atom entries' AtomEntryOf in AtomEntryElements.h):
+//
+//   class GateElement final : public PositionTextsOf<IGateElement> {
+//   public:
+//       explicit GateElement(IDataElement* owner) : PositionTexts(ElementType::Gate, owner) {}
+//       ...its other members
+//   };
 //
 // The class needs no destructor: the property members release children and
 // lists, and clear their owner first, so a child that a caller keeps never
@@ -65,8 +78,9 @@
 //   Int32Property, Int64Property, BoolProperty
 //                            Get(); Set(value) stores and returns S_OK (a setter that returns
 //                            nothing just ignores the result).
-//   DateProperty<Record>     GetPointer() lends the element's own record, GetCopy() copies it;
-//                            Set(pointer) copies, null is E_POINTER. Starts all zero ("no date").
+//   DateProperty<Record>     GetPointer() lends the element's own record, GetCopy() copies it,
+//                            Get<Form>() does what the form of the getter says; Set(pointer)
+//                            copies, null is E_POINTER. Starts all zero ("no date").
 //   ChildProperty<Element>   an optional child, made on demand. Get() lends it or returns null;
 //                            Remove() lets go of it (S_FALSE when there is none). Three creates,
 //                            each handing the child out with a reference:
@@ -74,7 +88,8 @@
 //                              CreateStrict              E_POINTER   S_OK
 //                              CreateLenient             allowed     S_FALSE
 //                              CreateReportingExisting   E_POINTER   S_FALSE
-//                            A new child is S_OK in all three.
+//                            A new child is S_OK in all three. Create(ChildCreate, out) picks
+//                            one of them, for code that serves several classes.
 //   FixedChildProperty<Element>, ListProperty<List>
 //                            made in the constructor and held for life; Get() lends it, never null.
 
@@ -133,6 +148,16 @@ public:
 
     const Record* GetPointer() const noexcept { return &value_; }
     Record GetCopy() const noexcept { return value_; }
+    // In the form of the getter that hands it out: `const Record*` lends, `Record` copies.
+    template <class Form>
+    Form Get() const noexcept {
+        static_assert(std::is_same_v<Form, const Record*> || std::is_same_v<Form, Record>, "a date is lent or copied");
+        if constexpr (std::is_pointer_v<Form>) {
+            return &value_;
+        } else {
+            return value_;
+        }
+    }
     HRESULT Set(const Record* value) noexcept {
         if (value == nullptr) return E_POINTER;
         value_ = *value;
@@ -142,6 +167,9 @@ public:
 private:
     Record value_;
 };
+
+// How a child create behaves; see the table at the top.
+enum class ChildCreate { Strict, Lenient, ReportingExisting };
 
 template <class Element>
 class ChildProperty {
@@ -164,6 +192,15 @@ public:
     HRESULT CreateReportingExisting(Interface** out) noexcept {
         if (out == nullptr) return E_POINTER;
         return MakeIfMissing(out);
+    }
+
+    HRESULT Create(ChildCreate kind, Interface** out) noexcept {
+        switch (kind) {
+            case ChildCreate::Strict: return CreateStrict(out);
+            case ChildCreate::Lenient: return CreateLenient(out);
+            case ChildCreate::ReportingExisting: return CreateReportingExisting(out);
+        }
+        return E_UNEXPECTED;
     }
 
     HRESULT Remove() noexcept {

@@ -8,12 +8,13 @@
 #include "sdk/element/AtomEntryElements.h"
 #include "sdk/element/ElementProperties.h"
 #include "sdk/element/MetadataEventInterfaces.h"
+#include "sdk/element/SharedTextMembers.h"
 
 namespace Corvane::SDK {
 
 class ClipMetaAccessElement final : public DataElementOf<IClipMetaAccessElement> {
 public:
-    explicit ClipMetaAccessElement(IDataElement* owner) : DataElementOf(68, owner) {}
+    explicit ClipMetaAccessElement(IDataElement* owner) : DataElementOf(ElementType::ClipMetaAccess, owner) {}
 
     const char* GetCreator() override { return creator_.Get(); }
     HRESULT SetCreator(const char* value) override { return creator_.Set(value); }
@@ -22,29 +23,21 @@ private:
     TextProperty creator_;
 };
 
-class ClipMetaShootLocationElement final : public DataElementOf<IClipMetaShootLocationElement> {
+class ClipMetaShootLocationElement final : public PositionTextsOf<IClipMetaShootLocationElement> {
 public:
-    explicit ClipMetaShootLocationElement(IDataElement* owner) : DataElementOf(70, owner) {}
+    explicit ClipMetaShootLocationElement(IDataElement* owner)
+        : PositionTexts(ElementType::ClipMetaShootLocation, owner) {}
 
     const char* GetPlaceName() override { return placeName_.Get(); }
     HRESULT SetPlaceName(const char* value) override { return placeName_.Set(value); }
-    const char* GetAltitude() override { return altitude_.Get(); }
-    HRESULT SetAltitude(const char* value) override { return altitude_.Set(value); }
-    const char* GetLongitude() override { return longitude_.Get(); }
-    HRESULT SetLongitude(const char* value) override { return longitude_.Set(value); }
-    const char* GetLatitude() override { return latitude_.Get(); }
-    HRESULT SetLatitude(const char* value) override { return latitude_.Set(value); }
 
 private:
     TextProperty placeName_;
-    TextProperty altitude_;
-    TextProperty longitude_;
-    TextProperty latitude_;
 };
 
 class ClipMetaShootElement final : public DataElementOf<IClipMetaShootElement> {
 public:
-    explicit ClipMetaShootElement(IDataElement* owner) : DataElementOf(69, owner) {}
+    explicit ClipMetaShootElement(IDataElement* owner) : DataElementOf(ElementType::ClipMetaShoot, owner) {}
 
     const char* GetShooter() override { return shooter_.Get(); }
     HRESULT SetShooter(const char* value) override { return shooter_.Set(value); }
@@ -59,7 +52,7 @@ private:
 
 class ClipMetaScenarioElement final : public DataElementOf<IClipMetaScenarioElement> {
 public:
-    explicit ClipMetaScenarioElement(IDataElement* owner) : DataElementOf(71, owner) {}
+    explicit ClipMetaScenarioElement(IDataElement* owner) : DataElementOf(ElementType::ClipMetaScenario, owner) {}
 
     const char* GetProgramName() override { return programName_.Get(); }
     HRESULT SetProgramName(const char* value) override { return programName_.Set(value); }
@@ -74,26 +67,14 @@ private:
     TextProperty takeNo_;
 };
 
-class ClipMetaNewsElement final : public DataElementOf<IClipMetaNewsElement> {
+class ClipMetaNewsElement final : public NewsTextsOf<IClipMetaNewsElement> {
 public:
-    explicit ClipMetaNewsElement(IDataElement* owner) : DataElementOf(72, owner) {}
-
-    const char* GetReporter() override { return reporter_.Get(); }
-    HRESULT SetReporter(const char* value) override { return reporter_.Set(value); }
-    const char* GetPurpose() override { return purpose_.Get(); }
-    HRESULT SetPurpose(const char* value) override { return purpose_.Set(value); }
-    const char* GetObject() override { return object_.Get(); }
-    HRESULT SetObject(const char* value) override { return object_.Set(value); }
-
-private:
-    TextProperty reporter_;
-    TextProperty purpose_;
-    TextProperty object_;
+    explicit ClipMetaNewsElement(IDataElement* owner) : NewsTextsOf(ElementType::ClipMetaNews, owner) {}
 };
 
 class ClipMetaMemoElement final : public DataElementOf<IClipMetaMemoElement> {
 public:
-    explicit ClipMetaMemoElement(IDataElement* owner) : DataElementOf(74, owner) {}
+    explicit ClipMetaMemoElement(IDataElement* owner) : DataElementOf(ElementType::ClipMetaMemo, owner) {}
 
     const char* GetMemoText() override { return memoText_.Get(); }
     HRESULT SetMemoText(const char* value) override { return memoText_.Set(value); }
@@ -104,7 +85,7 @@ private:
 
 class ClipMetaMemoListElement final : public DataElementOf<IClipMetaMemoListElement> {
 public:
-    explicit ClipMetaMemoListElement(IDataElement* owner) : DataElementOf(73, owner) {}
+    explicit ClipMetaMemoListElement(IDataElement* owner) : DataElementOf(ElementType::ClipMetaMemoList, owner) {}
 
     IClipMetaMemoElement* GetMemo() override { return memo_.Get(); }
     HRESULT CreateMemo(IClipMetaMemoElement** out) override { return memo_.CreateStrict(out); }
@@ -116,7 +97,8 @@ private:
 
 class EntryContentClipMetadataElement final : public DataElementOf<IEntryContentClipMetadataElement> {
 public:
-    explicit EntryContentClipMetadataElement(IDataElement* owner) : DataElementOf(67, owner) {}
+    explicit EntryContentClipMetadataElement(IDataElement* owner)
+        : DataElementOf(ElementType::EntryContentClipMetadata, owner) {}
 
     bool GetConfirm() override { return confirm_.Get(); }
     HRESULT SetConfirm(bool value) override { return confirm_.Set(value); }
@@ -156,7 +138,8 @@ private:
 
 class EntryContentExpirationElement final : public DataElementOf<IEntryContentExpirationElement> {
 public:
-    explicit EntryContentExpirationElement(IDataElement* owner) : DataElementOf(66, owner) {}
+    explicit EntryContentExpirationElement(IDataElement* owner)
+        : DataElementOf(ElementType::EntryContentExpiration, owner) {}
 
     const char* GetRecordHours() override { return recordHours_.Get(); }
     HRESULT SetRecordHours(const char* value) override { return recordHours_.Set(value); }
@@ -170,7 +153,7 @@ private:
 
 class EntryContentElement final : public DataElementOf<IEntryContentElement> {
 public:
-    explicit EntryContentElement(IDataElement* owner) : DataElementOf(65, owner) {}
+    explicit EntryContentElement(IDataElement* owner) : DataElementOf(ElementType::EntryContent, owner) {}
 
     IEntryContentExpirationElement* GetExpiration() override { return expiration_.Get(); }
     HRESULT CreateExpiration(IEntryContentExpirationElement** out) override { return expiration_.CreateStrict(out); }
@@ -188,7 +171,7 @@ private:
 
 class EntrySummaryStatusElement final : public DataElementOf<IEntrySummaryStatusElement> {
 public:
-    explicit EntrySummaryStatusElement(IDataElement* owner) : DataElementOf(30, owner) {}
+    explicit EntrySummaryStatusElement(IDataElement* owner) : DataElementOf(ElementType::EntrySummaryStatus, owner) {}
 
     const char* GetProgress() override { return progress_.Get(); }
     HRESULT SetProgress(const char* value) override { return progress_.Set(value); }
@@ -205,7 +188,7 @@ private:
 
 class EntrySummaryElement final : public DataElementOf<IEntrySummaryElement> {
 public:
-    explicit EntrySummaryElement(IDataElement* owner) : DataElementOf(29, owner) {}
+    explicit EntrySummaryElement(IDataElement* owner) : DataElementOf(ElementType::EntrySummary, owner) {}
 
     IEntrySummaryStatusElement* GetStatus() override { return status_.Get(); }
     HRESULT CreateStatus(IEntrySummaryStatusElement** out) override { return status_.CreateStrict(out); }
@@ -227,28 +210,14 @@ private:
     TextProperty message_;
 };
 
-class MetadataEntryElement final : public DataElementOf<IMetadataEntryElement> {
+class MetadataEntryElement final : public PublishedAtomEntryOf<IMetadataEntryElement, ChildCreate::Strict> {
 public:
-    explicit MetadataEntryElement(IDataElement* owner) : DataElementOf(22, owner) {}
+    explicit MetadataEntryElement(IDataElement* owner) : PublishedAtomEntryOf(ElementType::MetadataEntry, owner) {}
 
-    const char* GetTitle() override { return title_.Get(); }
-    HRESULT SetTitle(const char* value) override { return title_.Set(value); }
     IEntryLinkElement* GetLink() override { return link_.Get(); }
     HRESULT CreateLink(IEntryLinkElement** out) override { return link_.CreateStrict(out); }
     HRESULT RemoveLink() override { return link_.Remove(); }
-    const char* GetId() override { return id_.Get(); }
-    HRESULT SetId(const char* value) override { return id_.Set(value); }
-    const AtomDateTime* GetUpdated() override { return updated_.GetPointer(); }
-    HRESULT SetUpdated(const AtomDateTime* value) override { return updated_.Set(value); }
-    const AtomDateTime* GetPublished() override { return published_.GetPointer(); }
-    HRESULT SetPublished(const AtomDateTime* value) override { return published_.Set(value); }
-    IUserElement* GetAuthor() override { return author_.Get(); }
-    HRESULT CreateAuthor(IUserElement** out) override { return author_.CreateStrict(out); }
-    HRESULT RemoveAuthor() override { return author_.Remove(); }
     IDataElementList* GetContributors() override { return contributors_.Get(); }
-    IEntryCategoryElement* GetCategory() override { return category_.Get(); }
-    HRESULT CreateCategory(IEntryCategoryElement** out) override { return category_.CreateStrict(out); }
-    HRESULT RemoveCategory() override { return category_.Remove(); }
     IEntryContentElement* GetContent() override { return content_.Get(); }
     HRESULT CreateContent(IEntryContentElement** out) override { return content_.CreateStrict(out); }
     HRESULT RemoveContent() override { return content_.Remove(); }
@@ -257,50 +226,31 @@ public:
     HRESULT RemoveSummary() override { return summary_.Remove(); }
 
 private:
-    TextProperty title_;
     ChildProperty<EntryLinkElement> link_{this};
-    TextProperty id_;
-    DateProperty<AtomDateTime> updated_;
-    DateProperty<AtomDateTime> published_;
-    ChildProperty<UserElement> author_{this};
     ListProperty<UserElementList> contributors_{this};
-    ChildProperty<EntryCategoryElement> category_{this};
     ChildProperty<EntryContentElement> content_{this};
     ChildProperty<EntrySummaryElement> summary_{this};
 };
 
-using MetadataEntryElementList = ElementList<MetadataEntryElement, 61>;
+using MetadataEntryElementList = ElementList<MetadataEntryElement, ElementType::MetadataEntryList>;
 
-class MetadataFeedElement final : public DataElementOf<IMetadataFeedElement> {
+class MetadataFeedElement final : public AtomEntryOf<IMetadataFeedElement, ChildCreate::Strict> {
 public:
-    explicit MetadataFeedElement(IDataElement* owner) : DataElementOf(63, owner) {}
+    explicit MetadataFeedElement(IDataElement* owner) : AtomEntryOf(ElementType::MetadataFeed, owner) {}
 
-    const char* GetTitle() override { return title_.Get(); }
-    HRESULT SetTitle(const char* value) override { return title_.Set(value); }
     IDataElementList* GetLinks() override { return links_.Get(); }
-    IUserElement* GetAuthor() override { return author_.Get(); }
-    HRESULT CreateAuthor(IUserElement** out) override { return author_.CreateStrict(out); }
-    HRESULT RemoveAuthor() override { return author_.Remove(); }
-    const AtomDateTime* GetUpdated() override { return updated_.GetPointer(); }
-    HRESULT SetUpdated(const AtomDateTime* value) override { return updated_.Set(value); }
-    const char* GetId() override { return id_.Get(); }
-    HRESULT SetId(const char* value) override { return id_.Set(value); }
     IDataElementList* GetEntries() override { return entries_.Get(); }
 
 private:
-    TextProperty title_;
     ListProperty<EntryLinkElementList> links_{this};
-    ChildProperty<UserElement> author_{this};
-    DateProperty<AtomDateTime> updated_;
-    TextProperty id_;
     ListProperty<MetadataEntryElementList> entries_{this};
 };
 
-using MetadataFeedEntryElementList = ElementList<MetadataFeedElement, 64>;
+using MetadataFeedEntryElementList = ElementList<MetadataFeedElement, ElementType::MetadataFeedEntryList>;
 
 class EventEntryElement final : public DataElementOf<IEventEntryElement> {
 public:
-    explicit EventEntryElement(IDataElement* owner) : DataElementOf(75, owner) {}
+    explicit EventEntryElement(IDataElement* owner) : DataElementOf(ElementType::EventEntry, owner) {}
 
     const char* GetProgramId() override { return programId_.Get(); }
     HRESULT SetProgramId(const char* value) override { return programId_.Set(value); }
@@ -345,6 +295,6 @@ private:
     TextProperty data2_;
 };
 
-using EventEntryElementList = ElementList<EventEntryElement, 76>;
+using EventEntryElementList = ElementList<EventEntryElement, ElementType::EventEntryList>;
 
 }  // namespace Corvane::SDK

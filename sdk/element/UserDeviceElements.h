@@ -8,13 +8,14 @@
 
 #include "sdk/element/AtomEntryElements.h"
 #include "sdk/element/ElementProperties.h"
+#include "sdk/element/SharedTextMembers.h"
 #include "sdk/element/UserDeviceInterfaces.h"
 
 namespace Corvane::SDK {
 
 class UserRoleElement final : public DataElementOf<IUserRoleElement> {
 public:
-    explicit UserRoleElement(IDataElement* owner) : DataElementOf(4, owner) {}
+    explicit UserRoleElement(IDataElement* owner) : DataElementOf(ElementType::UserRole, owner) {}
 
     int32_t GetRole() override { return role_.Get(); }
     HRESULT SetRole(int32_t value) override { return role_.Set(value); }
@@ -23,7 +24,7 @@ private:
     Int32Property role_;
 };
 
-using UserRoleElementList = ElementList<UserRoleElement, 5>;
+using UserRoleElementList = ElementList<UserRoleElement, ElementType::UserRoleList>;
 
 // Sets a role from a token of the member's hCard: the token's code, and the
 // token itself as the element's text. E_POINTER for a null token.
@@ -35,7 +36,7 @@ const char* UserRoleToken(IUserRoleElement& role) noexcept;
 
 class UserNoteItemElement final : public DataElementOf<IUserNoteItemElement> {
 public:
-    explicit UserNoteItemElement(IDataElement* owner) : DataElementOf(6, owner) {}
+    explicit UserNoteItemElement(IDataElement* owner) : DataElementOf(ElementType::UserNoteItem, owner) {}
 
     const char* GetKey() override { return key_.Get(); }
     HRESULT SetKey(const char* value) override { return key_.Set(value); }
@@ -47,11 +48,11 @@ private:
     TextProperty value_;
 };
 
-using UserNoteItemElementList = ElementList<UserNoteItemElement, 7>;
+using UserNoteItemElementList = ElementList<UserNoteItemElement, ElementType::UserNoteItemList>;
 
 class UserVCardElement final : public DataElementOf<IUserVCardElement> {
 public:
-    explicit UserVCardElement(IDataElement* owner) : DataElementOf(3, owner) {}
+    explicit UserVCardElement(IDataElement* owner) : DataElementOf(ElementType::UserVCard, owner) {}
 
     const char* GetFn() override { return fn_.Get(); }
     HRESULT SetFn(const char* value) override { return fn_.Set(value); }
@@ -85,38 +86,25 @@ private:
     TextProperty lang_;
 };
 
-class UserEntryElement final : public DataElementOf<IUserEntryElement> {
+class UserEntryElement final : public AtomEntryOf<IUserEntryElement, ChildCreate::Lenient> {
 public:
-    explicit UserEntryElement(IDataElement* owner) : DataElementOf(1, owner) {}
+    explicit UserEntryElement(IDataElement* owner) : AtomEntryOf(ElementType::UserEntry, owner) {}
 
-    const char* GetTitle() override { return title_.Get(); }
-    HRESULT SetTitle(const char* value) override { return title_.Set(value); }
-    const char* GetId() override { return id_.Get(); }
-    HRESULT SetId(const char* value) override { return id_.Set(value); }
     IDataElementList* GetLinks() override { return links_.Get(); }
-    IUserElement* GetAuthor() override { return author_.Get(); }
-    HRESULT CreateAuthor(IUserElement** out) override { return author_.CreateLenient(out); }
-    HRESULT RemoveAuthor() override { return author_.Remove(); }
-    AtomDateTime GetUpdated() override { return updated_.GetCopy(); }
-    HRESULT SetUpdated(const AtomDateTime* value) override { return updated_.Set(value); }
     IUserVCardElement* GetVCard() override { return vcard_.Get(); }
     HRESULT CreateVCard(IUserVCardElement** out) override { return vcard_.CreateStrict(out); }
     HRESULT RemoveVCard() override { return vcard_.Remove(); }
 
 private:
-    TextProperty title_;
-    TextProperty id_;
     ListProperty<EntryLinkElementList> links_{this};
-    ChildProperty<UserElement> author_{this};
-    DateProperty<AtomDateTime> updated_;
     ChildProperty<UserVCardElement> vcard_{this};
 };
 
-using UserEntryElementList = ElementList<UserEntryElement, 2>;
+using UserEntryElementList = ElementList<UserEntryElement, ElementType::UserEntryList>;
 
 class EquipStatusSummaryElement final : public DataElementOf<IEquipStatusSummaryElement> {
 public:
-    explicit EquipStatusSummaryElement(IDataElement* owner) : DataElementOf(17, owner) {}
+    explicit EquipStatusSummaryElement(IDataElement* owner) : DataElementOf(ElementType::EquipStatusSummary, owner) {}
 
     const char* GetVersion() override { return version_.Get(); }
     HRESULT SetVersion(const char* value) override { return version_.Set(value); }
@@ -137,9 +125,10 @@ private:
     TextProperty customizedBits_;
 };
 
-class EquipStatusPropertiesElement final : public DataElementOf<IEquipStatusPropertiesElement> {
+class EquipStatusPropertiesElement final : public PositionTextsOf<IEquipStatusPropertiesElement> {
 public:
-    explicit EquipStatusPropertiesElement(IDataElement* owner) : DataElementOf(18, owner) {}
+    explicit EquipStatusPropertiesElement(IDataElement* owner)
+        : PositionTexts(ElementType::EquipStatusProperties, owner) {}
 
     const char* GetActivities() override { return activities_.Get(); }
     HRESULT SetActivities(const char* value) override { return activities_.Set(value); }
@@ -151,12 +140,6 @@ public:
     HRESULT SetMediaRemain(const char* value) override { return mediaRemain_.Set(value); }
     const char* GetBattery() override { return battery_.Get(); }
     HRESULT SetBattery(const char* value) override { return battery_.Set(value); }
-    const char* GetAltitude() override { return altitude_.Get(); }
-    HRESULT SetAltitude(const char* value) override { return altitude_.Set(value); }
-    const char* GetLongitude() override { return longitude_.Get(); }
-    HRESULT SetLongitude(const char* value) override { return longitude_.Set(value); }
-    const char* GetLatitude() override { return latitude_.Get(); }
-    HRESULT SetLatitude(const char* value) override { return latitude_.Set(value); }
     const char* GetGpsSource() override { return gpsSource_.Get(); }
     HRESULT SetGpsSource(const char* value) override { return gpsSource_.Set(value); }
 
@@ -166,15 +149,13 @@ private:
     TextProperty mediaType_;
     TextProperty mediaRemain_;
     TextProperty battery_;
-    TextProperty altitude_;
-    TextProperty longitude_;
-    TextProperty latitude_;
     TextProperty gpsSource_;
 };
 
 class EquipStatusStreamDeviceElement final : public DataElementOf<IEquipStatusStreamDeviceElement> {
 public:
-    explicit EquipStatusStreamDeviceElement(IDataElement* owner) : DataElementOf(20, owner) {}
+    explicit EquipStatusStreamDeviceElement(IDataElement* owner)
+        : DataElementOf(ElementType::EquipStatusStreamDevice, owner) {}
 
     const char* GetVendor() override { return vendor_.Get(); }
     HRESULT SetVendor(const char* value) override { return vendor_.Set(value); }
@@ -212,7 +193,8 @@ private:
 
 class EquipStatusStreamingElement final : public DataElementOf<IEquipStatusStreamingElement> {
 public:
-    explicit EquipStatusStreamingElement(IDataElement* owner) : DataElementOf(19, owner) {}
+    explicit EquipStatusStreamingElement(IDataElement* owner)
+        : DataElementOf(ElementType::EquipStatusStreaming, owner) {}
 
     const char* GetNetwork() override { return network_.Get(); }
     HRESULT SetNetwork(const char* value) override { return network_.Set(value); }
@@ -249,7 +231,7 @@ private:
 
 class EquipStatusFtpElement final : public DataElementOf<IEquipStatusFtpElement> {
 public:
-    explicit EquipStatusFtpElement(IDataElement* owner) : DataElementOf(21, owner) {}
+    explicit EquipStatusFtpElement(IDataElement* owner) : DataElementOf(ElementType::EquipStatusFtp, owner) {}
 
     const char* GetProtocol() override { return protocol_.Get(); }
     HRESULT SetProtocol(const char* value) override { return protocol_.Set(value); }
@@ -268,10 +250,10 @@ private:
 };
 
 // The two status classes differ only in their interface and type code.
-template <class StatusInterface, int32_t TypeCode>
+template <class StatusInterface, ElementType Type>
 class EquipStatusBlockElement final : public DataElementOf<StatusInterface> {
 public:
-    explicit EquipStatusBlockElement(IDataElement* owner) : DataElementOf<StatusInterface>(TypeCode, owner) {}
+    explicit EquipStatusBlockElement(IDataElement* owner) : DataElementOf<StatusInterface>(Type, owner) {}
 
     AtomDateTime GetUpdate() override { return update_.GetCopy(); }
     HRESULT SetUpdate(const AtomDateTime* value) override { return update_.Set(value); }
@@ -296,13 +278,13 @@ private:
     ChildProperty<EquipStatusFtpElement> ftp_{this};
 };
 
-using EquipStatusElement = EquipStatusBlockElement<IEquipStatusElement, 14>;
-using EquipStatusOnlineElement = EquipStatusBlockElement<IEquipStatusOnlineElement, 16>;
+using EquipStatusElement = EquipStatusBlockElement<IEquipStatusElement, ElementType::EquipStatus>;
+using EquipStatusOnlineElement = EquipStatusBlockElement<IEquipStatusOnlineElement, ElementType::EquipStatusOnline>;
 
-class EquipmentElement final : public DataElementOf<IEquipmentElement> {
+// The texts that identify a camcorder, for both equipment classes.
+template <class EquipmentInterface>
+class EquipmentIdentityOf : public DataElementOf<EquipmentInterface> {
 public:
-    explicit EquipmentElement(IDataElement* owner) : DataElementOf(13, owner) {}
-
     const char* GetFirmware() override { return firmware_.Get(); }
     HRESULT SetFirmware(const char* value) override { return firmware_.Set(value); }
     const char* GetName() override { return name_.Get(); }
@@ -315,6 +297,23 @@ public:
     HRESULT SetSerial(const char* value) override { return serial_.Set(value); }
     const char* GetFirmwareVersion() override { return firmwareVersion_.Get(); }
     HRESULT SetFirmwareVersion(const char* value) override { return firmwareVersion_.Set(value); }
+
+protected:
+    using DataElementOf<EquipmentInterface>::DataElementOf;
+
+private:
+    TextProperty firmware_;
+    TextProperty name_;
+    TextProperty type_;
+    TextProperty networkId_;
+    TextProperty serial_;
+    TextProperty firmwareVersion_;
+};
+
+class EquipmentElement final : public EquipmentIdentityOf<IEquipmentElement> {
+public:
+    explicit EquipmentElement(IDataElement* owner) : EquipmentIdentityOf(ElementType::Equipment, owner) {}
+
     const char* GetVersion() override { return version_.Get(); }
     HRESULT SetVersion(const char* value) override { return version_.Set(value); }
     IEquipStatusElement* GetStatus() override { return status_.Get(); }
@@ -322,49 +321,26 @@ public:
     HRESULT RemoveStatus() override { return status_.Remove(); }
 
 private:
-    TextProperty firmware_;
-    TextProperty name_;
-    TextProperty type_;
-    TextProperty networkId_;
-    TextProperty serial_;
-    TextProperty firmwareVersion_;
     TextProperty version_;
     ChildProperty<EquipStatusElement> status_{this};
 };
 
-class EquipmentDetailElement final : public DataElementOf<IEquipmentDetailElement> {
+class EquipmentDetailElement final : public EquipmentIdentityOf<IEquipmentDetailElement> {
 public:
-    explicit EquipmentDetailElement(IDataElement* owner) : DataElementOf(15, owner) {}
+    explicit EquipmentDetailElement(IDataElement* owner)
+        : EquipmentIdentityOf(ElementType::EquipmentDetail, owner) {}
 
-    const char* GetFirmware() override { return firmware_.Get(); }
-    HRESULT SetFirmware(const char* value) override { return firmware_.Set(value); }
-    const char* GetName() override { return name_.Get(); }
-    HRESULT SetName(const char* value) override { return name_.Set(value); }
-    const char* GetType() override { return type_.Get(); }
-    HRESULT SetType(const char* value) override { return type_.Set(value); }
-    const char* GetNetworkId() override { return networkId_.Get(); }
-    HRESULT SetNetworkId(const char* value) override { return networkId_.Set(value); }
-    const char* GetSerial() override { return serial_.Get(); }
-    HRESULT SetSerial(const char* value) override { return serial_.Set(value); }
-    const char* GetFirmwareVersion() override { return firmwareVersion_.Get(); }
-    HRESULT SetFirmwareVersion(const char* value) override { return firmwareVersion_.Set(value); }
     IEquipStatusOnlineElement* GetOnline() override { return online_.Get(); }
     HRESULT CreateOnline(IEquipStatusOnlineElement** out) override { return online_.CreateStrict(out); }
     HRESULT RemoveOnline() override { return online_.Remove(); }
 
 private:
-    TextProperty firmware_;
-    TextProperty name_;
-    TextProperty type_;
-    TextProperty networkId_;
-    TextProperty serial_;
-    TextProperty firmwareVersion_;
     ChildProperty<EquipStatusOnlineElement> online_{this};
 };
 
 class DeviceContentElement final : public DataElementOf<IDeviceContentElement> {
 public:
-    explicit DeviceContentElement(IDataElement* owner) : DataElementOf(10, owner) {}
+    explicit DeviceContentElement(IDataElement* owner) : DataElementOf(ElementType::DeviceContent, owner) {}
 
     IEquipmentElement* GetEquipment() override { return equipment_.Get(); }
     HRESULT CreateEquipment(IEquipmentElement** out) override { return equipment_.CreateStrict(out); }
@@ -374,62 +350,36 @@ private:
     ChildProperty<EquipmentElement> equipment_{this};
 };
 
-class DeviceEntryElement final : public DataElementOf<IDeviceEntryElement> {
+class DeviceEntryElement final : public AtomEntryOf<IDeviceEntryElement, ChildCreate::Lenient> {
 public:
-    explicit DeviceEntryElement(IDataElement* owner) : DataElementOf(10, owner) {}
+    explicit DeviceEntryElement(IDataElement* owner) : AtomEntryOf(ElementType::DeviceEntry, owner) {}
 
-    const char* GetTitle() override { return title_.Get(); }
-    HRESULT SetTitle(const char* value) override { return title_.Set(value); }
-    const char* GetId() override { return id_.Get(); }
-    HRESULT SetId(const char* value) override { return id_.Set(value); }
-    AtomDateTime GetUpdated() override { return updated_.GetCopy(); }
-    HRESULT SetUpdated(const AtomDateTime* value) override { return updated_.Set(value); }
-    IUserElement* GetAuthor() override { return author_.Get(); }
-    HRESULT CreateAuthor(IUserElement** out) override { return author_.CreateLenient(out); }
-    HRESULT RemoveAuthor() override { return author_.Remove(); }
     IDeviceContentElement* GetContent() override { return content_.Get(); }
     HRESULT CreateContent(IDeviceContentElement** out) override { return content_.CreateStrict(out); }
     HRESULT RemoveContent() override { return content_.Remove(); }
 
 private:
-    TextProperty title_;
-    TextProperty id_;
-    DateProperty<AtomDateTime> updated_;
-    ChildProperty<UserElement> author_{this};
     ChildProperty<DeviceContentElement> content_{this};
 };
 
-using DeviceEntryElementList = ElementList<DeviceEntryElement, 11>;
+using DeviceEntryElementList = ElementList<DeviceEntryElement, ElementType::DeviceEntryList>;
 
-class UserDeviceElement final : public DataElementOf<IUserDeviceElement> {
+class UserDeviceElement final : public AtomEntryOf<IUserDeviceElement, ChildCreate::Lenient> {
 public:
-    explicit UserDeviceElement(IDataElement* owner) : DataElementOf(8, owner) {}
+    explicit UserDeviceElement(IDataElement* owner) : AtomEntryOf(ElementType::UserDevice, owner) {}
 
-    const char* GetTitle() override { return title_.Get(); }
-    HRESULT SetTitle(const char* value) override { return title_.Set(value); }
     IDataElementList* GetLinks() override { return links_.Get(); }
-    IUserElement* GetAuthor() override { return author_.Get(); }
-    HRESULT CreateAuthor(IUserElement** out) override { return author_.CreateLenient(out); }
-    HRESULT RemoveAuthor() override { return author_.Remove(); }
-    const AtomDateTime* GetUpdated() override { return updated_.GetPointer(); }
-    HRESULT SetUpdated(const AtomDateTime* value) override { return updated_.Set(value); }
-    const char* GetId() override { return id_.Get(); }
-    HRESULT SetId(const char* value) override { return id_.Set(value); }
     IDataElementList* GetDevices() override { return devices_.Get(); }
     IDeviceContentElement* GetContent() override { return content_.Get(); }
     HRESULT CreateContent(IDeviceContentElement** out) override { return content_.CreateLenient(out); }
     HRESULT RemoveContent() override { return content_.Remove(); }
 
 private:
-    TextProperty title_;
     ListProperty<EntryLinkElementList> links_{this};
-    ChildProperty<UserElement> author_{this};
-    DateProperty<AtomDateTime> updated_;
-    TextProperty id_;
     ListProperty<DeviceEntryElementList> devices_{this};
     ChildProperty<DeviceContentElement> content_{this};
 };
 
-using UserDeviceElementList = ElementList<UserDeviceElement, 9>;
+using UserDeviceElementList = ElementList<UserDeviceElement, ElementType::UserDeviceList>;
 
 }  // namespace Corvane::SDK

@@ -256,11 +256,11 @@ protected:
     ~IEquipStatusOnlineElement() = default;
 };
 
-// The equipment of a camcorder entry. Firmware holds the "firmware" text
-// and Version the "version" text of the equipment block.
-struct IEquipmentElement : IDataElement {
-    static constexpr GUID Iid = MakeGuid("{4E8F99FB-B847-4731-BF25-91D5C27B9996}");
-
+// The texts that both equipment interfaces below start with, in their binary
+// order: what identifies a camcorder. Firmware holds the "firmware" text of
+// the equipment block. Not an interface of its own: it has no id, and no
+// class answers it.
+struct IEquipmentIdentityElement : IDataElement {
     virtual const char* GetFirmware() = 0;
     virtual HRESULT SetFirmware(const char* value) = 0;
     virtual const char* GetName() = 0;
@@ -273,6 +273,16 @@ struct IEquipmentElement : IDataElement {
     virtual HRESULT SetSerial(const char* value) = 0;
     virtual const char* GetFirmwareVersion() = 0;
     virtual HRESULT SetFirmwareVersion(const char* value) = 0;
+
+protected:
+    ~IEquipmentIdentityElement() = default;
+};
+
+// The equipment of a camcorder entry. Version holds the "version" text of
+// the equipment block.
+struct IEquipmentElement : IEquipmentIdentityElement {
+    static constexpr GUID Iid = MakeGuid("{4E8F99FB-B847-4731-BF25-91D5C27B9996}");
+
     virtual const char* GetVersion() = 0;
     virtual HRESULT SetVersion(const char* value) = 0;
     virtual IEquipStatusElement* GetStatus() = 0;
@@ -284,21 +294,9 @@ protected:
 };
 
 // The detail of one camcorder: its equipment block with the status as Online.
-struct IEquipmentDetailElement : IDataElement {
+struct IEquipmentDetailElement : IEquipmentIdentityElement {
     static constexpr GUID Iid = MakeGuid("{F50F8289-60A9-420D-9C5C-1F5F1A04D65E}");
 
-    virtual const char* GetFirmware() = 0;
-    virtual HRESULT SetFirmware(const char* value) = 0;
-    virtual const char* GetName() = 0;
-    virtual HRESULT SetName(const char* value) = 0;
-    virtual const char* GetType() = 0;
-    virtual HRESULT SetType(const char* value) = 0;
-    virtual const char* GetNetworkId() = 0;
-    virtual HRESULT SetNetworkId(const char* value) = 0;
-    virtual const char* GetSerial() = 0;
-    virtual HRESULT SetSerial(const char* value) = 0;
-    virtual const char* GetFirmwareVersion() = 0;
-    virtual HRESULT SetFirmwareVersion(const char* value) = 0;
     virtual IEquipStatusOnlineElement* GetOnline() = 0;
     virtual HRESULT CreateOnline(IEquipStatusOnlineElement** out) = 0;  // strict
     virtual HRESULT RemoveOnline() = 0;

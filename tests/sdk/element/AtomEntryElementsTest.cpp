@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +13,7 @@
 #include "sdk/element/AtomEntryElements.h"
 #include "sdk/element/AtomReader.h"
 #include "tests/sdk/element/AtomTestSupport.h"
+#include "tests/sdk/element/ClipTreeText.h"
 #include "tests/sdk/element/ElementTestSupport.h"
 
 namespace {
@@ -256,6 +261,127 @@ TEST(ClipContentElement, AClipKeptByACallerOutlivesTheContentWithoutOwner) {
     EXPECT_STREQ("C0042", kept->GetClipName());
     kept.Reset();
     EXPECT_EQ(liveBefore, quenna::LiveObjectCount());
+}
+
+// The clip main element of a clip metadata file of tests/sdk/clipxml/data/,
+// without the declaration and comments before it.
+std::string ClipMainOfDataFile(const std::string& name) {
+    const char* source = std::getenv("CORVANE_SOURCE_DIR");
+    std::ifstream in(std::string(source != nullptr ? source : ".") + "/tests/sdk/clipxml/data/" + name,
+                     std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    const size_t root = text.find("Main xmlns=");
+    EXPECT_NE(std::string::npos, root) << name;
+    return root == std::string::npos ? "" : text.substr(text.rfind('<', root));
+}
+
+// What a content element holds: its text and its tree as text.
+struct HeldContent {
+    HRESULT result;
+    std::string text;
+    std::string tree;  // "" when it has no clip
+};
+
+HeldContent Held(HRESULT result, IClipContentElement& content) {
+    IClipElement* clip = content.GetClip();
+    if (clip != nullptr) {
+        EXPECT_EQ(static_cast<IDataElement*>(&content), clip->GetOwner());
+    }
+    return {result, content.GetContent(), clip != nullptr ? cliptreetest::ClipTreeText::Of(*clip) : ""};
+}
+
+// The web service hands the clip main element that the feed's parse made to
+// the content element; the element must end up as it would from the text.
+TEST(ClipContentElement, TakesTheParsedClipMainAsItWouldItsPrintedText) {
+    const struct {
+        const char* name;
+        std::string clipMain;
+    } cases[] = {
+        {"every element the reader knows", ClipMainOfDataFile("clip_full_v31.xml")},
+        {"clip main with an unknown child first", ClipMainOfDataFile("clip_fenwa_clipmain.xml")},
+        {"escapes, character references, CDATA, comments and blanks",
+         R"(<ClipMain xmlns="urn:schemas-Ostrevan:Zedra:ClipMetadata:Oriel:v2.0">
+              <ClipContent>
+                <ClipName>  spaced &amp; &lt;escaped&gt; &quot;name&quot;&apos;  </ClipName>
+                <GlobalClipID><![CDATA[<raw> & text]]></GlobalClipID>
+                <Format><!-- a note -->OST</Format>
+                <EditUnit>
+                  1001/30000
+                </EditUnit>
+                <Duration timecode="01:02:03:04">-5</Duration>
+                <EssenceList>
+                  <Video><Codec Class="a &quot;b&quot; &amp; 'c'" BitRate="&#x33;&#48;">X&#xE9;&#9;Y</Codec></Video>
+                  <Video><VideoFormat>second</VideoFormat><ActivePixel>  12</ActivePixel></Video>
+                  <Audio/><Audio><Channel>2</Channel></Audio>
+                </EssenceList>
+                <ClipMetadata>
+                  <UserClipName>before<b/>after</UserClipName>
+                  <DataSource><first/>text</DataSource>
+                  <Shoot><Location><PlaceName>&#x6E2F; pier</PlaceName><Altitude>   </Altitude></Location></Shoot>
+                  <MemoList><Memo><Text>line one
+line two</Text></Memo><Other/><Memo/></MemoList>
+                </ClipMetadata>
+              </ClipContent>
+            </ClipMain>)"},
+        {"zedra main without namespace", "<ZedraMain><ClipContent><ClipName>Z1</ClipName></ClipContent></ZedraMain>"},
+        {"clip main without clip content", "<ClipMain xmlns=\"urn:x:y:z:v3.1\"><Other/></ClipMain>"},
+    };
+    const int32_t liveBefore = quenna::LiveObjectCount();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComPtr<ClipContentElement> handedOver = New<ClipContentElement>();
+        ComPtr<ClipContentElement> fromText = New<ClipContentElement>();
+        HRESULT handedOverResult = E_UNEXPECTED;
+        std::string printed;
+        {
+            // The document goes before the elements are looked at: they keep nothing of it.
+            auto page = std::make_unique<atomtest::ParsedAtom>("<feed><entry><title>1</title><content>" +
+                                                               c.clipMain + "</content></entry></feed>");
+            ShotEntryInfo record;
+            ASSERT_TRUE(ReadShotEntry(record, page->Entry(0)));
+            ASSERT_NE(nullptr, record.clipMain);
+            printed = record.content;
+            handedOverResult = SetParsedClipContent(*handedOver, record.content.c_str(), record.clipMain);
+        }
+        const HeldContent expected = Held(fromText->SetContent(printed.c_str()), *fromText);
+        const HeldContent actual = Held(handedOverResult, *handedOver);
+        EXPECT_EQ(expected.result, actual.result);
+        EXPECT_EQ(expected.text, actual.text);
+        EXPECT_EQ(expected.tree, actual.tree);
+    }
+    EXPECT_EQ(liveBefore, quenna::LiveObjectCount());
+}
+
+// The entries of a feed fixture, handed over as the web service does, against
+// their text; a record without the parsed element falls back to the text.
+template <class Record>
+void ExpectEntriesHandOverTheClipOfTheirText(const char* fixture, bool (*read)(Record&, const tinyxml2::XMLElement*)) {
+    SCOPED_TRACE(fixture);
+    atomtest::ParsedAtom page(atomtest::ReadAtomFixture(fixture));
+    int handedOver = 0;
+    for (const tinyxml2::XMLElement* entry : page.Document().entries) {
+        Record record;
+        if (!read(record, entry)) continue;
+        ComPtr<ClipContentElement> parsed = New<ClipContentElement>();
+        ComPtr<ClipContentElement> fromText = New<ClipContentElement>();
+        ComPtr<ClipContentElement> withoutElement = New<ClipContentElement>();
+        ASSERT_EQ(S_OK, SetParsedClipContent(*parsed, record.content.c_str(), record.clipMain));
+        ASSERT_EQ(S_OK, fromText->SetContent(record.content.c_str()));
+        ASSERT_EQ(S_OK, SetParsedClipContent(*withoutElement, record.content.c_str(), nullptr));
+        const HeldContent expected = Held(S_OK, *fromText);
+        for (IClipContentElement* content : {parsed.Get(), withoutElement.Get()}) {
+            const HeldContent actual = Held(S_OK, *content);
+            EXPECT_EQ(expected.text, actual.text);
+            EXPECT_EQ(expected.tree, actual.tree);
+        }
+        ++handedOver;
+    }
+    EXPECT_GT(handedOver, 0);  // the fixture has entries with a clip
+}
+
+TEST(ClipContentElement, FeedEntriesHandOverTheClipOfTheirText) {
+    ExpectEntriesHandOverTheClipOfTheirText<ShotEntryInfo>("shots_page1.xml", ReadShotEntry);
+    ExpectEntriesHandOverTheClipOfTheirText<ClipEntryInfo>("clips_of_shot.xml", ReadClipEntry);
 }
 
 // The web service's path from answer to element: a shot read from the feed

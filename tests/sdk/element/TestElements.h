@@ -42,7 +42,7 @@ protected:
 class PartElement final : public DataElementOf<IPartElement> {
 public:
     static constexpr int32_t TypeCode = 90;
-    explicit PartElement(IDataElement* owner) : DataElementOf(TypeCode, owner) {}
+    explicit PartElement(IDataElement* owner) : DataElementOf(ElementType{TypeCode}, owner) {}
 
     const char* GetLabel() override { return label_.Get(); }
     HRESULT SetLabel(const char* value) override { return label_.Set(value); }
@@ -51,7 +51,7 @@ private:
     TextProperty label_;
 };
 
-using PartElementList = ElementList<PartElement, 91>;
+using PartElementList = ElementList<PartElement, ElementType{91}>;
 
 struct IGadgetElement : IDataElement {
     static constexpr GUID Iid = MakeGuid("{7C2A51E0-3B6D-4F0A-9E21-5D8B0C4A1003}");
@@ -85,7 +85,7 @@ protected:
 class GadgetElement final : public DataElementOf<IGadgetElement> {
 public:
     static constexpr int32_t TypeCode = 92;
-    explicit GadgetElement(IDataElement* owner) : DataElementOf(TypeCode, owner) {}
+    explicit GadgetElement(IDataElement* owner) : DataElementOf(ElementType{TypeCode}, owner) {}
 
     const char* GetName() override { return name_.Get(); }
     HRESULT SetName(const char* value) override { return name_.Set(value); }
