@@ -9,6 +9,8 @@ packages=(
   # Qt 5
   qtbase5-dev qtdeclarative5-dev qttools5-dev qttools5-dev-tools
   libqt5sql5-sqlite qml-module-qtquick2 qml-module-qtquick-controls2
+  # the build draws the images from SVG; a font with Japanese glyphs
+  libqt5svg5-dev fonts-ipafont-gothic
   # libraries
   nlohmann-json3-dev libtinyxml2-dev libssl-dev
   # tests and benchmarks

@@ -1,0 +1,73 @@
+#include "app/view/MessageBox.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+
+namespace Corvane {
+
+namespace {
+
+ScopedMessageBoxAnswer::Answer& InstalledAnswer() {
+    static ScopedMessageBoxAnswer::Answer answer;
+    return answer;
+}
+
+QString Common(const char* id) { return QCoreApplication::translate("Common", id); }
+
+}  // namespace
+
+void PrepareMessageBox(QMessageBox& box, const QString& text, const QString& title,
+                       QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                       QMessageBox::StandardButton defaultButton) {
+    box.setText(text);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.setWindowTitle(title);
+    box.setStandardButtons(buttons);
+    box.setIcon(icon);
+    if (defaultButton != QMessageBox::NoButton) {
+        box.setDefaultButton(defaultButton);
+    }
+    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+        {QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "Cancel"}, {QMessageBox::Yes, "Yes"}, {QMessageBox::No, "No"}};
+    for (const auto& [button, caption] : captions) {
+        if (QAbstractButton* shown = box.button(button)) {
+            shown->setText(Common(caption));
+        }
+    }
+    box.setStyleSheet(QStringLiteral("QMessageBox { background-color: #000 } QMessageBox QLabel{ color: #FFFFFF}"));
+}
+
+int RunMessageBox(QMessageBox& box) {
+    if (const ScopedMessageBoxAnswer::Answer& answer = InstalledAnswer()) {
+        return answer(box);
+    }
+    return box.exec();
+}
+
+int ShowMessageBox(QWidget* parent, const QString& text, const QString& title, QMessageBox::StandardButtons buttons,
+                   QMessageBox::Icon icon, QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(parent);
+    PrepareMessageBox(box, text, title, buttons, icon, defaultButton);
+    return RunMessageBox(box);
+}
+
+void ShowErrorMessage(QWidget* parent, const QString& text) {
+    ShowMessageBox(parent, text, Common("Error"), QMessageBox::Ok, QMessageBox::Critical);
+}
+
+void ShowWarningMessage(QWidget* parent, const QString& text) {
+    ShowMessageBox(parent, text, Common("Warning"), QMessageBox::Ok, QMessageBox::Warning);
+}
+
+bool ConfirmYesNo(QWidget* parent, const QString& text) {
+    return ShowMessageBox(parent, text, Common("Confirmation"), QMessageBox::Yes | QMessageBox::No,
+                          QMessageBox::NoIcon, QMessageBox::No) == QMessageBox::Yes;
+}
+
+ScopedMessageBoxAnswer::ScopedMessageBoxAnswer(Answer answer) : previous_(std::move(InstalledAnswer())) {
+    InstalledAnswer() = std::move(answer);
+}
+
+ScopedMessageBoxAnswer::~ScopedMessageBoxAnswer() { InstalledAnswer() = std::move(previous_); }
+
+}  // namespace Corvane

@@ -1,0 +1,111 @@
+#include "app/view/WidgetHelpers.h"
+
+#include <QColor>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTableView>
+#include <QUrl>
+#include <algorithm>
+#include <cstdint>
+
+#include "app/view/WebText.h"
+
+namespace Corvane {
+
+int GetSelectedRows(const QTableView* table) {
+    const QItemSelectionModel* selection = table->selectionModel();
+    if (selection == nullptr) {
+        return -1;
+    }
+    const QModelIndexList rows = selection->selectedRows(0);
+    if (rows.isEmpty()) {
+        return -1;
+    }
+    return std::min_element(rows.begin(), rows.end(),
+                            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); })
+        ->row();
+}
+
+QPixmap LoadPixmap(const std::string& path, int width, int height) {
+    QPixmap pixmap(QString::fromStdString(path));
+    if (pixmap.isNull() || width < 1 || height < 1) {
+        return pixmap;
+    }
+    // At least one pixel high: a very wide image would otherwise give nothing.
+    const int64_t boundHeight = std::max<int64_t>(1, int64_t{pixmap.height()} * height / pixmap.width());
+    return pixmap.scaled(width, static_cast<int>(std::min<int64_t>(boundHeight, INT32_MAX)),
+                         Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
+}
+
+void SetScaledPixmap(QLabel* label, const std::string& path) {
+    label->setPixmap(LoadPixmap(path, label->width(), label->height()));
+}
+
+void MakeButtonStyleSheet(QPushButton* button, const std::string& imageName) {
+    const QString base = QStringLiteral(":/Resource/Image/") + QString::fromStdString(imageName);
+    const auto image = [](const QString& path) {
+        return QStringLiteral("\"") + path +
+               QStringLiteral("\");    background-position: center;     background-repeat: no-repeat;}");
+    };
+    const QSize size = button->iconSize();
+    button->setStyleSheet(
+        QStringLiteral("QPushButton {    qproperty-icon: none;     width:") + QString::number(size.width()) +
+        QStringLiteral("px ;    height:") + QString::number(size.height()) +
+        QStringLiteral("px ;    background:none;    border: 0;    background-image: url(") +
+        image(base + QStringLiteral(".png")) + QStringLiteral("QPushButton:hover {    background-image: url(") +
+        image(base + QStringLiteral("_Hover.png")) +
+        QStringLiteral("QPushButton:pressed {    background-image: url(") +
+        image(base + QStringLiteral("_Active.png")) +
+        QStringLiteral("QPushButton:disabled {    background-image: url(") +
+        image(base + QStringLiteral("_Disable.png")));
+}
+
+void InstallComboToolTips(QWidget* root) {
+    for (QComboBox* comboBox : root->findChildren<QComboBox*>()) {
+        QObject::connect(comboBox, &QComboBox::currentTextChanged, comboBox,
+                         [comboBox](const QString& text) { comboBox->setToolTip(text); });
+    }
+}
+
+void SetFontPointSize(QWidget* widget, int pointSize) {
+    QFont font = widget->font();
+    font.setPointSize(pointSize);
+    widget->setFont(font);
+}
+
+void MakeHyperlinkHtml(QLabel* label, const std::string& url, const QColor* color) {
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    label->setOpenExternalLinks(true);
+    label->setTextFormat(Qt::RichText);
+
+    const QString address = QString::fromStdString(url);
+    QString shown = EscapeHtml(address);
+    if (color != nullptr) {
+        shown = QString::asprintf("<font color=#%02X%02X%02X>", color->red(), color->green(), color->blue()) + shown +
+                QStringLiteral("</font>");
+    }
+    const QUrl link(address);
+    if (IsWebUrl(link)) {
+        shown = QStringLiteral("<a href=\"") + EscapeHtml(link.toString(QUrl::FullyEncoded)) + QStringLiteral("\">") +
+                shown + QStringLiteral("</a>");
+    }
+    label->setText(shown);
+}
+
+void FillComboBox(QComboBox* comboBox, const QStringList& texts, bool keepSelection) {
+    const QString previous = comboBox->currentText();
+    comboBox->clear();
+    int selected = 0;
+    for (const QString& text : texts) {
+        comboBox->addItem(text);
+        if (keepSelection && text == previous) {
+            selected = comboBox->count() - 1;
+        }
+    }
+    comboBox->setCurrentIndex(selected);
+}
+
+}  // namespace Corvane

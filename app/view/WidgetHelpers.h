@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QStringList>
+#include <string>
+
+class QColor;
+class QComboBox;
+class QLabel;
+class QPixmap;
+class QPushButton;
+class QTableView;
+class QWidget;
+
+namespace Corvane {
+
+// Small helpers that the panels, table models and dialogs share. Paths and
+// URLs are UTF-8. GUI thread only.
+
+// The lowest selected row of the table, -1 when nothing is selected.
+int GetSelectedRows(const QTableView* table);
+
+// Loads an image. With width and height of at least 1 it is scaled, keeping
+// its aspect ratio, to the larger of width and height pixels wide (the
+// thumbnails pass a square, so they come out that wide). A null pixmap when
+// the file cannot be read.
+QPixmap LoadPixmap(const std::string& path, int width, int height);
+
+// Shows the image at path scaled to the label's size.
+void SetScaledPixmap(QLabel* label, const std::string& path);
+
+// Gives the button the look of the images ":/Resource/Image/<name>.png" and
+// its "_Hover", "_Active" (pressed) and "_Disable" variants, at its icon size.
+void MakeButtonStyleSheet(QPushButton* button, const std::string& imageName);
+
+// Every combo box below root shows its current text as its tooltip, from its
+// first change on.
+void InstallComboToolTips(QWidget* root);
+
+// Changes only the point size of the widget's font.
+void SetFontPointSize(QWidget* widget, int pointSize);
+
+// Makes the label show the address. An http or https address becomes a link
+// that opens in the system's browser; anything else is shown as text only.
+// With a colour the address is shown in it.
+void MakeHyperlinkHtml(QLabel* label, const std::string& url, const QColor* color = nullptr);
+
+// Replaces the items with texts. With keepSelection the item equal to the
+// text selected before stays selected (the last one when several are);
+// otherwise, and when it is gone, the first item is selected.
+void FillComboBox(QComboBox* comboBox, const QStringList& texts, bool keepSelection);
+
+}  // namespace Corvane

@@ -1,0 +1,98 @@
+#include "tests/app/view/ViewTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <cstdlib>
+
+#include "app/view/Resources.h"
+
+namespace Corvane::test {
+
+namespace {
+
+class OpenedUrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void Open(const QUrl& url) { urls.append(url); }
+
+    QList<QUrl> urls;
+};
+
+OpenedUrlRecorder* recorder = nullptr;
+
+class ViewEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        InitializeResources();
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+        recorder = new OpenedUrlRecorder;
+        for (const char* scheme : {"file", "http", "https"}) {
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), recorder, "Open");
+        }
+    }
+
+    void TearDown() override {
+        for (const char* scheme : {"file", "http", "https"}) {
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        }
+        delete recorder;
+        recorder = nullptr;
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new ViewEnvironment);
+
+QStringList* collectedWarnings = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+// The offscreen platform's note on what it cannot do is not the view's fault.
+bool IsPlatformNote(const QString& message) { return message.startsWith(QLatin1String("This plugin does not support")); }
+
+void CollectWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg && !IsPlatformNote(message)) {
+        collectedWarnings->append(message);
+    }
+    previousHandler(type, context, message);
+}
+
+}  // namespace
+
+QList<QUrl> TakeOpenedUrls() {
+    QList<QUrl> urls;
+    urls.swap(recorder->urls);
+    return urls;
+}
+
+ScopedLanguage::ScopedLanguage(const QString& languageCode) {
+    loaded_ = translator_.load(QStringLiteral(":/Resource/String/translation_") + languageCode + QStringLiteral(".qm"));
+    QCoreApplication::installTranslator(&translator_);
+}
+
+ScopedLanguage::~ScopedLanguage() { QCoreApplication::removeTranslator(&translator_); }
+
+ScopedWarningCollector::ScopedWarningCollector() {
+    collectedWarnings = new QStringList;
+    previousHandler = qInstallMessageHandler(CollectWarning);
+}
+
+ScopedWarningCollector::~ScopedWarningCollector() {
+    qInstallMessageHandler(previousHandler);
+    delete collectedWarnings;
+    collectedWarnings = nullptr;
+}
+
+const QStringList& ScopedWarningCollector::Warnings() const { return *collectedWarnings; }
+
+QString SourceFile(const QString& relativePath) {
+    const char* top = std::getenv("CORVANE_SOURCE_DIR");
+    return QString::fromUtf8(top != nullptr ? top : "") + QLatin1Char('/') + relativePath;
+}
+
+}  // namespace Corvane::test
+
+#include "ViewTestSupport.moc"

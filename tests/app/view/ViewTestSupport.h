@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTranslator>
+#include <QUrl>
+
+namespace Corvane::test {
+
+// Every test of this program runs with the view's resources registered and
+// Qt Quick on its software renderer. File, http and https URLs that the view
+// hands to the desktop are recorded here instead of opening anything.
+
+// The URLs handed to the desktop since the last call, in order.
+QList<QUrl> TakeOpenedUrls();
+
+// One language's texts for as long as the object lives.
+class ScopedLanguage {
+public:
+    explicit ScopedLanguage(const QString& languageCode);
+    ~ScopedLanguage();
+    ScopedLanguage(const ScopedLanguage&) = delete;
+    ScopedLanguage& operator=(const ScopedLanguage&) = delete;
+
+    bool IsLoaded() const { return loaded_; }
+
+private:
+    QTranslator translator_;
+    bool loaded_ = false;
+};
+
+// Collects Qt's warnings (and worse) for as long as the object lives, but
+// the offscreen platform's notes on what it cannot do.
+class ScopedWarningCollector {
+public:
+    ScopedWarningCollector();
+    ~ScopedWarningCollector();
+    ScopedWarningCollector(const ScopedWarningCollector&) = delete;
+    ScopedWarningCollector& operator=(const ScopedWarningCollector&) = delete;
+
+    const QStringList& Warnings() const;
+};
+
+// A file of the source tree, relative to its top.
+QString SourceFile(const QString& relativePath);
+
+}  // namespace Corvane::test
