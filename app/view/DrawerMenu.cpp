@@ -60,7 +60,12 @@ DrawerMenu::DrawerMenu(ViewController* /*viewController*/, QWidget* parent) : QW
     for (int i = 0; i < kItemCount; ++i) {
         CustomPushButton* item = items_[i];
         item->SetHighlightColors(kCurrentItemColor, kHoverItemColor);
-        connect(item, &QPushButton::clicked, this, [this, i] { OnItemClicked(i); });
+        // The main window switches the panel on the item's signal, before the menu slides out.
+        connect(item, &QPushButton::clicked, this, kMenuItems[i].selected);
+        connect(item, &QPushButton::clicked, this, [this, item] {
+            SelectItem(item);
+            Close();
+        });
         connect(item, &CustomPushButton::hoverEnter, this, [item] { item->SetHover(true); });
         connect(item, &CustomPushButton::hoverLeave, this, [item] { item->SetHover(false); });
     }
@@ -172,13 +177,6 @@ void DrawerMenu::Slide(int toAlpha, const QPoint& toPosition) {
     }
     slide_ = group;
     group->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void DrawerMenu::OnItemClicked(int index) {
-    // The main window switches the panel inside the emit, before the menu slides out.
-    emit (this->*kMenuItems[index].selected)();
-    SelectItem(items_[index]);
-    Close();
 }
 
 void DrawerMenu::SelectItem(CustomPushButton* item) {

@@ -54,7 +54,6 @@ private:
     static constexpr int kItemCount = 6;
 
     void BuildForm();
-    void OnItemClicked(int index);
     void SelectItem(CustomPushButton* item);
     void Slide(int toAlpha, const QPoint& toPosition);
 
