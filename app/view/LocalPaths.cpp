@@ -7,9 +7,7 @@
 
 namespace Corvane {
 
-bool MakeDirectory(const std::string& path) {
-    return !path.empty() && QDir().mkpath(QString::fromStdString(path));
-}
+bool MakeDirectory(const std::string& path) { return !path.empty() && QDir().mkpath(QString::fromStdString(path)); }
 
 bool OpenLocalPath(const std::string& path) {
     const QFileInfo info(QString::fromStdString(path));

@@ -60,8 +60,8 @@ void ShowWarningMessage(QWidget* parent, const QString& text) {
 }
 
 bool ConfirmYesNo(QWidget* parent, const QString& text) {
-    return ShowMessageBox(parent, text, Common("Confirmation"), QMessageBox::Yes | QMessageBox::No,
-                          QMessageBox::NoIcon, QMessageBox::No) == QMessageBox::Yes;
+    return ShowMessageBox(parent, text, Common("Confirmation"), QMessageBox::Yes | QMessageBox::No, QMessageBox::NoIcon,
+                          QMessageBox::No) == QMessageBox::Yes;
 }
 
 ScopedMessageBoxAnswer::ScopedMessageBoxAnswer(Answer answer) : previous_(std::move(InstalledAnswer())) {

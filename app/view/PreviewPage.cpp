@@ -80,9 +80,14 @@ QString PageText(const QUrl& videoUrl) {
     for (const PageLine& line : kPageLines) {
         page += QString::fromUtf8(line.text);
         switch (line.address) {
-            case Address::InScriptString: page += EscapeJavaScriptString(address); break;
-            case Address::InAttribute: page += EscapeHtml(address); break;
-            case Address::None: break;
+            case Address::InScriptString:
+                page += EscapeJavaScriptString(address);
+                break;
+            case Address::InAttribute:
+                page += EscapeHtml(address);
+                break;
+            case Address::None:
+                break;
         }
         page += QString::fromUtf8(line.afterAddress);
         page += QLatin1Char('\n');

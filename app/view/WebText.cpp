@@ -9,12 +9,24 @@ QString EscapeHtml(const QString& text) {
     escaped.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-            case '&': escaped += QLatin1String("&amp;"); break;
-            case '<': escaped += QLatin1String("&lt;"); break;
-            case '>': escaped += QLatin1String("&gt;"); break;
-            case '"': escaped += QLatin1String("&quot;"); break;
-            case '\'': escaped += QLatin1String("&#39;"); break;
-            default: escaped += c; break;
+            case '&':
+                escaped += QLatin1String("&amp;");
+                break;
+            case '<':
+                escaped += QLatin1String("&lt;");
+                break;
+            case '>':
+                escaped += QLatin1String("&gt;");
+                break;
+            case '"':
+                escaped += QLatin1String("&quot;");
+                break;
+            case '\'':
+                escaped += QLatin1String("&#39;");
+                break;
+            default:
+                escaped += c;
+                break;
         }
     }
     return escaped;
@@ -25,8 +37,8 @@ QString EscapeJavaScriptString(const QString& text) {
     escaped.reserve(text.size());
     for (const QChar c : text) {
         const ushort code = c.unicode();
-        const bool plain = code >= 0x20 && code < 0x7F && code != '\\' && code != '\'' && code != '"' &&
-                           code != '<' && code != '>' && code != '&';
+        const bool plain = code >= 0x20 && code < 0x7F && code != '\\' && code != '\'' && code != '"' && code != '<' &&
+                           code != '>' && code != '&';
         if (plain) {
             escaped += c;
         } else {

@@ -56,8 +56,7 @@ void MakeButtonStyleSheet(QPushButton* button, const std::string& imageName) {
         QStringLiteral("px ;    height:") + QString::number(size.height()) +
         QStringLiteral("px ;    background:none;    border: 0;    background-image: url(") +
         image(base + QStringLiteral(".png")) + QStringLiteral("QPushButton:hover {    background-image: url(") +
-        image(base + QStringLiteral("_Hover.png")) +
-        QStringLiteral("QPushButton:pressed {    background-image: url(") +
+        image(base + QStringLiteral("_Hover.png")) + QStringLiteral("QPushButton:pressed {    background-image: url(") +
         image(base + QStringLiteral("_Active.png")) +
         QStringLiteral("QPushButton:disabled {    background-image: url(") +
         image(base + QStringLiteral("_Disable.png")));

@@ -23,9 +23,9 @@ constexpr int kAfterSlideMs = 1000;
 
 const char* const kItemNames[] = {"statusMonitorButton",  "downloadedListButton", "appSettingButton",
                                   "networkSettingButton", "supportInfoButton",    "logButton"};
-const char* const kSelectedSignals[] = {SIGNAL(statusMonitorSelected()),  SIGNAL(downloadedListSelected()),
-                                        SIGNAL(appSettingSelected()),     SIGNAL(networkSettingSelected()),
-                                        SIGNAL(supportInfoSelected()),    SIGNAL(logSelected())};
+const char* const kSelectedSignals[] = {SIGNAL(statusMonitorSelected()), SIGNAL(downloadedListSelected()),
+                                        SIGNAL(appSettingSelected()),    SIGNAL(networkSettingSelected()),
+                                        SIGNAL(supportInfoSelected()),   SIGNAL(logSelected())};
 
 const QString kCurrentBackground = QStringLiteral("background-color: #75191D;");
 const QString kHoverBackground = QStringLiteral("background-color: #E60000;");

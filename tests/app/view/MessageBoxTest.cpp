@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -34,7 +34,8 @@ SeenBox Describe(QMessageBox& box) {
     seen.title = box.windowTitle();
     seen.buttons = box.standardButtons();
     seen.icon = box.icon();
-    seen.defaultButton = box.defaultButton() != nullptr ? box.standardButton(box.defaultButton()) : QMessageBox::NoButton;
+    seen.defaultButton =
+        box.defaultButton() != nullptr ? box.standardButton(box.defaultButton()) : QMessageBox::NoButton;
     seen.staysOnTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     for (QAbstractButton* button : box.buttons()) {
         seen.captions.append(button->text());
@@ -59,14 +60,23 @@ TEST(MessageBox, EachKindIsSetUpWithItsButtonsIconTitleAndCaptions) {
     const KindCase cases[] = {
         {"error", ShowErrorMessage, "エラー", QMessageBox::Ok, QMessageBox::Critical, QMessageBox::NoButton, {"OK"}},
         {"warning", ShowWarningMessage, "警告", QMessageBox::Ok, QMessageBox::Warning, QMessageBox::NoButton, {"OK"}},
-        {"confirmation", [](QWidget* parent, const QString& text) { ConfirmYesNo(parent, text); }, "確認",
-         QMessageBox::Yes | QMessageBox::No, QMessageBox::NoIcon, QMessageBox::No, {"いいえ", "はい"}},
+        {"confirmation",
+         [](QWidget* parent, const QString& text) { ConfirmYesNo(parent, text); },
+         "確認",
+         QMessageBox::Yes | QMessageBox::No,
+         QMessageBox::NoIcon,
+         QMessageBox::No,
+         {"いいえ", "はい"}},
         {"any buttons",
          [](QWidget* parent, const QString& text) {
              ShowMessageBox(parent, text, QStringLiteral("t"), QMessageBox::Ok | QMessageBox::Cancel,
                             QMessageBox::Warning, QMessageBox::Cancel);
          },
-         "t", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Warning, QMessageBox::Cancel, {"OK", "キャンセル"}},
+         "t",
+         QMessageBox::Ok | QMessageBox::Cancel,
+         QMessageBox::Warning,
+         QMessageBox::Cancel,
+         {"OK", "キャンセル"}},
     };
     for (const KindCase& c : cases) {
         SCOPED_TRACE(c.name);

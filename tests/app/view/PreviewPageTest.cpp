@@ -90,10 +90,14 @@ TEST(PreviewPage, PlaysOnlyWebStreams) {
         bool playable;
     };
     const Case cases[] = {
-        {"https://media.example/v.mp4", true}, {"http://media.example/v.mp4?x=1", true},
-        {"javascript:alert(1)", false},        {"file:///etc/passwd", false},
-        {"ftp://media.example/v.mp4", false},  {"https://", false},
-        {"no address", false},                 {"", false},
+        {"https://media.example/v.mp4", true},
+        {"http://media.example/v.mp4?x=1", true},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"ftp://media.example/v.mp4", false},
+        {"https://", false},
+        {"no address", false},
+        {"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

@@ -90,8 +90,9 @@ TEST(Images, ButtonStylesNameImagesThatExist) {
             paths.append(matches.next().captured(1));
         }
         const QString prefix = kImageFolder + QString::fromLatin1(base);
-        EXPECT_EQ(paths, QStringList({prefix + QStringLiteral(".png"), prefix + QStringLiteral("_Hover.png"),
-                                      prefix + QStringLiteral("_Active.png"), prefix + QStringLiteral("_Disable.png")}));
+        EXPECT_EQ(paths,
+                  QStringList({prefix + QStringLiteral(".png"), prefix + QStringLiteral("_Hover.png"),
+                               prefix + QStringLiteral("_Active.png"), prefix + QStringLiteral("_Disable.png")}));
         for (const QString& path : paths) {
             EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
         }

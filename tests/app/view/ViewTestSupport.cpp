@@ -51,7 +51,9 @@ QStringList* collectedWarnings = nullptr;
 QtMessageHandler previousHandler = nullptr;
 
 // The offscreen platform's note on what it cannot do is not the view's fault.
-bool IsPlatformNote(const QString& message) { return message.startsWith(QLatin1String("This plugin does not support")); }
+bool IsPlatformNote(const QString& message) {
+    return message.startsWith(QLatin1String("This plugin does not support"));
+}
 
 void CollectWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type != QtDebugMsg && type != QtInfoMsg && !IsPlatformNote(message)) {

@@ -117,7 +117,10 @@ TEST(LoadPixmap, ScalesOnlyWithBothSizesGivenAndKeepsTheAspectRatio) {
         QSize expected;
     };
     const Case cases[] = {
-        {80, 45, QSize(80, 45)}, {50, 50, QSize(50, 28)}, {0, 45, QSize(160, 90)}, {80, 0, QSize(160, 90)},
+        {80, 45, QSize(80, 45)},
+        {50, 50, QSize(50, 28)},
+        {0, 45, QSize(160, 90)},
+        {80, 0, QSize(160, 90)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
