@@ -8,6 +8,7 @@
 #include <QPropertyAnimation>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "app/view/CustomPushButton.h"
 
