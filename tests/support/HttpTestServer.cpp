@@ -46,7 +46,77 @@ void SetErrorPage(httplib::Response& response, int status) {
                          "text/html");
 }
 
+bool HasBasicCredential(const httplib::Request& request, const std::string& user, const std::string& password) {
+    return request.get_header_value("Authorization") == "Basic " + Base64(user + ":" + password);
+}
+
+RecordedRequest RecordOf(const httplib::Request& request) {
+    RecordedRequest recorded;
+    recorded.method = request.method;
+    recorded.path = request.path;
+    recorded.target = request.target;
+    recorded.headers.insert(request.headers.begin(), request.headers.end());
+    recorded.body = request.body;
+    for (const auto& [name, part] : request.files) {
+        recorded.parts.push_back({part.name, part.filename, part.content_type, part.content});
+    }
+    recorded.remotePort = request.remote_port;
+    return recorded;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string PercentDecode(const std::string& text, bool plusIsBlank) {
+    std::string decoded;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            decoded += plusIsBlank && text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return decoded;
+}
+
+// The parts of text between separators, empty ones included.
+std::vector<std::string> SplitAt(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        const size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) return parts;
+        start = end + 1;
+    }
+}
+
 }  // namespace
+
+std::vector<std::string> HttpTestServer::PathSegments(const std::string& target) {
+    std::string path = target.substr(0, target.find('?'));
+    if (!path.empty() && path.front() == '/') path.erase(0, 1);
+    std::vector<std::string> segments = SplitAt(path, '/');
+    for (std::string& segment : segments) segment = PercentDecode(segment, false);
+    return segments;
+}
+
+std::vector<std::pair<std::string, std::string>> HttpTestServer::QueryItems(const std::string& target) {
+    std::vector<std::pair<std::string, std::string>> items;
+    const size_t question = target.find('?');
+    if (question == std::string::npos) return items;
+    for (const std::string& item : SplitAt(target.substr(question + 1), '&')) {
+        if (item.empty()) continue;
+        const size_t equals = item.find('=');
+        items.emplace_back(PercentDecode(item.substr(0, equals), true),
+                           equals == std::string::npos ? "" : PercentDecode(item.substr(equals + 1), true));
+    }
+    return items;
+}
 
 std::string RecordedRequest::Header(const std::string& name) const {
     for (const auto& [key, value] : headers) {
@@ -153,17 +223,53 @@ bool HttpTestServer::FindRoute(const std::string& method, const std::string& pat
     return true;
 }
 
-void HttpTestServer::Record(const httplib::Request& request) {
-    RecordedRequest recorded;
-    recorded.method = request.method;
-    recorded.path = request.path;
-    recorded.target = request.target;
-    recorded.headers.insert(request.headers.begin(), request.headers.end());
-    recorded.body = request.body;
-    for (const auto& [name, part] : request.files) {
-        recorded.parts.push_back({part.name, part.filename, part.content_type, part.content});
+void HttpTestServer::SetHandler(const std::string& method, const std::string& pattern, HttpRouteHandler handler,
+                                const std::string& user, const std::string& password) {
+    Handler added{method, PathSegments(pattern), std::move(handler), user, password};
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Handler& existing : handlers_) {
+        if (existing.method == added.method && existing.pattern == added.pattern) {
+            existing = std::move(added);
+            return;
+        }
     }
-    recorded.remotePort = request.remote_port;
+    handlers_.push_back(std::move(added));
+}
+
+bool HttpTestServer::AnswerFromHandler(const httplib::Request& request, HttpRoute& route) {
+    const std::vector<std::string> segments = PathSegments(request.target);
+    Handler found;
+    std::vector<std::string> matched;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto matches = [&](const Handler& handler) {
+            if (handler.method != request.method || handler.pattern.size() != segments.size()) return false;
+            matched.clear();
+            for (size_t i = 0; i < segments.size(); ++i) {
+                if (handler.pattern[i] == "*") {
+                    matched.push_back(segments[i]);
+                } else if (handler.pattern[i] != segments[i]) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        const auto handler = std::find_if(handlers_.begin(), handlers_.end(), matches);
+        if (handler == handlers_.end()) return false;
+        found = *handler;
+    }
+    if (!found.user.empty() && !HasBasicCredential(request, found.user, found.password)) {
+        // The check in Handle answers 401 for this route.
+        route.user = found.user;
+        route.password = found.password;
+        return true;
+    }
+    route = found.answer(RecordOf(request), matched);
+    return true;
+}
+
+void HttpTestServer::Record(const httplib::Request& request) {
+    RecordedRequest recorded = RecordOf(request);
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.push_back(std::move(recorded));
 }
@@ -176,9 +282,10 @@ void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& 
 
     Record(request);
     HttpRoute route;
-    if (!FindRoute(request.method, request.path, route)) return SetErrorPage(response, 404);
-    if (!route.user.empty() &&
-        request.get_header_value("Authorization") != "Basic " + Base64(route.user + ":" + route.password)) {
+    if (!FindRoute(request.method, request.path, route) && !AnswerFromHandler(request, route)) {
+        return SetErrorPage(response, 404);
+    }
+    if (!route.user.empty() && !HasBasicCredential(request, route.user, route.password)) {
         response.set_header("WWW-Authenticate", "Basic realm=\"corvane\"");
         return SetErrorPage(response, 401);
     }

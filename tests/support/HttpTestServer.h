@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -97,6 +98,27 @@ public:
     void SetRoute(const std::string& method, const std::string& path, HttpRoute route);
     void SetRoute(const std::string& path, HttpRoute route) { SetRoute("GET", path, std::move(route)); }
 
+    // Makes the answer when a request comes: gets the request as recorded and
+    // the decoded path segments that matched "*" in the pattern.
+    using HttpRouteHandler =
+        std::function<HttpRoute(const RecordedRequest& request, const std::vector<std::string>& matched)>;
+    // A route answered by a handler. pattern is a path whose segments are
+    // literal or "*" (any one segment); it is matched against the path as
+    // sent, split at "/" before its segments are decoded, so an encoded "/"
+    // stays inside its segment. With a user name the request must carry
+    // Basic authentication, checked before the handler runs. Routes set by
+    // SetRoute come first, then handlers in the order they were set; a
+    // handler set again for the same method and pattern replaces the old one.
+    // Handlers run on the server's threads, several at once.
+    void SetHandler(const std::string& method, const std::string& pattern, HttpRouteHandler handler,
+                    const std::string& user = "", const std::string& password = "");
+
+    // The segments of a request target's path, each percent-decoded.
+    static std::vector<std::string> PathSegments(const std::string& target);
+    // The query items of a request target in order, names and values
+    // percent-decoded, "+" read as a blank.
+    static std::vector<std::pair<std::string, std::string>> QueryItems(const std::string& target);
+
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
 
@@ -111,6 +133,8 @@ private:
     void Handle(const httplib::Request& request, httplib::Response& response);
     void Record(const httplib::Request& request);
     bool FindRoute(const std::string& method, const std::string& path, HttpRoute& route) const;
+    // Fills route from the first handler that matches; false when none does.
+    bool AnswerFromHandler(const httplib::Request& request, HttpRoute& route);
     // Waits up to `duration`, or until Stop; false once stopping.
     bool Pause(std::chrono::milliseconds duration);
     bool PauseUntilStop();
@@ -125,6 +149,14 @@ private:
     bool stopped_ = false;
     std::map<std::pair<std::string, std::string>, HttpRoute> routes_;
     std::vector<RecordedRequest> requests_;
+    struct Handler {
+        std::string method;
+        std::vector<std::string> pattern;
+        HttpRouteHandler answer;
+        std::string user;
+        std::string password;
+    };
+    std::vector<Handler> handlers_;
 };
 
 }  // namespace corvane::test
