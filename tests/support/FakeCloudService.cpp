@@ -1,0 +1,588 @@
+#include "tests/support/FakeCloudService.h"
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+#include <system_error>
+
+#include "tests/support/FakeMedia.h"
+
+namespace corvane::test {
+namespace {
+
+using tinyxml2::XMLDocument;
+using tinyxml2::XMLElement;
+
+constexpr const char* AtomNamespace = "http://www.w3.org/2005/Atom";
+constexpr const char* OpenSearchNamespace = "urn:corvane:fake:opensearch";
+constexpr const char* AtomType = "application/atom+xml; charset=utf-8";
+constexpr const char* ClipSchemas[] = {
+    "urn:schemas-Ostrevan:Zedra:ClipMetadata:v3.1",
+    "urn:schemas-Ostrevan:Zedra:ClipMetadata:Fenwa:v1.0",
+    "urn:schemas-Ostrevan:Zedra:ClipMetadata:Oriel:v2.0",
+};
+
+// Appends an element; with a text when one is given.
+XMLElement* Add(XMLElement* parent, const char* name, const std::optional<std::string>& text = std::nullopt) {
+    XMLElement* element = parent->InsertNewChildElement(name);
+    if (text) element->SetText(text->c_str());
+    return element;
+}
+
+// The child of that name, made when missing.
+XMLElement* Child(XMLElement* parent, const char* name) {
+    XMLElement* child = parent->FirstChildElement(name);
+    return child != nullptr ? child : parent->InsertNewChildElement(name);
+}
+
+XMLElement* NewDocument(XMLDocument& document, const char* root) {
+    document.InsertEndChild(document.NewDeclaration());
+    return document.InsertEndChild(document.NewElement(root))->ToElement();
+}
+
+std::string Print(const XMLDocument& document) {
+    tinyxml2::XMLPrinter printer;
+    document.Print(&printer);
+    return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+}
+
+HttpRoute XmlAnswer(const XMLDocument& document, const char* contentType = AtomType) {
+    HttpRoute route;
+    route.contentType = contentType;
+    route.body = Print(document);
+    return route;
+}
+
+HttpRoute ErrorAnswer(int status) {
+    HttpRoute route;
+    route.status = status;
+    route.contentType = "text/html";
+    route.body = "<html><body><h1>Error " + std::to_string(status) + "</h1></body></html>";
+    return route;
+}
+
+// A whole path segment as a number; none for anything else.
+std::optional<int32_t> Number(const std::string& text) {
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+// The user-editable fields and where they stand below "ClipMetadata".
+struct EditableField {
+    std::vector<const char*> path;
+    std::optional<std::string> FakeClipMetadata::*text;
+    uint32_t FakeClipMetadata::*number;
+};
+const EditableField EditableFields[] = {
+    {{"UserClipName"}, &FakeClipMetadata::userClipName, nullptr},
+    {{"Access", "Creator"}, &FakeClipMetadata::creator, nullptr},
+    {{"Shoot", "Shooter"}, &FakeClipMetadata::shooter, nullptr},
+    {{"Shoot", "Location", "PlaceName"}, &FakeClipMetadata::placeName, nullptr},
+    {{"Shoot", "Location", "Altitude"}, &FakeClipMetadata::altitude, nullptr},
+    {{"Shoot", "Location", "Longitude"}, &FakeClipMetadata::longitude, nullptr},
+    {{"Shoot", "Location", "Latitude"}, &FakeClipMetadata::latitude, nullptr},
+    {{"Scenario", "ProgramName"}, &FakeClipMetadata::programName, nullptr},
+    {{"Scenario", "SceneNo."}, nullptr, &FakeClipMetadata::sceneNo},
+    {{"Scenario", "TakeNo."}, nullptr, &FakeClipMetadata::takeNo},
+    {{"News", "Reporter"}, &FakeClipMetadata::reporter, nullptr},
+    {{"News", "Purpose"}, &FakeClipMetadata::purpose, nullptr},
+    {{"News", "Object"}, &FakeClipMetadata::object, nullptr},
+};
+
+void WriteEditableMetadata(XMLElement* clipMetadata, const FakeClipMetadata& metadata) {
+    for (const EditableField& field : EditableFields) {
+        std::optional<std::string> text;
+        if (field.text != nullptr) {
+            text = metadata.*field.text;
+            if (!text) continue;
+        } else if (metadata.*field.number != 0) {
+            text = std::to_string(metadata.*field.number);
+        }
+        XMLElement* parent = clipMetadata;
+        for (size_t i = 0; i + 1 < field.path.size(); ++i) parent = Child(parent, field.path[i]);
+        Add(parent, field.path.back(), text);
+    }
+}
+
+FakeClipMetadata ReadEditableMetadata(const XMLElement* clipMetadata) {
+    FakeClipMetadata metadata;
+    for (const EditableField& field : EditableFields) {
+        const XMLElement* element = clipMetadata;
+        for (const char* name : field.path) element = element != nullptr ? element->FirstChildElement(name) : nullptr;
+        if (element == nullptr) continue;
+        const char* text = element->GetText();
+        if (field.text != nullptr) {
+            metadata.*field.text = text != nullptr ? text : "";
+        } else {
+            metadata.*field.number = text != nullptr ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 0;
+        }
+    }
+    return metadata;
+}
+
+void AddConnection(XMLElement* connection, const char* name, const FakeClip& clip) {
+    XMLElement* element = Add(connection, name);
+    Add(element, "ClipName", clip.clipName);
+    Add(element, "GlobalClipID", clip.globalClipId);
+}
+
+// The clip main element of the clip at index; with wholeShot, of the whole
+// shot (its duration, no Previous or Next) as its top clip.
+void WriteClipMain(tinyxml2::XMLNode* parent, const FakeShot& shot, size_t index, bool wholeShot) {
+    const FakeClip& clip = shot.clips[index];
+    XMLElement* main = parent->InsertEndChild(parent->GetDocument()->NewElement("ClipMain"))->ToElement();
+    main->SetAttribute("xmlns", ClipSchemas[shot.number % 3]);
+    XMLElement* content = Add(main, "ClipContent");
+    Add(content, "ClipName", clip.clipName);
+    Add(content, "GlobalClipID", clip.globalClipId);
+    Add(content, "Duration", std::to_string(wholeShot ? shot.DurationFrames() : clip.durationFrames))
+        ->SetAttribute("timecode", shot.startTimecode.c_str());
+    Add(content, "EditUnit", "1001/30000");
+    Add(content, "Format", "MP4");
+
+    XMLElement* relation = Add(content, "Relation");
+    Add(relation, "OffsetInShot", std::to_string(wholeShot ? 0 : clip.offsetInShot));
+    Add(relation, "GlobalShotID", shot.globalShotId);
+    XMLElement* connection = Add(relation, "Connection");
+    AddConnection(connection, "Top", shot.clips.front());
+    if (!wholeShot && index > 0) AddConnection(connection, "Previous", shot.clips[index - 1]);
+    if (!wholeShot && index + 1 < shot.clips.size()) AddConnection(connection, "Next", shot.clips[index + 1]);
+
+    XMLElement* essence = Add(content, "EssenceList");
+    XMLElement* video = Add(essence, "Video");
+    XMLElement* codec = Add(video, "Codec", "AVC");
+    codec->SetAttribute("Class", "High");
+    codec->SetAttribute("BitRate", "50");
+    Add(video, "ActivePixel", "1920");
+    Add(video, "ActiveLine", "1080");
+    Add(video, "FrameRate", "29.97i")->SetAttribute("DropFrameFlag", "true");
+    Add(video, "TimecodeType", "Drop");
+    Add(video, "StartTimecode", shot.startTimecode);
+    Add(video, "AspectRatio", "16:9");
+    XMLElement* audio = Add(essence, "Audio");
+    Add(audio, "Codec", "LPCM")->SetAttribute("BitRate", "1.536");
+    Add(audio, "Channel", "2");
+    Add(audio, "SamplingRate", "48000");
+    Add(audio, "BitsPerSample", "24");
+
+    XMLElement* metadata = Add(content, "ClipMetadata");
+    WriteEditableMetadata(metadata, clip.metadata);
+    Add(Child(metadata, "Access"), "CreationDate", shot.uploaded.AtomText());
+    XMLElement* device = Add(metadata, "Device");
+    Add(device, "Manufacturer", "Corvane Test");
+    Add(device, "SerialNo.", "SN-" + std::to_string(shot.number));
+    Add(device, "ModelName", "FAKE-CAM 1");
+    Add(Child(Child(metadata, "Shoot"), "Location"), "Source", "GPS");
+    Add(Add(Add(metadata, "MemoList"), "Memo"), "Text", "media: " + shot.media + " id: " + std::to_string(shot.number));
+    if (!shot.proxyForm) return;
+    XMLElement* proxy = Add(metadata, "Proxy");
+    Add(proxy, "ProxyFormat", "MP4");
+    XMLElement* elements = Add(proxy, "ProxyElementList");
+    XMLElement* proxyVideo = Add(elements, "ProxyVideo");
+    Add(proxyVideo, "ProxyVideoCodec", "AVC");
+    Add(proxyVideo, "ProxyVideoBitRate", "1500");
+    Add(proxyVideo, "ProxyFrameRate", "29.97/1");
+    Add(proxyVideo, "ProxyResolution", "320x180");
+    Add(proxyVideo, "AspectRatio", "16:9");
+    Add(proxyVideo, "OnScreenTimecode", "OFF");
+    XMLElement* proxyAudio = Add(elements, "ProxyAudio");
+    Add(proxyAudio, "ProxyAudioCodec", "AAC");
+    Add(proxyAudio, "ProxyAudioBitRate", "128");
+    Add(proxyAudio, "ProxySamplingRate", "48000");
+}
+
+// A feed with its counters and links; the entries follow.
+XMLElement* NewFeed(XMLDocument& document, const std::string& title, const std::string& selfUrl, int32_t page,
+                    int32_t perPage, size_t total) {
+    XMLElement* feed = NewDocument(document, "feed");
+    feed->SetAttribute("xmlns", AtomNamespace);
+    feed->SetAttribute("xmlns:opensearch", OpenSearchNamespace);
+    Add(feed, "title", title);
+    XMLElement* self = Add(feed, "link");
+    self->SetAttribute("rel", "self");
+    self->SetAttribute("href", (selfUrl + "?page=" + std::to_string(page)).c_str());
+    if (static_cast<int64_t>(page) * perPage < static_cast<int64_t>(total)) {
+        XMLElement* next = Add(feed, "link");
+        next->SetAttribute("rel", "next");
+        next->SetAttribute("href", (selfUrl + "?page=" + std::to_string(int64_t{page} + 1)).c_str());
+    }
+    Add(feed, "id", "urn:corvane:fake:feed:" + title);
+    Add(feed, "opensearch:totalResults", std::to_string(total));
+    Add(feed, "opensearch:startIndex", std::to_string(static_cast<int64_t>(page - 1) * perPage + 1));
+    Add(feed, "opensearch:itemsPerPage", std::to_string(perPage));
+    return feed;
+}
+
+// The items of one page, counted from 1.
+template <class T>
+std::vector<T> PageOf(const std::vector<T>& items, int32_t page, int32_t perPage) {
+    const auto first = std::min<int64_t>(static_cast<int64_t>(page - 1) * perPage, items.size());
+    const auto last = std::min<int64_t>(first + perPage, items.size());
+    return std::vector<T>(items.begin() + first, items.begin() + last);
+}
+
+void AddLink(XMLElement* entry, const char* name, const char* rel, const std::string& href, const std::string& src,
+             const std::string& type) {
+    XMLElement* link = Add(entry, name);
+    link->SetAttribute("rel", rel);
+    link->SetAttribute("href", href.c_str());
+    if (!src.empty()) link->SetAttribute("src", src.c_str());
+    if (!type.empty()) link->SetAttribute("type", type.c_str());
+}
+
+}  // namespace
+
+// The query items of a request.
+struct FakeCloudService::Query {
+    std::vector<std::pair<std::string, std::string>> items;
+
+    std::string Get(const std::string& name) const {
+        for (const auto& [key, value] : items) {
+            if (key == name) return value;
+        }
+        return {};
+    }
+    // Pages below 1 and pages that are no number are page 1.
+    int32_t Page() const {
+        const std::optional<int32_t> page = Number(Get("page"));
+        return page && *page > 1 ? *page : 1;
+    }
+};
+
+FakeCloudService::FakeCloudService() : FakeCloudService(Options{}) {}
+
+FakeCloudService::FakeCloudService(const Options& options)
+    : options_(options), data_(options.data), server_(HttpTestServer::Options{options.port, "", ""}) {
+    if (!options_.mediaCache.empty()) {
+        for (FakeShot& shot : data_.shots) {
+            for (FakeClip& clip : shot.clips) {
+                if (FakeFile* media = clip.MainMedia()) {
+                    media->localPath = MakeTestClip(options_.mediaCache, clip.durationFrames);
+                }
+            }
+        }
+    }
+    RegisterRoutes();
+}
+
+void FakeCloudService::RegisterRoutes() {
+    using Matched = std::vector<std::string>;
+    Rest("GET", "/rest/services", [this](const RecordedRequest&, const Matched&) {
+        return Answer(FakeRoute::Services, 0, "", [this] { return ServiceDocument(); });
+    });
+    Rest("GET", "/rest/shots/atom", [this](const RecordedRequest& request, const Matched&) {
+        const Query query{HttpTestServer::QueryItems(request.target)};
+        return Answer(FakeRoute::ShotFeed, query.Page(), "", [&] { return ShotFeed(query); });
+    });
+    Rest("GET", "/rest/shots/*/atom", [this](const RecordedRequest& request, const Matched& matched) {
+        const Query query{HttpTestServer::QueryItems(request.target)};
+        const std::optional<int32_t> shot = Number(matched[0]);
+        return Answer(FakeRoute::ClipFeed, query.Page(), "",
+                      [&] { return shot ? ClipFeed(*shot, query) : ErrorAnswer(404); });
+    });
+    Rest("DELETE", "/rest/shots/*", [this](const RecordedRequest&, const Matched& matched) {
+        const std::optional<int32_t> shot = Number(matched[0]);
+        return Answer(FakeRoute::DeleteShot, 0, "", [&] { return shot ? DeleteShot(*shot) : ErrorAnswer(404); });
+    });
+    Rest("GET", "/rest/clips/*/atom", [this](const RecordedRequest& request, const Matched& matched) {
+        const Query query{HttpTestServer::QueryItems(request.target)};
+        const std::optional<int32_t> clip = Number(matched[0]);
+        return Answer(FakeRoute::FileFeed, query.Page(), "", [&] { return clip ? FileFeed(*clip) : ErrorAnswer(404); });
+    });
+    Rest("GET", "/rest/clips_metadata/*", [this](const RecordedRequest&, const Matched& matched) {
+        const std::optional<int32_t> clip = Number(matched[0]);
+        return Answer(FakeRoute::ClipMetadata, 0, "",
+                      [&] { return clip ? ClipMetadataDocument(*clip) : ErrorAnswer(404); });
+    });
+    Rest("PUT", "/rest/clips_metadata/*", [this](const RecordedRequest& request, const Matched& matched) {
+        const std::optional<int32_t> clip = Number(matched[0]);
+        return Answer(FakeRoute::ClipMetadata, 0, "",
+                      [&] { return clip ? StoreClipMetadata(*clip, request.body) : ErrorAnswer(404); });
+    });
+    Rest("POST", "/rest/trafficreport", [this](const RecordedRequest& request, const Matched&) {
+        return Answer(FakeRoute::TrafficReport, 0, "", [&] { return TrafficReport(request.body); });
+    });
+    server_.SetHandler("GET", "/files/*/*", [this](const RecordedRequest&, const Matched& matched) {
+        const std::optional<int32_t> clip = Number(matched[0]);
+        return Answer(FakeRoute::File, 0, matched[1],
+                      [&] { return clip ? File(*clip, matched[1]) : ErrorAnswer(404); });
+    });
+}
+
+void FakeCloudService::Rest(const std::string& method, const std::string& pattern,
+                            std::function<HttpRoute(const RecordedRequest&, const std::vector<std::string>&)> answer) {
+    server_.SetHandler(method, pattern, std::move(answer), options_.user, options_.password);
+}
+
+FakeCloudData FakeCloudService::Data() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return data_;
+}
+
+void FakeCloudService::ChangeData(const std::function<void(FakeCloudData&)>& change) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    change(data_);
+}
+
+void FakeCloudService::SetFault(const FakeFaultPlace& place, const FakeFault& fault) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_[{place.route, place.page, place.file}] = fault;
+}
+
+void FakeCloudService::ClearFaults() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_.clear();
+}
+
+std::vector<std::vector<std::pair<std::string, std::string>>> FakeCloudService::TrafficReports() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return trafficReports_;
+}
+
+bool FakeCloudService::FindFault(FakeRoute route, int32_t page, const std::string& file, FakeFault& fault) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& key : {std::make_tuple(route, page, file), std::make_tuple(route, int32_t{0}, std::string())}) {
+        const auto found = faults_.find(key);
+        if (found != faults_.end()) {
+            fault = found->second;
+            return true;
+        }
+    }
+    return false;
+}
+
+HttpRoute FakeCloudService::Answer(FakeRoute route, int32_t page, const std::string& file,
+                                   const std::function<HttpRoute()>& normal) {
+    FakeFault fault;
+    if (!FindFault(route, page, file, fault)) return normal();
+    HttpRoute answer;
+    if (fault.status > 0) {
+        answer = ErrorAnswer(fault.status);
+    } else if (fault.unparsable) {
+        answer.contentType = AtomType;
+        answer.body = "this is no <XML";
+    } else {
+        answer = normal();
+    }
+    if (fault.transfer != HttpFault::None) {
+        answer.fault = fault.transfer;
+        answer.faultAfterBytes = fault.afterBytes;
+        answer.delay = fault.delay;
+    } else if (fault.delay.count() > 0) {
+        answer.fault = HttpFault::SlowHeaders;
+        answer.delay = fault.delay;
+    }
+    return answer;
+}
+
+HttpRoute FakeCloudService::ServiceDocument() const {
+    XMLDocument document;
+    XMLElement* service = NewDocument(document, "service");
+    service->SetAttribute("xmlns", "http://www.w3.org/2007/app");
+    service->SetAttribute("xmlns:atom", AtomNamespace);
+    XMLElement* workspace = Add(service, "workspace");
+    Add(workspace, "atom:title", "Corvane fake cloud");
+    XMLElement* shots = Add(workspace, "collection");
+    shots->SetAttribute("href", (BaseUrl() + "/rest/shots/atom").c_str());
+    Add(shots, "atom:title", "Shots");
+    return XmlAnswer(document, "application/atomsvc+xml");
+}
+
+HttpRoute FakeCloudService::ShotFeed(const Query& query) const {
+    const std::string globalShotId = query.Get("global_shot_id");
+    const std::string fromDay = query.Get("fromdate");
+    const std::string toDay = query.Get("todate");
+    const std::string user = query.Get("user");
+    const std::string media = query.Get("media");
+    const std::string item = query.Get("item");
+    // Newest first unless asked otherwise; an item alone sorts ascending.
+    const bool descending = query.Get("order") == "desc" || (item.empty() && query.Get("order") != "asc");
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<const FakeShot*> shots;
+    for (const FakeShot& shot : data_.shots) {
+        const std::string day = shot.uploaded.DayText();
+        if ((!globalShotId.empty() && shot.globalShotId != globalShotId) || (!fromDay.empty() && day < fromDay) ||
+            (!toDay.empty() && day > toDay) || (!user.empty() && shot.author != user) ||
+            (!media.empty() && shot.media != media)) {
+            continue;
+        }
+        shots.push_back(&shot);
+    }
+    const auto sortKey = [&item](const FakeShot* shot) {
+        if (item == "starttimecode") return shot->startTimecode;
+        if (item == "userclipname") return shot->clips.front().metadata.userClipName.value_or("");
+        char key[24];
+        std::snprintf(key, sizeof key, "%020lld",
+                      static_cast<long long>(item == "duration" ? shot->DurationFrames() : shot->uploaded.utcSeconds));
+        return std::string(key);
+    };
+    std::stable_sort(shots.begin(), shots.end(), [&](const FakeShot* a, const FakeShot* b) {
+        return descending ? sortKey(b) < sortKey(a) : sortKey(a) < sortKey(b);
+    });
+
+    const int32_t page = query.Page();
+    XMLDocument document;
+    XMLElement* feed =
+        NewFeed(document, "shots", BaseUrl() + "/rest/shots/atom", page, options_.shotsPerPage, shots.size());
+    for (const FakeShot* shot : PageOf(shots, page, options_.shotsPerPage)) {
+        const FakeClip& top = shot->clips.front();
+        XMLElement* entry = Add(feed, "entry");
+        Add(entry, "title", std::to_string(shot->number));
+        for (const FakeFile& file : top.files) {
+            if (file.kind == "PROXY" || file.kind == "VIDEO") {
+                AddLink(entry, "link", "enclosure", FileUrl(top.number, file), file.name, file.mediaType);
+            } else if (file.kind == "ICON") {
+                AddLink(entry, "icon", "icon", FileUrl(top.number, file), file.name, file.mediaType);
+            }
+        }
+        Add(entry, "id", "urn:corvane:fake:shot:" + std::to_string(shot->number));
+        Add(entry, "updated", shot->uploaded.AtomText());
+        if (shot->published) Add(entry, "published", shot->published->AtomText());
+        XMLElement* author = Add(entry, "author");
+        Add(author, "name", shot->author);
+        Add(author, "uri", BaseUrl() + "/rest/users/my_company/members/" + shot->author);
+        XMLElement* category = Add(entry, "category");
+        category->SetAttribute("scheme", "urn:corvane:fake:media");
+        category->SetAttribute("term", shot->media.c_str());
+        XMLElement* content = Add(entry, "content");
+        content->SetAttribute("type", "application/xml");
+        WriteClipMain(content, *shot, 0, true);
+    }
+    return XmlAnswer(document);
+}
+
+HttpRoute FakeCloudService::ClipFeed(int32_t shotNumber, const Query& query) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const FakeShot* shot = data_.FindShot(shotNumber);
+    if (shot == nullptr) return ErrorAnswer(404);
+    const std::string feedUrl = BaseUrl() + "/rest/shots/" + std::to_string(shotNumber) + "/atom";
+    const int32_t page = query.Page();
+    XMLDocument document;
+    XMLElement* feed = NewFeed(document, "clips of shot " + std::to_string(shotNumber), feedUrl, page,
+                               options_.clipsPerPage, shot->clips.size());
+    std::vector<size_t> indexes(shot->clips.size());
+    for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = i;
+    for (const size_t index : PageOf(indexes, page, options_.clipsPerPage)) {
+        const FakeClip& clip = shot->clips[index];
+        const std::string clipUrl = BaseUrl() + "/rest/clips/" + std::to_string(clip.number);
+        XMLElement* entry = Add(feed, "entry");
+        Add(entry, "title", std::to_string(clip.number));
+        AddLink(entry, "link", "alternate", clipUrl, "", AtomType);
+        if (const FakeFile* media = clip.MainMedia()) {
+            AddLink(entry, "link", "enclosure", FileUrl(clip.number, *media), media->name, media->mediaType);
+        }
+        AddLink(entry, "link", "related", clipUrl + "/atom", "", AtomType);
+        Add(entry, "id", "urn:corvane:fake:clip:" + std::to_string(clip.number));
+        Add(entry, "updated", shot->uploaded.Plus(10 * static_cast<int64_t>(index)).AtomText());
+        if (shot->published) Add(entry, "published", shot->published->AtomText());
+        Add(Add(entry, "author"), "name", shot->author);
+        XMLElement* category = Add(entry, "category");
+        category->SetAttribute("scheme", "urn:corvane:fake:media");
+        category->SetAttribute("term", shot->media.c_str());
+        XMLElement* content = Add(entry, "content");
+        content->SetAttribute("type", "application/xml");
+        WriteClipMain(content, *shot, index, false);
+    }
+    return XmlAnswer(document);
+}
+
+HttpRoute FakeCloudService::FileFeed(int32_t clipNumber) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const FakeClip* clip = data_.FindClip(clipNumber);
+    if (clip == nullptr) return ErrorAnswer(404);
+    const std::string number = std::to_string(clipNumber);
+    XMLDocument document;
+    XMLElement* feed = NewFeed(document, "files of clip " + number, BaseUrl() + "/rest/clips/" + number + "/atom", 1,
+                               static_cast<int32_t>(clip->files.size()), clip->files.size());
+    for (const FakeFile& file : clip->files) {
+        XMLElement* entry = Add(feed, "entry");
+        Add(entry, "title", file.kind);
+        Add(entry, "id", "urn:corvane:fake:file:" + number + ":" + file.kind);
+        Add(entry, "updated", file.updated.AtomText());
+        XMLElement* content = Add(entry, "content");
+        content->SetAttribute("type", file.mediaType.c_str());
+        content->SetAttribute("src", FileUrl(clipNumber, file).c_str());
+    }
+    return XmlAnswer(document);
+}
+
+HttpRoute FakeCloudService::ClipMetadataDocument(int32_t clipNumber) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const FakeClip* clip = data_.FindClip(clipNumber);
+    if (clip == nullptr) return ErrorAnswer(404);
+    XMLDocument document;
+    WriteEditableMetadata(NewDocument(document, "ClipMetadata"), clip->metadata);
+    return XmlAnswer(document, "application/xml");
+}
+
+HttpRoute FakeCloudService::StoreClipMetadata(int32_t clipNumber, const std::string& body) {
+    XMLDocument document;
+    const XMLElement* entry = document.Parse(body.data(), body.size()) == tinyxml2::XML_SUCCESS
+                                  ? document.FirstChildElement("entry")
+                                  : nullptr;
+    const XMLElement* clipMetadata = entry != nullptr ? entry->FirstChildElement("ClipMetadata") : nullptr;
+    if (clipMetadata == nullptr) return ErrorAnswer(400);
+    std::lock_guard<std::mutex> lock(mutex_);
+    FakeClip* clip = data_.FindClip(clipNumber);
+    if (clip == nullptr) return ErrorAnswer(404);
+    clip->metadata = ReadEditableMetadata(clipMetadata);
+    HttpRoute stored;
+    stored.status = 204;
+    return stored;
+}
+
+HttpRoute FakeCloudService::DeleteShot(int32_t shotNumber) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto& shots = data_.shots;
+    const auto found =
+        std::find_if(shots.begin(), shots.end(), [&](const FakeShot& shot) { return shot.number == shotNumber; });
+    if (found == shots.end()) return ErrorAnswer(404);
+    shots.erase(found);
+    return HttpRoute{};
+}
+
+HttpRoute FakeCloudService::TrafficReport(const std::string& body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    trafficReports_.push_back(HttpTestServer::QueryItems("?" + body));
+    return HttpRoute{};
+}
+
+std::string FakeCloudService::FileUrl(int32_t clipNumber, const FakeFile& file) const {
+    return (file.urlBase.empty() ? BaseUrl() : file.urlBase) + "/files/" + std::to_string(clipNumber) + "/" + file.name;
+}
+
+HttpRoute FakeCloudService::File(int32_t clipNumber, const std::string& name) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const FakeShot* shot = data_.FindShotOfClip(clipNumber);
+    if (shot == nullptr) return ErrorAnswer(404);
+    for (size_t index = 0; index < shot->clips.size(); ++index) {
+        if (shot->clips[index].number != clipNumber) continue;
+        for (const FakeFile& file : shot->clips[index].files) {
+            if (file.name != name) continue;
+            HttpRoute route;
+            route.contentType = file.mediaType;
+            if (!file.localPath.empty()) {
+                route.file = file.localPath;
+            } else if (file.generatedSize > 0) {
+                route.generatedSize = file.generatedSize;
+            } else if (file.kind == "CLIP" && file.content.empty()) {
+                XMLDocument document;
+                document.InsertEndChild(document.NewDeclaration());
+                WriteClipMain(&document, *shot, index, false);
+                route.body = Print(document);
+            } else {
+                route.body = file.content;
+            }
+            return route;
+        }
+    }
+    return ErrorAnswer(404);
+}
+
+}  // namespace corvane::test

@@ -1,0 +1,136 @@
+#pragma once
+
+// The fake cloud service: the one place where the tests (and the program
+// corvane-fake-cloud) imitate the service. It runs on the loopback test
+// server and answers from a FakeCloudData model:
+//
+//   GET    /rest/services                 the service document (login)
+//   GET    /rest/shots/atom               the shot feed: paged, filtered, sorted
+//   GET    /rest/shots/{shot}/atom        a shot's clips, paged
+//   DELETE /rest/shots/{shot}
+//   GET    /rest/clips/{clip}/atom        a clip's files (absolute URLs back to this server)
+//   GET    /rest/clips_metadata/{clip}    a clip's user-editable metadata
+//   PUT    /rest/clips_metadata/{clip}    stores it
+//   POST   /rest/trafficreport
+//   GET    /files/{clip}/{name}           the files themselves (ranges, no authentication)
+//
+// Everything below /rest/ asks for Basic authentication with the account of
+// the options. Every request is recorded (Requests()). Faults are switched
+// per route and page or file (SetFault). Documents are written with tinyxml2.
+//
+// Extending it: a new request is one line in RegisterRoutes plus its
+// answer; new data goes into FakeCloudData (generated from the seed, or
+// changed by a test through ChangeData); a new route name in FakeRoute gets
+// faults for free.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "tests/support/FakeCloudData.h"
+#include "tests/support/HttpTestServer.h"
+
+namespace corvane::test {
+
+// The routes faults can be set on.
+enum class FakeRoute { Services, ShotFeed, ClipFeed, FileFeed, DeleteShot, ClipMetadata, TrafficReport, File };
+
+// What a route does instead of (or before) its normal answer.
+struct FakeFault {
+    int status = 0;                      // above 0: this status with an HTML error page
+    bool unparsable = false;             // 200 with a body that is not XML
+    std::chrono::milliseconds delay{0};  // the answer starts this much later
+    // Faults of the answer's body as HttpTestServer plays them (files).
+    HttpFault transfer = HttpFault::None;
+    uint64_t afterBytes = 0;
+};
+
+// Where a fault applies: a route, one page of its feed (0: every page) or one
+// of its files by name ("": every file).
+struct FakeFaultPlace {
+    FakeFaultPlace(FakeRoute route, int32_t page = 0, std::string file = {})
+        : route(route), page(page), file(std::move(file)) {}
+
+    FakeRoute route;
+    int32_t page;
+    std::string file;
+};
+
+class FakeCloudService {
+public:
+    struct Options {
+        int port = 0;  // 0: an ephemeral port
+        std::string user = "alice";
+        std::string password = "s3cret";
+        FakeCloudData::Options data;
+        int shotsPerPage = 10;
+        int clipsPerPage = 10;
+        // Not empty: the main media of every clip is a real video clip, made
+        // once with ffmpeg into this folder and kept there for later runs.
+        std::string mediaCache;
+    };
+
+    FakeCloudService();
+    explicit FakeCloudService(const Options& options);
+    FakeCloudService(const FakeCloudService&) = delete;
+    FakeCloudService& operator=(const FakeCloudService&) = delete;
+
+    // "http://127.0.0.1:<port>"
+    std::string BaseUrl() const { return server_.BaseUrl(); }
+    const Options& GetOptions() const { return options_; }
+    HttpTestServer& Server() { return server_; }
+
+    // A copy of the data as it is now.
+    FakeCloudData Data() const;
+    // Changes the data while no request reads it.
+    void ChangeData(const std::function<void(FakeCloudData&)>& change);
+
+    std::vector<RecordedRequest> Requests() const { return server_.Requests(); }
+    void ClearRequests() { server_.ClearRequests(); }
+
+    void SetFault(const FakeFaultPlace& place, const FakeFault& fault);
+    void ClearFaults();
+
+    // The traffic reports received, as their decoded form fields.
+    std::vector<std::vector<std::pair<std::string, std::string>>> TrafficReports() const;
+
+private:
+    struct Query;
+
+    void RegisterRoutes();
+    // The route of an authenticated request below /rest/.
+    void Rest(const std::string& method, const std::string& pattern,
+              std::function<HttpRoute(const RecordedRequest&, const std::vector<std::string>&)> answer);
+    // A route's fault for that page or file, if any.
+    bool FindFault(FakeRoute route, int32_t page, const std::string& file, FakeFault& fault) const;
+    // Applies a fault of the route, or answers normally.
+    HttpRoute Answer(FakeRoute route, int32_t page, const std::string& file, const std::function<HttpRoute()>& normal);
+
+    HttpRoute ServiceDocument() const;
+    HttpRoute ShotFeed(const Query& query) const;
+    HttpRoute ClipFeed(int32_t shotNumber, const Query& query) const;
+    HttpRoute FileFeed(int32_t clipNumber) const;
+    HttpRoute ClipMetadataDocument(int32_t clipNumber) const;
+    HttpRoute StoreClipMetadata(int32_t clipNumber, const std::string& body);
+    HttpRoute DeleteShot(int32_t shotNumber);
+    HttpRoute TrafficReport(const std::string& body);
+    HttpRoute File(int32_t clipNumber, const std::string& name) const;
+    // The absolute URL of a clip's file, as entries name it.
+    std::string FileUrl(int32_t clipNumber, const FakeFile& file) const;
+
+    Options options_;
+    mutable std::mutex mutex_;
+    FakeCloudData data_;
+    std::map<std::tuple<FakeRoute, int32_t, std::string>, FakeFault> faults_;
+    std::vector<std::vector<std::pair<std::string, std::string>>> trafficReports_;
+    // Last: it goes first and stops calling into the members above.
+    HttpTestServer server_;
+};
+
+}  // namespace corvane::test
