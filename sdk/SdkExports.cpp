@@ -5,10 +5,12 @@
 #include "framework/object/ClassTable.h"
 #include "sdk/CorvaneSDK.h"
 #include "sdk/clipxml/XmlClipSerializer.h"
+#include "sdk/webservice/WebService.h"
 
 namespace {
 
-constexpr std::array<quenna::ClassTableEntry, 1> ClassTable = {{
+constexpr std::array<quenna::ClassTableEntry, 2> ClassTable = {{
+    {"Web Service", &Corvane::SDK::CLSID_WebService, &quenna::CreateObject<Corvane::SDK::WebService>},
     {"XML Clip Serializer", &Corvane::SDK::CLSID_XmlClipSerializer,
      &quenna::CreateObject<Corvane::SDK::XmlClipSerializer>},
 }};

@@ -3,8 +3,6 @@
 #include <tinyxml2.h>
 
 #include <cstdint>
-#include <cstring>
-#include <limits>
 
 #include "framework/object/ComPtr.h"
 #include "framework/object/ErrorHandling.h"
@@ -24,22 +22,6 @@ namespace {
 
 using namespace XmlReading;
 using tinyxml2::XMLElement;
-
-// The scene and take numbers are unsigned 32-bit values on the camera: a
-// negative text wraps around and a value beyond 32 bits gives all ones. The
-// 32 bits are kept as they are.
-int32_t ToLow32Bits(const char* text) {
-    const ScannedDecimal number = ScanDecimal(text);
-    if (!number.hasDigits) return 0;
-    uint32_t bits = std::numeric_limits<uint32_t>::max();
-    if (!number.tooLarge && number.magnitude <= bits) {
-        bits = static_cast<uint32_t>(number.magnitude);
-        if (number.negative) bits = 0u - bits;
-    }
-    int32_t value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 bool IsTrueText(const char* text) {
     const char* expected = "true";
@@ -86,7 +68,7 @@ void SetField(I& target, const Field<I>& field, const char* text) {
         case Field<I>::Kind::Text: (target.*field.setText)(text); break;
         case Field<I>::Kind::Int32: (target.*field.setInt32)(DecimalOrZero<int32_t>(text)); break;
         case Field<I>::Kind::Int64: (target.*field.setInt64)(DecimalOrZero<int64_t>(text)); break;
-        case Field<I>::Kind::Low32Bits: (target.*field.setInt32)(ToLow32Bits(text)); break;
+        case Field<I>::Kind::Low32Bits: (target.*field.setInt32)(UnsignedDecimalAs32Bits(text)); break;
     }
 }
 

@@ -7,6 +7,7 @@
 // thrown.
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <type_traits>
@@ -61,6 +62,23 @@ template <class Integer>
 Integer DecimalOrZero(std::string_view text) noexcept {
     Integer value = 0;
     return ReadDecimal(text, value) ? value : 0;
+}
+
+// An unsigned 32-bit number of a camera (scene and take numbers) as the C
+// library's unsigned conversion of a 32-bit platform reads it: a negative text
+// wraps around, a value beyond 32 bits gives all ones, no digits give 0. The
+// 32 bits are kept as they are in the signed result.
+inline int32_t UnsignedDecimalAs32Bits(std::string_view text) noexcept {
+    const ScannedDecimal number = ScanDecimal(text);
+    if (!number.hasDigits) return 0;
+    uint32_t bits = std::numeric_limits<uint32_t>::max();
+    if (!number.tooLarge && number.magnitude <= bits) {
+        bits = static_cast<uint32_t>(number.magnitude);
+        if (number.negative) bits = 0u - bits;
+    }
+    int32_t value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
 }  // namespace Corvane::SDK

@@ -1,0 +1,33 @@
+#pragma once
+
+// The one exception boundary of the web service's request operations.
+
+#include <exception>
+
+#include "framework/object/ErrorHandling.h"
+#include "framework/object/IErrorInfo.h"
+#include "framework/object/QuennaException.h"
+
+namespace Corvane::SDK {
+
+// A new error object "[0x%08X] <message>" with source, put into *errorInfo
+// when errorInfo is not null. Never throws: without memory nothing is handed out.
+void HandOutFailure(const quenna::net::NetworkException& failure, const char* source,
+                    quenna::IErrorInfo** errorInfo) noexcept;
+
+// Runs an operation's body after its argument checks. A NetworkException
+// becomes its code and an error object (HandOutFailure); any other exception
+// becomes its code alone. *errorInfo is written on the first path only.
+template <class Body>
+HRESULT RunOperation(const char* source, quenna::IErrorInfo** errorInfo, Body&& body) noexcept {
+    return quenna::RunGuarded([&] {
+        try {
+            return body();
+        } catch (const quenna::net::NetworkException& failure) {
+            HandOutFailure(failure, source, errorInfo);
+            return failure.GetResult();
+        }
+    });
+}
+
+}  // namespace Corvane::SDK

@@ -1,0 +1,306 @@
+// The shot and clip listings of WebService: the shot feed's counters, the
+// shot list, a shot's clips and a clip's files.
+
+#include <charconv>
+#include <limits>
+#include <new>
+#include <string>
+#include <system_error>
+
+#include "framework/object/ResultCodes.h"
+#include "framework/object/TextFormat.h"
+#include "sdk/element/AtomEntryElements.h"
+#include "sdk/element/AtomReader.h"
+#include "sdk/webservice/OperationFailure.h"
+#include "sdk/webservice/PagedListing.h"
+#include "sdk/webservice/WebService.h"
+
+namespace Corvane::SDK {
+namespace {
+
+using quenna::ComPtr;
+using quenna::net::HttpMethodGet;
+using quenna::net::IHttpRequest;
+using tinyxml2::XMLElement;
+
+constexpr const char* ShotFeedPath = "/rest/shots/atom";
+constexpr int64_t NoCap = std::numeric_limits<int64_t>::max();
+
+// The sort items of the shot list by code; code 0 sends none.
+constexpr const char* ShotSortItems[] = {nullptr, "uploaded", "starttimecode", "duration", "userclipname"};
+
+// A new result element refuses a value only when memory runs out.
+void Require(HRESULT result) {
+    if (FAILED(result)) throw quenna::QuennaException("Failed to fill a result element.", result);
+}
+
+void SetQueryItem(IHttpRequest& request, const char* name, const char* value) {
+    const HRESULT result = request.SetQueryParameter(name, value);
+    if (FAILED(result)) throw quenna::net::NetworkException("Failed to create HTTP request.", result);
+}
+
+// Sets the pairs of an extra query collection as query items, read once in
+// the collection's order. "maximum" is not sent: its value, when it is wholly
+// a decimal number, is returned as the cap on the entries to take (NoCap
+// otherwise). "lastupdate" is not sent either.
+int64_t SetExtraQueryItems(IKeyValueCollection* query, IHttpRequest& request) {
+    int64_t cap = NoCap;
+    if (query == nullptr) return cap;
+    ComPtr<IKeyValueEnumerator> pairs;
+    Require(query->CreateEnumerator(pairs.Put()));
+    const char* key = nullptr;
+    const char* value = nullptr;
+    for (HRESULT next = pairs->Next(1, &key, &value, nullptr); next == S_OK;
+         next = pairs->Next(1, &key, &value, nullptr)) {
+        const std::string_view name = key;
+        if (name == "maximum") {
+            const std::string_view text = value;
+            int64_t number = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+            if (error == std::errc() && end == text.data() + text.size() && !text.empty()) cap = number;
+        } else if (name != "lastupdate") {
+            SetQueryItem(request, key, value);
+        }
+    }
+    return cap;
+}
+
+void FillLink(IEntryLinkElement& link, const AtomLinkInfo& info) {
+    Require(link.SetRel(info.rel.c_str()));
+    Require(link.SetHref(info.href.c_str()));
+    Require(link.SetSrc(info.src.c_str()));
+    Require(link.SetType(info.type.c_str()));
+}
+
+template <class Parent>
+void CreateLink(Parent& parent, HRESULT (Parent::*create)(IEntryLinkElement**), const AtomLinkInfo& info) {
+    ComPtr<IEntryLinkElement> link;
+    Require((parent.*create)(link.Put()));
+    FillLink(*link, info);
+}
+
+template <class Parent>
+void CreateAuthor(Parent& parent, const AtomPersonInfo& person) {
+    ComPtr<IUserElement> author;
+    Require(parent.CreateAuthor(author.Put()));
+    Require(author->SetName(person.name.c_str()));
+    Require(author->SetUri(person.uri.c_str()));
+}
+
+template <class Parent>
+void CreateCategory(Parent& parent, const AtomCategoryInfo& info) {
+    ComPtr<IEntryCategoryElement> category;
+    Require(parent.CreateCategory(category.Put()));
+    Require(category->SetScheme(info.scheme.c_str()));
+    Require(category->SetTerm(info.term.c_str()));
+    Require(category->SetOptions(info.options.c_str()));
+}
+
+template <class Parent>
+void CreateContent(Parent& parent, const std::string& clipXml) {
+    ComPtr<IClipContentElement> content;
+    Require(parent.CreateContent(content.Put()));
+    // A clip text that does not read leaves the content without a clip, like
+    // an entry that has none.
+    if (!clipXml.empty() && content->SetContent(clipXml.c_str()) == E_OUTOFMEMORY) throw std::bad_alloc();
+}
+
+void FillShotEntry(IShotEntryElement& shot, const ShotEntryInfo& info) {
+    Require(shot.SetTitle(info.title.c_str()));
+    Require(shot.SetId(info.id.c_str()));
+    Require(shot.SetUpdated(&info.updated));
+    Require(shot.SetPublished(&info.published));
+    CreateLink(shot, &IShotEntryElement::CreateLink, info.link);
+    CreateLink(shot, &IShotEntryElement::CreateIcon, info.icon);
+    CreateAuthor(shot, info.author);
+    CreateCategory(shot, info.category);
+    CreateContent(shot, info.content);
+}
+
+void FillClipEntry(IClipEntryElement& clip, const ClipEntryInfo& info) {
+    Require(clip.SetTitle(info.title.c_str()));
+    Require(clip.SetId(info.id.c_str()));
+    Require(clip.SetUpdated(&info.updated));
+    Require(clip.SetPublished(&info.published));
+    IDataElementList* links = clip.GetLinks();
+    for (const AtomLinkInfo& linkInfo : info.links) {
+        ComPtr<IEntryLinkElement> link;
+        Require(links->AddNewAs(-1, IEntryLinkElement::Iid, link.PutVoid()));
+        FillLink(*link, linkInfo);
+    }
+    CreateAuthor(clip, info.author);
+    CreateCategory(clip, info.category);
+    CreateContent(clip, info.content);
+}
+
+// The child of a clip's files that an entry of that title fills; titles are
+// compared byte for byte.
+struct FileKind {
+    const char* title;
+    HRESULT (IClipFilesElement::*create)(IFileEntryElement**);
+};
+constexpr FileKind FileKinds[] = {
+    {"JPGICON", &IClipFilesElement::CreateJpgIcon}, {"ICON", &IClipFilesElement::CreateIcon},
+    {"BIN", &IClipFilesElement::CreateBin},         {"PREVIEW", &IClipFilesElement::CreatePreview},
+    {"PROXY", &IClipFilesElement::CreateProxy},     {"CLIP", &IClipFilesElement::CreateClip},
+    {"VIDEO", &IClipFilesElement::CreateVideo},
+};
+
+// Fills the child of the entry's kind; false for a title of no kind. A kind
+// that comes again keeps the later entry's values.
+bool FillClipFile(IClipFilesElement& files, const ClipFileInfo& info) {
+    for (const FileKind& kind : FileKinds) {
+        if (info.title != kind.title) continue;
+        ComPtr<IFileEntryElement> file;
+        Require((files.*kind.create)(file.Put()));
+        Require(file->SetTitle(info.title.c_str()));
+        Require(file->SetId(info.id.c_str()));
+        Require(file->SetUpdated(&info.updated));
+        Require(file->SetContentType(info.contentType.c_str()));
+        Require(file->SetContentSrc(info.contentSrc.c_str()));
+        return true;
+    }
+    return false;
+}
+
+// Reads each entry of a page with read and appends a new item filled by fill
+// for every entry that it accepts, while the cap lasts; the cap goes down by
+// one for each item. False once the cap is used up.
+template <class Element, class Info>
+bool AppendEntries(const AtomFeedDocument& page, IDataElementList& list, bool (*read)(Info&, const XMLElement*),
+                   void (*fill)(Element&, const Info&), int64_t& cap) {
+    for (const XMLElement* entry : page.entries) {
+        if (cap < 1) return false;
+        Info info;
+        if (!read(info, entry)) continue;
+        ComPtr<Element> item;
+        Require(list.AddNewAs(-1, Element::Iid, item.PutVoid()));
+        fill(*item, info);
+        --cap;
+    }
+    return cap >= 1;
+}
+
+std::string DateText(const CalendarDate& date) {
+    return quenna::FormatText("%04d%02d%02d", date.year, date.month, date.day);
+}
+
+// Sent only when not null and not empty.
+void SetOptionalQueryItem(IHttpRequest& request, const char* name, const char* value) {
+    if (value != nullptr && *value != '\0') SetQueryItem(request, name, value);
+}
+
+}  // namespace
+
+HRESULT WebService::GetShotNumber(IKeyValueCollection* query, IShotNumberElement** result,
+                                  quenna::IErrorInfo** errorInfo) {
+    const ServiceConnection connection = Connect();
+    if (!connection.HasClient()) return quenna::QUENNA_E_WRONG_STATE;
+    if (result == nullptr) return E_POINTER;
+    *result = nullptr;
+    return RunOperation("WebService::GetShotNumber()", errorInfo, [&] {
+        const ComPtr<IHttpRequest> request = connection.NewRequest(HttpMethodGet, ShotFeedPath);
+        SetExtraQueryItems(query, *request);
+        const ComPtr<ShotNumberElement> counters = quenna::MakeObject<ShotNumberElement>(nullptr);
+        PagedListing listing(connection, request.Get(), ShotFeedPath, PageNumberPlace::None);
+        listing.Read(PageRange{}, [&](const AtomFeedDocument& page) {
+            Require(counters->SetTotalResults(page.totalResults));
+            Require(counters->SetStartIndex(page.startIndex));
+            Require(counters->SetItemsPerPage(page.itemsPerPage));
+            return false;
+        });
+        *result = ComPtr<IShotNumberElement>(counters).Detach();
+        return S_OK;
+    });
+}
+
+HRESULT WebService::GetShotList(int32_t firstPage, int32_t pageCount, const char* globalShotId,
+                                const CalendarDate* fromDate, const CalendarDate* toDate, const char* user,
+                                const char* media, int32_t sortItem, int32_t sortOrder, bool* hasNextPage,
+                                int32_t* totalResults, IDataElementList** shots, quenna::IErrorInfo** errorInfo) {
+    const ServiceConnection connection = Connect();
+    if (!connection.HasClient()) return quenna::QUENNA_E_WRONG_STATE;
+    if (shots == nullptr) return E_POINTER;
+    *shots = nullptr;
+    return RunOperation("WebService::GetShotList()", errorInfo, [&] {
+        const ComPtr<ShotEntryElementList> list = quenna::MakeObject<ShotEntryElementList>(nullptr);
+        const ComPtr<IHttpRequest> request = connection.NewRequest(HttpMethodGet, ShotFeedPath);
+        if (sortItem < 0 || sortItem > 4) return E_INVALIDARG;
+        SetOptionalQueryItem(*request, "global_shot_id", globalShotId);
+        if (fromDate != nullptr) SetQueryItem(*request, "fromdate", DateText(*fromDate).c_str());
+        if (toDate != nullptr) SetQueryItem(*request, "todate", DateText(*toDate).c_str());
+        SetOptionalQueryItem(*request, "user", user);
+        SetOptionalQueryItem(*request, "media", media);
+        if (sortItem != 0) SetQueryItem(*request, "item", ShotSortItems[sortItem]);
+        if (sortOrder == 1 || sortOrder == 2) SetQueryItem(*request, "order", sortOrder == 1 ? "asc" : "desc");
+        SetQueryItem(*request, "preview", "true");
+
+        const PageRange range = PageRange::FromFirstAndCount(firstPage, pageCount);
+        int64_t cap = NoCap;
+        PagedListing listing(connection, request.Get(), ShotFeedPath, PageNumberPlace::QueryItem);
+        const PagingResult paging = listing.Read(range, [&](const AtomFeedDocument& page) {
+            return AppendEntries<IShotEntryElement, ShotEntryInfo>(page, *list, ReadShotEntry, FillShotEntry, cap);
+        });
+        if (hasNextPage != nullptr) *hasNextPage = paging.lastPageNamedNext;
+        if (totalResults != nullptr) *totalResults = paging.totalResults;
+        *shots = ComPtr<IDataElementList>(list).Detach();
+        return paging.pagesRead < range.limit ? S_FALSE : S_OK;
+    });
+}
+
+HRESULT WebService::GetClipList(IKeyValueCollection* query, int32_t shotNumber, IDataElementList** clips,
+                                quenna::IErrorInfo** errorInfo) {
+    const ServiceConnection connection = Connect();
+    if (!connection.HasClient()) return quenna::QUENNA_E_WRONG_STATE;
+    if (shotNumber < 0) return E_INVALIDARG;
+    if (clips == nullptr) return E_POINTER;
+    *clips = nullptr;
+    return RunOperation("WebService::GetClipList()", errorInfo, [&] {
+        const ComPtr<ClipEntryElementList> list = quenna::MakeObject<ClipEntryElementList>(nullptr);
+        const std::string path = "/rest/shots/" + std::to_string(shotNumber) + "/atom";
+        const ComPtr<IHttpRequest> request = connection.NewRequest(HttpMethodGet, path);
+        int64_t cap = SetExtraQueryItems(query, *request);
+        PagingResult paging;
+        if (cap >= 1) {
+            PagedListing listing(connection, request.Get(), path, PageNumberPlace::QueryItem);
+            paging = listing.Read(PageRange::FromPageArgument(0), [&](const AtomFeedDocument& page) {
+                return AppendEntries<IClipEntryElement, ClipEntryInfo>(page, *list, ReadClipEntry, FillClipEntry, cap);
+            });
+        }
+        *clips = ComPtr<IDataElementList>(list).Detach();
+        const bool complete = paging.pagesRead > 0 && !paging.lastPageNamedNext && !paging.endedByFailedPage;
+        return complete ? S_OK : S_FALSE;
+    });
+}
+
+HRESULT WebService::GetClipFiles(IKeyValueCollection* query, int32_t clipNumber, IClipFilesElement** files,
+                                 quenna::IErrorInfo** errorInfo) {
+    const ServiceConnection connection = Connect();
+    if (!connection.HasClient()) return quenna::QUENNA_E_WRONG_STATE;
+    if (files == nullptr) return E_POINTER;
+    *files = nullptr;
+    return RunOperation("WebService::GetClipFiles()", errorInfo, [&] {
+        const ComPtr<ClipFilesElement> result = quenna::MakeObject<ClipFilesElement>(nullptr);
+        const std::string path = "/rest/clips/" + std::to_string(clipNumber) + "/atom";
+        const ComPtr<IHttpRequest> request = connection.NewRequest(HttpMethodGet, path);
+        int64_t cap = SetExtraQueryItems(query, *request);
+        PagingResult paging;
+        if (cap >= 1) {
+            PagedListing listing(connection, request.Get(), path, PageNumberPlace::QueryItem);
+            paging = listing.Read(PageRange::FromPageArgument(0), [&](const AtomFeedDocument& page) {
+                for (const XMLElement* entry : page.entries) {
+                    if (cap < 1) return false;
+                    ClipFileInfo info;
+                    // An entry of a kind outside the seven does not count against the cap.
+                    if (ReadClipFileEntry(info, entry) && FillClipFile(*result, info)) --cap;
+                }
+                return cap >= 1;
+            });
+        }
+        *files = ComPtr<IClipFilesElement>(result).Detach();
+        const bool complete = paging.pagesRead > 0 && !paging.lastPageNamedNext && !paging.endedByFailedPage;
+        return complete ? S_OK : S_FALSE;
+    });
+}
+
+}  // namespace Corvane::SDK

@@ -1,0 +1,235 @@
+#include "sdk/webservice/WebService.h"
+
+#include <strings.h>
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "framework/object/ResultCodes.h"
+#include "sdk/webservice/KeyValueCollection.h"
+#include "sdk/webservice/OperationFailure.h"
+#include "sdk/webservice/UrlText.h"
+
+namespace Corvane::SDK {
+namespace {
+
+using quenna::ComPtr;
+using quenna::net::IHttpClient;
+using quenna::net::NetworkException;
+
+// Sizes above this are reported as this.
+constexpr int64_t LargestReportedSize = 999999999999;
+
+bool IsValid(const WebServiceNetworkSettings& settings) {
+    if (settings.URL.empty()) return false;
+    const WebServiceProxySettings& proxy = settings.Proxy;
+    if (!proxy.Use || proxy.UseSystemSetting) return true;
+    // A proxy without a user name is a proxy without authentication.
+    return !proxy.HostName.empty() && proxy.PortNumber >= 1 && proxy.PortNumber <= 65535;
+}
+
+bool IsPlainHttp(const std::string& url) { return strncasecmp(url.c_str(), "http://", 7) == 0; }
+
+}  // namespace
+
+HRESULT WebService::SetHttpClient(IHttpClient* client) {
+    ComPtr<IHttpClient> held(client);
+    return quenna::RunGuarded([&] {
+        std::lock_guard<std::mutex> configuring(configureMutex_);
+        // Configured before any request can take it.
+        if (client != nullptr) ApplySettings(client, Settings());
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        std::swap(client_, held);
+        return S_OK;
+    });
+}
+
+HRESULT WebService::SetNetworkSettings(const WebServiceNetworkSettings* settings) {
+    if (settings == nullptr) return E_POINTER;
+    if (!IsValid(*settings)) return E_INVALIDARG;
+    return quenna::RunGuarded([&] {
+        WebServiceNetworkSettings copy = *settings;
+        std::lock_guard<std::mutex> configuring(configureMutex_);
+        if (IsPlainHttp(copy.URL) && !(copy.UserID.empty() && copy.Password.empty())) {
+            logger_.At(__FILE__, __LINE__)
+                .Warning(
+                    "The service URL starts with http://: the account's password crosses the network "
+                    "unencrypted.");
+        }
+        const ComPtr<IHttpClient> client(Connect().Client());
+        if (client) ApplySettings(client.Get(), copy);
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        std::swap(settings_, copy);
+        return S_OK;
+    });
+}
+
+WebServiceNetworkSettings WebService::Settings() const {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    return settings_;
+}
+
+void WebService::ApplySettings(IHttpClient* client, const WebServiceNetworkSettings& settings) {
+    // The records take their own locks and call nothing back, so writing them
+    // while the configuration lock is held cannot wait on this object.
+    ComPtr<quenna::net::INetworkCredential> credential;
+    if (SUCCEEDED(client->GetNetworkCredential(credential.Put()))) {
+        credential->SetUserName(settings.UserID.c_str());
+        credential->SetPassword(settings.Password.c_str());
+        // The account's password goes to the service alone: never to a server
+        // named by an absolute URL of an answer. A credential without origin
+        // rules (E_NOINTERFACE) is left as it is.
+        ComPtr<quenna::net::INetworkCredentialOrigins> origins;
+        if (SUCCEEDED(credential.As(origins))) {
+            origins->ClearAllowedOrigins();
+            origins->AllowOrigin(settings.URL.c_str());
+        }
+    }
+    ComPtr<quenna::net::INetworkProxySettings> proxy;
+    if (SUCCEEDED(client->GetNetworkProxySettings(proxy.Put()))) {
+        const WebServiceProxySettings& values = settings.Proxy;
+        proxy->SetUseProxy(values.Use);
+        proxy->SetUseSystemProxy(values.UseSystemSetting);
+        proxy->SetHost(values.HostName.c_str());
+        proxy->SetPort(static_cast<uint32_t>(values.PortNumber));
+        proxy->SetUserName(values.UserID.c_str());
+        proxy->SetPassword(values.Password.c_str());
+    }
+}
+
+HRESULT WebService::SetLogManager(quenna::logging::ILogManager* manager) {
+    ComPtr<quenna::logging::ILogManager> held(manager);
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        std::swap(logManager_, held);
+    }
+    if (manager == nullptr) {
+        logger_.SetLogger(nullptr);
+        return S_OK;
+    }
+    const HRESULT bound = logger_.Bind(manager, "WebService");
+    return FAILED(bound) ? bound : S_OK;
+}
+
+ServiceConnection WebService::Connect() const {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    return ServiceConnection(client_, settings_.URL);
+}
+
+HRESULT WebService::CreateHttpRequest(uint32_t method, const char* path, bool absoluteUrl,
+                                      quenna::net::IHttpRequest** out) const {
+    if (out == nullptr || path == nullptr) return E_POINTER;
+    *out = nullptr;
+    return quenna::RunGuarded(
+        [&] { return Connect().CreateRequest(static_cast<quenna::net::HttpMethod>(method), path, absoluteUrl, out); });
+}
+
+HRESULT WebService::CreateKeyValueCollection(IKeyValueCollection** out) {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    return quenna::RunGuarded([&] {
+        *out = quenna::MakeObject<KeyValueCollection>().Detach();
+        return S_OK;
+    });
+}
+
+HRESULT WebService::SendTrafficReport(int64_t size, const char* type, const char* resourceName,
+                                      quenna::IErrorInfo** errorInfo) {
+    const ServiceConnection connection = Connect();
+    if (!connection.HasClient()) return quenna::QUENNA_E_WRONG_STATE;
+    if (type == nullptr) return E_POINTER;
+    return RunOperation("WebService::SendTrafficReport()", errorInfo, [&] {
+        const ComPtr<quenna::net::IHttpRequest> request =
+            connection.NewRequest(quenna::net::HttpMethodPost, "/rest/trafficreport");
+        request->SetHeader("Content-Type", "application/x-www-form-urlencoded; charset=UTF-8");
+        std::string body = "size=" + std::to_string(std::min(size, LargestReportedSize));
+        body += "&type=" + PercentEncode(type);
+        if (resourceName != nullptr && *resourceName != '\0') body += "&resourcename=" + PercentEncode(resourceName);
+        request->SetBody(body.data(), static_cast<int32_t>(body.size()));
+        connection.SendAndCheck(request.Get());
+        return S_OK;
+    });
+}
+
+HRESULT WebService::Login(quenna::IErrorInfo** errorInfo) {
+    const ServiceConnection connection = Connect();
+    if (!connection.HasClient()) return quenna::QUENNA_E_WRONG_STATE;
+    return RunOperation("WebService::Login()", errorInfo, [&] {
+        const ComPtr<quenna::net::IHttpRequest> request =
+            connection.NewRequest(quenna::net::HttpMethodGet, "/rest/services");
+        const ComPtr<quenna::net::IHttpResponse> response = connection.SendAndCheck(request.Get(), LoginTimeoutMs);
+        const std::string content = GetResponseContent(response.Get());
+        // What the document says does not matter: that it reads shows the service.
+        tinyxml2::XMLDocument document;
+        if (document.Parse(content.data(), content.size()) != tinyxml2::XML_SUCCESS) {
+            throw NetworkException("Failed to parse XML content.", E_FAIL);
+        }
+        return S_OK;
+    });
+}
+
+HRESULT WebService::DeleteShot(int32_t shotId, quenna::IErrorInfo** errorInfo) {
+    const ServiceConnection connection = Connect();
+    if (!connection.HasClient()) return quenna::QUENNA_E_WRONG_STATE;
+    return RunOperation("WebService::DeleteShot()", errorInfo, [&] {
+        const ComPtr<quenna::net::IHttpRequest> request =
+            connection.NewRequest(quenna::net::HttpMethodDelete, "/rest/shots/" + std::to_string(shotId));
+        connection.SendAndCheck(request.Get());
+        return S_OK;
+    });
+}
+
+// Not offered yet: these operations answer E_NOTIMPL.
+
+HRESULT WebService::CreateFileDownloader(IFileDownloader**) { return E_NOTIMPL; }
+HRESULT WebService::CreateFileUploader(IFileUploader**) { return E_NOTIMPL; }
+HRESULT WebService::GetUserList(const char*, int32_t, int32_t, IDataElementList**, quenna::IErrorInfo**) {
+    return E_NOTIMPL;
+}
+HRESULT WebService::CreateUserVCardElement(IUserVCardElement**) { return E_NOTIMPL; }
+HRESULT WebService::CreateNewUser(IUserVCardElement*, quenna::IErrorInfo**) { return E_NOTIMPL; }
+HRESULT WebService::UpdateUserInfo(IUserVCardElement*, quenna::IErrorInfo**) { return E_NOTIMPL; }
+HRESULT WebService::UpdateUserPassword(const char*, const char*, const char*, quenna::IErrorInfo**) {
+    return E_NOTIMPL;
+}
+HRESULT WebService::DeleteUser(const char*, const char*, quenna::IErrorInfo**) { return E_NOTIMPL; }
+HRESULT WebService::DownloadFile(const char*, const char*, const char*, quenna::IErrorInfo**) { return E_NOTIMPL; }
+HRESULT WebService::GetDeviceList(const char*, int32_t, const char*, const char*, int32_t, const char*, const char*,
+                                  const char*, const char*, IDataElementList**, quenna::IErrorInfo**) {
+    return E_NOTIMPL;
+}
+HRESULT WebService::GetDevice(const char*, const char*, const char*, IEquipmentDetailElement**, quenna::IErrorInfo**) {
+    return E_NOTIMPL;
+}
+HRESULT WebService::DownloadCameraProfile(const char*, const char*, const char*, const char*, quenna::IErrorInfo**) {
+    return E_NOTIMPL;
+}
+HRESULT WebService::CreateNewDevice(const DeviceRegistration*, const char*, quenna::IErrorInfo**) { return E_NOTIMPL; }
+HRESULT WebService::DeleteDevice(const char*, const char*, quenna::IErrorInfo**) { return E_NOTIMPL; }
+HRESULT WebService::DownloadCameraThumbnail(const char*, const char*, quenna::IErrorInfo**) { return E_NOTIMPL; }
+HRESULT WebService::SendCameraControlCommand(const char*, const char*, quenna::IErrorInfo**) { return E_NOTIMPL; }
+HRESULT WebService::GetMetadataList(int32_t, IDataElementList**, quenna::IErrorInfo**) { return E_NOTIMPL; }
+HRESULT WebService::GetMetadata(int32_t, IMetadataEntryElement**, quenna::IErrorInfo**) { return E_NOTIMPL; }
+HRESULT WebService::CreateNewMetadata(IMetadataEntryElement*, quenna::IErrorInfo**) { return E_NOTIMPL; }
+HRESULT WebService::DeleteMetadata(int32_t, quenna::IErrorInfo**) { return E_NOTIMPL; }
+HRESULT WebService::GetAssignedMetadataList(const char*, const char*, int32_t, IDataElementList**,
+                                            quenna::IErrorInfo**) {
+    return E_NOTIMPL;
+}
+HRESULT WebService::AssignMetadata(const char*, const char*, const char*, const char*, const char*,
+                                   quenna::IErrorInfo**) {
+    return E_NOTIMPL;
+}
+HRESULT WebService::GetUserDeviceList(const char*, const char*, int32_t, IDataElementList**, quenna::IErrorInfo**) {
+    return E_NOTIMPL;
+}
+HRESULT WebService::CreateMetadataEntryElement(IMetadataEntryElement**) { return E_NOTIMPL; }
+HRESULT WebService::GetEventList(const char*, int32_t, int32_t, IDataElementList**, quenna::IErrorInfo**) {
+    return E_NOTIMPL;
+}
+HRESULT WebService::SetEvent(IEventEntryElement*, quenna::IErrorInfo**) { return E_NOTIMPL; }
+HRESULT WebService::CreateEventEntryElement(IEventEntryElement**) { return E_NOTIMPL; }
+HRESULT WebService::UploadFile(const char*, quenna::IErrorInfo**) { return E_NOTIMPL; }
+
+}  // namespace Corvane::SDK
