@@ -1,0 +1,119 @@
+// The fake cloud service as later work and people rely on it: the same data
+// for the same seed, and the program corvane-fake-cloud serving a feed that
+// curl reads, with real video clips when asked for.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "sdk/element/AtomReader.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FakeCloudData.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace corvane::test {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> GlobalShotIds(const FakeCloudData& data) {
+    std::vector<std::string> ids;
+    for (const FakeShot& shot : data.shots) ids.push_back(shot.globalShotId);
+    return ids;
+}
+
+TEST(FakeCloudData, TheSameSeedGivesTheSameService) {
+    FakeCloudData::Options options;
+    const FakeCloudData first(options);
+    const FakeCloudData again(options);
+    EXPECT_EQ(GlobalShotIds(first), GlobalShotIds(again));
+    options.seed = 2;
+    EXPECT_NE(GlobalShotIds(first), GlobalShotIds(FakeCloudData(options)));
+
+    ASSERT_EQ(12u, first.shots.size());
+    for (size_t i = 1; i < first.shots.size(); ++i) {
+        EXPECT_GT(first.shots[i].number, first.shots[i - 1].number);
+        EXPECT_GE(first.shots[i].uploaded.utcSeconds, first.shots[i - 1].uploaded.utcSeconds);
+    }
+    EXPECT_EQ("20240507", first.shots.front().uploaded.DayText());
+    EXPECT_EQ("20240510", first.shots.back().uploaded.DayText());
+}
+
+// corvane-fake-cloud started as a person would start it, stopped with the test.
+class FakeCloudProgram {
+public:
+    explicit FakeCloudProgram(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), CORVANE_FAKE_CLOUD_PROGRAM);
+        process_ = std::make_unique<ChildProcess>(arguments, output_.File("output"));
+        // It prints its URL once it serves; making real media first can take a while.
+        for (int wait = 0; wait < 3000 && url_.empty() && process_->Running(); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const std::string printed = ReadFile(output_.File("output"));
+            if (printed.find('\n') != std::string::npos) url_ = printed.substr(0, printed.find('\n'));
+        }
+    }
+
+    const std::string& Url() const { return url_; }
+    std::string Output() const { return ReadFile(output_.File("output")); }
+
+    // curl's exit code; what it fetched is in the file.
+    int Fetch(const std::string& path, const std::string& file, bool withCredential = true) const {
+        std::vector<std::string> arguments = {"curl", "--silent", "--fail", "--output", file};
+        if (withCredential) arguments.insert(arguments.end(), {"--user", "alice:s3cret"});
+        arguments.push_back(url_ + path);
+        return ChildProcess::Run(arguments);
+    }
+
+private:
+    TemporaryDirectory output_;
+    std::unique_ptr<ChildProcess> process_;
+    std::string url_;
+};
+
+TEST(FakeCloudProgramTest, ServesAShotFeedThatCurlReads) {
+    TemporaryDirectory folder;
+    const FakeCloudProgram program({"--shots", "3", "--seed", "7"});
+    ASSERT_EQ(0u, program.Url().find("http://127.0.0.1:")) << program.Output();
+
+    ASSERT_EQ(0, program.Fetch("/rest/shots/atom", folder.File("feed.xml")));
+    Corvane::SDK::AtomFeedDocument feed;
+    const std::string text = ReadFile(folder.File("feed.xml"));
+    ASSERT_EQ(tinyxml2::XML_SUCCESS, feed.Parse(text.data(), text.size()));
+    ASSERT_TRUE(Corvane::SDK::ReadAtomFeed(feed, feed.FirstChildElement()));
+    EXPECT_EQ(3u, feed.entries.size());
+    EXPECT_EQ(3, feed.totalResults);
+
+    // The account is asked for.
+    EXPECT_NE(0, program.Fetch("/rest/shots/atom", folder.File("refused.xml"), false));
+}
+
+TEST(FakeCloudProgramTest, ServesRealVideoClipsWhenAskedTo) {
+    TemporaryDirectory folder;
+    const std::string cache = folder.File("media");
+    const FakeCloudProgram program({"--shots", "1", "--media-cache", cache});
+    ASSERT_FALSE(program.Url().empty()) << program.Output();
+
+    FakeCloudData::Options options;
+    options.shotCount = 1;
+    const FakeCloudData data(options);
+    const FakeClip& clip = data.shots.front().clips.front();
+    const FakeFile* media = clip.MainMedia();
+    ASSERT_NE(nullptr, media);
+    ASSERT_EQ(0, program.Fetch("/files/" + std::to_string(clip.number) + "/" + media->name, folder.File("clip.mp4")));
+    const std::string bytes = ReadFile(folder.File("clip.mp4"));
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ("ftyp", bytes.substr(4, 4));
+    // Made once: the cache holds it for the next start.
+    EXPECT_EQ(bytes, ReadFile(cache + "/clip_" + std::to_string(clip.durationFrames) + "f.mp4"));
+}
+
+}  // namespace
+}  // namespace corvane::test
