@@ -1,5 +1,7 @@
 #include "sdk/webservice/UrlText.h"
 
+#include <cctype>
+
 namespace Corvane::SDK {
 namespace {
 
@@ -21,6 +23,18 @@ std::string JoinUrl(std::string_view base, std::string_view path) {
         url += '/';
     }
     return url.append(path);
+}
+
+std::string OriginText(std::string_view url) {
+    const size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos) return {};
+    const size_t authorityStart = schemeEnd + 3;
+    std::string_view authority = url.substr(authorityStart, url.find_first_of("/?#", authorityStart) - authorityStart);
+    const size_t at = authority.rfind('@');
+    if (at != std::string_view::npos) authority.remove_prefix(at + 1);
+    std::string origin = std::string(url.substr(0, authorityStart)) + std::string(authority);
+    for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return origin;
 }
 
 std::string PercentEncode(std::string_view text) {

@@ -13,6 +13,11 @@ namespace Corvane::SDK {
 // are non-empty; the path alone when the base is empty.
 std::string JoinUrl(std::string_view base, std::string_view path);
 
+// "scheme://host:port" of an absolute URL in lower case, without user
+// information, path or query; "" for a text without "://". Two spellings of
+// one base URL ("http://h/" and "HTTP://h") give the same text.
+std::string OriginText(std::string_view url);
+
 // Every byte but A-Z a-z 0-9 "-" "." "_" "~" as %XX (upper-case hex). Text
 // made of those characters only comes back unchanged.
 std::string PercentEncode(std::string_view text);

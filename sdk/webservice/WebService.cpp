@@ -38,7 +38,10 @@ HRESULT WebService::SetHttpClient(IHttpClient* client) {
     return quenna::RunGuarded([&] {
         std::lock_guard<std::mutex> configuring(configureMutex_);
         // Configured before any request can take it.
-        if (client != nullptr) ApplySettings(client, Settings());
+        if (client != nullptr) {
+            const bool sameClient = Connect().Client() == client;
+            ApplySettings(client, Settings(), !sameClient);
+        }
         std::lock_guard<std::mutex> lock(stateMutex_);
         std::swap(client_, held);
         return S_OK;
@@ -53,12 +56,11 @@ HRESULT WebService::SetNetworkSettings(const WebServiceNetworkSettings* settings
         std::lock_guard<std::mutex> configuring(configureMutex_);
         if (IsPlainHttp(copy.URL) && !(copy.UserID.empty() && copy.Password.empty())) {
             logger_.At(__FILE__, __LINE__)
-                .Warning(
-                    "The service URL starts with http://: the account's password crosses the network "
-                    "unencrypted.");
+                .Warning("The service URL starts with http://: the account's password crosses the network "
+                         "unencrypted.");
         }
         const ComPtr<IHttpClient> client(Connect().Client());
-        if (client) ApplySettings(client.Get(), copy);
+        if (client) ApplySettings(client.Get(), copy, false);
         std::lock_guard<std::mutex> lock(stateMutex_);
         std::swap(settings_, copy);
         return S_OK;
@@ -70,21 +72,25 @@ WebServiceNetworkSettings WebService::Settings() const {
     return settings_;
 }
 
-void WebService::ApplySettings(IHttpClient* client, const WebServiceNetworkSettings& settings) {
+void WebService::ApplySettings(IHttpClient* client, const WebServiceNetworkSettings& settings, bool newClient) {
     // The records take their own locks and call nothing back, so writing them
     // while the configuration lock is held cannot wait on this object.
     ComPtr<quenna::net::INetworkCredential> credential;
     if (SUCCEEDED(client->GetNetworkCredential(credential.Put()))) {
         credential->SetUserName(settings.UserID.c_str());
         credential->SetPassword(settings.Password.c_str());
-        // The account's password goes to the service alone: never to a server
-        // named by an absolute URL of an answer. A credential without origin
-        // rules (E_NOINTERFACE) is left as it is.
+        // The account's password goes to the service alone, never to a server
+        // named by an absolute URL of an answer. The rule is written only when
+        // the origin changes: while it is rewritten the credential answers no
+        // one, which would fail requests that run. A credential without
+        // origin rules (E_NOINTERFACE) is left as it is.
+        const std::string origin = OriginText(settings.URL);
         ComPtr<quenna::net::INetworkCredentialOrigins> origins;
-        if (SUCCEEDED(credential.As(origins))) {
+        if ((newClient || origin != allowedOrigin_) && SUCCEEDED(credential.As(origins))) {
             origins->ClearAllowedOrigins();
             origins->AllowOrigin(settings.URL.c_str());
         }
+        allowedOrigin_ = origin;
     }
     ComPtr<quenna::net::INetworkProxySettings> proxy;
     if (SUCCEEDED(client->GetNetworkProxySettings(proxy.Put()))) {

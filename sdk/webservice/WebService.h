@@ -10,9 +10,11 @@
 // - SetNetworkSettings writes the account and the proxy into the client's
 //   own credential and proxy records, which the client reads for each
 //   transfer: a page or retry that starts after the change uses the new
-//   credential, and the credential answers only the new base URL's origin.
-//   A request that was running against the old URL may therefore fail with
-//   an authentication error; it is the caller's to repeat it.
+//   credential. The credential answers only the base URL's origin; that rule
+//   is rewritten only when the origin changes (or a client is set), and a
+//   request that runs against the old origin then may fail with an
+//   authentication error; it is the caller's to repeat it. Settings written
+//   again with the same origin never disturb running requests.
 // - SetHttpClient and SetNetworkSettings wait for each other, so the client
 //   always ends up with the settings of the last call.
 // - Objects handed out (element lists, elements, collections, clip
@@ -116,8 +118,10 @@ public:
 
 private:
     WebServiceNetworkSettings Settings() const;
-    // Writes account, allowed origin and proxy into the client's records.
-    static void ApplySettings(quenna::net::IHttpClient* client, const WebServiceNetworkSettings& settings);
+    // Writes account, allowed origin and proxy into the client's records; the
+    // origin rule of a client that is not new only when the origin changed.
+    // Under configureMutex_.
+    void ApplySettings(quenna::net::IHttpClient* client, const WebServiceNetworkSettings& settings, bool newClient);
 
     // Taken by SetHttpClient and SetNetworkSettings only, never by a request:
     // each changes client or settings and applies them as one step.
@@ -127,6 +131,8 @@ private:
     quenna::ComPtr<quenna::net::IHttpClient> client_;
     WebServiceNetworkSettings settings_;
     quenna::ComPtr<quenna::logging::ILogManager> logManager_;
+    // The origin the held client's credential was last allowed; under configureMutex_.
+    std::string allowedOrigin_;
     quenna::logging::LoggerHelper logger_;
 };
 

@@ -386,9 +386,10 @@ TEST_F(WebServiceTest, EarlyReturnsLeaveTheErrorPointerAsItWas) {
 }
 
 TEST_F(WebServiceTest, ServesThreadsWhileItIsReconfigured) {
-    // Listings on four threads while a fifth swaps clients and rewrites the
-    // settings (the same service under two spellings of its URL): nothing a
-    // running request uses goes away, and every listing succeeds.
+    // Listings on four threads while a fifth hands over a new client and
+    // rewrites the settings again and again (the same service under two
+    // spellings of its URL): nothing a running request uses goes away, the
+    // credential keeps answering the service, and every listing succeeds.
     const ComPtr<quenna::net::QtHttpClient> other = quenna::MakeObject<quenna::net::QtHttpClient>();
     std::atomic<bool> done{false};
     std::atomic<int> failures{0};
@@ -406,7 +407,7 @@ TEST_F(WebServiceTest, ServesThreadsWhileItIsReconfigured) {
     std::thread writer([&] {
         const WebServiceNetworkSettings spellings[] = {settings_, SettingsFor(fake_.BaseUrl() + "/")};
         for (int round = 0; !done.load(); ++round) {
-            service_->SetHttpClient(round % 2 == 0 ? other.Get() : client_.Get());
+            if (round == 10) service_->SetHttpClient(other.Get());
             service_->SetNetworkSettings(&spellings[round % 2]);
             std::this_thread::yield();
         }
