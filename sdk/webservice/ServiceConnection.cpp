@@ -72,8 +72,10 @@ void ServiceConnection::Retarget(IHttpRequest* request, const std::string& path)
 HttpExchange ServiceConnection::Exchange(IHttpRequest* request, uint32_t timeoutMs) const {
     HttpExchange exchange;
     exchange.result = client_->SendRequest(request, exchange.response.Put(), timeoutMs);
-    // The client hands out a response on every path; without one there is nothing to read.
-    if (!exchange.response) throw NetworkException("Failed to send HTTP request. : 0 ", exchange.result);
+    // The client hands out a response on every path; without one there is no status to read.
+    if (!exchange.response) {
+        throw NetworkException("Failed to send HTTP request. : 0 ", FAILED(exchange.result) ? exchange.result : E_FAIL);
+    }
     exchange.status = GetResponseStatusCode(exchange.response.Get());
     return exchange;
 }

@@ -2,6 +2,7 @@
 // shot list, a shot's clips and a clip's files.
 
 #include <charconv>
+#include <functional>
 #include <limits>
 #include <new>
 #include <string>
@@ -163,22 +164,37 @@ bool FillClipFile(IClipFilesElement& files, const ClipFileInfo& info) {
     return false;
 }
 
-// Reads each entry of a page with read and appends a new item filled by fill
-// for every entry that it accepts, while the cap lasts; the cap goes down by
-// one for each item. False once the cap is used up.
+// Reads the entry with read and, when it accepts it, appends a new item
+// filled by fill; whether it was taken.
 template <class Element, class Info>
-bool AppendEntries(const AtomFeedDocument& page, IDataElementList& list, bool (*read)(Info&, const XMLElement*),
-                   void (*fill)(Element&, const Info&), int64_t& cap) {
-    for (const XMLElement* entry : page.entries) {
-        if (cap < 1) return false;
-        Info info;
-        if (!read(info, entry)) continue;
-        ComPtr<Element> item;
-        Require(list.AddNewAs(-1, Element::Iid, item.PutVoid()));
-        fill(*item, info);
-        --cap;
-    }
-    return cap >= 1;
+bool AppendEntry(IDataElementList& list, const XMLElement* entry, bool (*read)(Info&, const XMLElement*),
+                 void (*fill)(Element&, const Info&)) {
+    Info info;
+    if (!read(info, entry)) return false;
+    ComPtr<Element> item;
+    Require(list.AddNewAs(-1, Element::Iid, item.PutVoid()));
+    fill(*item, info);
+    return true;
+}
+
+// The listings of a clip's shot and of a clip's files: every page of path,
+// while the cap of the query's "maximum" lasts; take reads one entry and
+// says whether it counts against the cap. S_OK when the last page read
+// named no next page, else S_FALSE (also when the cap let no page be read).
+HRESULT ReadCappedListing(const ServiceConnection& connection, const std::string& path, IKeyValueCollection* query,
+                          const std::function<bool(const XMLElement* entry)>& take) {
+    const ComPtr<IHttpRequest> request = connection.NewRequest(HttpMethodGet, path);
+    int64_t cap = SetExtraQueryItems(query, *request);
+    if (cap < 1) return S_FALSE;
+    PagedListing listing(connection, request.Get(), path, PageNumberPlace::QueryItem);
+    const PagingResult paging = listing.Read(PageRange::FromPageArgument(0), [&](const AtomFeedDocument& page) {
+        for (const XMLElement* entry : page.entries) {
+            if (cap < 1) return false;
+            if (take(entry)) --cap;
+        }
+        return cap >= 1;
+    });
+    return paging.lastPageNamedNext || paging.endedByFailedPage ? S_FALSE : S_OK;
 }
 
 std::string DateText(const CalendarDate& date) {
@@ -236,10 +252,10 @@ HRESULT WebService::GetShotList(int32_t firstPage, int32_t pageCount, const char
         SetQueryItem(*request, "preview", "true");
 
         const PageRange range = PageRange::FromFirstAndCount(firstPage, pageCount);
-        int64_t cap = NoCap;
         PagedListing listing(connection, request.Get(), ShotFeedPath, PageNumberPlace::QueryItem);
         const PagingResult paging = listing.Read(range, [&](const AtomFeedDocument& page) {
-            return AppendEntries<IShotEntryElement, ShotEntryInfo>(page, *list, ReadShotEntry, FillShotEntry, cap);
+            for (const XMLElement* entry : page.entries) AppendEntry(*list, entry, ReadShotEntry, FillShotEntry);
+            return true;
         });
         if (hasNextPage != nullptr) *hasNextPage = paging.lastPageNamedNext;
         if (totalResults != nullptr) *totalResults = paging.totalResults;
@@ -257,19 +273,11 @@ HRESULT WebService::GetClipList(IKeyValueCollection* query, int32_t shotNumber, 
     *clips = nullptr;
     return RunOperation("WebService::GetClipList()", errorInfo, [&] {
         const ComPtr<ClipEntryElementList> list = quenna::MakeObject<ClipEntryElementList>(nullptr);
-        const std::string path = "/rest/shots/" + std::to_string(shotNumber) + "/atom";
-        const ComPtr<IHttpRequest> request = connection.NewRequest(HttpMethodGet, path);
-        int64_t cap = SetExtraQueryItems(query, *request);
-        PagingResult paging;
-        if (cap >= 1) {
-            PagedListing listing(connection, request.Get(), path, PageNumberPlace::QueryItem);
-            paging = listing.Read(PageRange::FromPageArgument(0), [&](const AtomFeedDocument& page) {
-                return AppendEntries<IClipEntryElement, ClipEntryInfo>(page, *list, ReadClipEntry, FillClipEntry, cap);
-            });
-        }
+        const HRESULT result = ReadCappedListing(
+            connection, "/rest/shots/" + std::to_string(shotNumber) + "/atom", query,
+            [&](const XMLElement* entry) { return AppendEntry(*list, entry, ReadClipEntry, FillClipEntry); });
         *clips = ComPtr<IDataElementList>(list).Detach();
-        const bool complete = paging.pagesRead > 0 && !paging.lastPageNamedNext && !paging.endedByFailedPage;
-        return complete ? S_OK : S_FALSE;
+        return result;
     });
 }
 
@@ -280,26 +288,15 @@ HRESULT WebService::GetClipFiles(IKeyValueCollection* query, int32_t clipNumber,
     if (files == nullptr) return E_POINTER;
     *files = nullptr;
     return RunOperation("WebService::GetClipFiles()", errorInfo, [&] {
-        const ComPtr<ClipFilesElement> result = quenna::MakeObject<ClipFilesElement>(nullptr);
-        const std::string path = "/rest/clips/" + std::to_string(clipNumber) + "/atom";
-        const ComPtr<IHttpRequest> request = connection.NewRequest(HttpMethodGet, path);
-        int64_t cap = SetExtraQueryItems(query, *request);
-        PagingResult paging;
-        if (cap >= 1) {
-            PagedListing listing(connection, request.Get(), path, PageNumberPlace::QueryItem);
-            paging = listing.Read(PageRange::FromPageArgument(0), [&](const AtomFeedDocument& page) {
-                for (const XMLElement* entry : page.entries) {
-                    if (cap < 1) return false;
-                    ClipFileInfo info;
-                    // An entry of a kind outside the seven does not count against the cap.
-                    if (ReadClipFileEntry(info, entry) && FillClipFile(*result, info)) --cap;
-                }
-                return cap >= 1;
+        const ComPtr<ClipFilesElement> kinds = quenna::MakeObject<ClipFilesElement>(nullptr);
+        // An entry of a kind outside the seven does not count against the cap.
+        const HRESULT result = ReadCappedListing(
+            connection, "/rest/clips/" + std::to_string(clipNumber) + "/atom", query, [&](const XMLElement* entry) {
+                ClipFileInfo info;
+                return ReadClipFileEntry(info, entry) && FillClipFile(*kinds, info);
             });
-        }
-        *files = ComPtr<IClipFilesElement>(result).Detach();
-        const bool complete = paging.pagesRead > 0 && !paging.lastPageNamedNext && !paging.endedByFailedPage;
-        return complete ? S_OK : S_FALSE;
+        *files = ComPtr<IClipFilesElement>(kinds).Detach();
+        return result;
     });
 }
 

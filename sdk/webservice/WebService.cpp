@@ -51,14 +51,13 @@ HRESULT WebService::SetHttpClient(IHttpClient* client) {
 HRESULT WebService::SetNetworkSettings(const WebServiceNetworkSettings* settings) {
     if (settings == nullptr) return E_POINTER;
     if (!IsValid(*settings)) return E_INVALIDARG;
+    if (IsPlainHttp(settings->URL) && !(settings->UserID.empty() && settings->Password.empty())) {
+        logger_.At(__FILE__, __LINE__)
+            .Warning("The service URL starts with http://: the account's password crosses the network unencrypted.");
+    }
     return quenna::RunGuarded([&] {
         WebServiceNetworkSettings copy = *settings;
         std::lock_guard<std::mutex> configuring(configureMutex_);
-        if (IsPlainHttp(copy.URL) && !(copy.UserID.empty() && copy.Password.empty())) {
-            logger_.At(__FILE__, __LINE__)
-                .Warning("The service URL starts with http://: the account's password crosses the network "
-                         "unencrypted.");
-        }
         const ComPtr<IHttpClient> client(Connect().Client());
         if (client) ApplySettings(client.Get(), copy, false);
         std::lock_guard<std::mutex> lock(stateMutex_);

@@ -98,9 +98,6 @@ struct FakeShot {
 
 class FakeCloudData {
 public:
-    // Frames per second of every clip: 30000/1001.
-    static constexpr double FrameRate = 30000.0 / 1001.0;
-
     struct Options {
         uint32_t seed = 1;
         int shotCount = 12;
