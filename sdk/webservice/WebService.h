@@ -14,7 +14,9 @@
 //   is rewritten only when the origin changes (or a client is set), and a
 //   request that runs against the old origin then may fail with an
 //   authentication error; it is the caller's to repeat it. Settings written
-//   again with the same origin never disturb running requests.
+//   again with the same origin never disturb running requests; nor does
+//   setting the client that is held again (one held before and set anew gets
+//   its rule rewritten, like a new one).
 // - SetHttpClient and SetNetworkSettings wait for each other, so the client
 //   always ends up with the settings of the last call.
 // - Objects handed out (element lists, elements, collections, clip
