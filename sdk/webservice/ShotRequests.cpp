@@ -97,13 +97,15 @@ void CreateCategory(Parent& parent, const AtomCategoryInfo& info) {
     Require(category->SetOptions(info.options.c_str()));
 }
 
+// clipMain is the clip text's element, parsed, in the page that is read.
 template <class Parent>
-void CreateContent(Parent& parent, const std::string& clipXml) {
+void CreateContent(Parent& parent, const std::string& clipXml, const XMLElement* clipMain) {
     ComPtr<IClipContentElement> content;
     Require(parent.CreateContent(content.Put()));
-    // A clip text that does not read leaves the content without a clip, like
-    // an entry that has none.
-    if (!clipXml.empty() && content->SetContent(clipXml.c_str()) == E_OUTOFMEMORY) throw std::bad_alloc();
+    // A clip that does not read leaves the content without one, like an entry that has none.
+    if (!clipXml.empty() && SetParsedClipContent(*content, clipXml.c_str(), clipMain) == E_OUTOFMEMORY) {
+        throw std::bad_alloc();
+    }
 }
 
 void FillShotEntry(IShotEntryElement& shot, const ShotEntryInfo& info) {
@@ -115,7 +117,7 @@ void FillShotEntry(IShotEntryElement& shot, const ShotEntryInfo& info) {
     CreateLink(shot, &IShotEntryElement::CreateIcon, info.icon);
     CreateAuthor(shot, info.author);
     CreateCategory(shot, info.category);
-    CreateContent(shot, info.content);
+    CreateContent(shot, info.content, info.clipMain);
 }
 
 void FillClipEntry(IClipEntryElement& clip, const ClipEntryInfo& info) {
@@ -131,7 +133,7 @@ void FillClipEntry(IClipEntryElement& clip, const ClipEntryInfo& info) {
     }
     CreateAuthor(clip, info.author);
     CreateCategory(clip, info.category);
-    CreateContent(clip, info.content);
+    CreateContent(clip, info.content, info.clipMain);
 }
 
 // The child of a clip's files that an entry of that title fills; titles are
