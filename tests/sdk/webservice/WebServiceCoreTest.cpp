@@ -206,7 +206,7 @@ TEST_F(WebServiceTest, LoginHasTenSecondsWhateverTheClientsDefault) {
     // brings its own, longer limit gets the answer.
     client_->SetDefaultLimits(std::chrono::milliseconds(1000), std::chrono::milliseconds(1000));
     FakeFault slow;
-    slow.delay = std::chrono::milliseconds(2500);
+    slow.delay = std::chrono::milliseconds(4000);
     fake_.SetFault({FakeRoute::Services}, slow);
     fake_.SetFault({FakeRoute::DeleteShot}, slow);
     EXPECT_EQ(S_OK, service_->Login(nullptr));
