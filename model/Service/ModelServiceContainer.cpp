@@ -9,6 +9,7 @@
 #include "framework/sys/IProcessOperation.h"
 #include "sdk/CorvaneSDK.h"
 #include "sdk/clipxml/IClipSerializer.h"
+#include "sdk/webservice/IWebService.h"
 
 namespace Corvane::Model {
 
@@ -64,6 +65,12 @@ void RegisterClass(util::ServiceContainer& container, CreateInstanceExport creat
         &ReleaseObject<T>);
 }
 
+// A web service on its own HTTP client.
+void SetUpWebService(util::ServiceContainer& container, SDK::IWebService& webService) {
+    webService.SetHttpClient(container.Resolve<quenna::net::IHttpClient>().get());
+    GiveLogManager(container, webService);
+}
+
 }  // namespace
 
 ServiceContainer::ServiceContainer() {
@@ -80,6 +87,7 @@ ServiceContainer::ServiceContainer() {
     RegisterClass<quenna::sys::IProcessOperation>(*this, Quenna_CreateInstance, quenna::CLSID_QtProcessOperation);
     RegisterClass<SDK::IClipSerializer>(*this, CorvaneSDK_CreateInstance, SDK::CLSID_XmlClipSerializer,
                                         &GiveLogManager);
+    RegisterClass<SDK::IWebService>(*this, CorvaneSDK_CreateInstance, SDK::CLSID_WebService, &SetUpWebService);
 }
 
 ServiceContainer& ModelServiceContainer() {

@@ -21,6 +21,7 @@
 #include "model/Repository/SecondaryInterfaces.h"
 #include "model/Service/ModelServiceContainer.h"
 #include "sdk/clipxml/IClipSerializer.h"
+#include "sdk/webservice/IWebService.h"
 #include "tests/model/Service/ServiceTestSupport.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -93,6 +94,7 @@ TEST(ModelServiceContainer, ResolvesEveryRegistrationAsANewObjectEachTime) {
     ExpectTwoNewObjects<quenna::io::IFileOperation>("file operation");
     ExpectTwoNewObjects<quenna::sys::IProcessOperation>("process operation");
     ExpectTwoNewObjects<Corvane::SDK::IClipSerializer>("clip serializer");
+    ExpectTwoNewObjects<Corvane::SDK::IWebService>("web service");
     // The same container from every call, and nothing registered twice.
     EXPECT_EQ(&ModelServiceContainer(), &ModelServiceContainer());
 }
