@@ -15,31 +15,15 @@ int32_t ServerLockCount() { return serverLocks.load(); }
 HRESULT ClassFactory::CreateInstance(IUnknown* outer, const GUID& iid, void** out) {
     if (out == nullptr) return E_POINTER;
     if (outer != nullptr && iid != IUnknown::Iid) return E_NOINTERFACE;
+    *out = nullptr;
     if (entry_.creator == nullptr) return E_OUTOFMEMORY;
-
-    HRESULT result = S_OK;
-    Unknown* object = nullptr;
+    // Objects are never aggregated: with an outer unknown the caller gets an
+    // ordinary object's IUnknown.
     try {
-        object = entry_.creator(outer, &result);
+        return entry_.creator(iid, out);
     } catch (...) {
         return ResultFromCurrentException();
     }
-    if (object == nullptr) return FAILED(result) ? result : E_OUTOFMEMORY;
-    if (FAILED(result)) {
-        delete object;
-        return result;
-    }
-    if (result == S_OK) {
-        result = object->Initialize();
-        if (FAILED(result)) {
-            delete object;
-            return result;
-        }
-    }
-    // The query takes the first reference; on failure the count is still 0.
-    result = object->NonDelegatingQueryInterface(iid, out);
-    if (FAILED(result)) delete object;
-    return result;
 }
 
 HRESULT ClassFactory::LockServer(int32_t lock) {

@@ -2,13 +2,15 @@
 
 #include <array>
 #include <cstddef>
-#include <new>
 
+#include "framework/object/ComPtr.h"
 #include "framework/object/Unknown.h"
 
 namespace quenna {
 
-using ClassCreator = Unknown* (*)(IUnknown* outer, HRESULT* result);
+// Creates the row's object, runs its Initialize and hands out interface iid
+// (the caller's reference); a failure destroys the object and is returned.
+using ClassCreator = HRESULT (*)(const GUID& iid, void** out);
 
 // One row of a library's class table.
 struct ClassTableEntry {
@@ -17,12 +19,14 @@ struct ClassTableEntry {
     ClassCreator creator;
 };
 
-// The creator of every class-table row: objects are never aggregated, so
-// the outer unknown is not used.
+// The creator of every class-table row.
 template <class T>
-Unknown* CreateObject(IUnknown* /*outer*/, HRESULT* result) {
-    *result = S_OK;
-    return new (std::nothrow) T();
+HRESULT CreateObject(const GUID& iid, void** out) {
+    ComPtr<T> object;
+    const HRESULT result = MakeInitializedObject(object);
+    if (FAILED(result)) return result;
+    // A class without iid goes with this reference.
+    return object->QueryInterface(iid, out);
 }
 
 // The body of every <Library>_CreateInstance export: finds classId in the

@@ -83,11 +83,27 @@ private:
     T* pointer_ = nullptr;
 };
 
-// Creates an object that its owner hands out directly (no class id): it is
-// constructed with count 0 and the returned pointer holds the first reference.
+// The two ways to create a reference-counted object; nothing else calls
+// their constructors.
+//
+// MakeObject: an object that its owner hands out directly (no class id). It
+// is constructed with count 0 and the returned pointer holds the first
+// reference; Initialize does not run.
 template <class T, class... Args>
 ComPtr<T> MakeObject(Args&&... args) {
     return ComPtr<T>(new T(std::forward<Args>(args)...));
+}
+
+// MakeInitializedObject: as MakeObject, then runs the object's Initialize, as
+// the class factory, element children and list items are made. Returns
+// Initialize's result; on failure the object is destroyed and out stays empty.
+template <class T, class... Args>
+HRESULT MakeInitializedObject(ComPtr<T>& out, Args&&... args) {
+    out.Reset();
+    ComPtr<T> object = MakeObject<T>(std::forward<Args>(args)...);
+    const HRESULT result = object->Initialize();
+    if (SUCCEEDED(result)) out = std::move(object);
+    return result;
 }
 
 // QueryInterface through any interface or object pointer into a typed out pointer.

@@ -26,7 +26,8 @@ public:
     Unknown();
     ~Unknown() override;
 
-    // Runs once after a class-table creator succeeded; a failure destroys the object.
+    // Runs once after construction when the object is made with
+    // MakeInitializedObject (framework/object/ComPtr.h); a failure destroys it.
     virtual HRESULT Initialize();
 
     // Answers IUnknown with the inner unknown; every other id is E_NOINTERFACE.

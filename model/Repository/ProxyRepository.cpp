@@ -150,12 +150,12 @@ HRESULT InTransaction(const ProxySession& session, Work&& work) {
 
 HRESULT ProxyRepository::CreateTables(IDatabase* database) { return ExecuteInOrder(database, ProxySchemaStatements()); }
 
-IRepositoryData* ProxyRepository::CreateRecord(int32_t type) {
+quenna::ComPtr<IRepositoryData> ProxyRepository::CreateRecord(int32_t type) {
     switch (type) {
-        case ProxyShotType: return new ProxyShotData();
-        case ProxyMetadataType: return new ProxyMetadata();
-        case ProxyClipType: return new ProxyClipData();
-        case ProxyDownloadShotType: return new ProxyDownloadShotData();
+        case ProxyShotType: return quenna::MakeObject<ProxyShotData>();
+        case ProxyMetadataType: return quenna::MakeObject<ProxyMetadata>();
+        case ProxyClipType: return quenna::MakeObject<ProxyClipData>();
+        case ProxyDownloadShotType: return quenna::MakeObject<ProxyDownloadShotData>();
         default: return nullptr;
     }
 }

@@ -62,7 +62,7 @@ public:
 protected:
     HRESULT CreateTables(quenna::db::IDatabase* database) override;
     // Record types 1 to 4: shot, metadata, clip and download shot.
-    IRepositoryData* CreateRecord(int32_t type) override;
+    quenna::ComPtr<IRepositoryData> CreateRecord(int32_t type) override;
 
 private:
     // Runs body(session) with the held database and its dialect, turning any

@@ -22,10 +22,9 @@ HRESULT Repository::CreateData(int32_t type, IRepositoryData** out) {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
     return quenna::RunGuarded([&] {
-        IRepositoryData* record = CreateRecord(type);
-        if (record == nullptr) return E_INVALIDARG;
-        record->AddRef();
-        *out = record;
+        quenna::ComPtr<IRepositoryData> record = CreateRecord(type);
+        if (!record) return E_INVALIDARG;
+        *out = record.Detach();
         return S_OK;
     });
 }
@@ -84,7 +83,7 @@ HRESULT Repository::CreateTables(quenna::db::IDatabase*) { return S_OK; }
 
 HRESULT Repository::OnClose() { return S_OK; }
 
-IRepositoryData* Repository::CreateRecord(int32_t) { return nullptr; }
+quenna::ComPtr<IRepositoryData> Repository::CreateRecord(int32_t) { return nullptr; }
 
 HRESULT Repository::ExecuteInOrder(quenna::db::IDatabase* database, const std::vector<std::string>& statements) {
     for (const std::string& statement : statements) {

@@ -40,9 +40,9 @@ protected:
     virtual HRESULT CreateTables(quenna::db::IDatabase* database);
     // Runs before the database is closed.
     virtual HRESULT OnClose();
-    // A new record of the type with reference count 0, or null for a type
-    // this repository does not know.
-    virtual IRepositoryData* CreateRecord(int32_t type);
+    // A new record of the type (quenna::MakeObject), or null for a type this
+    // repository does not know.
+    virtual quenna::ComPtr<IRepositoryData> CreateRecord(int32_t type);
 
     quenna::db::IDatabase* Database() const { return database_.Get(); }
 

@@ -193,14 +193,14 @@ HRESULT SequenceRepository::CreateTables(quenna::db::IDatabase* database) {
     return ExecuteInOrder(database, SequenceStatements());
 }
 
-IRepositoryData* SequenceRepository::CreateRecord(int32_t type) {
+quenna::ComPtr<IRepositoryData> SequenceRepository::CreateRecord(int32_t type) {
     switch (type) {
-        case SequenceDataType: return new SequenceData();
-        case SequenceVideoTrackDataType: return new SequenceVideoTrackData();
-        case SequenceVideoItemDataType: return new SequenceVideoItemData();
-        case SequenceAudioTrackDataType: return new SequenceAudioTrackData();
-        case SequenceAudioItemDataType: return new SequenceAudioItemData();
-        case RequestDataType: return new RequestData();
+        case SequenceDataType: return quenna::MakeObject<SequenceData>();
+        case SequenceVideoTrackDataType: return quenna::MakeObject<SequenceVideoTrackData>();
+        case SequenceVideoItemDataType: return quenna::MakeObject<SequenceVideoItemData>();
+        case SequenceAudioTrackDataType: return quenna::MakeObject<SequenceAudioTrackData>();
+        case SequenceAudioItemDataType: return quenna::MakeObject<SequenceAudioItemData>();
+        case RequestDataType: return quenna::MakeObject<RequestData>();
         default: return nullptr;
     }
 }
@@ -209,12 +209,12 @@ HRESULT HiResRepository::CreateTables(quenna::db::IDatabase* database) {
     return ExecuteInOrder(database, HiResStatements());
 }
 
-IRepositoryData* HiResRepository::CreateRecord(int32_t type) {
+quenna::ComPtr<IRepositoryData> HiResRepository::CreateRecord(int32_t type) {
     switch (type) {
-        case HiResMediaDataType: return new HiResMediaData();
-        case HiResShotDataType: return new HiResShotData();
-        case HiResMetadataType: return new HiResMetadata();
-        case HiResClipDataType: return new HiResClipData();
+        case HiResMediaDataType: return quenna::MakeObject<HiResMediaData>();
+        case HiResShotDataType: return quenna::MakeObject<HiResShotData>();
+        case HiResMetadataType: return quenna::MakeObject<HiResMetadata>();
+        case HiResClipDataType: return quenna::MakeObject<HiResClipData>();
         default: return nullptr;
     }
 }
@@ -223,8 +223,9 @@ HRESULT DownloaderRepository::CreateTables(quenna::db::IDatabase* database) {
     return ExecuteInOrder(database, DownloaderStatements());
 }
 
-IRepositoryData* DownloaderRepository::CreateRecord(int32_t type) {
-    return type == DownloadDataType ? new DownloadData() : nullptr;
+quenna::ComPtr<IRepositoryData> DownloaderRepository::CreateRecord(int32_t type) {
+    if (type != DownloadDataType) return nullptr;
+    return quenna::MakeObject<DownloadData>();
 }
 
 }  // namespace Corvane::Model::Repository

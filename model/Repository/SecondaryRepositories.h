@@ -18,7 +18,7 @@ protected:
     // Management, Sequence, VideoTrack, VideoItem, AudioTrack, AudioItem, Request.
     HRESULT CreateTables(quenna::db::IDatabase* database) override;
     // Record types 5 to 10.
-    IRepositoryData* CreateRecord(int32_t type) override;
+    quenna::ComPtr<IRepositoryData> CreateRecord(int32_t type) override;
 };
 
 class HiResRepository final : public RepositoryOf<IHiResRepository> {
@@ -32,7 +32,7 @@ protected:
     // same names, so the two repositories cannot share a file.
     HRESULT CreateTables(quenna::db::IDatabase* database) override;
     // Record types 11 to 14.
-    IRepositoryData* CreateRecord(int32_t type) override;
+    quenna::ComPtr<IRepositoryData> CreateRecord(int32_t type) override;
 };
 
 class DownloaderRepository final : public RepositoryOf<IDownloaderRepository> {
@@ -55,7 +55,7 @@ protected:
     // Management, Downloaddata.
     HRESULT CreateTables(quenna::db::IDatabase* database) override;
     // Record type 15.
-    IRepositoryData* CreateRecord(int32_t type) override;
+    quenna::ComPtr<IRepositoryData> CreateRecord(int32_t type) override;
 };
 
 }  // namespace Corvane::Model::Repository

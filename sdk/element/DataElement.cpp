@@ -20,19 +20,6 @@ HeldElement& HeldElement::operator=(HeldElement&& other) noexcept {
     return *this;
 }
 
-HRESULT HeldElement::HoldNew(DataElement* created) noexcept {
-    Reset();
-    if (created == nullptr) return E_OUTOFMEMORY;
-    created->NonDelegatingAddRef();
-    const HRESULT result = created->Initialize();
-    if (FAILED(result)) {
-        created->NonDelegatingRelease();
-        return result;
-    }
-    element_ = created;
-    return S_OK;
-}
-
 HeldElement HeldElement::Adopt(DataElement* element) noexcept {
     HeldElement held;
     held.element_ = element;

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 
+#include "framework/object/ComPtr.h"
+#include "framework/object/ErrorHandling.h"
 #include "framework/object/Implements.h"
 #include "sdk/element/DataElementInterfaces.h"
 #include "sdk/element/ElementType.h"
@@ -51,9 +54,19 @@ public:
     HeldElement& operator=(const HeldElement&) = delete;
     ~HeldElement() { Reset(); }
 
-    // Takes the first reference on a newly constructed element and runs its
-    // Initialize; a failure destroys the element and leaves the holder empty.
-    HRESULT HoldNew(DataElement* created) noexcept;
+    // Makes a new element of class Element with MakeInitializedObject and
+    // holds it (S_OK); a failure leaves the holder empty and is returned.
+    template <class Element, class... Args>
+    HRESULT HoldNew(Args&&... args) noexcept {
+        Reset();
+        return quenna::RunGuarded([&] {
+            quenna::ComPtr<Element> made;
+            const HRESULT result = quenna::MakeInitializedObject(made, std::forward<Args>(args)...);
+            if (FAILED(result)) return result;
+            element_ = made.Detach();
+            return S_OK;
+        });
+    }
     // Takes over a reference that the caller already holds, on an element
     // made and initialised elsewhere (the root of a tree that a reader built).
     static HeldElement Adopt(DataElement* element) noexcept;

@@ -31,7 +31,7 @@ HRESULT DataElementList::AddNew(int32_t index, IDataElement** out) {
     *out = nullptr;
     return quenna::RunGuarded([&] {
         HeldElement item;
-        const HRESULT made = item.HoldNew(CreateItem());
+        const HRESULT made = CreateItem(item);
         if (FAILED(made)) return made;
         IDataElement* added = item.Get()->AsDataElement();
         if (index >= 0 && index < GetCount()) {

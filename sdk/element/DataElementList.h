@@ -33,8 +33,9 @@ public:
 protected:
     DataElementList(ElementType type, IDataElement* owner) noexcept : DataElementOf(type, owner) {}
 
-    // A new, unreferenced element of the item class whose owner is this list's IDataElement.
-    virtual DataElement* CreateItem() = 0;
+    // Makes a new element of the item class, whose owner is this list's
+    // IDataElement, into item (HeldElement::HoldNew).
+    virtual HRESULT CreateItem(HeldElement& item) = 0;
 
 private:
     // Takes the item out first and lets go of it afterwards, so the list is
@@ -51,7 +52,7 @@ public:
     explicit ElementList(IDataElement* owner) noexcept : DataElementList(ListType, owner) {}
 
 protected:
-    DataElement* CreateItem() override { return new Item(this); }
+    HRESULT CreateItem(HeldElement& item) override { return item.HoldNew<Item>(this); }
 };
 
 class DataElementEnumerator final : public quenna::Implements<IDataElementEnumerator> {

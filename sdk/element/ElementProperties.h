@@ -216,7 +216,7 @@ private:
         if (out != nullptr) *out = nullptr;
         HRESULT result = S_FALSE;
         if (child_.Get() == nullptr) {
-            result = quenna::RunGuarded([&] { return child_.HoldNew(new Element(owner_)); });
+            result = child_.HoldNew<Element>(owner_);
             if (FAILED(result)) return result;
         }
         if (out != nullptr) {
@@ -237,7 +237,7 @@ public:
 
     // Throws when the child cannot be made, which fails the owner's construction.
     explicit FixedChildProperty(IDataElement* owner) {
-        const HRESULT made = child_.HoldNew(new Element(owner));
+        const HRESULT made = child_.HoldNew<Element>(owner);
         if (FAILED(made)) throw quenna::QuennaException("an element could not make its fixed child", made);
     }
 

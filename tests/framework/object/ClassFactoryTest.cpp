@@ -13,7 +13,6 @@ namespace {
 using namespace objecttest;
 using quenna::ClassTableEntry;
 using quenna::ComPtr;
-using quenna::Unknown;
 
 constexpr HRESULT CreatorFailure = MakeResult(0x80001234u);
 
@@ -33,44 +32,27 @@ private:
     HRESULT initializeResult_;
 };
 
-Unknown* FailingCreator(IUnknown*, HRESULT* result) {
-    *result = CreatorFailure;
-    return new Initialized;
-}
-Unknown* NullCreatorWithSuccess(IUnknown*, HRESULT* result) {
-    *result = S_OK;
-    return nullptr;
-}
-Unknown* NullCreatorWithFailure(IUnknown*, HRESULT* result) {
-    *result = CreatorFailure;
-    return nullptr;
-}
-Unknown* FailingInitializeCreator(IUnknown*, HRESULT* result) {
-    *result = S_OK;
-    return new Initialized(E_UNEXPECTED);
-}
-Unknown* PositiveCreator(IUnknown*, HRESULT* result) {
-    *result = S_FALSE;
-    return new Initialized(E_UNEXPECTED);  // Initialize is skipped, so this never fails
-}
-Unknown* ThrowingCreator(IUnknown*, HRESULT*) { throw quenna::QuennaException("no", CreatorFailure); }
+class FailingInitialize : public Initialized {
+public:
+    FailingInitialize() : Initialized(E_UNEXPECTED) {}
+};
+
+HRESULT FailingCreator(const GUID&, void**) { return CreatorFailure; }
+HRESULT ThrowingCreator(const GUID&, void**) { throw quenna::QuennaException("no", CreatorFailure); }
 
 constexpr GUID ClassIds[] = {
     MakeGuid("{AAAAAAAA-0000-0000-0000-000000000001}"), MakeGuid("{AAAAAAAA-0000-0000-0000-000000000002}"),
     MakeGuid("{AAAAAAAA-0000-0000-0000-000000000003}"), MakeGuid("{AAAAAAAA-0000-0000-0000-000000000004}"),
     MakeGuid("{AAAAAAAA-0000-0000-0000-000000000005}"), MakeGuid("{AAAAAAAA-0000-0000-0000-000000000006}"),
-    MakeGuid("{AAAAAAAA-0000-0000-0000-000000000007}"), MakeGuid("{AAAAAAAA-0000-0000-0000-000000000008}"),
 };
 
-constexpr std::array<ClassTableEntry, 9> Table = {{
+constexpr std::array<ClassTableEntry, 7> Table = {{
     {"dog", &ClassIds[0], &quenna::CreateObject<Dog>},
     {"failing creator", &ClassIds[1], &FailingCreator},
-    {"null with success", &ClassIds[2], &NullCreatorWithSuccess},
-    {"null with failure", &ClassIds[3], &NullCreatorWithFailure},
-    {"failing initialize", &ClassIds[4], &FailingInitializeCreator},
-    {"positive creator", &ClassIds[5], &PositiveCreator},
-    {"no creator", &ClassIds[6], nullptr},
-    {"throwing creator", &ClassIds[7], &ThrowingCreator},
+    {"failing initialize", &ClassIds[2], &quenna::CreateObject<FailingInitialize>},
+    {"class without the interface", &ClassIds[3], &quenna::CreateObject<Keeper>},
+    {"no creator", &ClassIds[4], nullptr},
+    {"throwing creator", &ClassIds[5], &ThrowingCreator},
     {"dog again", &ClassIds[0], &FailingCreator},  // never reached: the first match wins
 }};
 
@@ -81,35 +63,46 @@ TEST(ClassTable, CreatorResultsBecomeTheCallersResult) {
         int destroyed;  // objects destroyed by the call itself
     } cases[] = {
         {0, S_OK, 0},
-        {1, CreatorFailure, 1},
-        {2, E_OUTOFMEMORY, 0},
-        {3, CreatorFailure, 0},
-        {4, E_UNEXPECTED, 1},
-        {5, S_OK, 0},
-        {6, E_OUTOFMEMORY, 0},
-        {7, CreatorFailure, 0},
+        {1, CreatorFailure, 0},
+        {2, E_UNEXPECTED, 1},
+        {3, E_NOINTERFACE, 1},
+        {4, E_OUTOFMEMORY, 0},
+        {5, CreatorFailure, 0},
     };
     for (const auto& c : cases) {
         const int32_t liveBefore = quenna::LiveObjectCount();
         const int destroyedBefore = destroyedObjects.load();
-        void* out = nullptr;
-        const HRESULT result = quenna::CreateFromClassTable(Table, ClassIds[c.row], IAnimal::Iid, &out);
+        void* out = reinterpret_cast<void*>(1);  // a stale value the call must clear
+        const HRESULT result = quenna::CreateFromClassTable(Table, ClassIds[c.row], IPet::Iid, &out);
         EXPECT_EQ(c.expected, result) << Table[c.row].displayName;
         EXPECT_EQ(c.destroyed, destroyedObjects.load() - destroyedBefore) << Table[c.row].displayName;
         EXPECT_EQ(SUCCEEDED(result), out != nullptr) << Table[c.row].displayName;
         if (out != nullptr) {
-            auto* animal = static_cast<IAnimal*>(out);
-            EXPECT_EQ(0u, animal->Release()) << "the caller held the only reference";
+            auto* pet = static_cast<IPet*>(out);
+            EXPECT_EQ(0u, pet->Release()) << "the caller held the only reference";
         }
         EXPECT_EQ(liveBefore, quenna::LiveObjectCount()) << Table[c.row].displayName;
     }
 }
 
-TEST(ClassTable, PositiveCreatorResultSkipsInitialize) {
+// The class factory, element children and list items run Initialize; objects
+// that their owner hands out directly do not.
+TEST(ObjectCreation, OnlyTheInitializingFormRunsInitializeOnce) {
     const int callsBefore = initializeCalls.load();
-    ComPtr<IAnimal> animal;
-    ASSERT_EQ(S_OK, quenna::CreateFromClassTable(Table, ClassIds[5], IAnimal::Iid, animal.PutVoid()));
+    ComPtr<Initialized> plain = quenna::MakeObject<Initialized>(E_UNEXPECTED);
     EXPECT_EQ(callsBefore, initializeCalls.load());
+
+    ComPtr<Initialized> initialized;
+    EXPECT_EQ(S_OK, quenna::MakeInitializedObject(initialized));
+    EXPECT_TRUE(initialized);
+    EXPECT_EQ(callsBefore + 1, initializeCalls.load());
+
+    const int destroyedBefore = destroyedObjects.load();
+    ComPtr<Initialized> failed = plain;
+    EXPECT_EQ(E_UNEXPECTED, quenna::MakeInitializedObject(failed, E_UNEXPECTED));
+    EXPECT_FALSE(failed) << "a failed Initialize leaves nothing behind";
+    EXPECT_EQ(destroyedBefore + 1, destroyedObjects.load()) << "only the new object went; the one held before stays";
+    EXPECT_EQ(callsBefore + 2, initializeCalls.load());
 }
 
 TEST(ClassFactory, OuterUnknownOnlyWithIUnknownAndThenAnOrdinaryObject) {
