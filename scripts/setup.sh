@@ -18,6 +18,22 @@ packages=(
   tinyproxy ffmpeg xvfb xauth openssl sqlite3 curl procps locales
 )
 
+# tinyproxy's package starts a system-wide daemon; the tests start their own
+# instances. Stop that daemon alone, never another job's tinyproxy: the unit
+# systemd runs, or else the process named by the package's pid file (the
+# package's init script would stop every tinyproxy on the machine).
+stop_packaged_tinyproxy() {
+  if [ -d /run/systemd/system ]; then
+    systemctl disable --now tinyproxy >/dev/null 2>&1 || true
+    return 0
+  fi
+  local pidfile
+  pidfile=$(awk 'tolower($1) == "pidfile" { gsub(/"/, "", $2); print $2 }' /etc/tinyproxy/tinyproxy.conf 2>/dev/null)
+  if [ -n "$pidfile" ] && [ -f "$pidfile" ]; then
+    start-stop-daemon --stop --quiet --oknodo --pidfile "$pidfile" --exec /usr/bin/tinyproxy || true
+  fi
+}
+
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -42,9 +58,7 @@ export DEBIAN_FRONTEND=noninteractive
 if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq </dev/null
   apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
-  # tinyproxy's package starts a system-wide daemon; tests start their own instances.
-  if command -v systemctl >/dev/null 2>&1; then systemctl disable --now tinyproxy >/dev/null 2>&1 || true; fi
-  pkill -x tinyproxy >/dev/null 2>&1 || true
+  stop_packaged_tinyproxy
 fi
 
 if ! has_test_locale; then
