@@ -15,7 +15,7 @@ packages=(
   nlohmann-json3-dev libtinyxml2-dev libssl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libsqlite3-dev
-  tinyproxy ffmpeg xvfb xauth openssl sqlite3 curl procps locales
+  tinyproxy ffmpeg xvfb xauth openssl sqlite3 curl procps locales time
 )
 
 # tinyproxy's package starts a system-wide daemon; the tests start their own

@@ -1,7 +1,10 @@
 // One large file from the loopback test server, downloaded by the HTTP
 // client (IHttpClient::Download with a listener that writes to disk) and by
 // `curl -o`, each in a process of its own. Prints the wall time and the peak
-// resident memory of both, and their ratios.
+// resident memory of both, and their ratios. Each peak is measured by
+// /usr/bin/time around that program alone: the resource usage that wait4
+// reports for a child started from this process would count this process's
+// own memory too.
 //
 //   bench_http_download [--size BYTES] [--rounds N] [--dir FOLDER]
 //
@@ -12,7 +15,6 @@
 #include <QCoreApplication>
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -45,21 +48,26 @@ struct Measurement {
     int exitCode = -1;
 };
 
-// Runs a program to its end: wall time, peak resident memory, exit code.
-Measurement Measure(const std::vector<std::string>& arguments) {
+// Runs a program to its end: wall time, peak resident memory (written by
+// /usr/bin/time into `report`), exit code.
+Measurement Measure(const std::vector<std::string>& program, const std::string& report) {
+    std::vector<std::string> arguments = {"/usr/bin/time", "-f", "%M", "-o", report};
+    arguments.insert(arguments.end(), program.begin(), program.end());
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     Measurement measurement;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return measurement;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return measurement;
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     measurement.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    measurement.peakKiB = usage.ru_maxrss;
     measurement.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // The figure is the report's last word (a failed program's status comes before it).
+    std::ifstream in(report);
+    for (std::string word; in >> word;) measurement.peakKiB = std::strtol(word.c_str(), nullptr, 10);
+    std::filesystem::remove(report);
     return measurement;
 }
 
@@ -142,6 +150,7 @@ int main(int argc, char** argv) {
     const std::string source = folder + "/corvane-bench-source.bin";
     const std::string byCurl = folder + "/corvane-bench-curl.bin";
     const std::string byClient = folder + "/corvane-bench-client.bin";
+    const std::string report = folder + "/corvane-bench-peak.txt";
     WriteSource(source, size);
     corvane::test::HttpTestServer server;
     corvane::test::HttpRoute route;
@@ -155,8 +164,8 @@ int main(int argc, char** argv) {
     std::printf("%llu bytes from %s, %d rounds\n", static_cast<unsigned long long>(size), url.c_str(), rounds);
     std::printf("round  curl s  client s  curl peak MiB  client peak MiB\n");
     for (int round = 1; round <= rounds; ++round) {
-        const Measurement curl = Measure({"curl", "-s", "-S", "-o", byCurl, url});
-        const Measurement client = Measure({self, "--client", url, byClient});
+        const Measurement curl = Measure({"curl", "-s", "-S", "-o", byCurl, url}, report);
+        const Measurement client = Measure({self, "--client", url, byClient}, report);
         const bool good = curl.exitCode == 0 && client.exitCode == 0 && SameFile(source, byCurl) &&
                           SameFile(source, byClient);
         allGood = allGood && good;
