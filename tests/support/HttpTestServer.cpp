@@ -155,8 +155,12 @@ HttpTestServer::HttpTestServer(const Options& options) {
     }
     if (port_ <= 0) throw std::runtime_error("the test server cannot listen");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // stop() does nothing to a server that is not running yet.
-    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A fresh server starts its threads at its own pace, which on a busy
+    // machine can take longer than a test's limits: wait for one answer.
+    if (!AnswersARequest()) {
+        Stop();
+        throw std::runtime_error("the test server does not answer");
+    }
 }
 
 HttpTestServer::~HttpTestServer() { Stop(); }
@@ -202,6 +206,15 @@ std::string HttpTestServer::GeneratedBytes(uint64_t offset, size_t length) {
     std::string bytes(length, '\0');
     for (size_t i = 0; i < length; ++i) bytes[i] = GeneratedByte(offset + i);
     return bytes;
+}
+
+bool HttpTestServer::AnswersARequest() {
+    // The library answers OPTIONS itself: not routed, not recorded.
+    httplib::Client client(BaseUrl());
+    client.enable_server_certificate_verification(false);
+    client.set_connection_timeout(std::chrono::seconds(60));
+    client.set_read_timeout(std::chrono::seconds(60));
+    return static_cast<bool>(client.Options("/"));
 }
 
 bool HttpTestServer::Pause(std::chrono::milliseconds duration) {
@@ -327,6 +340,7 @@ void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& 
         response.status = 206;
         response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
                                                  std::to_string(size));
+        if (route.fault == HttpFault::CutRange) length = std::min(length, route.faultAfterBytes);
     }
     if (length == 0) {
         response.set_content("", route.contentType);
@@ -340,7 +354,10 @@ void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& 
             size_t piece = std::min(remaining, WriteChunk);
             switch (route.fault) {
                 case HttpFault::DropConnection:
-                    if (offset >= route.faultAfterBytes) return false;
+                    if (offset >= route.faultAfterBytes) {
+                        if (route.delay.count() > 0) Pause(route.delay);
+                        return false;
+                    }
                     piece = std::min<size_t>(piece, route.faultAfterBytes - offset);
                     break;
                 case HttpFault::Stall:

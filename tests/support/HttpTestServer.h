@@ -25,9 +25,11 @@ enum class HttpFault {
     None,
     IgnoreRange,     // answers a Range request with 200 and the whole body
     Stall,           // stops sending after faultAfterBytes, for delay (0: until the server stops)
-    DropConnection,  // closes the connection after faultAfterBytes
+    DropConnection,  // closes the connection after faultAfterBytes (and delay, if given)
     Throttle,        // sends throttleChunk bytes, then waits delay, and so on
     SlowHeaders,     // waits delay before the answer starts
+    CutRange,        // answers a Range request with the Content-Range asked for, but with a body (and
+                     // Content-Length) that ends after faultAfterBytes
 };
 
 // The answer of one route.
@@ -70,7 +72,8 @@ struct RecordedRequest {
 };
 
 // An HTTP/1.1 server on 127.0.0.1 (an ephemeral port unless one is given),
-// on threads of its own, for tests, demos and benchmarks. It answers from
+// on threads of its own, for tests, demos and benchmarks. It is ready when
+// its constructor returns: it has answered a first request. It answers from
 // routes set by method and path, records every request, serves byte ranges
 // (206 with Content-Range, 416 past the end) and plays the faults above.
 // Unknown routes get 404 with an HTML page. With a certificate and key it
@@ -135,6 +138,7 @@ private:
     bool FindRoute(const std::string& method, const std::string& path, HttpRoute& route) const;
     // Fills route from the first handler that matches; false when none does.
     bool AnswerFromHandler(const httplib::Request& request, HttpRoute& route);
+    bool AnswersARequest();
     // Waits up to `duration`, or until Stop; false once stopping.
     bool Pause(std::chrono::milliseconds duration);
     bool PauseUntilStop();
