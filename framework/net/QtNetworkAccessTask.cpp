@@ -8,6 +8,8 @@
 #include <QSslConfiguration>
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include "framework/net/QtNetworkErrors.h"
 #include "framework/net/QtNetworkReplySignalAdapter.h"
@@ -33,15 +35,6 @@ constexpr std::chrono::milliseconds InactivityCheckInterval{100};
 bool IsHttpScheme(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-int DefaultPort(const QUrl& url) {
-    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
-}
-
-bool SameOrigin(const QUrl& a, const QUrl& b) {
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(DefaultPort(a)) == b.port(DefaultPort(b));
 }
 
 QNetworkRequest BuildRequest(const QUrl& url, const HttpRequestData& data) {
@@ -98,6 +91,21 @@ HRESULT BuildUploadForm(const std::string& path, std::unique_ptr<QHttpMultiPart>
 bool IsTransportFailure(QNetworkReply::NetworkError error) {
     return (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
            error == QNetworkReply::ProtocolFailure;
+}
+
+// The length of the range that "bytes first-last/size" names, or -1.
+int64_t RangeLength(const QByteArray& contentRange) {
+    const std::string text = contentRange.trimmed().toStdString();
+    constexpr std::string_view unit = "bytes ";
+    if (text.compare(0, unit.size(), unit) != 0) return -1;
+    const char* const end = text.data() + text.size();
+    int64_t first = -1;
+    int64_t last = -1;
+    const auto [afterFirst, firstError] = std::from_chars(text.data() + unit.size(), end, first);
+    if (firstError != std::errc() || afterFirst == end || *afterFirst != '-') return -1;
+    const auto [afterLast, lastError] = std::from_chars(afterFirst + 1, end, last);
+    if (lastError != std::errc() || afterLast == end || *afterLast != '/' || first < 0 || last < first) return -1;
+    return last - first + 1;
 }
 
 }  // namespace
@@ -231,7 +239,10 @@ HRESULT QtNetworkAccessTask::Issue(TransferOrder& order) {
         if (FAILED(built)) return built;
     }
 
-    QNetworkAccessManager* manager = managers_.Acquire(order.credential, order.proxy);
+    // A second attempt goes alone: on a shared manager, it could again wait
+    // behind a connection that breaks.
+    QNetworkAccessManager* manager = order.sentAgain ? managers_.AcquireSeparate(order.credential, order.proxy)
+                                                     : managers_.Acquire(order.credential, order.proxy);
     QNetworkReply* reply = Send(*manager, request, order, form.get());
     if (reply == nullptr) {
         managers_.Release(manager);
@@ -265,10 +276,14 @@ void QtNetworkAccessTask::Register(TransferOrder order, QNetworkAccessManager* m
     auto pending = std::make_unique<PendingRequest>();
     pending->manager = manager;
     pending->reply = reply;
-    pending->url = url;
-    pending->connectionKey = FormatText("%p %s://%s:%d", static_cast<void*>(manager),
-                                        url.scheme().toLower().toUtf8().constData(),
-                                        url.host().toLower().toUtf8().constData(), url.port(DefaultPort(url)));
+    pending->origin = OriginOf(url);
+    if (pending->origin) {
+        pending->connectionKey = FormatText("%p %s://%s:%d", static_cast<void*>(manager),
+                                            pending->origin->scheme.c_str(), pending->origin->host.c_str(),
+                                            pending->origin->port);
+    } else {
+        pending->connectionKey = FormatText("%p", static_cast<void*>(manager));
+    }
     pending->lastSign = Clock::now();
     pending->sequence = ++issued_;
     if (order.kind == TransferKind::Download) reply->setReadBufferSize(DownloadReadBufferLimit);
@@ -311,6 +326,9 @@ void QtNetworkAccessTask::OnDownloadProgress(uint64_t id, qint64 received, qint6
     if (pending->order.kind != TransferKind::Download || pending->endReason != EndReason::None || !pending->deliver) {
         return;
     }
+    // A range answer whose Content-Length is missing or too short must not
+    // look whole: its size is the range's.
+    if (pending->rangeLength >= 0) total = pending->rangeLength;
     TakeListenerResult(*pending, pending->order.downloadListener->OnProgress(received, total));
 }
 
@@ -333,13 +351,31 @@ void QtNetworkAccessTask::OnFinished(uint64_t id) {
     pending_.erase(found);
     bool renew = false;
     TransferOutcome outcome = Conclude(*done, &renew);
+    // Nothing more of this reply reaches the request, nor its next attempt.
+    if (done->reply) done->reply->disconnect(done->adapter);
     done->adapter->deleteLater();  // we are inside one of its callbacks
+    if (renew) managers_.RenewAfterFailureOf(done->manager);
     managers_.Release(done->manager);
-    if (renew) managers_.RenewBeforeNextRequest();
+    const bool again = ShouldSendAgain(*done);
+    TransferOrder order = again ? std::move(done->order) : TransferOrder{};
     done.reset();  // the listeners go before the caller wakes
+    if (again) {
+        order.sentAgain = true;
+        Begin(std::move(order));
+    }
     AssignConnections();
     if (pending_.empty()) inactivityCheck_->stop();
-    Publish(id, std::move(outcome));
+    if (!again) Publish(id, std::move(outcome));
+}
+
+bool QtNetworkAccessTask::ShouldSendAgain(const PendingRequest& done) {
+    // When one connection to a server breaks, Qt fails every request still
+    // waiting for a connection to that server with the same error. A GET that
+    // had no answer yet is safe to send once more.
+    return done.order.request.method == HttpMethodGet && !done.order.sentAgain &&
+           done.endReason == EndReason::None && done.reply &&
+           done.reply->error() == QNetworkReply::RemoteHostClosedError &&
+           !done.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
 void QtNetworkAccessTask::OnAuthentication(QNetworkReply* reply, QAuthenticator* authenticator,
@@ -349,9 +385,10 @@ void QtNetworkAccessTask::OnAuthentication(QNetworkReply* reply, QAuthenticator*
     PendingRequest* pending = known ? Find(id) : nullptr;
     // Answered once: a second challenge means the credential was refused.
     if (pending == nullptr || pending->challengeAnswered || credential.userName.empty()) return;
-    // The credential is for the server of the request, not for any server a
-    // redirect leads to.
-    if (!SameOrigin(reply->url(), pending->url)) return;
+    // Only for a server its owner allows, and only for the server of the
+    // request, not for any server a redirect leads to.
+    const std::optional<NetworkOrigin> origin = OriginOf(reply->url());
+    if (!origin || !credential.Allows(*origin) || origin != pending->origin) return;
     pending->challengeAnswered = true;
     authenticator->setUser(QString::fromStdString(credential.userName));
     authenticator->setPassword(QString::fromStdString(credential.password));
@@ -376,6 +413,12 @@ void QtNetworkAccessTask::LearnAnswer(PendingRequest& pending) {
     if (code / 100 == 3) return;
     pending.answerKnown = true;
     pending.deliver = code / 100 == 2;
+    if (pending.deliver) {
+        bool known = false;
+        const qint64 length = pending.reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        pending.contentLength = known ? length : -1;
+        if (code == 206) pending.rangeLength = RangeLength(pending.reply->rawHeader("Content-Range"));
+    }
     // The whole entity instead of the bytes asked for: appending it would
     // corrupt the caller's file.
     if (code == 200 && pending.order.request.RangeStart() > 0) {
@@ -396,6 +439,7 @@ void QtNetworkAccessTask::Drain(PendingRequest& pending) {
             pending.diagnostic.append(buffer_.data(), std::min(room, static_cast<size_t>(read)));
             continue;
         }
+        pending.bodyReceived += read;
         switch (pending.order.kind) {
             case TransferKind::Request:
                 pending.body.append(buffer_.data(), static_cast<size_t>(read));
@@ -439,19 +483,17 @@ TransferOutcome QtNetworkAccessTask::Conclude(const PendingRequest& pending, boo
             pending.reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().toStdString();
         error = pending.reply->error();
     }
-    if (outcome.statusCode != 0 && outcome.statusCode / 100 != 2) {
-        outcome.body = pending.diagnostic;
-    } else if (pending.order.kind == TransferKind::Request && pending.deliver &&
-               pending.endReason == EndReason::None) {
-        outcome.body = pending.body;
-    }
-
     const HRESULT replyResult = ResultFromNetworkError(error);
     *renew = false;
     switch (pending.endReason) {
         case EndReason::None:
             outcome.result = replyResult;
             *renew = IsTransportFailure(error) && !pending.abortAsked;
+            // Qt may take a connection closed early for the end of a body.
+            if (SUCCEEDED(replyResult) && !HasWholeBody(pending)) {
+                outcome.result = QUENNA_E_NET_REMOTE_HOST_CLOSED;
+                *renew = true;
+            }
             break;
         case EndReason::ListenerStopped:
             outcome.result = 1;
@@ -468,7 +510,22 @@ TransferOutcome QtNetworkAccessTask::Conclude(const PendingRequest& pending, boo
             outcome.result = QUENNA_E_NET_RANGE_IGNORED;
             break;
     }
+    if (outcome.statusCode != 0 && outcome.statusCode / 100 != 2) {
+        outcome.body = pending.diagnostic;
+    } else if (pending.order.kind == TransferKind::Request && pending.deliver && outcome.result == S_OK) {
+        outcome.body = pending.body;
+    }
     return outcome;
+}
+
+bool QtNetworkAccessTask::HasWholeBody(const PendingRequest& pending) {
+    // 204 has no body, whatever its headers say.
+    if (!pending.deliver || !pending.reply ||
+        pending.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 204) {
+        return true;
+    }
+    return (pending.contentLength < 0 || pending.bodyReceived == pending.contentLength) &&
+           (pending.rangeLength < 0 || pending.bodyReceived == pending.rangeLength);
 }
 
 void QtNetworkAccessTask::AssignConnections() {

@@ -13,12 +13,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/net/HttpRequestHelper.h"
 #include "framework/net/NetInterfaces.h"
 #include "framework/net/NetworkCredential.h"
+#include "framework/net/NetworkOrigin.h"
 #include "framework/net/NetworkProxySettings.h"
 #include "framework/net/QtNetworkManagerPool.h"
 #include "framework/object/ComPtr.h"
@@ -43,6 +45,8 @@ struct TransferOrder {
     std::chrono::milliseconds inactivityLimit{0};
     ComPtr<IHttpDownloadEventListener> downloadListener;
     ComPtr<IHttpUploadEventListener> uploadListener;
+    // Network thread: the order is on its second and last attempt.
+    bool sentAgain = false;
 };
 
 // How a send ended.
@@ -98,9 +102,9 @@ private:
         QNetworkAccessManager* manager = nullptr;
         QPointer<QNetworkReply> reply;
         QtNetworkReplySignalAdapter* adapter = nullptr;
-        QUrl url;
-        std::string connectionKey;  // requests that share one connection pool
-        uint64_t sequence = 0;      // the order in which Qt was given the requests
+        std::optional<NetworkOrigin> origin;  // of the request's own URL
+        std::string connectionKey;            // requests that share one connection pool
+        uint64_t sequence = 0;                // the order in which Qt was given the requests
         Clock::time_point lastSign;
         bool hasConnection = false;  // among the first ConnectionsPerHost of its pool
         bool answerKnown = false;
@@ -108,6 +112,11 @@ private:
         bool abortAsked = false;
         bool challengeAnswered = false;
         EndReason endReason = EndReason::None;
+        // Body bytes of a 2xx answer read so far, and the lengths its
+        // Content-Length and (for a 206) its Content-Range announce, or -1.
+        int64_t bodyReceived = 0;
+        int64_t contentLength = -1;
+        int64_t rangeLength = -1;
         std::string body;
         std::string diagnostic;
     };
@@ -138,6 +147,8 @@ private:
     void EndEarly(PendingRequest& pending, EndReason reason);
     void AbortReply(uint64_t id);
     TransferOutcome Conclude(const PendingRequest& pending, bool* renew) const;
+    static bool HasWholeBody(const PendingRequest& pending);
+    static bool ShouldSendAgain(const PendingRequest& done);
     void AssignConnections();
     void CheckInactivity();
     void Publish(uint64_t id, TransferOutcome outcome);
