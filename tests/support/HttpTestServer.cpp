@@ -155,8 +155,10 @@ HttpTestServer::HttpTestServer(const Options& options) {
     }
     if (port_ <= 0) throw std::runtime_error("the test server cannot listen");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // A fresh server starts its threads at its own pace, which on a busy
-    // machine can take longer than a test's limits: wait for one answer.
+    // stop() does nothing to a server that is not running yet.
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A running server still starts its threads at its own pace, which on a
+    // busy machine can take longer than a test's limits: wait for one answer.
     if (!AnswersARequest()) {
         Stop();
         throw std::runtime_error("the test server does not answer");

@@ -180,8 +180,8 @@ void ExpectCut(const Answer& answer, const RecordingDownloadListener& listener, 
 
 TEST_F(HttpDownloadTest, ABodyShorterThanItsContentLengthFails) {
     // Whether Qt reports such a close as an error or as the end of the body
-    // depends on timing; it took it for the end in about one of ten rounds
-    // of this kind.
+    // depends on timing: it took it for the end in a third or more of these
+    // rounds here.
     constexpr int Rounds = 50;
     constexpr uint64_t Sent = 70000;
     HttpRoute cut = GeneratedRoute(256 * 1024);
