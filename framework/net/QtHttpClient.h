@@ -43,6 +43,8 @@ public:
     void SetDefaultLimits(std::chrono::milliseconds request, std::chrono::milliseconds upload);
     // Network access managers made so far.
     int32_t CreatedManagerCount() const { return task_->CreatedManagerCount(); }
+    // Transfers handed to Qt that have not ended yet.
+    int32_t RunningTransferCount() const { return task_->RunningCount(); }
 
 protected:
     HRESULT ExecuteRequest(IHttpRequest* request, IHttpResponse* response, uint32_t timeoutMs) override;

@@ -191,6 +191,7 @@ void QtNetworkAccessTask::CleanUp() {
         }
     }
     pending_.clear();
+    running_ = 0;
     managers_.DeleteAll();
     for (const uint64_t id : ids) {
         TransferOutcome canceled;
@@ -299,6 +300,7 @@ void QtNetworkAccessTask::Register(TransferOrder order, QNetworkAccessManager* m
     pending->adapter = new QtNetworkReplySignalAdapter(reply, std::move(callbacks));
 
     pending_.emplace(id, std::move(pending));
+    running_ = static_cast<int32_t>(pending_.size());
     AssignConnections();
     if (!inactivityCheck_->isActive()) inactivityCheck_->start();
 }
@@ -349,6 +351,7 @@ void QtNetworkAccessTask::OnFinished(uint64_t id) {
 
     std::unique_ptr<PendingRequest> done = std::move(found->second);
     pending_.erase(found);
+    running_ = static_cast<int32_t>(pending_.size());
     bool renew = false;
     TransferOutcome outcome = Conclude(*done, &renew);
     // Nothing more of this reply reaches the request, nor its next attempt.

@@ -83,6 +83,7 @@ public:
     // Blocks until the transfer with that id has ended; every started id ends.
     TransferOutcome WaitFor(uint64_t id);
     int32_t CreatedManagerCount() const { return managers_.CreatedCount(); }
+    int32_t RunningCount() const { return running_.load(); }
     // Aborts and deletes every reply, adapter and manager on the network
     // thread and returns when that is done. Nothing may be sent afterwards.
     void Shutdown();
@@ -161,6 +162,7 @@ private:
     std::deque<std::function<void()>> posted_;
     bool shutdownAsked_ = false;
     bool cleanedUp_ = false;
+    std::atomic<int32_t> running_{0};  // the size of pending_
 
     // Network thread only.
     QtNetworkManagerPool managers_;

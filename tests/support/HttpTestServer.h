@@ -24,8 +24,9 @@ namespace corvane::test {
 enum class HttpFault {
     None,
     IgnoreRange,     // answers a Range request with 200 and the whole body
-    Stall,           // stops sending after faultAfterBytes, for delay (0: until the server stops)
-    DropConnection,  // closes the connection after faultAfterBytes (and delay, if given)
+    Stall,           // stops sending after faultAfterBytes, for delay (0: until DropStalledConnections
+                     // closes the connection, or the server stops)
+    DropConnection,  // closes the connection after faultAfterBytes
     Throttle,        // sends throttleChunk bytes, then waits delay, and so on
     SlowHeaders,     // waits delay before the answer starts
     CutRange,        // answers a Range request with the Content-Range asked for, but with a body (and
@@ -125,6 +126,9 @@ public:
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
 
+    // Closes the connections of the answers that stall until released.
+    void DropStalledConnections();
+
     // Ends stalls and waits, then stops the server; the destructor calls it.
     void Stop();
 
@@ -141,7 +145,8 @@ private:
     bool AnswersARequest();
     // Waits up to `duration`, or until Stop; false once stopping.
     bool Pause(std::chrono::milliseconds duration);
-    bool PauseUntilStop();
+    // Waits until Stop or DropStalledConnections; false.
+    bool PauseUntilReleased();
 
     std::unique_ptr<httplib::Server> server_;
     bool tls_ = false;
@@ -151,6 +156,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable stopping_;
     bool stopped_ = false;
+    uint64_t stallReleases_ = 0;
     std::map<std::pair<std::string, std::string>, HttpRoute> routes_;
     std::vector<RecordedRequest> requests_;
     struct Handler {

@@ -180,11 +180,10 @@ TEST_F(HttpClientTest, RequestsWaitingForAConnectionDoNotTimeOut) {
 }
 
 TEST_F(HttpClientTest, AGetQueuedBehindABrokenConnectionIsSentAgain) {
-    // Answers that hold every connection Qt opens to the server, then break.
+    // Answers that hold every connection Qt opens to the server.
     HttpRoute held = GeneratedRoute(100000);
-    held.fault = HttpFault::DropConnection;
+    held.fault = HttpFault::Stall;
     held.faultAfterBytes = 1000;
-    held.delay = 3000ms;
     server_.SetRoute("/held", held);
     server_.SetRoute("/ok", TextRoute("fine"));
     server_.SetRoute("POST", "/ok", TextRoute("stored"));
@@ -193,16 +192,19 @@ TEST_F(HttpClientTest, AGetQueuedBehindABrokenConnectionIsSentAgain) {
     for (size_t i = 0; i < heldAnswers.size(); ++i) {
         senders.emplace_back([&, i] { heldAnswers[i] = Get(server_.Url("/held")); });
     }
-    ASSERT_TRUE(WaitUntil([&] { return server_.Requests().size() == heldAnswers.size(); }));
+    EXPECT_TRUE(WaitUntil([&] { return server_.Requests().size() == heldAnswers.size(); }));
 
-    // These wait for a connection when the first held one breaks, and Qt
-    // fails them with it. A POST may have side effects: it is not sent again.
+    // These wait for a connection; when the held ones break, Qt fails them
+    // with the first. A POST may have side effects: it is not sent again.
     Answer firstGet;
     Answer secondGet;
     Answer post;
     senders.emplace_back([&] { firstGet = Get(server_.Url("/ok")); });
     senders.emplace_back([&] { secondGet = Get(server_.Url("/ok")); });
     senders.emplace_back([&] { post = Send(MakeRequest(HttpMethodPost, server_.Url("/ok")).Get()); });
+    const auto all = static_cast<int32_t>(heldAnswers.size() + 3);
+    EXPECT_TRUE(WaitUntil([&] { return client_->RunningTransferCount() == all; }));
+    server_.DropStalledConnections();
     for (auto& sender : senders) sender.join();
 
     for (const Answer& answer : {firstGet, secondGet}) {
