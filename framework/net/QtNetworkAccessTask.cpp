@@ -93,6 +93,25 @@ bool IsTransportFailure(QNetworkReply::NetworkError error) {
            error == QNetworkReply::ProtocolFailure;
 }
 
+// The value of a header that the last answer of a redirect chain brought.
+// Qt either replaces the values of the redirects or joins the answer's to
+// them with ", "; the same value as before may be either, so it counts as
+// none.
+QByteArray OwnValue(const QByteArray& value, const QByteArray& before) {
+    if (before.isEmpty()) return value;
+    if (value == before) return {};
+    const QByteArray joined = before + ", ";
+    return value.startsWith(joined) ? value.mid(joined.size()) : value;
+}
+
+// A Content-Length value, or -1.
+int64_t ContentLength(const QByteArray& value) {
+    const std::string text = value.trimmed().toStdString();
+    int64_t length = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+    return error == std::errc() && end == text.data() + text.size() && length >= 0 ? length : -1;
+}
+
 // The length of the range that "bytes first-last/size" names, or -1.
 int64_t RangeLength(const QByteArray& contentRange) {
     const std::string text = contentRange.trimmed().toStdString();
@@ -328,9 +347,9 @@ void QtNetworkAccessTask::OnDownloadProgress(uint64_t id, qint64 received, qint6
     if (pending->order.kind != TransferKind::Download || pending->endReason != EndReason::None || !pending->deliver) {
         return;
     }
-    // A range answer whose Content-Length is missing or too short must not
-    // look whole: its size is the range's.
-    if (pending->rangeLength >= 0) total = pending->rangeLength;
+    // The size the answer itself announces: Qt's can belong to an earlier
+    // answer of a redirect chain, and a range's Content-Length can be short.
+    total = pending->rangeLength >= 0 ? pending->rangeLength : pending->contentLength;
     TakeListenerResult(*pending, pending->order.downloadListener->OnProgress(received, total));
 }
 
@@ -413,14 +432,22 @@ void QtNetworkAccessTask::LearnAnswer(PendingRequest& pending) {
     if (!status.isValid()) return;
     const int code = status.toInt();
     // A redirect on its way; what follows it is the answer.
-    if (code / 100 == 3) return;
+    if (code / 100 == 3) {
+        pending.lengthBeforeAnswer = pending.reply->rawHeader("Content-Length");
+        pending.rangeBeforeAnswer = pending.reply->rawHeader("Content-Range");
+        return;
+    }
     pending.answerKnown = true;
     pending.deliver = code / 100 == 2;
     if (pending.deliver) {
-        bool known = false;
-        const qint64 length = pending.reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        pending.contentLength = known ? length : -1;
-        if (code == 206) pending.rangeLength = RangeLength(pending.reply->rawHeader("Content-Range"));
+        // Not Qt's parsed Content-Length: after a redirect it can be the
+        // length of the redirect's own body.
+        pending.contentLength =
+            ContentLength(OwnValue(pending.reply->rawHeader("Content-Length"), pending.lengthBeforeAnswer));
+        if (code == 206) {
+            pending.rangeLength =
+                RangeLength(OwnValue(pending.reply->rawHeader("Content-Range"), pending.rangeBeforeAnswer));
+        }
     }
     // The whole entity instead of the bytes asked for: appending it would
     // corrupt the caller's file.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -118,6 +119,9 @@ private:
         int64_t bodyReceived = 0;
         int64_t contentLength = -1;
         int64_t rangeLength = -1;
+        // Those headers as the redirects before the answer left them.
+        QByteArray lengthBeforeAnswer;
+        QByteArray rangeBeforeAnswer;
         std::string body;
         std::string diagnostic;
     };

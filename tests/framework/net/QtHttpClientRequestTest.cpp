@@ -363,7 +363,9 @@ TEST_F(HttpClientAuthenticationTest, TheCredentialDoesNotFollowARedirectToAnothe
     EXPECT_FALSE(SentAuthorization(foreign));
 
     // Within the same server the challenge is answered.
-    EXPECT_EQ("secret data", Get(server_.Url("/home")).body);
+    const Answer within = Get(server_.Url("/home"));
+    EXPECT_EQ(S_OK, within.result) << Hex(within.result) << " status " << within.status;
+    EXPECT_EQ("secret data", within.body);
 }
 
 class HttpClientTlsTest : public HttpClientTest {

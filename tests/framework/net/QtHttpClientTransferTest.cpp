@@ -224,6 +224,27 @@ TEST_F(HttpDownloadTest, ARangeCutBeforeItsContentRangeEndFails) {
     EXPECT_TRUE(plain.body.empty()) << plain.body.size() << " bytes";
 }
 
+TEST_F(HttpDownloadTest, AnAnswerBehindARedirectIsMeasuredByItsOwnLength) {
+    // The redirect has a body, and Qt joins its Content-Length to the answer's.
+    HttpRoute moved = TextRoute("moved", 302);
+    moved.headers = {{"Location", server_.Url("/file")}};
+    server_.SetRoute("/moved", moved);
+    auto whole = MakeObject<RecordingDownloadListener>();
+    const Answer answer = Download(MakeRequest(HttpMethodGet, server_.Url("/moved")).Get(), whole.Get());
+    EXPECT_EQ(S_OK, answer.result) << Hex(answer.result);
+    EXPECT_TRUE(whole->Data() == HttpTestServer::GeneratedBytes(0, FileSize)) << whole->Data().size();
+    EXPECT_EQ((std::pair<int64_t, int64_t>(FileSize, FileSize)), whole->LastProgress());
+
+    HttpRoute cut = GeneratedRoute(FileSize);
+    cut.fault = HttpFault::CutRange;
+    cut.faultAfterBytes = 5000;
+    server_.SetRoute("/file", cut);
+    auto listener = MakeObject<RecordingDownloadListener>();
+    auto request = MakeRequest(HttpMethodGet, server_.Url("/moved"));
+    ASSERT_EQ(S_OK, request->SetHeader("Range", "bytes=1000-"));
+    ExpectCut(Download(request.Get(), listener.Get()), *listener, HttpTestServer::GeneratedBytes(1000, 5000));
+}
+
 TEST_F(HttpDownloadTest, ManyThreadsWhileTheServerCutsHalfTheTransfers) {
     constexpr int Threads = 8;
     constexpr int TransfersEach = 20;
