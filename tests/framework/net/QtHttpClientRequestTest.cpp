@@ -269,11 +269,14 @@ TEST_F(HttpClientTest, SeveralThreadsSendAtOnce) {
 
 class HttpClientAuthenticationTest : public HttpClientTest {
 protected:
-    void SetUp() override {
-        HttpRoute route = TextRoute("secret data");
+    void SetUp() override { server_.SetRoute("/private", LoginRoute("secret data")); }
+
+    // A route that asks for alice's password.
+    static HttpRoute LoginRoute(const std::string& body) {
+        HttpRoute route = TextRoute(body);
         route.user = "alice";
         route.password = "s3cret";
-        server_.SetRoute("/private", route);
+        return route;
     }
     void SetCredential(const char* user, const char* password) {
         ComPtr<INetworkCredential> credential;
@@ -313,10 +316,7 @@ TEST_F(HttpClientAuthenticationTest, AnswersTheChallengeWithTheCredential) {
 TEST_F(HttpClientAuthenticationTest, OnlyAllowedOriginsGetTheCredential) {
     // A second server that asks for the same account, reached by an absolute URL.
     HttpTestServer foreign;
-    HttpRoute foreignRoute = TextRoute("foreign");
-    foreignRoute.user = "alice";
-    foreignRoute.password = "s3cret";
-    foreign.SetRoute("/private", foreignRoute);
+    foreign.SetRoute("/private", LoginRoute("foreign"));
     SetCredential("alice", "s3cret");
 
     // Nothing is allowed until the owner allows it.
@@ -342,10 +342,7 @@ TEST_F(HttpClientAuthenticationTest, OnlyAllowedOriginsGetTheCredential) {
 
 TEST_F(HttpClientAuthenticationTest, TheCredentialDoesNotFollowARedirectToAnotherServer) {
     HttpTestServer foreign;
-    HttpRoute foreignRoute = TextRoute("foreign");
-    foreignRoute.user = "alice";
-    foreignRoute.password = "s3cret";
-    foreign.SetRoute("/private", foreignRoute);
+    foreign.SetRoute("/private", LoginRoute("foreign"));
     HttpRoute away = TextRoute("moved", 302);
     away.headers = {{"Location", foreign.Url("/private")}};
     server_.SetRoute("/away", away);

@@ -22,6 +22,14 @@ class HttpDownloadTest : public HttpClientTest {
 protected:
     void SetUp() override { server_.SetRoute("/file", GeneratedRoute(FileSize)); }
 
+    // The file, with a fault after that many bytes.
+    static HttpRoute FaultyFile(HttpFault fault, uint64_t afterBytes = 0) {
+        HttpRoute route = GeneratedRoute(FileSize);
+        route.fault = fault;
+        route.faultAfterBytes = afterBytes;
+        return route;
+    }
+
     Answer DownloadFile(RecordingDownloadListener* listener, const char* range = nullptr, int32_t timeoutMs = 0) {
         auto request = MakeRequest(HttpMethodGet, server_.Url("/file"));
         if (range != nullptr) {
@@ -109,9 +117,7 @@ TEST_F(HttpDownloadTest, ServesAFileRoute) {
 }
 
 TEST_F(HttpDownloadTest, AWholeAnswerToARangeDeliversNothing) {
-    HttpRoute route = GeneratedRoute(FileSize);
-    route.fault = HttpFault::IgnoreRange;
-    server_.SetRoute("/file", route);
+    server_.SetRoute("/file", FaultyFile(HttpFault::IgnoreRange));
     auto listener = MakeObject<RecordingDownloadListener>();
     const Answer answer = DownloadFile(listener.Get(), "bytes=1000-");
     EXPECT_EQ(QUENNA_E_NET_RANGE_IGNORED, answer.result) << Hex(answer.result);
@@ -148,25 +154,11 @@ TEST_F(HttpDownloadTest, TheLimitCountsFromTheLastData) {
     EXPECT_EQ(S_OK, steadyAnswer.result) << Hex(steadyAnswer.result);
     EXPECT_EQ(30u * 1024, steady->Data().size());
 
-    HttpRoute stalled = GeneratedRoute(FileSize);
-    stalled.fault = HttpFault::Stall;
-    stalled.faultAfterBytes = 10000;
-    server_.SetRoute("/file", stalled);
+    server_.SetRoute("/file", FaultyFile(HttpFault::Stall, 10000));
     auto listener = MakeObject<RecordingDownloadListener>();
     const Answer answer = DownloadFile(listener.Get(), nullptr, 2000);
     EXPECT_EQ(QUENNA_E_NET_REQUEST_TIMEOUT, answer.result) << Hex(answer.result);
     EXPECT_EQ(HttpTestServer::GeneratedBytes(0, 10000), listener->Data());
-}
-
-TEST_F(HttpDownloadTest, ADroppedConnectionFails) {
-    HttpRoute route = GeneratedRoute(FileSize);
-    route.fault = HttpFault::DropConnection;
-    route.faultAfterBytes = 5000;
-    server_.SetRoute("/file", route);
-    auto listener = MakeObject<RecordingDownloadListener>();
-    const Answer answer = DownloadFile(listener.Get());
-    EXPECT_EQ(QUENNA_E_NET_REMOTE_HOST_CLOSED, answer.result) << Hex(answer.result);
-    EXPECT_EQ(HttpTestServer::GeneratedBytes(0, 5000), listener->Data());
 }
 
 // The end of a cut body must never pass for the end of the file: no success,
@@ -176,6 +168,12 @@ void ExpectCut(const Answer& answer, const RecordingDownloadListener& listener, 
     EXPECT_TRUE(listener.Data() == sent) << listener.Data().size() << " bytes of " << sent.size();
     const auto [received, total] = listener.LastProgress();
     EXPECT_LT(received, total);
+}
+
+TEST_F(HttpDownloadTest, ADroppedConnectionFails) {
+    server_.SetRoute("/file", FaultyFile(HttpFault::DropConnection, 5000));
+    auto listener = MakeObject<RecordingDownloadListener>();
+    ExpectCut(DownloadFile(listener.Get()), *listener, HttpTestServer::GeneratedBytes(0, 5000));
 }
 
 TEST_F(HttpDownloadTest, ABodyShorterThanItsContentLengthFails) {
@@ -207,10 +205,7 @@ TEST_F(HttpDownloadTest, ABodyShorterThanItsContentLengthFails) {
 TEST_F(HttpDownloadTest, ARangeCutBeforeItsContentRangeEndFails) {
     // The server's Content-Length agrees with the short body: only the
     // Content-Range tells that it is cut.
-    HttpRoute route = GeneratedRoute(FileSize);
-    route.fault = HttpFault::CutRange;
-    route.faultAfterBytes = 5000;
-    server_.SetRoute("/file", route);
+    server_.SetRoute("/file", FaultyFile(HttpFault::CutRange, 5000));
     auto listener = MakeObject<RecordingDownloadListener>();
     const Answer answer = DownloadFile(listener.Get(), "bytes=1000-");
     EXPECT_EQ(206, answer.status);
@@ -235,10 +230,7 @@ TEST_F(HttpDownloadTest, AnAnswerBehindARedirectIsMeasuredByItsOwnLength) {
     EXPECT_TRUE(whole->Data() == HttpTestServer::GeneratedBytes(0, FileSize)) << whole->Data().size();
     EXPECT_EQ((std::pair<int64_t, int64_t>(FileSize, FileSize)), whole->LastProgress());
 
-    HttpRoute cut = GeneratedRoute(FileSize);
-    cut.fault = HttpFault::CutRange;
-    cut.faultAfterBytes = 5000;
-    server_.SetRoute("/file", cut);
+    server_.SetRoute("/file", FaultyFile(HttpFault::CutRange, 5000));
     auto listener = MakeObject<RecordingDownloadListener>();
     auto request = MakeRequest(HttpMethodGet, server_.Url("/moved"));
     ASSERT_EQ(S_OK, request->SetHeader("Range", "bytes=1000-"));
