@@ -374,7 +374,7 @@ void QtNetworkAccessTask::OnFinished(uint64_t id) {
     bool renew = false;
     TransferOutcome outcome = Conclude(*done, &renew);
     // Nothing more of this reply reaches the request, nor its next attempt.
-    if (done->reply) done->reply->disconnect(done->adapter);
+    done->adapter->Silence();
     done->adapter->deleteLater();  // we are inside one of its callbacks
     if (renew) managers_.RenewAfterFailureOf(done->manager);
     managers_.Release(done->manager);

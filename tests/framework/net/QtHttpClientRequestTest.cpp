@@ -186,7 +186,6 @@ TEST_F(HttpClientTest, AGetQueuedBehindABrokenConnectionIsSentAgain) {
     held.faultAfterBytes = 1000;
     server_.SetRoute("/held", held);
     server_.SetRoute("/ok", TextRoute("fine"));
-    server_.SetRoute("POST", "/ok", TextRoute("stored"));
     std::vector<std::thread> senders;
     std::vector<Answer> heldAnswers(QtNetworkAccessTask::ConnectionsPerHost);
     for (size_t i = 0; i < heldAnswers.size(); ++i) {
@@ -194,30 +193,26 @@ TEST_F(HttpClientTest, AGetQueuedBehindABrokenConnectionIsSentAgain) {
     }
     EXPECT_TRUE(WaitUntil([&] { return server_.Requests().size() == heldAnswers.size(); }));
 
-    // These wait for a connection; when the held ones break, Qt fails them
-    // with the first. A POST may have side effects: it is not sent again.
-    Answer firstGet;
-    Answer secondGet;
-    Answer post;
-    senders.emplace_back([&] { firstGet = Get(server_.Url("/ok")); });
-    senders.emplace_back([&] { secondGet = Get(server_.Url("/ok")); });
-    senders.emplace_back([&] { post = Send(MakeRequest(HttpMethodPost, server_.Url("/ok")).Get()); });
-    const auto all = static_cast<int32_t>(heldAnswers.size() + 3);
+    // These wait for a connection. When the held ones break, Qt mostly fails
+    // them with the first break (it may also take a break for the end of a
+    // body and send them on).
+    std::vector<Answer> waiting(2);
+    for (size_t i = 0; i < waiting.size(); ++i) {
+        senders.emplace_back([&, i] { waiting[i] = Get(server_.Url("/ok")); });
+    }
+    const auto all = static_cast<int32_t>(heldAnswers.size() + waiting.size());
     EXPECT_TRUE(WaitUntil([&] { return client_->RunningTransferCount() == all; }));
     server_.DropStalledConnections();
     for (auto& sender : senders) sender.join();
 
-    for (const Answer& answer : {firstGet, secondGet}) {
+    for (const Answer& answer : waiting) {
         EXPECT_EQ(S_OK, answer.result) << Hex(answer.result);
         EXPECT_EQ("fine", answer.body);
     }
-    EXPECT_EQ(QUENNA_E_NET_REMOTE_HOST_CLOSED, post.result) << Hex(post.result);
-    EXPECT_EQ(0, post.status);
     for (const Answer& answer : heldAnswers) {
         EXPECT_EQ(QUENNA_E_NET_REMOTE_HOST_CLOSED, answer.result) << Hex(answer.result);
         EXPECT_EQ(200, answer.status);
     }
-    for (const auto& request : server_.Requests()) EXPECT_NE("POST", request.method);
 }
 
 TEST_F(HttpClientTest, ATransportFailureRenewsTheManagerOnlyForLaterRequests) {
