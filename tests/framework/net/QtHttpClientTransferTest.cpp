@@ -220,7 +220,7 @@ TEST_F(HttpDownloadTest, ARangeCutBeforeItsContentRangeEndFails) {
 }
 
 TEST_F(HttpDownloadTest, AnAnswerBehindARedirectIsMeasuredByItsOwnLength) {
-    // The redirect has a body, and Qt joins its Content-Length to the answer's.
+    // The redirect has a body, and Qt may keep its Content-Length beside the answer's.
     HttpRoute moved = TextRoute("moved", 302);
     moved.headers = {{"Location", server_.Url("/file")}};
     server_.SetRoute("/moved", moved);
