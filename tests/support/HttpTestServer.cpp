@@ -238,8 +238,15 @@ bool HttpTestServer::Pause(std::chrono::milliseconds duration) {
 bool HttpTestServer::PauseUntilReleased() {
     std::unique_lock<std::mutex> lock(mutex_);
     const uint64_t releases = stallReleases_;
+    ++stalledAnswers_;
     stopping_.wait(lock, [&] { return stopped_ || stallReleases_ != releases; });
+    --stalledAnswers_;
     return false;
+}
+
+size_t HttpTestServer::StalledAnswerCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stalledAnswers_;
 }
 
 void HttpTestServer::DropStalledConnections() {

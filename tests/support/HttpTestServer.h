@@ -126,6 +126,8 @@ public:
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
 
+    // Answers that stall until released, now.
+    size_t StalledAnswerCount() const;
     // Closes the connections of the answers that stall until released.
     void DropStalledConnections();
 
@@ -157,6 +159,7 @@ private:
     std::condition_variable stopping_;
     bool stopped_ = false;
     uint64_t stallReleases_ = 0;
+    size_t stalledAnswers_ = 0;
     std::map<std::pair<std::string, std::string>, HttpRoute> routes_;
     std::vector<RecordedRequest> requests_;
     struct Handler {

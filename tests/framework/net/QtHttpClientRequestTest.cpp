@@ -191,7 +191,7 @@ TEST_F(HttpClientTest, AGetQueuedBehindABrokenConnectionIsSentAgain) {
     for (size_t i = 0; i < heldAnswers.size(); ++i) {
         senders.emplace_back([&, i] { heldAnswers[i] = Get(server_.Url("/held")); });
     }
-    EXPECT_TRUE(WaitUntil([&] { return server_.Requests().size() == heldAnswers.size(); }));
+    EXPECT_TRUE(WaitUntil([&] { return server_.StalledAnswerCount() == heldAnswers.size(); }));
 
     // These wait for a connection. When the held ones break, Qt mostly fails
     // them with the first break (it may also take a break for the end of a
