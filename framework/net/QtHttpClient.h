@@ -13,6 +13,23 @@ namespace quenna::net {
 
 // The HTTP client over Qt Network. Every transfer runs on the client's own
 // network thread; the sending thread blocks until its transfer has ended.
+//
+// Threads:
+// - Any thread may call every method, several at once: each send has its
+//   own transfer, and Abort may name a transfer that another thread is
+//   sending. Only the network thread itself (a listener) may not send: that
+//   send answers E_UNEXPECTED.
+// - A send reads its request on the calling thread before the transfer
+//   starts and fills the response there after it has ended; no other thread
+//   may change the request during the call.
+// - The credential, its allowed origins and the proxy settings take their
+//   own locks; each transfer copies their values when it starts, so a change
+//   reaches the transfers started afterwards. So does SetDefaultLimits.
+// - Qt's managers and replies, the time limits and every listener call run
+//   on the network thread. Listeners are called one at a time, never after
+//   their first non-zero answer and never after their send has returned;
+//   they should return promptly, since every transfer of the client waits
+//   for them.
 class QtHttpClient final : public HttpClient {
 public:
     // Limits without any sign of the answer, when the caller gives none.
@@ -26,6 +43,8 @@ public:
     void SetDefaultLimits(std::chrono::milliseconds request, std::chrono::milliseconds upload);
     // Network access managers made so far.
     int32_t CreatedManagerCount() const { return task_->CreatedManagerCount(); }
+    // Transfers handed to Qt that have not ended yet.
+    int32_t RunningTransferCount() const { return task_->RunningCount(); }
 
 protected:
     HRESULT ExecuteRequest(IHttpRequest* request, IHttpResponse* response, uint32_t timeoutMs) override;

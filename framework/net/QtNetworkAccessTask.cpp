@@ -8,6 +8,8 @@
 #include <QSslConfiguration>
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include "framework/net/QtNetworkErrors.h"
 #include "framework/net/QtNetworkReplySignalAdapter.h"
@@ -33,15 +35,6 @@ constexpr std::chrono::milliseconds InactivityCheckInterval{100};
 bool IsHttpScheme(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-int DefaultPort(const QUrl& url) {
-    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
-}
-
-bool SameOrigin(const QUrl& a, const QUrl& b) {
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(DefaultPort(a)) == b.port(DefaultPort(b));
 }
 
 QNetworkRequest BuildRequest(const QUrl& url, const HttpRequestData& data) {
@@ -98,6 +91,40 @@ HRESULT BuildUploadForm(const std::string& path, std::unique_ptr<QHttpMultiPart>
 bool IsTransportFailure(QNetworkReply::NetworkError error) {
     return (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
            error == QNetworkReply::ProtocolFailure;
+}
+
+// The value of a header that the last answer of a redirect chain brought.
+// Qt either replaces the values of the redirects or joins the answer's to
+// them with ", "; the same value as before may be either, so it counts as
+// none.
+QByteArray OwnValue(const QByteArray& value, const QByteArray& before) {
+    if (before.isEmpty()) return value;
+    if (value == before) return {};
+    const QByteArray joined = before + ", ";
+    return value.startsWith(joined) ? value.mid(joined.size()) : value;
+}
+
+// A Content-Length value, or -1.
+int64_t ContentLength(const QByteArray& value) {
+    const std::string text = value.trimmed().toStdString();
+    int64_t length = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+    return error == std::errc() && end == text.data() + text.size() && length >= 0 ? length : -1;
+}
+
+// The length of the range that "bytes first-last/size" names, or -1.
+int64_t RangeLength(const QByteArray& contentRange) {
+    const std::string text = contentRange.trimmed().toStdString();
+    constexpr std::string_view unit = "bytes ";
+    if (text.compare(0, unit.size(), unit) != 0) return -1;
+    const char* const end = text.data() + text.size();
+    int64_t first = -1;
+    int64_t last = -1;
+    const auto [afterFirst, firstError] = std::from_chars(text.data() + unit.size(), end, first);
+    if (firstError != std::errc() || afterFirst == end || *afterFirst != '-') return -1;
+    const auto [afterLast, lastError] = std::from_chars(afterFirst + 1, end, last);
+    if (lastError != std::errc() || afterLast == end || *afterLast != '/' || first < 0 || last < first) return -1;
+    return last - first + 1;
 }
 
 }  // namespace
@@ -183,6 +210,7 @@ void QtNetworkAccessTask::CleanUp() {
         }
     }
     pending_.clear();
+    running_ = 0;
     managers_.DeleteAll();
     for (const uint64_t id : ids) {
         TransferOutcome canceled;
@@ -231,7 +259,10 @@ HRESULT QtNetworkAccessTask::Issue(TransferOrder& order) {
         if (FAILED(built)) return built;
     }
 
-    QNetworkAccessManager* manager = managers_.Acquire(order.credential, order.proxy);
+    // A second attempt goes alone: on a shared manager, it could again wait
+    // behind a connection that breaks.
+    QNetworkAccessManager* manager = order.sentAgain ? managers_.AcquireSeparate(order.credential, order.proxy)
+                                                     : managers_.Acquire(order.credential, order.proxy);
     QNetworkReply* reply = Send(*manager, request, order, form.get());
     if (reply == nullptr) {
         managers_.Release(manager);
@@ -265,10 +296,14 @@ void QtNetworkAccessTask::Register(TransferOrder order, QNetworkAccessManager* m
     auto pending = std::make_unique<PendingRequest>();
     pending->manager = manager;
     pending->reply = reply;
-    pending->url = url;
-    pending->connectionKey = FormatText("%p %s://%s:%d", static_cast<void*>(manager),
-                                        url.scheme().toLower().toUtf8().constData(),
-                                        url.host().toLower().toUtf8().constData(), url.port(DefaultPort(url)));
+    pending->origin = OriginOf(url);
+    if (pending->origin) {
+        pending->connectionKey = FormatText("%p %s://%s:%d", static_cast<void*>(manager),
+                                            pending->origin->scheme.c_str(), pending->origin->host.c_str(),
+                                            pending->origin->port);
+    } else {
+        pending->connectionKey = FormatText("%p", static_cast<void*>(manager));
+    }
     pending->lastSign = Clock::now();
     pending->sequence = ++issued_;
     if (order.kind == TransferKind::Download) reply->setReadBufferSize(DownloadReadBufferLimit);
@@ -284,6 +319,7 @@ void QtNetworkAccessTask::Register(TransferOrder order, QNetworkAccessManager* m
     pending->adapter = new QtNetworkReplySignalAdapter(reply, std::move(callbacks));
 
     pending_.emplace(id, std::move(pending));
+    running_ = static_cast<int32_t>(pending_.size());
     AssignConnections();
     if (!inactivityCheck_->isActive()) inactivityCheck_->start();
 }
@@ -311,6 +347,9 @@ void QtNetworkAccessTask::OnDownloadProgress(uint64_t id, qint64 received, qint6
     if (pending->order.kind != TransferKind::Download || pending->endReason != EndReason::None || !pending->deliver) {
         return;
     }
+    // The size the answer itself announces: Qt's can belong to an earlier
+    // answer of a redirect chain, and a range's Content-Length can be short.
+    total = pending->rangeLength >= 0 ? pending->rangeLength : pending->contentLength;
     TakeListenerResult(*pending, pending->order.downloadListener->OnProgress(received, total));
 }
 
@@ -331,15 +370,34 @@ void QtNetworkAccessTask::OnFinished(uint64_t id) {
 
     std::unique_ptr<PendingRequest> done = std::move(found->second);
     pending_.erase(found);
+    running_ = static_cast<int32_t>(pending_.size());
     bool renew = false;
     TransferOutcome outcome = Conclude(*done, &renew);
+    // Nothing more of this reply reaches the request, nor its next attempt.
+    done->adapter->Silence();
     done->adapter->deleteLater();  // we are inside one of its callbacks
+    if (renew) managers_.RenewAfterFailureOf(done->manager);
     managers_.Release(done->manager);
-    if (renew) managers_.RenewBeforeNextRequest();
+    const bool again = ShouldSendAgain(*done);
+    TransferOrder order = again ? std::move(done->order) : TransferOrder{};
     done.reset();  // the listeners go before the caller wakes
+    if (again) {
+        order.sentAgain = true;
+        Begin(std::move(order));
+    }
     AssignConnections();
     if (pending_.empty()) inactivityCheck_->stop();
-    Publish(id, std::move(outcome));
+    if (!again) Publish(id, std::move(outcome));
+}
+
+bool QtNetworkAccessTask::ShouldSendAgain(const PendingRequest& done) {
+    // When one connection to a server breaks, Qt fails every request still
+    // waiting for a connection to that server with the same error. A GET that
+    // had no answer yet is safe to send once more.
+    return done.order.request.method == HttpMethodGet && !done.order.sentAgain &&
+           done.endReason == EndReason::None && done.reply &&
+           done.reply->error() == QNetworkReply::RemoteHostClosedError &&
+           !done.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
 void QtNetworkAccessTask::OnAuthentication(QNetworkReply* reply, QAuthenticator* authenticator,
@@ -349,9 +407,10 @@ void QtNetworkAccessTask::OnAuthentication(QNetworkReply* reply, QAuthenticator*
     PendingRequest* pending = known ? Find(id) : nullptr;
     // Answered once: a second challenge means the credential was refused.
     if (pending == nullptr || pending->challengeAnswered || credential.userName.empty()) return;
-    // The credential is for the server of the request, not for any server a
-    // redirect leads to.
-    if (!SameOrigin(reply->url(), pending->url)) return;
+    // Only for a server its owner allows, and only for the server of the
+    // request, not for any server a redirect leads to.
+    const std::optional<NetworkOrigin> origin = OriginOf(reply->url());
+    if (!origin || !credential.Allows(*origin) || origin != pending->origin) return;
     pending->challengeAnswered = true;
     authenticator->setUser(QString::fromStdString(credential.userName));
     authenticator->setPassword(QString::fromStdString(credential.password));
@@ -373,9 +432,23 @@ void QtNetworkAccessTask::LearnAnswer(PendingRequest& pending) {
     if (!status.isValid()) return;
     const int code = status.toInt();
     // A redirect on its way; what follows it is the answer.
-    if (code / 100 == 3) return;
+    if (code / 100 == 3) {
+        pending.lengthBeforeAnswer = pending.reply->rawHeader("Content-Length");
+        pending.rangeBeforeAnswer = pending.reply->rawHeader("Content-Range");
+        return;
+    }
     pending.answerKnown = true;
     pending.deliver = code / 100 == 2;
+    if (pending.deliver) {
+        // Not Qt's parsed Content-Length: after a redirect it can be the
+        // length of the redirect's own body.
+        pending.contentLength =
+            ContentLength(OwnValue(pending.reply->rawHeader("Content-Length"), pending.lengthBeforeAnswer));
+        if (code == 206) {
+            pending.rangeLength =
+                RangeLength(OwnValue(pending.reply->rawHeader("Content-Range"), pending.rangeBeforeAnswer));
+        }
+    }
     // The whole entity instead of the bytes asked for: appending it would
     // corrupt the caller's file.
     if (code == 200 && pending.order.request.RangeStart() > 0) {
@@ -396,6 +469,7 @@ void QtNetworkAccessTask::Drain(PendingRequest& pending) {
             pending.diagnostic.append(buffer_.data(), std::min(room, static_cast<size_t>(read)));
             continue;
         }
+        pending.bodyReceived += read;
         switch (pending.order.kind) {
             case TransferKind::Request:
                 pending.body.append(buffer_.data(), static_cast<size_t>(read));
@@ -439,19 +513,17 @@ TransferOutcome QtNetworkAccessTask::Conclude(const PendingRequest& pending, boo
             pending.reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().toStdString();
         error = pending.reply->error();
     }
-    if (outcome.statusCode != 0 && outcome.statusCode / 100 != 2) {
-        outcome.body = pending.diagnostic;
-    } else if (pending.order.kind == TransferKind::Request && pending.deliver &&
-               pending.endReason == EndReason::None) {
-        outcome.body = pending.body;
-    }
-
     const HRESULT replyResult = ResultFromNetworkError(error);
     *renew = false;
     switch (pending.endReason) {
         case EndReason::None:
             outcome.result = replyResult;
             *renew = IsTransportFailure(error) && !pending.abortAsked;
+            // Qt may take a connection closed early for the end of a body.
+            if (SUCCEEDED(replyResult) && !HasWholeBody(pending)) {
+                outcome.result = QUENNA_E_NET_REMOTE_HOST_CLOSED;
+                *renew = true;
+            }
             break;
         case EndReason::ListenerStopped:
             outcome.result = 1;
@@ -468,7 +540,22 @@ TransferOutcome QtNetworkAccessTask::Conclude(const PendingRequest& pending, boo
             outcome.result = QUENNA_E_NET_RANGE_IGNORED;
             break;
     }
+    if (outcome.statusCode != 0 && outcome.statusCode / 100 != 2) {
+        outcome.body = pending.diagnostic;
+    } else if (pending.order.kind == TransferKind::Request && pending.deliver && outcome.result == S_OK) {
+        outcome.body = pending.body;
+    }
     return outcome;
+}
+
+bool QtNetworkAccessTask::HasWholeBody(const PendingRequest& pending) {
+    // 204 has no body, whatever its headers say.
+    if (!pending.deliver || !pending.reply ||
+        pending.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 204) {
+        return true;
+    }
+    return (pending.contentLength < 0 || pending.bodyReceived == pending.contentLength) &&
+           (pending.rangeLength < 0 || pending.bodyReceived == pending.rangeLength);
 }
 
 void QtNetworkAccessTask::AssignConnections() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -13,12 +14,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/net/HttpRequestHelper.h"
 #include "framework/net/NetInterfaces.h"
 #include "framework/net/NetworkCredential.h"
+#include "framework/net/NetworkOrigin.h"
 #include "framework/net/NetworkProxySettings.h"
 #include "framework/net/QtNetworkManagerPool.h"
 #include "framework/object/ComPtr.h"
@@ -43,6 +46,8 @@ struct TransferOrder {
     std::chrono::milliseconds inactivityLimit{0};
     ComPtr<IHttpDownloadEventListener> downloadListener;
     ComPtr<IHttpUploadEventListener> uploadListener;
+    // Network thread: the order is on its second and last attempt.
+    bool sentAgain = false;
 };
 
 // How a send ended.
@@ -79,6 +84,7 @@ public:
     // Blocks until the transfer with that id has ended; every started id ends.
     TransferOutcome WaitFor(uint64_t id);
     int32_t CreatedManagerCount() const { return managers_.CreatedCount(); }
+    int32_t RunningCount() const { return running_.load(); }
     // Aborts and deletes every reply, adapter and manager on the network
     // thread and returns when that is done. Nothing may be sent afterwards.
     void Shutdown();
@@ -98,9 +104,9 @@ private:
         QNetworkAccessManager* manager = nullptr;
         QPointer<QNetworkReply> reply;
         QtNetworkReplySignalAdapter* adapter = nullptr;
-        QUrl url;
-        std::string connectionKey;  // requests that share one connection pool
-        uint64_t sequence = 0;      // the order in which Qt was given the requests
+        std::optional<NetworkOrigin> origin;  // of the request's own URL
+        std::string connectionKey;            // requests that share one connection pool
+        uint64_t sequence = 0;                // the order in which Qt was given the requests
         Clock::time_point lastSign;
         bool hasConnection = false;  // among the first ConnectionsPerHost of its pool
         bool answerKnown = false;
@@ -108,6 +114,14 @@ private:
         bool abortAsked = false;
         bool challengeAnswered = false;
         EndReason endReason = EndReason::None;
+        // Body bytes of a 2xx answer read so far, and the lengths its
+        // Content-Length and (for a 206) its Content-Range announce, or -1.
+        int64_t bodyReceived = 0;
+        int64_t contentLength = -1;
+        int64_t rangeLength = -1;
+        // Those headers as the redirects before the answer left them.
+        QByteArray lengthBeforeAnswer;
+        QByteArray rangeBeforeAnswer;
         std::string body;
         std::string diagnostic;
     };
@@ -138,6 +152,8 @@ private:
     void EndEarly(PendingRequest& pending, EndReason reason);
     void AbortReply(uint64_t id);
     TransferOutcome Conclude(const PendingRequest& pending, bool* renew) const;
+    static bool HasWholeBody(const PendingRequest& pending);
+    static bool ShouldSendAgain(const PendingRequest& done);
     void AssignConnections();
     void CheckInactivity();
     void Publish(uint64_t id, TransferOutcome outcome);
@@ -150,6 +166,7 @@ private:
     std::deque<std::function<void()>> posted_;
     bool shutdownAsked_ = false;
     bool cleanedUp_ = false;
+    std::atomic<int32_t> running_{0};  // the size of pending_
 
     // Network thread only.
     QtNetworkManagerPool managers_;

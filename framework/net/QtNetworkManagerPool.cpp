@@ -53,6 +53,13 @@ QNetworkAccessManager* QtNetworkManagerPool::Acquire(const NetworkCredentialValu
     return current_;
 }
 
+QNetworkAccessManager* QtNetworkManagerPool::AcquireSeparate(const NetworkCredentialValues& credential,
+                                                             const NetworkProxyValues& proxy) {
+    QNetworkAccessManager* manager = Create(credential, proxy);
+    ++Find(manager)->users;
+    return manager;
+}
+
 void QtNetworkManagerPool::Release(QNetworkAccessManager* manager) {
     const auto entry = Find(manager);
     if (entry == entries_.end()) return;

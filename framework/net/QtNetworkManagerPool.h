@@ -15,8 +15,8 @@ namespace quenna::net {
 
 // The network access managers of one network thread (used on that thread
 // only). New requests start on the current manager; it is replaced when
-// the credential or proxy values change or after a transport failure. A
-// replaced manager is kept until the last reply started on it has ended.
+// the credential or proxy values change or after a transport failure on it.
+// A replaced manager is kept until the last reply started on it has ended.
 class QtNetworkManagerPool {
 public:
     // Called when a server asks a reply for authentication, with the
@@ -31,9 +31,14 @@ public:
 
     // The manager for the next request; Release it when its reply has ended.
     QNetworkAccessManager* Acquire(const NetworkCredentialValues& credential, const NetworkProxyValues& proxy);
+    // A new manager for one request alone, which shares no connection with
+    // any other request; it goes when that request is released.
+    QNetworkAccessManager* AcquireSeparate(const NetworkCredentialValues& credential,
+                                           const NetworkProxyValues& proxy);
     void Release(QNetworkAccessManager* manager);
-    // The next Acquire makes a new manager.
-    void RenewBeforeNextRequest() { renew_ = true; }
+    // A reply of that manager failed in its connection: the next Acquire
+    // makes a new manager, unless that one has been replaced already.
+    void RenewAfterFailureOf(QNetworkAccessManager* manager) { renew_ = renew_ || manager == current_; }
     // Deletes every manager now, with the replies still on them.
     void DeleteAll();
 

@@ -24,9 +24,16 @@ public:
     QtNetworkReplySignalAdapter(QNetworkReply* reply, Callbacks callbacks);
     ~QtNetworkReplySignalAdapter() override;
 
+    // No callback runs after this, whatever the reply still signals.
+    void Silence() { silenced_ = true; }
+
 private:
+    template <class Signal, class... Args>
+    void Forward(Signal signal, const std::function<void(Args...)>& callback);
+
     QPointer<QNetworkReply> reply_;
     Callbacks callbacks_;
+    bool silenced_ = false;
 };
 
 }  // namespace quenna::net

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <httplib.h>
 #include <strings.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,6 +148,11 @@ HttpTestServer::HttpTestServer(const Options& options) {
     server_->Put(".*", handler);
     server_->Delete(".*", handler);
 
+    int listening = -1;
+    server_->set_socket_options([&listening](int socket) {
+        httplib::default_socket_options(socket);
+        listening = socket;
+    });
     if (options.port > 0) {
         if (!server_->bind_to_port("127.0.0.1", options.port)) throw std::runtime_error("port in use");
         port_ = options.port;
@@ -154,9 +160,20 @@ HttpTestServer::HttpTestServer(const Options& options) {
         port_ = server_->bind_to_any_port("127.0.0.1");
     }
     if (port_ <= 0) throw std::runtime_error("the test server cannot listen");
+    // The library listens with a backlog of 5. A burst of new connections,
+    // as parallel transfers make, beyond what its accepting thread has taken
+    // yet would lose their first attempt and wait a second for the next.
+    server_->set_socket_options(httplib::default_socket_options);
+    if (::listen(listening, SOMAXCONN) != 0) throw std::runtime_error("the test server cannot listen");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // stop() does nothing to a server that is not running yet.
     while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A running server still starts its threads at its own pace, which on a
+    // busy machine can take longer than a test's limits: wait for one answer.
+    if (!AnswersARequest()) {
+        Stop();
+        throw std::runtime_error("the test server does not answer");
+    }
 }
 
 HttpTestServer::~HttpTestServer() { Stop(); }
@@ -204,15 +221,40 @@ std::string HttpTestServer::GeneratedBytes(uint64_t offset, size_t length) {
     return bytes;
 }
 
+bool HttpTestServer::AnswersARequest() {
+    // The library answers OPTIONS itself: not routed, not recorded.
+    httplib::Client client(BaseUrl());
+    client.enable_server_certificate_verification(false);
+    client.set_connection_timeout(std::chrono::seconds(60));
+    client.set_read_timeout(std::chrono::seconds(60));
+    return static_cast<bool>(client.Options("/"));
+}
+
 bool HttpTestServer::Pause(std::chrono::milliseconds duration) {
     std::unique_lock<std::mutex> lock(mutex_);
     return !stopping_.wait_for(lock, duration, [this] { return stopped_; });
 }
 
-bool HttpTestServer::PauseUntilStop() {
+bool HttpTestServer::PauseUntilReleased() {
     std::unique_lock<std::mutex> lock(mutex_);
-    stopping_.wait(lock, [this] { return stopped_; });
+    const uint64_t releases = stallReleases_;
+    ++stalledAnswers_;
+    stopping_.wait(lock, [&] { return stopped_ || stallReleases_ != releases; });
+    --stalledAnswers_;
     return false;
+}
+
+size_t HttpTestServer::StalledAnswerCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stalledAnswers_;
+}
+
+void HttpTestServer::DropStalledConnections() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++stallReleases_;
+    }
+    stopping_.notify_all();
 }
 
 bool HttpTestServer::FindRoute(const std::string& method, const std::string& path, HttpRoute& route) const {
@@ -327,6 +369,7 @@ void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& 
         response.status = 206;
         response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
                                                  std::to_string(size));
+        if (route.fault == HttpFault::CutRange) length = std::min(length, route.faultAfterBytes);
     }
     if (length == 0) {
         response.set_content("", route.contentType);
@@ -348,7 +391,7 @@ void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& 
                         piece = std::min<size_t>(piece, route.faultAfterBytes - offset);
                     } else if (!*stalled) {
                         *stalled = true;
-                        if (!(route.delay.count() > 0 ? Pause(route.delay) : PauseUntilStop())) return false;
+                        if (!(route.delay.count() > 0 ? Pause(route.delay) : PauseUntilReleased())) return false;
                     }
                     break;
                 case HttpFault::Throttle:

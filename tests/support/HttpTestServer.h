@@ -24,10 +24,13 @@ namespace corvane::test {
 enum class HttpFault {
     None,
     IgnoreRange,     // answers a Range request with 200 and the whole body
-    Stall,           // stops sending after faultAfterBytes, for delay (0: until the server stops)
+    Stall,           // stops sending after faultAfterBytes, for delay (0: until DropStalledConnections
+                     // closes the connection, or the server stops)
     DropConnection,  // closes the connection after faultAfterBytes
     Throttle,        // sends throttleChunk bytes, then waits delay, and so on
     SlowHeaders,     // waits delay before the answer starts
+    CutRange,        // answers a Range request with the Content-Range asked for, but with a body (and
+                     // Content-Length) that ends after faultAfterBytes
 };
 
 // The answer of one route.
@@ -70,7 +73,8 @@ struct RecordedRequest {
 };
 
 // An HTTP/1.1 server on 127.0.0.1 (an ephemeral port unless one is given),
-// on threads of its own, for tests, demos and benchmarks. It answers from
+// on threads of its own, for tests, demos and benchmarks. It is ready when
+// its constructor returns: it has answered a first request. It answers from
 // routes set by method and path, records every request, serves byte ranges
 // (206 with Content-Range, 416 past the end) and plays the faults above.
 // Unknown routes get 404 with an HTML page. With a certificate and key it
@@ -122,6 +126,11 @@ public:
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
 
+    // Answers that stall until released, now.
+    size_t StalledAnswerCount() const;
+    // Closes the connections of the answers that stall until released.
+    void DropStalledConnections();
+
     // Ends stalls and waits, then stops the server; the destructor calls it.
     void Stop();
 
@@ -135,9 +144,11 @@ private:
     bool FindRoute(const std::string& method, const std::string& path, HttpRoute& route) const;
     // Fills route from the first handler that matches; false when none does.
     bool AnswerFromHandler(const httplib::Request& request, HttpRoute& route);
+    bool AnswersARequest();
     // Waits up to `duration`, or until Stop; false once stopping.
     bool Pause(std::chrono::milliseconds duration);
-    bool PauseUntilStop();
+    // Waits until Stop or DropStalledConnections; false.
+    bool PauseUntilReleased();
 
     std::unique_ptr<httplib::Server> server_;
     bool tls_ = false;
@@ -147,6 +158,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable stopping_;
     bool stopped_ = false;
+    uint64_t stallReleases_ = 0;
+    size_t stalledAnswers_ = 0;
     std::map<std::pair<std::string, std::string>, HttpRoute> routes_;
     std::vector<RecordedRequest> requests_;
     struct Handler {

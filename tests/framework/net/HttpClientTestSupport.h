@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/net/NetInterfaces.h"
@@ -202,6 +204,16 @@ protected:
     // Goes before the server, closing its connections.
     quenna::ComPtr<quenna::net::QtHttpClient> client_ = quenna::MakeObject<quenna::net::QtHttpClient>();
 };
+
+// Waits until the condition holds, or gives up after a minute; true when it holds.
+inline bool WaitUntil(const std::function<bool()>& condition) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 // Formats a result code for failure messages.
 inline std::string Hex(HRESULT result) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "framework/net/HttpRequestHelper.h"
 #include "framework/net/HttpResponse.h"
 #include "framework/net/NetworkCredential.h"
+#include "framework/net/NetworkOrigin.h"
 #include "framework/net/NetworkProxySettings.h"
 #include "framework/object/ComPtr.h"
 #include "framework/object/QuennaException.h"
@@ -182,9 +184,57 @@ TEST(NetworkRecords, HandOutACopyOfTheirValues) {
     auto credential = MakeObject<NetworkCredential>();
     ASSERT_EQ(S_OK, credential->SetUserName("bob"));
     ASSERT_EQ(S_OK, credential->SetPassword("pw"));
-    EXPECT_EQ((NetworkCredentialValues{"bob", "pw"}), credential->Values());
+    EXPECT_EQ((NetworkCredentialValues{"bob", "pw", {}}), credential->Values());
     ASSERT_EQ(S_OK, credential->SetPassword(nullptr));
-    EXPECT_EQ((NetworkCredentialValues{"bob", ""}), credential->Values());
+    EXPECT_EQ((NetworkCredentialValues{"bob", "", {}}), credential->Values());
+}
+
+struct OriginCase {
+    const char* name;
+    const char* allowed;
+    const char* server;
+    bool answered;
+};
+
+class CredentialOrigin : public ::testing::TestWithParam<OriginCase> {};
+
+TEST_P(CredentialOrigin, AllowsTheSchemeHostAndPortOfTheUrl) {
+    const OriginCase& origin = GetParam();
+    auto credential = MakeObject<NetworkCredential>();
+    EXPECT_TRUE(credential->Values().allowedOrigins.empty());
+    ASSERT_EQ(S_OK, credential->AllowOrigin(origin.allowed));
+    const std::optional<NetworkOrigin> server = OriginOf(std::string(origin.server));
+    ASSERT_TRUE(server.has_value());
+    EXPECT_EQ(origin.answered, credential->Values().Allows(*server));
+    ASSERT_EQ(S_OK, credential->ClearAllowedOrigins());
+    EXPECT_FALSE(credential->Values().Allows(*server));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Origins, CredentialOrigin,
+    ::testing::Values(
+        OriginCase{"PathAndQueryDoNotMatter", "http://example.com/api/?page=2", "http://example.com/other", true},
+        OriginCase{"DefaultHttpPort", "http://example.com", "http://example.com:80/", true},
+        OriginCase{"DefaultHttpsPort", "https://example.com:443/", "https://example.com/", true},
+        OriginCase{"CaseOfSchemeAndHost", "HTTPS://Example.COM", "https://example.com", true},
+        OriginCase{"UserInformation", "http://user:pw@example.com/", "http://example.com/", true},
+        OriginCase{"Ipv6Literal", "http://[::1]:8080/", "http://[0:0::1]:8080/a", true},
+        OriginCase{"OtherScheme", "http://example.com", "https://example.com", false},
+        OriginCase{"OtherPort", "http://example.com", "http://example.com:8080", false},
+        OriginCase{"OtherHost", "http://example.com", "http://example.org", false},
+        OriginCase{"Subdomain", "http://example.com", "http://api.example.com", false},
+        OriginCase{"OtherIpv6Address", "http://[::1]:8080/", "http://[::2]:8080/", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CredentialOrigin, RefusesWhatIsNotAnAbsoluteHttpUrl) {
+    auto credential = MakeObject<NetworkCredential>();
+    for (const char* url : {"ftp://example.com/", "file:///etc/hostname", "data:text/plain,abc", "example.com:80",
+                            "//example.com/a", "http:///a", "http:a", "/a", "", "http://exa mple.com/",
+                            "http://example.com:99999/"}) {
+        EXPECT_EQ(E_INVALIDARG, credential->AllowOrigin(url)) << url;
+    }
+    EXPECT_EQ(E_POINTER, credential->AllowOrigin(nullptr));
+    EXPECT_TRUE(credential->Values().allowedOrigins.empty());
 }
 
 struct UrlCase {

@@ -3,6 +3,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <algorithm>
 #include <thread>
 
 #include "framework/Quenna.h"
@@ -145,9 +146,10 @@ TEST_F(HttpClientTest, AStalledAnswerEndsWithTheTimeOutCode) {
     route.fault = HttpFault::Stall;
     route.faultAfterBytes = 1000;
     server_.SetRoute("/stall", route);
-    // Its own limit, then the default limit when the caller gives none.
-    client_->SetDefaultLimits(300ms, 300ms);
-    for (const uint32_t timeoutMs : {300u, 0u}) {
+    // Its own limit, then the default limit when the caller gives none; both
+    // far above what a busy machine needs for the first bytes.
+    client_->SetDefaultLimits(2000ms, 2000ms);
+    for (const uint32_t timeoutMs : {2000u, 0u}) {
         const Answer answer = Get(server_.Url("/stall"), timeoutMs);
         EXPECT_EQ(QUENNA_E_NET_REQUEST_TIMEOUT, answer.result) << timeoutMs << " " << Hex(answer.result);
         EXPECT_EQ(200, answer.status);
@@ -161,19 +163,56 @@ TEST_F(HttpClientTest, AStalledAnswerEndsWithTheTimeOutCode) {
 }
 
 TEST_F(HttpClientTest, RequestsWaitingForAConnectionDoNotTimeOut) {
-    // Twelve slow answers to one host: six at a time get a connection, so the
-    // last ones end long after their limit counted from the start.
+    // Four rounds of slow answers to one host: six at a time get a connection,
+    // so the last ones end long after their limit counted from the start,
+    // while each answer leaves its limit a wide margin.
     HttpRoute route = TextRoute("slow");
     route.fault = HttpFault::SlowHeaders;
-    route.delay = 1000ms;
+    route.delay = 1200ms;
     server_.SetRoute("/queued", route);
     std::vector<std::thread> senders;
-    std::vector<Answer> answers(12);
+    std::vector<Answer> answers(4 * QtNetworkAccessTask::ConnectionsPerHost);
     for (size_t i = 0; i < answers.size(); ++i) {
-        senders.emplace_back([&, i] { answers[i] = Get(server_.Url("/queued"), 1800); });
+        senders.emplace_back([&, i] { answers[i] = Get(server_.Url("/queued"), 3600); });
     }
     for (auto& sender : senders) sender.join();
     for (const Answer& answer : answers) EXPECT_EQ(S_OK, answer.result) << Hex(answer.result);
+}
+
+TEST_F(HttpClientTest, AGetQueuedBehindABrokenConnectionIsSentAgain) {
+    // Answers that hold every connection Qt opens to the server.
+    HttpRoute held = GeneratedRoute(100000);
+    held.fault = HttpFault::Stall;
+    held.faultAfterBytes = 1000;
+    server_.SetRoute("/held", held);
+    server_.SetRoute("/ok", TextRoute("fine"));
+    std::vector<std::thread> senders;
+    std::vector<Answer> heldAnswers(QtNetworkAccessTask::ConnectionsPerHost);
+    for (size_t i = 0; i < heldAnswers.size(); ++i) {
+        senders.emplace_back([&, i] { heldAnswers[i] = Get(server_.Url("/held")); });
+    }
+    EXPECT_TRUE(WaitUntil([&] { return server_.StalledAnswerCount() == heldAnswers.size(); }));
+
+    // These wait for a connection. When the held ones break, Qt mostly fails
+    // them with the first break (it may also take a break for the end of a
+    // body and send them on).
+    std::vector<Answer> waiting(2);
+    for (size_t i = 0; i < waiting.size(); ++i) {
+        senders.emplace_back([&, i] { waiting[i] = Get(server_.Url("/ok")); });
+    }
+    const auto all = static_cast<int32_t>(heldAnswers.size() + waiting.size());
+    EXPECT_TRUE(WaitUntil([&] { return client_->RunningTransferCount() == all; }));
+    server_.DropStalledConnections();
+    for (auto& sender : senders) sender.join();
+
+    for (const Answer& answer : waiting) {
+        EXPECT_EQ(S_OK, answer.result) << Hex(answer.result);
+        EXPECT_EQ("fine", answer.body);
+    }
+    for (const Answer& answer : heldAnswers) {
+        EXPECT_EQ(QUENNA_E_NET_REMOTE_HOST_CLOSED, answer.result) << Hex(answer.result);
+        EXPECT_EQ(200, answer.status);
+    }
 }
 
 TEST_F(HttpClientTest, ATransportFailureRenewsTheManagerOnlyForLaterRequests) {
@@ -225,11 +264,14 @@ TEST_F(HttpClientTest, SeveralThreadsSendAtOnce) {
 
 class HttpClientAuthenticationTest : public HttpClientTest {
 protected:
-    void SetUp() override {
-        HttpRoute route = TextRoute("secret data");
+    void SetUp() override { server_.SetRoute("/private", LoginRoute("secret data")); }
+
+    // A route that asks for alice's password.
+    static HttpRoute LoginRoute(const std::string& body) {
+        HttpRoute route = TextRoute(body);
         route.user = "alice";
         route.password = "s3cret";
-        server_.SetRoute("/private", route);
+        return route;
     }
     void SetCredential(const char* user, const char* password) {
         ComPtr<INetworkCredential> credential;
@@ -237,9 +279,22 @@ protected:
         ASSERT_EQ(S_OK, credential->SetUserName(user));
         ASSERT_EQ(S_OK, credential->SetPassword(password));
     }
+    ComPtr<INetworkCredentialOrigins> Origins() {
+        ComPtr<INetworkCredential> credential;
+        EXPECT_EQ(S_OK, client_->GetNetworkCredential(credential.Put()));
+        ComPtr<INetworkCredentialOrigins> origins;
+        EXPECT_EQ(S_OK, credential.As(origins));
+        return origins;
+    }
+    static bool SentAuthorization(const HttpTestServer& server) {
+        const auto requests = server.Requests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [](const RecordedRequest& request) { return !request.Header("Authorization").empty(); });
+    }
 };
 
 TEST_F(HttpClientAuthenticationTest, AnswersTheChallengeWithTheCredential) {
+    ASSERT_EQ(S_OK, Origins()->AllowOrigin(server_.BaseUrl().c_str()));
     const Answer without = Get(server_.Url("/private"));
     EXPECT_EQ(QUENNA_E_NET_AUTHENTICATION_REQUIRED, without.result);
     EXPECT_EQ(401, without.status);
@@ -253,12 +308,36 @@ TEST_F(HttpClientAuthenticationTest, AnswersTheChallengeWithTheCredential) {
     EXPECT_EQ("secret data", with.body);
 }
 
+TEST_F(HttpClientAuthenticationTest, OnlyAllowedOriginsGetTheCredential) {
+    // A second server that asks for the same account, reached by an absolute URL.
+    HttpTestServer foreign;
+    foreign.SetRoute("/private", LoginRoute("foreign"));
+    SetCredential("alice", "s3cret");
+
+    // Nothing is allowed until the owner allows it.
+    EXPECT_EQ(QUENNA_E_NET_AUTHENTICATION_REQUIRED, Get(server_.Url("/private")).result);
+    EXPECT_FALSE(SentAuthorization(server_));
+
+    ASSERT_EQ(S_OK, Origins()->AllowOrigin((server_.BaseUrl() + "/api/?page=1").c_str()));
+    const Answer foreignAnswer = Get(foreign.Url("/private"));
+    EXPECT_EQ(QUENNA_E_NET_AUTHENTICATION_REQUIRED, foreignAnswer.result) << Hex(foreignAnswer.result);
+    EXPECT_EQ(401, foreignAnswer.status);
+    ASSERT_FALSE(foreign.Requests().empty());
+    EXPECT_FALSE(SentAuthorization(foreign));
+    const Answer allowed = Get(server_.Url("/private"));
+    EXPECT_EQ(S_OK, allowed.result) << Hex(allowed.result);
+    EXPECT_EQ("secret data", allowed.body);
+
+    // Withdrawn: not answered, and not sent on from an earlier login either.
+    ASSERT_EQ(S_OK, Origins()->ClearAllowedOrigins());
+    server_.ClearRequests();
+    EXPECT_EQ(QUENNA_E_NET_AUTHENTICATION_REQUIRED, Get(server_.Url("/private")).result);
+    EXPECT_FALSE(SentAuthorization(server_));
+}
+
 TEST_F(HttpClientAuthenticationTest, TheCredentialDoesNotFollowARedirectToAnotherServer) {
     HttpTestServer foreign;
-    HttpRoute foreignRoute = TextRoute("foreign");
-    foreignRoute.user = "alice";
-    foreignRoute.password = "s3cret";
-    foreign.SetRoute("/private", foreignRoute);
+    foreign.SetRoute("/private", LoginRoute("foreign"));
     HttpRoute away = TextRoute("moved", 302);
     away.headers = {{"Location", foreign.Url("/private")}};
     server_.SetRoute("/away", away);
@@ -266,14 +345,19 @@ TEST_F(HttpClientAuthenticationTest, TheCredentialDoesNotFollowARedirectToAnothe
     home.headers = {{"Location", server_.Url("/private")}};
     server_.SetRoute("/home", home);
     SetCredential("alice", "s3cret");
+    // Even an allowed server gets the credential only for its own requests.
+    ASSERT_EQ(S_OK, Origins()->AllowOrigin(server_.BaseUrl().c_str()));
+    ASSERT_EQ(S_OK, Origins()->AllowOrigin(foreign.BaseUrl().c_str()));
 
     const Answer redirected = Get(server_.Url("/away"));
     EXPECT_EQ(QUENNA_E_NET_AUTHENTICATION_REQUIRED, redirected.result) << Hex(redirected.result);
     ASSERT_FALSE(foreign.Requests().empty());
-    for (const auto& request : foreign.Requests()) EXPECT_EQ("", request.Header("Authorization"));
+    EXPECT_FALSE(SentAuthorization(foreign));
 
     // Within the same server the challenge is answered.
-    EXPECT_EQ("secret data", Get(server_.Url("/home")).body);
+    const Answer within = Get(server_.Url("/home"));
+    EXPECT_EQ(S_OK, within.result) << Hex(within.result) << " status " << within.status;
+    EXPECT_EQ("secret data", within.body);
 }
 
 class HttpClientTlsTest : public HttpClientTest {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "framework/net/QtUploadEventCallback.h"
@@ -20,6 +21,14 @@ constexpr uint64_t FileSize = 4 * 1024 * 1024;
 class HttpDownloadTest : public HttpClientTest {
 protected:
     void SetUp() override { server_.SetRoute("/file", GeneratedRoute(FileSize)); }
+
+    // The file, with a fault after that many bytes.
+    static HttpRoute FaultyFile(HttpFault fault, uint64_t afterBytes = 0) {
+        HttpRoute route = GeneratedRoute(FileSize);
+        route.fault = fault;
+        route.faultAfterBytes = afterBytes;
+        return route;
+    }
 
     Answer DownloadFile(RecordingDownloadListener* listener, const char* range = nullptr, int32_t timeoutMs = 0) {
         auto request = MakeRequest(HttpMethodGet, server_.Url("/file"));
@@ -56,7 +65,7 @@ TEST_P(DownloadListenerResultTest, EndsTheTransferAndIsNotCalledAgain) {
     HttpRoute route = GeneratedRoute(FileSize);
     route.fault = HttpFault::Throttle;
     route.throttleChunk = 64 * 1024;
-    route.delay = 10ms;
+    route.delay = 50ms;
     server_.SetRoute("/file", route);
     auto listener = MakeObject<RecordingDownloadListener>();
     if (listenerCase.onData) {
@@ -108,9 +117,7 @@ TEST_F(HttpDownloadTest, ServesAFileRoute) {
 }
 
 TEST_F(HttpDownloadTest, AWholeAnswerToARangeDeliversNothing) {
-    HttpRoute route = GeneratedRoute(FileSize);
-    route.fault = HttpFault::IgnoreRange;
-    server_.SetRoute("/file", route);
+    server_.SetRoute("/file", FaultyFile(HttpFault::IgnoreRange));
     auto listener = MakeObject<RecordingDownloadListener>();
     const Answer answer = DownloadFile(listener.Get(), "bytes=1000-");
     EXPECT_EQ(QUENNA_E_NET_RANGE_IGNORED, answer.result) << Hex(answer.result);
@@ -137,35 +144,135 @@ TEST_F(HttpDownloadTest, AnErrorPageNeverReachesTheListener) {
 }
 
 TEST_F(HttpDownloadTest, TheLimitCountsFromTheLastData) {
-    // 30 pieces 50 ms apart: far longer than the limit in all, never silent that long.
+    // 30 pieces 100 ms apart: beyond the limit in all, never silent that long.
     HttpRoute throttled = GeneratedRoute(30 * 1024);
     throttled.fault = HttpFault::Throttle;
-    throttled.delay = 50ms;
+    throttled.delay = 100ms;
     server_.SetRoute("/file", throttled);
     auto steady = MakeObject<RecordingDownloadListener>();
-    const Answer steadyAnswer = DownloadFile(steady.Get(), nullptr, 1000);
+    const Answer steadyAnswer = DownloadFile(steady.Get(), nullptr, 2000);
     EXPECT_EQ(S_OK, steadyAnswer.result) << Hex(steadyAnswer.result);
     EXPECT_EQ(30u * 1024, steady->Data().size());
 
-    HttpRoute stalled = GeneratedRoute(FileSize);
-    stalled.fault = HttpFault::Stall;
-    stalled.faultAfterBytes = 10000;
-    server_.SetRoute("/file", stalled);
+    server_.SetRoute("/file", FaultyFile(HttpFault::Stall, 10000));
     auto listener = MakeObject<RecordingDownloadListener>();
-    const Answer answer = DownloadFile(listener.Get(), nullptr, 300);
+    const Answer answer = DownloadFile(listener.Get(), nullptr, 2000);
     EXPECT_EQ(QUENNA_E_NET_REQUEST_TIMEOUT, answer.result) << Hex(answer.result);
     EXPECT_EQ(HttpTestServer::GeneratedBytes(0, 10000), listener->Data());
 }
 
-TEST_F(HttpDownloadTest, ADroppedConnectionFails) {
-    HttpRoute route = GeneratedRoute(FileSize);
-    route.fault = HttpFault::DropConnection;
-    route.faultAfterBytes = 5000;
-    server_.SetRoute("/file", route);
-    auto listener = MakeObject<RecordingDownloadListener>();
-    const Answer answer = DownloadFile(listener.Get());
+// The end of a cut body must never pass for the end of the file: no success,
+// and no progress that counts the bytes received as all there are.
+void ExpectCut(const Answer& answer, const RecordingDownloadListener& listener, const std::string& sent) {
     EXPECT_EQ(QUENNA_E_NET_REMOTE_HOST_CLOSED, answer.result) << Hex(answer.result);
-    EXPECT_EQ(HttpTestServer::GeneratedBytes(0, 5000), listener->Data());
+    EXPECT_TRUE(listener.Data() == sent) << listener.Data().size() << " bytes of " << sent.size();
+    const auto [received, total] = listener.LastProgress();
+    EXPECT_LT(received, total);
+}
+
+TEST_F(HttpDownloadTest, ADroppedConnectionFails) {
+    server_.SetRoute("/file", FaultyFile(HttpFault::DropConnection, 5000));
+    auto listener = MakeObject<RecordingDownloadListener>();
+    ExpectCut(DownloadFile(listener.Get()), *listener, HttpTestServer::GeneratedBytes(0, 5000));
+}
+
+TEST_F(HttpDownloadTest, ABodyShorterThanItsContentLengthFails) {
+    // Whether Qt reports such a close as an error or as the end of the body
+    // depends on timing: it took it for the end in a third or more of these
+    // rounds here.
+    constexpr int Rounds = 50;
+    constexpr uint64_t Sent = 70000;
+    HttpRoute cut = GeneratedRoute(256 * 1024);
+    cut.fault = HttpFault::DropConnection;
+    cut.faultAfterBytes = Sent;
+    server_.SetRoute("/cut", cut);
+    server_.SetRoute("/small", TextRoute("small"));
+    for (int round = 0; round < Rounds; ++round) {
+        // A kept-alive connection, as a cut transfer mostly finds one.
+        ASSERT_EQ(S_OK, Get(server_.Url("/small")).result);
+        auto listener = MakeObject<RecordingDownloadListener>();
+        ExpectCut(Download(MakeRequest(HttpMethodGet, server_.Url("/cut")).Get(), listener.Get()), *listener,
+                  HttpTestServer::GeneratedBytes(0, Sent));
+
+        ASSERT_EQ(S_OK, Get(server_.Url("/small")).result);
+        const Answer plain = Get(server_.Url("/cut"));
+        EXPECT_EQ(QUENNA_E_NET_REMOTE_HOST_CLOSED, plain.result) << Hex(plain.result);
+        EXPECT_TRUE(plain.body.empty()) << plain.body.size() << " bytes";
+        if (HasFailure()) break;
+    }
+}
+
+TEST_F(HttpDownloadTest, ARangeCutBeforeItsContentRangeEndFails) {
+    // The server's Content-Length agrees with the short body: only the
+    // Content-Range tells that it is cut.
+    server_.SetRoute("/file", FaultyFile(HttpFault::CutRange, 5000));
+    auto listener = MakeObject<RecordingDownloadListener>();
+    const Answer answer = DownloadFile(listener.Get(), "bytes=1000-");
+    EXPECT_EQ(206, answer.status);
+    ExpectCut(answer, *listener, HttpTestServer::GeneratedBytes(1000, 5000));
+    EXPECT_EQ(FileSize - 1000, listener->LastProgress().second);
+
+    auto request = MakeRequest(HttpMethodGet, server_.Url("/file"));
+    ASSERT_EQ(S_OK, request->SetHeader("Range", "bytes=0-9999"));
+    const Answer plain = Send(request.Get());
+    EXPECT_EQ(QUENNA_E_NET_REMOTE_HOST_CLOSED, plain.result) << Hex(plain.result);
+    EXPECT_TRUE(plain.body.empty()) << plain.body.size() << " bytes";
+}
+
+TEST_F(HttpDownloadTest, AnAnswerBehindARedirectIsMeasuredByItsOwnLength) {
+    // The redirect has a body, and Qt may keep its Content-Length beside the answer's.
+    HttpRoute moved = TextRoute("moved", 302);
+    moved.headers = {{"Location", server_.Url("/file")}};
+    server_.SetRoute("/moved", moved);
+    auto whole = MakeObject<RecordingDownloadListener>();
+    const Answer answer = Download(MakeRequest(HttpMethodGet, server_.Url("/moved")).Get(), whole.Get());
+    EXPECT_EQ(S_OK, answer.result) << Hex(answer.result);
+    EXPECT_TRUE(whole->Data() == HttpTestServer::GeneratedBytes(0, FileSize)) << whole->Data().size();
+    EXPECT_EQ((std::pair<int64_t, int64_t>(FileSize, FileSize)), whole->LastProgress());
+
+    server_.SetRoute("/file", FaultyFile(HttpFault::CutRange, 5000));
+    auto listener = MakeObject<RecordingDownloadListener>();
+    auto request = MakeRequest(HttpMethodGet, server_.Url("/moved"));
+    ASSERT_EQ(S_OK, request->SetHeader("Range", "bytes=1000-"));
+    ExpectCut(Download(request.Get(), listener.Get()), *listener, HttpTestServer::GeneratedBytes(1000, 5000));
+}
+
+TEST_F(HttpDownloadTest, ManyThreadsWhileTheServerCutsHalfTheTransfers) {
+    constexpr int Threads = 8;
+    constexpr int TransfersEach = 20;
+    constexpr uint64_t Size = 1024 * 1024;
+    constexpr uint64_t Sent = 100000;
+    server_.SetRoute("/whole", GeneratedRoute(Size));
+    HttpRoute cut = GeneratedRoute(Size);
+    cut.fault = HttpFault::DropConnection;
+    cut.faultAfterBytes = Sent;
+    server_.SetRoute("/cut", cut);
+    const std::string whole = HttpTestServer::GeneratedBytes(0, Size);
+
+    std::mutex mutex;
+    std::vector<std::string> wrong;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int n = 0; n < TransfersEach; ++n) {
+                const bool isCut = (t + n) % 2 == 1;
+                auto listener = MakeObject<RecordingDownloadListener>();
+                const Answer answer =
+                    Download(MakeRequest(HttpMethodGet, server_.Url(isCut ? "/cut" : "/whole")).Get(), listener.Get());
+                const auto [received, total] = listener->LastProgress();
+                const bool toldWhole = listener->ProgressCalls() > 0 && received >= total;
+                const bool right = isCut ? FAILED(answer.result) && !toldWhole
+                                         : answer.result == S_OK && listener->Data() == whole;
+                if (right) continue;
+                std::lock_guard<std::mutex> lock(mutex);
+                wrong.push_back(std::string(isCut ? "cut" : "whole") + " " + Hex(answer.result) + " status " +
+                                std::to_string(answer.status) + ", " + std::to_string(listener->Data().size()) +
+                                " bytes, progress " + std::to_string(received) + "/" + std::to_string(total));
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, first: " << (wrong.empty() ? "" : wrong.front());
 }
 
 TEST_F(HttpDownloadTest, AbortFromAnotherThreadEndsTheDownload) {
@@ -287,9 +394,10 @@ TEST_F(HttpUploadTest, TheListenerCanStopTheUpload) {
 }
 
 TEST_F(HttpUploadTest, ASilentServerEndsTheUploadWithTheTimeOutCode) {
+    // Silent far longer than the limit; the server's stop ends the wait.
     HttpRoute silent = TextRoute("late");
     silent.fault = HttpFault::SlowHeaders;
-    silent.delay = 5000ms;
+    silent.delay = 600s;
     server_.SetRoute("POST", "/silent", silent);
     client_->SetDefaultLimits(QtHttpClient::DefaultRequestLimit, 300ms);
     auto listener = MakeObject<RecordingUploadListener>();
@@ -300,15 +408,12 @@ TEST_F(HttpUploadTest, ASilentServerEndsTheUploadWithTheTimeOutCode) {
 TEST_F(HttpUploadTest, AbortEndsAnUpload) {
     HttpRoute silent = TextRoute("late");
     silent.fault = HttpFault::SlowHeaders;
-    silent.delay = 5000ms;
+    silent.delay = 600s;
     server_.SetRoute("POST", "/silent", silent);
     auto listener = MakeObject<RecordingUploadListener>();
     std::thread aborter([&] {
         // Ids count from 1 in each client; abort once the body is out.
-        const auto giveUp = std::chrono::steady_clock::now() + 60s;
-        while (listener->ProgressCalls() == 0 && std::chrono::steady_clock::now() < giveUp) {
-            std::this_thread::sleep_for(5ms);
-        }
+        WaitUntil([&] { return listener->ProgressCalls() > 0; });
         client_->Abort(1);
     });
     const Answer answer = Upload(UploadRequest({MakeFile("a.mov", "abc")}, "/silent").Get(), listener.Get());
