@@ -8,6 +8,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -25,6 +26,12 @@
 #include "tests/framework/db/TaskThread.h"
 #include "tests/model/Repository/ShotWriters.h"
 #include "tests/support/TemporaryDirectory.h"
+
+namespace corvane::test {
+
+void PrintTo(const WritersSetup& setup, std::ostream* out) { *out << setup.name; }
+
+}  // namespace corvane::test
 
 namespace {
 
@@ -179,6 +186,8 @@ const Scenario Scenarios[] = {
      {"A1"}},
 };
 
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
 class TransactionScenario : public RepositoryFile, public ::testing::WithParamInterface<Scenario> {};
 
 TEST_P(TransactionScenario, EachThreadsRowsLandOrRollBackAsItsOwnCallsSay) {
@@ -208,7 +217,8 @@ TEST_P(TransactionScenario, EachThreadsRowsLandOrRollBackAsItsOwnCallsSay) {
         const Step& step = steps[index];
         Thread& thread = threads.at(step.thread);
         finish(thread, steps);
-        const std::string name = std::string(1, step.thread) + std::to_string(step.call == Call::Save ? ++thread.saves : 0);
+        const std::string name =
+            std::string(1, step.thread) + std::to_string(step.call == Call::Save ? ++thread.saves : 0);
         auto outcome = thread.worker.Start([&repository, call = step.call, name] {
             const Clock::time_point start = Clock::now();
             HRESULT result = E_UNEXPECTED;

@@ -124,21 +124,19 @@ inline quenna::ComPtr<Corvane::Model::Repository::IProxyRepository> OpenProxyRep
     using Corvane::Model::Repository::IProxyRepository;
     quenna::ComPtr<quenna::db::IDatabase> database;
     quenna::ComPtr<IProxyRepository> repository;
-    const bool opened =
-        outcome.Run("creating the database",
-                    [&] {
-                        return Quenna_CreateInstance(quenna::CLSID_QtSqliteDatabase, quenna::db::IDatabase::Iid,
-                                                     database.PutVoid());
-                    }) &&
-        outcome.Run("creating the repository",
-                    [&] {
-                        return CorvaneModel_CreateInstance(Corvane::Model::CLSID_ProxyRepository,
-                                                           IProxyRepository::Iid, repository.PutVoid());
-                    }) &&
-        outcome.Run("Open", [&] {
-            repository->SetDatabase(database.Get());
-            return repository->Open(nullptr, path.c_str(), nullptr, nullptr);
-        });
+    const auto createDatabase = [&] {
+        return Quenna_CreateInstance(quenna::CLSID_QtSqliteDatabase, quenna::db::IDatabase::Iid, database.PutVoid());
+    };
+    const auto createRepository = [&] {
+        return CorvaneModel_CreateInstance(Corvane::Model::CLSID_ProxyRepository, IProxyRepository::Iid,
+                                           repository.PutVoid());
+    };
+    const auto open = [&] {
+        repository->SetDatabase(database.Get());
+        return repository->Open(nullptr, path.c_str(), nullptr, nullptr);
+    };
+    const bool opened = outcome.Run("creating the database", createDatabase) &&
+                        outcome.Run("creating the repository", createRepository) && outcome.Run("Open", open);
     return opened ? repository : nullptr;
 }
 
