@@ -14,8 +14,6 @@ namespace quenna::db {
 
 QtDatabase::QtDatabase(DatabaseType type, QString driverName) : Database(type), driverName_(std::move(driverName)) {}
 
-QtDatabase::~QtDatabase() = default;
-
 QSqlDatabase QtDatabase::GetConnection() { return CallingThreadConnection().connection->Handle(); }
 
 QtDatabase::ThreadConnection& QtDatabase::CallingThreadConnection() {

@@ -29,8 +29,6 @@ namespace quenna::db {
 // connection rolls back the transaction that was open on it.
 class QtDatabase : public Database {
 public:
-    ~QtDatabase() override;
-
     // The calling thread's connection of this object: the handle, not opened.
     QSqlDatabase GetConnection();
 

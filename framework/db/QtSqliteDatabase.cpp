@@ -61,8 +61,6 @@ HRESULT Run(QSqlDatabase& connection, const char* sql, QSqlError& error) {
 
 QtSqliteDatabase::QtSqliteDatabase() : QtDatabase(DatabaseTypeSqlite, QStringLiteral("QSQLITE")) {}
 
-QtSqliteDatabase::~QtSqliteDatabase() = default;
-
 std::shared_ptr<QtSqliteDatabase::FileActivity> QtSqliteDatabase::Activity() const {
     std::lock_guard<std::mutex> lock(activityMutex_);
     return activity_;

@@ -32,7 +32,6 @@ public:
     static constexpr int LockAttemptMilliseconds = 100;
 
     QtSqliteDatabase();
-    ~QtSqliteDatabase() override;
 
 protected:
     HRESULT OpenCore(const char* host, const char* database, const char* user, const char* password) override;

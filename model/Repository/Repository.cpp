@@ -85,8 +85,10 @@ HRESULT Repository::RollbackTransaction() {
 }
 
 HRESULT Repository::IsInTransaction() {
-    const ThreadTransaction* transaction = transactions_.Find();
-    return database_ && transaction != nullptr && transaction->open ? S_OK : CORVANE_E_WRONG_STATE;
+    return quenna::RunGuarded([&] {
+        const ThreadTransaction* transaction = transactions_.Find();
+        return database_ && transaction != nullptr && transaction->open ? S_OK : CORVANE_E_WRONG_STATE;
+    });
 }
 
 HRESULT Repository::CreateTables(quenna::db::IDatabase*) { return S_OK; }
