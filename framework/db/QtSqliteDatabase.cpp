@@ -17,8 +17,9 @@ namespace quenna::db {
 
 using Clock = std::chrono::steady_clock;
 
-// When a connection of this program last wrote to one file. Shared by every
-// database object open on the file.
+// What the connections of this program do with one file's write lock: how
+// many statements of the lock's holder run now, and when one last ended.
+// Shared by every database object open on the file.
 class QtSqliteDatabase::FileActivity {
 public:
     static std::shared_ptr<FileActivity> Of(const std::string& path) {
@@ -37,10 +38,33 @@ public:
         return activity;
     }
 
+    // One statement of work, from its start to its end.
+    class Work {
+    public:
+        explicit Work(FileActivity& activity) : activity_(activity) { ++activity_.working_; }
+        ~Work() {
+            activity_.Touch();
+            --activity_.working_;
+        }
+        Work(const Work&) = delete;
+        Work& operator=(const Work&) = delete;
+
+    private:
+        FileActivity& activity_;
+    };
+
     void Touch() { last_ = Clock::now().time_since_epoch().count(); }
-    Clock::time_point Last() const { return Clock::time_point(Clock::duration(last_.load())); }
+
+    // True when nothing has been at work on the file for the lock wait,
+    // counted from since at the earliest.
+    bool IdleSince(Clock::time_point since) const {
+        if (working_ > 0) return false;
+        const Clock::time_point last{Clock::duration(last_.load())};
+        return Clock::now() - std::max(since, last) >= std::chrono::milliseconds(LockWaitMilliseconds);
+    }
 
 private:
+    std::atomic<int> working_{0};
     std::atomic<Clock::rep> last_{0};
 };
 
@@ -50,7 +74,7 @@ namespace {
 // Qt's driver reports as the error's native code.
 const QString BusyCode = QStringLiteral("5");
 
-HRESULT Run(QSqlDatabase& connection, const char* sql, QSqlError& error) {
+HRESULT RunStatement(QSqlDatabase& connection, const char* sql, QSqlError& error) {
     QSqlQuery query(connection);
     if (query.exec(QString::fromLatin1(sql))) return S_OK;
     error = query.lastError();
@@ -66,23 +90,20 @@ std::shared_ptr<QtSqliteDatabase::FileActivity> QtSqliteDatabase::Activity() con
     return activity_;
 }
 
-template <class Attempt>
-HRESULT QtSqliteDatabase::WaitingForTheLock(Attempt&& attempt) {
+template <class Call>
+HRESULT QtSqliteDatabase::Run(bool writes, Call&& call) {
     const std::shared_ptr<FileActivity> activity = Activity();
+    if (!activity) return call();
+    if (TransactionDepth() > 0) {
+        const FileActivity::Work work(*activity);
+        return call();
+    }
     const Clock::time_point start = Clock::now();
     for (;;) {
-        const HRESULT result = attempt();
-        if (result != QUENNA_E_DB_BUSY || !activity) return result;
-        const Clock::time_point progress = std::max(start, activity->Last());
-        if (Clock::now() - progress >= std::chrono::milliseconds(LockWaitMilliseconds)) return result;
+        const HRESULT result = call();
+        if (SUCCEEDED(result) && writes) activity->Touch();
+        if (result != QUENNA_E_DB_BUSY || activity->IdleSince(start)) return result;
     }
-}
-
-HRESULT QtSqliteDatabase::Wrote(HRESULT result) {
-    if (SUCCEEDED(result)) {
-        if (const std::shared_ptr<FileActivity> activity = Activity()) activity->Touch();
-    }
-    return result;
 }
 
 HRESULT QtSqliteDatabase::OpenCore(const char* host, const char* database, const char* user,
@@ -93,24 +114,28 @@ HRESULT QtSqliteDatabase::OpenCore(const char* host, const char* database, const
         std::lock_guard<std::mutex> lock(activityMutex_);
         activity_ = std::move(activity);
     }
-    return WaitingForTheLock([&] { return StoreAndOpen(host, database, user, password); });
+    return Run(false, [&] { return StoreAndOpen(host, database, user, password); });
 }
 
 HRESULT QtSqliteDatabase::ExecuteCore(const char* sql, int32_t* rowsAffected) {
-    return Wrote(WaitingForTheLock([&] { return QtDatabase::ExecuteCore(sql, rowsAffected); }));
+    return Run(true, [&] { return QtDatabase::ExecuteCore(sql, rowsAffected); });
 }
 
 HRESULT QtSqliteDatabase::QueryCore(const char* sql, ComPtr<IQueryResult>& result) {
-    return WaitingForTheLock([&] { return QtDatabase::QueryCore(sql, result); });
+    return Run(false, [&] { return QtDatabase::QueryCore(sql, result); });
 }
 
 HRESULT QtSqliteDatabase::BeginTransactionCore() {
-    return Wrote(WaitingForTheLock([&] { return QtDatabase::BeginTransactionCore(); }));
+    return Run(true, [&] { return QtDatabase::BeginTransactionCore(); });
 }
 
-HRESULT QtSqliteDatabase::CommitCore() { return Wrote(QtDatabase::CommitCore()); }
+HRESULT QtSqliteDatabase::CommitCore() {
+    return Run(true, [&] { return QtDatabase::CommitCore(); });
+}
 
-HRESULT QtSqliteDatabase::RollbackCore() { return Wrote(QtDatabase::RollbackCore()); }
+HRESULT QtSqliteDatabase::RollbackCore() {
+    return Run(true, [&] { return QtDatabase::RollbackCore(); });
+}
 
 void QtSqliteDatabase::ApplyParameters(QSqlDatabase& connection, const Parameters& parameters) {
     connection.setDatabaseName(QString::fromStdString(parameters.database));
@@ -121,7 +146,7 @@ HRESULT QtSqliteDatabase::PrepareOpened(QSqlDatabase& connection) {
     // The journal mode is kept in the file; synchronous belongs to the connection.
     for (const char* setting : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
         QSqlError error;
-        if (FAILED(Run(connection, setting, error))) return ResultOf(error);
+        if (FAILED(RunStatement(connection, setting, error))) return ResultOf(error);
     }
     return S_OK;
 }
@@ -130,7 +155,7 @@ HRESULT QtSqliteDatabase::BeginOn(QSqlDatabase& connection) {
     // A deferred transaction that has read cannot wait for the write lock
     // later: SQLite refuses at once when another connection writes.
     QSqlError error;
-    if (SUCCEEDED(Run(connection, "BEGIN IMMEDIATE", error))) return S_OK;
+    if (SUCCEEDED(RunStatement(connection, "BEGIN IMMEDIATE", error))) return S_OK;
     const HRESULT result = ResultOf(error);
     return result == QUENNA_E_DB_BUSY ? result : QUENNA_E_DB_TRANSACTION;
 }

@@ -20,11 +20,12 @@ namespace quenna::db {
 // One writer at a time. Transactions take the write lock when they begin
 // (BEGIN IMMEDIATE) and wait for it there, so no statement inside one waits.
 // A call that finds another connection writing waits for it while the
-// program's writers of the file make progress, and gives up when none of
-// them has written for LockWaitMilliseconds (a writer of another program:
-// LockWaitMilliseconds after the call began): it answers QUENNA_E_DB_BUSY,
-// having changed nothing. So writers queued behind each other all get their
-// turn, and a stuck writer costs each waiting call a few seconds.
+// program's writers of the file are at work, and gives up once none of them
+// has run a statement for LockWaitMilliseconds (for a writer of another
+// program: LockWaitMilliseconds after the call began). It then answers
+// QUENNA_E_DB_BUSY, having changed nothing. So writers queued behind each
+// other all get their turn, and a writer that holds the lock and does
+// nothing costs each waiting call a few seconds.
 class QtSqliteDatabase final : public QtDatabase {
 public:
     static constexpr int LockWaitMilliseconds = 5000;
@@ -49,11 +50,12 @@ private:
     class FileActivity;
 
     std::shared_ptr<FileActivity> Activity() const;
-    // Runs attempt again while it finds the file locked and the lock wait allows.
-    template <class Attempt>
-    HRESULT WaitingForTheLock(Attempt&& attempt);
-    // Marks a successful write as progress of the file's writers.
-    HRESULT Wrote(HRESULT result);
+    // Runs one call. Inside a transaction the connection holds the write
+    // lock: the call is the work that other connections wait for. Outside
+    // one the call is tried again while it finds the file locked and the
+    // lock wait allows; a successful one that writes counts as work.
+    template <class Call>
+    HRESULT Run(bool writes, Call&& call);
 
     mutable std::mutex activityMutex_;
     std::shared_ptr<FileActivity> activity_;  // of the file of the last Open

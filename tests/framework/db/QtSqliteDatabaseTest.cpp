@@ -327,8 +327,9 @@ TEST_F(SqliteDatabase, ACallWaitsForAnotherConnectionsWriteLockForABoundedTime) 
     EXPECT_EQ(3, ItemCount(database.Get()));
 }
 
-// An unfinished statement holds a read lock on the file that keeps every
-// other connection from committing: nothing may keep one after its caller.
+// An unfinished statement keeps a read transaction open. Commits go on beside
+// it, but the log cannot be written back into the file behind it, so the log
+// grows for as long as it stays: nothing may keep one after its caller.
 TEST_F(SqliteDatabase, ReleasedResultsAndStatementsHoldNoLock) {
     const std::string path = folder_.File("locks.sqlite");
     ComPtr<IDatabase> reader = OpenWithTable("locks.sqlite");
@@ -347,6 +348,8 @@ TEST_F(SqliteDatabase, ReleasedResultsAndStatementsHoldNoLock) {
     ASSERT_EQ(S_OK, writer->Execute("INSERT INTO Item (id) VALUES (4)", nullptr));
     EXPECT_EQ(S_OK, writer->Commit());
     EXPECT_EQ(4, ItemCount(reader.Get()));
+    // The first column is 1 when a reader kept the whole log from being written back.
+    EXPECT_EQ(0, QueryNumber(writer.Get(), "PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 }  // namespace
