@@ -15,101 +15,43 @@
 #include <functional>
 #include <string>
 
-#include "framework/Quenna.h"
-#include "framework/db/DbInterfaces.h"
 #include "framework/object/ComPtr.h"
-#include "model/CorvaneModel.h"
 #include "model/Repository/ProxyInterfaces.h"
+#include "tests/model/Repository/ShotWriters.h"
 
 namespace {
 
-using namespace Corvane::Model;
 using namespace Corvane::Model::Repository;
+using corvane::test::ClipNameOf;
+using corvane::test::ClipsPerShot;
+using corvane::test::ShotRow;
+using corvane::test::ShotRowOf;
+using corvane::test::WriterOutcome;
 using quenna::ComPtr;
 
-constexpr int ClipsPerShot = 4;
-
-// The values of shot i and its clips, shared by both ways of writing them.
-struct ShotRow {
-    std::string name;
-    std::string globalClipId;
-    std::string assetPath;
-    std::string memo;
-};
-
-ShotRow RowOf(int i) {
-    const std::string number = std::to_string(100000 + i);
-    return {"https://service.example/Shots/" + number, "urn:clip:" + number, "shots/" + number,
-            "Registered by the benchmark, shot " + number};
-}
-
-std::string ClipName(const ShotRow& shot, int clip) { return shot.name + "/Clips/" + std::to_string(clip); }
-
-const DateTimeOffset Created{2021, 5, 1, 12, 0, 0, 0};
-
-bool Check(HRESULT result, const char* what) {
-    if (SUCCEEDED(result)) return true;
-    std::fprintf(stderr, "%s failed: 0x%08X\n", what, static_cast<unsigned>(result));
+bool Reported(const WriterOutcome& outcome) {
+    if (SUCCEEDED(outcome.failure)) return true;
+    std::fprintf(stderr, "%s failed: 0x%08X\n", outcome.failedCall.c_str(), static_cast<unsigned>(outcome.failure));
     return false;
 }
 
-bool RegisterThroughRepository(IProxyRepository* repository, int shots) {
-    for (int i = 0; i < shots; ++i) {
-        const ShotRow row = RowOf(i);
-        ComPtr<IProxyShotData> shot;
-        if (!Check(repository->CreateDataAs(ProxyShotType, IProxyShotData::Iid, shot.PutVoid()), "CreateData")) {
-            return false;
-        }
-        shot->SetName(row.name.c_str());
-        shot->SetCreateDateAndTime(&Created);
-        shot->SetDuration(1800 + i);
-        shot->SetGlobalClipID(row.globalClipId.c_str());
-        shot->SetAssetPath(row.assetPath.c_str());
-        shot->SetStatus(ShotStatus::Requested);
-        if (!Check(repository->SaveShot(shot.Get()), "SaveShot")) return false;
-
-        ComPtr<IProxyMetadata> metadata;
-        if (!Check(repository->CreateDataAs(ProxyMetadataType, IProxyMetadata::Iid, metadata.PutVoid()),
-                   "CreateData")) {
-            return false;
-        }
-        metadata->SetClipName(row.name.c_str());
-        metadata->SetMemo(row.memo.c_str());
-        metadata->SetSceneNumber(static_cast<uint32_t>(i));
-        if (!Check(repository->SaveMetadata(shot->GetId(), metadata.Get()), "SaveMetadata")) return false;
-
-        for (int c = 0; c < ClipsPerShot; ++c) {
-            ComPtr<IProxyClipData> clip;
-            if (!Check(repository->CreateDataAs(ProxyClipType, IProxyClipData::Iid, clip.PutVoid()), "CreateData")) {
-                return false;
-            }
-            const std::string name = ClipName(row, c);
-            clip->SetShotID(shot->GetId());
-            clip->SetName(name.c_str());
-            clip->SetcIndex(c);
-            clip->SetGlobalClipID(row.globalClipId.c_str());
-            clip->SetDuration(450);
-            clip->SetContentSize(int64_t{1} << 30);
-            clip->SetAssetPath(name.c_str());
-            if (!Check(repository->SaveClip(clip.Get()), "SaveClip")) return false;
-        }
+bool RegisterThroughRepository(IProxyRepository* repository, int shots, bool inOneTransaction) {
+    WriterOutcome outcome;
+    if (inOneTransaction && !outcome.Run("BeginTransaction", [&] { return repository->BeginTransaction(); })) {
+        return Reported(outcome);
     }
-    return true;
+    corvane::test::RegisterShots(repository, 0, shots, outcome);
+    if (inOneTransaction && SUCCEEDED(outcome.failure)) {
+        outcome.Run("CommitTransaction", [&] { return repository->CommitTransaction(); });
+    }
+    return Reported(outcome);
 }
 
 // A new proxy database file at path, through the repository.
 ComPtr<IProxyRepository> OpenRepository(const std::string& path) {
-    ComPtr<quenna::db::IDatabase> database;
-    ComPtr<IProxyRepository> repository;
-    if (!Check(Quenna_CreateInstance(quenna::CLSID_QtSqliteDatabase, quenna::db::IDatabase::Iid,
-                                     database.PutVoid()),
-               "creating the database") ||
-        !Check(CorvaneModel_CreateInstance(CLSID_ProxyRepository, IProxyRepository::Iid, repository.PutVoid()),
-               "creating the repository")) {
-        return nullptr;
-    }
-    repository->SetDatabase(database.Get());
-    if (!Check(repository->Open(nullptr, path.c_str(), nullptr, nullptr), "Open")) return nullptr;
+    WriterOutcome outcome;
+    ComPtr<IProxyRepository> repository = corvane::test::OpenProxyRepository(path, outcome);
+    Reported(outcome);
     return repository;
 }
 
@@ -147,7 +89,7 @@ bool RegisterThroughSqlite(sqlite3* db, int shots) {
                                  -1, &clip, nullptr) == SQLITE_OK &&
               Exec(db, "BEGIN");
     for (int i = 0; ok && i < shots; ++i) {
-        const ShotRow row = RowOf(i);
+        const ShotRow row = ShotRowOf(i);
         text(shot, 1, row.name);
         sqlite3_bind_int64(shot, 2, 1800 + i);
         text(shot, 3, row.globalClipId);
@@ -160,7 +102,7 @@ bool RegisterThroughSqlite(sqlite3* db, int shots) {
         text(metadata, 4, std::to_string(i));
         ok = ok && Step(metadata);
         for (int c = 0; ok && c < ClipsPerShot; ++c) {
-            const std::string name = ClipName(row, c);
+            const std::string name = ClipNameOf(row, c);
             sqlite3_bind_int64(clip, 1, shotId);
             text(clip, 2, name);
             sqlite3_bind_int(clip, 3, c);
@@ -205,20 +147,16 @@ int main(int argc, char** argv) {
     }
     double separate = -1;
     if (ComPtr<IProxyRepository> repository = OpenRepository(folder + "/separate.sqlite")) {
-        separate = Measure([&] { return RegisterThroughRepository(repository.Get(), shots); });
+        separate = Measure([&] { return RegisterThroughRepository(repository.Get(), shots, false); });
     }
     double transaction = -1;
     if (ComPtr<IProxyRepository> repository = OpenRepository(folder + "/transaction.sqlite")) {
-        transaction = Measure([&] {
-            return Check(repository->BeginTransaction(), "BeginTransaction") &&
-                   RegisterThroughRepository(repository.Get(), shots) &&
-                   Check(repository->CommitTransaction(), "CommitTransaction");
-        });
+        transaction = Measure([&] { return RegisterThroughRepository(repository.Get(), shots, true); });
     }
     std::filesystem::remove_all(folder);
     if (baseline < 0 || separate < 0 || transaction < 0) return 1;
 
-    const int rows = shots * (2 + ClipsPerShot);
+    const int rows = shots * corvane::test::RowsPerShot;
     std::printf("%d shots, %d rows (shot, metadata and %d clips each)\n", shots, rows, ClipsPerShot);
     std::printf("SQLite library, prepared, one transaction:  %10.1f ms\n", baseline);
     std::printf("IProxyRepository, one transaction:          %10.1f ms  ratio %6.1f\n", transaction,

@@ -72,7 +72,9 @@ protected:
 };
 
 // Properties by id (compared byte-wise and case-sensitively), enumerated in
-// the order they were added.
+// the order they were added. Any thread may read and change a configuration
+// and its properties; text is copied into the caller's buffer
+// (Configuration.h).
 struct IConfiguration : IUnknown {
     static constexpr GUID Iid = MakeGuid("{72C0B407-E6DF-4E38-B9A8-362DB9068D9F}");
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
+#include <utility>
 
 #include "framework/config/ConfigurationPropertyEnumerator.h"
 #include "framework/object/ErrorHandling.h"
@@ -11,14 +13,20 @@ namespace quenna::config {
 
 HRESULT Configuration::GetCount(int32_t* count) {
     if (count == nullptr) return E_POINTER;
-    *count = static_cast<int32_t>(std::min<size_t>(properties_.size(), std::numeric_limits<int32_t>::max()));
-    return S_OK;
+    return RunGuarded([&] {
+        std::shared_lock<std::shared_mutex> lock(mutex_);
+        *count = static_cast<int32_t>(std::min<size_t>(byId_.size(), std::numeric_limits<int32_t>::max()));
+        return S_OK;
+    });
 }
 
 HRESULT Configuration::Contains(const char* id) {
     if (id == nullptr) return E_POINTER;
     if (*id == '\0') return E_INVALIDARG;
-    return RunGuarded([&] { return properties_.count(id) != 0 ? S_OK : S_FALSE; });
+    return RunGuarded([&] {
+        std::shared_lock<std::shared_mutex> lock(mutex_);
+        return byId_.find(id) != byId_.end() ? S_OK : S_FALSE;
+    });
 }
 
 HRESULT Configuration::GetProperty(const char* id, IConfigurationProperty** out) {
@@ -26,9 +34,10 @@ HRESULT Configuration::GetProperty(const char* id, IConfigurationProperty** out)
     if (*id == '\0') return E_INVALIDARG;
     if (out == nullptr) return E_POINTER;
     return RunGuarded([&] {
-        const auto found = properties_.find(id);
-        if (found == properties_.end()) return QUENNA_E_NOT_FOUND;
-        return ComPtr<IConfigurationProperty>(found->second).CopyTo(out);
+        std::shared_lock<std::shared_mutex> lock(mutex_);
+        const auto found = byId_.find(id);
+        if (found == byId_.end()) return QUENNA_E_NOT_FOUND;
+        return ComPtr<IConfigurationProperty>(*found->second).CopyTo(out);
     });
 }
 
@@ -39,12 +48,17 @@ HRESULT Configuration::AddProperty(const char* id, bool readOnly, bool encrypt, 
     if (valueType < ConfigurationValueTypeInt || valueType > ConfigurationValueTypeString) return E_INVALIDARG;
     if (out == nullptr) return E_POINTER;
     return RunGuarded([&] {
-        if (properties_.count(id) != 0) return QUENNA_E_ALREADY_EXISTS;
         auto property = MakeObject<ConfigurationProperty>(id, readOnly, encrypt, valueType);
-        // Reserve first so that nothing can fail once the map holds the property.
-        insertionOrder_.reserve(insertionOrder_.size() + 1);
-        properties_.emplace(property->Id(), property);
-        insertionOrder_.push_back(property.Get());
+        std::unique_lock<std::shared_mutex> lock(mutex_);
+        if (byId_.find(id) != byId_.end()) return QUENNA_E_ALREADY_EXISTS;
+        // The list entry is taken back when the map cannot take the property.
+        const Order::iterator entry = order_.insert(order_.end(), property);
+        try {
+            byId_.emplace(property->Id(), entry);
+        } catch (...) {
+            order_.erase(entry);
+            throw;
+        }
         ++changeCount_;
         *out = property.Detach();
         return S_OK;
@@ -54,21 +68,26 @@ HRESULT Configuration::AddProperty(const char* id, bool readOnly, bool encrypt, 
 HRESULT Configuration::RemoveProperty(const char* id) {
     if (id == nullptr) return E_POINTER;
     return RunGuarded([&] {
-        const auto found = properties_.find(id);
-        if (found == properties_.end()) return S_FALSE;
-        IConfigurationProperty* removed = found->second.Get();
-        insertionOrder_.erase(std::find(insertionOrder_.begin(), insertionOrder_.end(), removed));
-        properties_.erase(found);
+        Order removed;  // released after the lock
+        std::unique_lock<std::shared_mutex> lock(mutex_);
+        const auto found = byId_.find(id);
+        if (found == byId_.end()) return S_FALSE;
+        removed.splice(removed.end(), order_, found->second);
+        byId_.erase(found);
         ++changeCount_;
         return S_OK;
     });
 }
 
 HRESULT Configuration::Clear() {
-    insertionOrder_.clear();
-    properties_.clear();
-    ++changeCount_;
-    return S_OK;
+    return RunGuarded([&] {
+        Order removed;  // released after the lock
+        std::unique_lock<std::shared_mutex> lock(mutex_);
+        removed.swap(order_);
+        byId_.clear();
+        ++changeCount_;
+        return S_OK;
+    });
 }
 
 HRESULT Configuration::GetEnumerator(IConfigurationPropertyEnumerator** out) {
@@ -77,6 +96,22 @@ HRESULT Configuration::GetEnumerator(IConfigurationPropertyEnumerator** out) {
         *out = MakeObject<ConfigurationPropertyEnumerator>(ComPtr<Configuration>(this)).Detach();
         return S_OK;
     });
+}
+
+Configuration::Position Configuration::First() const {
+    std::shared_lock<std::shared_mutex> lock(mutex_);
+    return {order_.cbegin(), changeCount_};
+}
+
+HRESULT Configuration::Take(Position& position, int32_t count, IConfigurationProperty** items,
+                            int32_t& taken) const {
+    taken = 0;
+    std::shared_lock<std::shared_mutex> lock(mutex_);
+    if (position.changeCount != changeCount_) return QUENNA_E_COLLECTION_CHANGED;
+    for (; taken < count && position.next != order_.cend(); ++taken, ++position.next) {
+        if (items != nullptr) items[taken] = ComPtr<IConfigurationProperty>(*position.next).Detach();
+    }
+    return S_OK;
 }
 
 }  // namespace quenna::config

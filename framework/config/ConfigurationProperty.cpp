@@ -33,18 +33,24 @@ ConfigurationProperty::ConfigurationProperty(std::string id, bool readOnly, bool
 template <class T>
 HRESULT ConfigurationProperty::GetTyped(T* value) const {
     if (value == nullptr) return E_POINTER;
-    const T* held = std::get_if<T>(&value_);
-    if (held == nullptr) return QUENNA_E_CONFIG_TYPE_MISMATCH;
-    *value = *held;
-    return S_OK;
+    return RunGuarded([&] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const T* held = std::get_if<T>(&value_);
+        if (held == nullptr) return QUENNA_E_CONFIG_TYPE_MISMATCH;
+        *value = *held;
+        return S_OK;
+    });
 }
 
 template <class T>
 HRESULT ConfigurationProperty::SetTyped(T value) {
-    T* held = std::get_if<T>(&value_);
-    if (held == nullptr) return QUENNA_E_CONFIG_TYPE_MISMATCH;
-    *held = value;
-    return S_OK;
+    return RunGuarded([&] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        T* held = std::get_if<T>(&value_);
+        if (held == nullptr) return QUENNA_E_CONFIG_TYPE_MISMATCH;
+        *held = value;
+        return S_OK;
+    });
 }
 
 HRESULT ConfigurationProperty::GetId(char* buffer, int32_t length, int32_t* outLength) {
@@ -62,9 +68,12 @@ HRESULT ConfigurationProperty::GetValueType(int32_t* type) {
 }
 
 HRESULT ConfigurationProperty::GetString(char* buffer, int32_t length, int32_t* outLength) {
-    const std::string* held = std::get_if<std::string>(&value_);
-    if (held == nullptr) return QUENNA_E_CONFIG_TYPE_MISMATCH;
-    return WriteText(*held, buffer, length, outLength);
+    return RunGuarded([&] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::string* held = std::get_if<std::string>(&value_);
+        if (held == nullptr) return QUENNA_E_CONFIG_TYPE_MISMATCH;
+        return WriteText(*held, buffer, length, outLength);
+    });
 }
 
 HRESULT ConfigurationProperty::GetBool(bool* value) { return GetTyped(value); }
@@ -77,10 +86,13 @@ HRESULT ConfigurationProperty::GetInt32(int32_t* value) { return GetTyped(value)
 
 HRESULT ConfigurationProperty::SetString(const char* value) {
     if (value == nullptr) return E_POINTER;
-    std::string* held = std::get_if<std::string>(&value_);
-    if (held == nullptr) return QUENNA_E_CONFIG_TYPE_MISMATCH;
     return RunGuarded([&] {
-        *held = value;
+        // Copied before the lock, so that readers never wait for an allocation.
+        std::string copy = value;
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::string* held = std::get_if<std::string>(&value_);
+        if (held == nullptr) return QUENNA_E_CONFIG_TYPE_MISMATCH;
+        held->swap(copy);
         return S_OK;
     });
 }
@@ -94,12 +106,17 @@ HRESULT ConfigurationProperty::SetUInt32(uint32_t value) { return SetTyped(value
 HRESULT ConfigurationProperty::SetInt32(int32_t value) { return SetTyped(value); }
 
 HRESULT ConfigurationProperty::GetComment(char* buffer, int32_t length, int32_t* outLength) {
-    return WriteText(comment_, buffer, length, outLength);
+    return RunGuarded([&] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return WriteText(comment_, buffer, length, outLength);
+    });
 }
 
 HRESULT ConfigurationProperty::SetComment(const char* text) {
     return RunGuarded([&] {
-        comment_ = text != nullptr ? text : "";
+        std::string copy = text != nullptr ? text : "";
+        std::lock_guard<std::mutex> lock(mutex_);
+        comment_.swap(copy);
         return S_OK;
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <variant>
 
@@ -9,7 +10,8 @@
 namespace quenna::config {
 
 // One typed value with its id, flags and comment. Id, flags and value type are
-// fixed at creation; made only by Configuration.
+// fixed at creation; made only by Configuration. Any thread may call: value
+// and comment are guarded by the property's own lock.
 class ConfigurationProperty final : public Implements<IConfigurationProperty> {
 public:
     // valueType must be one of the ConfigurationValueType codes.
@@ -53,6 +55,8 @@ private:
     const bool readOnly_;
     const bool encrypt_;
     const ConfigurationValueType valueType_;
+
+    mutable std::mutex mutex_;  // value and comment
     Value value_;
     std::string comment_;
 };

@@ -2,46 +2,42 @@
 
 #include <utility>
 
-#include "framework/object/ResultCodes.h"
+#include "framework/object/ErrorHandling.h"
 
 namespace quenna::config {
 
 ConfigurationPropertyEnumerator::ConfigurationPropertyEnumerator(ComPtr<Configuration> configuration)
-    : configuration_(std::move(configuration)), seenChangeCount_(configuration_->ChangeCount()) {}
+    : configuration_(std::move(configuration)), position_(configuration_->First()) {}
 
 HRESULT ConfigurationPropertyEnumerator::Next(int32_t count, IConfigurationProperty** items, int32_t* fetched) {
     if (count < 1) return E_INVALIDARG;
     if (items == nullptr || (count > 1 && fetched == nullptr)) return E_POINTER;
     for (int32_t i = 0; i < count; ++i) items[i] = nullptr;
     if (fetched != nullptr) *fetched = 0;
-    if (!IsValid()) return QUENNA_E_COLLECTION_CHANGED;
-
-    const auto& properties = configuration_->InsertionOrder();
-    int32_t taken = 0;
-    while (taken < count && cursor_ < properties.size()) {
-        IConfigurationProperty* property = properties[cursor_++];
-        property->AddRef();
-        items[taken++] = property;
-    }
-    if (fetched != nullptr) *fetched = taken;
-    return taken == count ? S_OK : S_FALSE;
+    return RunGuarded([&] {
+        int32_t taken = 0;
+        const HRESULT result = configuration_->Take(position_, count, items, taken);
+        if (FAILED(result)) return result;
+        if (fetched != nullptr) *fetched = taken;
+        return taken == count ? S_OK : S_FALSE;
+    });
 }
 
 HRESULT ConfigurationPropertyEnumerator::Skip(int32_t count) {
     if (count < 0) return E_INVALIDARG;
-    if (!IsValid()) return QUENNA_E_COLLECTION_CHANGED;
-    const size_t size = configuration_->InsertionOrder().size();
-    for (int32_t step = 0; step < count; ++step) {
-        if (cursor_ >= size) return S_FALSE;
-        ++cursor_;
-    }
-    return S_OK;
+    return RunGuarded([&] {
+        int32_t passed = 0;
+        const HRESULT result = configuration_->Take(position_, count, nullptr, passed);
+        if (FAILED(result)) return result;
+        return passed == count ? S_OK : S_FALSE;
+    });
 }
 
 HRESULT ConfigurationPropertyEnumerator::Reset() {
-    cursor_ = 0;
-    seenChangeCount_ = configuration_->ChangeCount();
-    return S_OK;
+    return RunGuarded([&] {
+        position_ = configuration_->First();
+        return S_OK;
+    });
 }
 
 }  // namespace quenna::config

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "framework/config/ConfigInterfaces.h"
@@ -11,8 +10,8 @@
 namespace quenna::config {
 
 // A cursor over a configuration's insertion order. It keeps the configuration
-// alive and is valid while the configuration's change count is the one it saw
-// when it was made or last reset.
+// alive and is valid while the configuration has not changed since it was
+// made or last reset. Used by one thread at a time.
 class ConfigurationPropertyEnumerator final : public Implements<IConfigurationPropertyEnumerator> {
 public:
     explicit ConfigurationPropertyEnumerator(ComPtr<Configuration> configuration);
@@ -22,11 +21,8 @@ public:
     HRESULT Reset() override;
 
 private:
-    bool IsValid() const { return seenChangeCount_ == configuration_->ChangeCount(); }
-
-    ComPtr<Configuration> configuration_;
-    size_t cursor_ = 0;
-    uint64_t seenChangeCount_;
+    const ComPtr<Configuration> configuration_;
+    Configuration::Position position_;
 };
 
 }  // namespace quenna::config

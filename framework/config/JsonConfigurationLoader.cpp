@@ -71,6 +71,12 @@ const Json& Member(const Json& element, const char* name, const std::string& pre
     return *found;
 }
 
+// Texts reach the configuration as C strings, which would end at a NUL: "a\u0000b"
+// would become "a", another property's id or a cut value.
+void CheckHasNoNul(const std::string& text, const std::string& what) {
+    if (text.find('\0') != std::string::npos) ThrowInvalid(what + " value contains a NUL character.");
+}
+
 template <class T, class Setter>
 HRESULT StoreParsed(const std::optional<T>& value, Setter&& setter) {
     if (!value.has_value()) ThrowInvalid(InvalidValueText);
@@ -116,6 +122,7 @@ void LoadElement(const Json& element, size_t index, IConfiguration& configuratio
     if (!idMember.is_string()) ThrowInvalid("'id' value type is not string.");
     const std::string& id = idMember.get_ref<const std::string&>();
     if (id.empty()) ThrowInvalid("'id' value is empty string.");
+    CheckHasNoNul(id, "'id'");
     const std::string prefix = "[" + id + "] ";
 
     const Json& readOnlyMember = Member(element, "readOnly", prefix);
@@ -132,8 +139,10 @@ void LoadElement(const Json& element, size_t index, IConfiguration& configuratio
 
     const Json& valueMember = Member(element, "value", prefix);
     if (!valueMember.is_string()) ThrowInvalid("'value' value type is not string.");
+    CheckHasNoNul(valueMember.get_ref<const std::string&>(), prefix + "'value'");
     const Json& commentMember = Member(element, "comment", prefix);
     if (!commentMember.is_string()) ThrowInvalid("'comment' value type is not string.");
+    CheckHasNoNul(commentMember.get_ref<const std::string&>(), prefix + "'comment'");
 
     const bool readOnly = readOnlyMember.get<bool>();
     const bool encrypt = encryptMember.get<bool>();
@@ -142,6 +151,7 @@ void LoadElement(const Json& element, size_t index, IConfiguration& configuratio
     if (encrypt && !value.empty() && !key.empty()) {
         std::optional<std::string> plain = DecipherValue(value, key);
         if (!plain.has_value()) ThrowInvalid(InvalidValueText);
+        CheckHasNoNul(*plain, prefix + "'value'");
         value = std::move(*plain);
     }
 

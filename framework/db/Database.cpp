@@ -9,14 +9,14 @@
 
 namespace quenna::db {
 
-// A statement that fails, for instance on a database locked by another
-// connection, is tried again after a short pause.
+// A statement that fails is tried again after a short pause. A busy database
+// is not: the engine has waited for its lock as long as a call may wait.
 template <class Operation>
 HRESULT Database::Retried(Operation&& operation) {
     HRESULT result = S_OK;
     for (int32_t attempt = 0; attempt < Attempts; ++attempt) {
         result = operation();
-        if (SUCCEEDED(result)) break;
+        if (SUCCEEDED(result) || result == QUENNA_E_DB_BUSY) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(RetryDelayMilliseconds));
     }
     return result;

@@ -66,7 +66,11 @@ protected:
 
 // One database for every thread: each thread works on a connection of its own,
 // opened on its first use with the parameters of the last Open. A transaction
-// is committed or rolled back on the thread that began it.
+// is committed or rolled back on the thread that began it; it is rolled back
+// when its thread ends or its connection closes. A call that finds the
+// database locked by another connection waits for it, but gives up after a
+// few seconds without progress and answers QUENNA_E_DB_BUSY, having changed
+// nothing.
 struct IDatabase : IUnknown {
     static constexpr GUID Iid = MakeGuid("{90BFCBF9-84E7-4CB9-B0D7-91DC830359D3}");
 

@@ -82,6 +82,7 @@ protected:
     ~ILogger() = default;
 };
 
+// Any thread may call the manager and the loggers it hands out (LogManager.h).
 struct ILogManager : IUnknown {
     static constexpr GUID Iid = MakeGuid("{086F26CD-E4EB-40DD-917A-3819334A0D7B}");
 

@@ -14,6 +14,14 @@ namespace quenna::logging {
 // Hands out named loggers and keeps the sinks of each channel, with a global
 // switch and minimum level. Its mutex guards only its own fields: sinks are
 // called, and released, outside it.
+//
+// Threads: any thread may call any operation at any time, and the loggers it
+// hands out may be shared by threads as well. A record goes to the sinks of
+// its channel as they stood when it was dispatched: a sink removed on another
+// thread meanwhile may still receive it, and stays alive until it has. Sinks
+// run on the logging thread inside that logger's lock, which keeps one
+// logger's records in order: a sink, and a callback it calls, must not log
+// through the logger that called it.
 class LogManager final : public Implements<ILogManager> {
 public:
     HRESULT GetEnabled(bool* out) override;

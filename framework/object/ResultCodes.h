@@ -28,6 +28,8 @@ constexpr HRESULT QUENNA_E_DB_STATEMENT = MakeResult(0xA0040102u);
 constexpr HRESULT QUENNA_E_DB_TRANSACTION = MakeResult(0xA0040103u);
 constexpr HRESULT QUENNA_E_DB_UNKNOWN = MakeResult(0xA0040104u);
 constexpr HRESULT QUENNA_E_DB_CONVERSION = MakeResult(0xA0040105u);
+// Another connection held the database's lock for longer than a call waits; the call changed nothing.
+constexpr HRESULT QUENNA_E_DB_BUSY = MakeResult(0xA0040106u);
 
 // Network: one code per error kind of the HTTP stack, then the client's own.
 constexpr HRESULT QUENNA_E_NET_CONNECTION_REFUSED = MakeResult(0xA0050001u);

@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "framework/db/DatabaseTransaction.h"
 #include "framework/object/ErrorHandling.h"
 #include "model/ModelResultCodes.h"
-#include "model/Repository/DatabaseTransaction.h"
 #include "model/Repository/ProxyRecords.h"
 #include "model/Repository/ProxyRowReader.h"
 #include "model/Repository/ProxySchema.h"

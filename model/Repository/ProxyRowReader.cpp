@@ -5,10 +5,10 @@
 #include <climits>
 #include <string>
 
+#include "framework/db/QueryResultHelper.h"
 #include "framework/object/ResultCodes.h"
 #include "model/Repository/ColumnReaders.h"
 #include "model/Repository/FormatString.h"
-#include "model/Repository/QueryResultHelper.h"
 #include "model/Repository/RepositoryException.h"
 
 namespace Corvane::Model::Repository {

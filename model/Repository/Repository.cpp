@@ -6,8 +6,11 @@
 namespace Corvane::Model::Repository {
 
 Repository::~Repository() {
+    if (!database_) return;
+    const ThreadTransaction* transaction = transactions_.Find();
+    if (transaction != nullptr && transaction->open) database_->Rollback();
     // Only this class's OnClose can run here: the derived part is gone already.
-    if (database_ && SUCCEEDED(OnClose())) database_->Close();
+    if (SUCCEEDED(OnClose())) database_->Close();
 }
 
 HRESULT Repository::CreateDataAs(int32_t type, const GUID& iid, void** out) {
@@ -53,30 +56,39 @@ HRESULT Repository::Close() {
 
 HRESULT Repository::BeginTransaction() {
     if (!database_) return CORVANE_E_WRONG_STATE;
-    const HRESULT result = database_->BeginTransaction();
-    if (FAILED(result)) return result;
-    inTransaction_ = true;
-    return S_OK;
+    return quenna::RunGuarded([&] {
+        const HRESULT result = database_->BeginTransaction();
+        if (FAILED(result)) return result;
+        transactions_.Get().open = true;
+        return S_OK;
+    });
+}
+
+template <class End>
+HRESULT Repository::EndTransaction(End&& end) {
+    return quenna::RunGuarded([&] {
+        ThreadTransaction* transaction = transactions_.Find();
+        if (!database_ || transaction == nullptr || !transaction->open) return CORVANE_E_WRONG_STATE;
+        const HRESULT result = end(database_.Get());
+        if (FAILED(result)) return result;
+        transaction->open = false;
+        return S_OK;
+    });
 }
 
 HRESULT Repository::CommitTransaction() {
-    if (!database_ || !inTransaction_) return CORVANE_E_WRONG_STATE;
-    const HRESULT result = database_->Commit();
-    if (FAILED(result)) return result;
-    inTransaction_ = false;
-    return S_OK;
+    return EndTransaction([](quenna::db::IDatabase* database) { return database->Commit(); });
 }
 
 HRESULT Repository::RollbackTransaction() {
-    if (!database_ || !inTransaction_) return CORVANE_E_WRONG_STATE;
-    const HRESULT result = database_->Rollback();
-    if (FAILED(result)) return result;
-    inTransaction_ = false;
-    return S_OK;
+    return EndTransaction([](quenna::db::IDatabase* database) { return database->Rollback(); });
 }
 
-HRESULT Repository::IsInTransaction() const {
-    return database_ && inTransaction_ ? S_OK : CORVANE_E_WRONG_STATE;
+HRESULT Repository::IsInTransaction() {
+    return quenna::RunGuarded([&] {
+        const ThreadTransaction* transaction = transactions_.Find();
+        return database_ && transaction != nullptr && transaction->open ? S_OK : CORVANE_E_WRONG_STATE;
+    });
 }
 
 HRESULT Repository::CreateTables(quenna::db::IDatabase*) { return S_OK; }

@@ -8,16 +8,26 @@
 #include "framework/db/DbInterfaces.h"
 #include "framework/object/ComPtr.h"
 #include "framework/object/Implements.h"
+#include "framework/object/PerThread.h"
 #include "model/Repository/RepositoryInterfaces.h"
 
 namespace Corvane::Model::Repository {
 
-// The base of every repository: the bound database, the transaction flag and
-// the repository's type code. Repositories answer their interfaces through
-// RepositoryOf below.
+// The base of every repository: the bound database, the transaction flags
+// and the repository's type code. Repositories answer their interfaces
+// through RepositoryOf below.
+//
+// Threads: one repository serves every thread. Each thread works on its own
+// connection of the database, and its transaction is its own: Begin, Commit,
+// Rollback and IsInTransaction act on the calling thread's transaction only.
+// A thread's open transaction is rolled back when the thread ends, and when
+// the repository goes (on the destroying thread at once, on other threads
+// at their next database call). SetDatabase, Open and Close are the owner's:
+// call them while no other thread uses the repository.
 class Repository : public quenna::Unknown {
 public:
-    // Closes a bound database (when OnClose allows) and releases it.
+    // Rolls back the calling thread's open transaction, closes a bound
+    // database (when OnClose allows) and releases it.
     ~Repository() override;
 
     // The operations of IRepository.
@@ -30,7 +40,7 @@ public:
     HRESULT BeginTransaction();
     HRESULT CommitTransaction();
     HRESULT RollbackTransaction();
-    HRESULT IsInTransaction() const;
+    HRESULT IsInTransaction();
 
 protected:
     explicit Repository(int32_t type) : type_(type) {}
@@ -50,9 +60,17 @@ protected:
     static HRESULT ExecuteInOrder(quenna::db::IDatabase* database, const std::vector<std::string>& statements);
 
 private:
+    // Commit or Rollback of the calling thread's transaction.
+    template <class End>
+    HRESULT EndTransaction(End&& end);
+
+    struct ThreadTransaction {
+        bool open = false;
+    };
+
     const int32_t type_;
     quenna::ComPtr<quenna::db::IDatabase> database_;
-    bool inTransaction_ = false;
+    quenna::PerThread<ThreadTransaction> transactions_;
 };
 
 // A repository class answering its own interface and IRepository with one

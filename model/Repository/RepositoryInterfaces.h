@@ -46,7 +46,9 @@ protected:
 };
 
 // The operations every repository shares. Each repository's own interface
-// derives from this one and begins with the same slots.
+// derives from this one and begins with the same slots. One repository serves
+// every thread; a transaction belongs to the thread that began it
+// (Repository.h).
 struct IRepository : IUnknown {
     static constexpr GUID Iid = MakeGuid("{481A3D27-EDA0-462C-86BB-2824BCB6EDF0}");
 
@@ -60,10 +62,11 @@ struct IRepository : IUnknown {
     // Opens the bound database and creates the repository's tables when they are missing.
     virtual HRESULT Open(const char* host, const char* database, const char* user, const char* password) = 0;
     virtual HRESULT Close() = 0;
+    // The calling thread's transaction.
     virtual HRESULT BeginTransaction() = 0;
     virtual HRESULT CommitTransaction() = 0;
     virtual HRESULT RollbackTransaction() = 0;
-    // S_OK inside a transaction, CORVANE_E_WRONG_STATE outside one.
+    // S_OK when the calling thread is in a transaction, CORVANE_E_WRONG_STATE when not.
     virtual HRESULT IsInTransaction() = 0;
 
 protected:

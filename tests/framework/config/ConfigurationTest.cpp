@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/object/BaseObject.h"
@@ -419,6 +421,55 @@ TEST(Configuration, BothClassesAreMadeByTheFrameworkExport) {
         EXPECT_EQ(c.expected, Quenna_CreateInstance(*c.classId, *c.iid, object.PutVoid())) << FormatGuid(*c.iid);
         EXPECT_EQ(SUCCEEDED(c.expected), static_cast<bool>(object));
     }
+}
+
+// A settings page changes values and properties while services read them:
+// every read sees a whole value and a whole collection.
+TEST(Configuration, ReadersOnOtherThreadsSeeWholeValuesWhileAWriterChangesThem) {
+    ComPtr<IConfiguration> configuration = NewConfiguration();
+    const std::string texts[] = {"short", std::string(300, 'L')};
+    const int64_t numbers[] = {-1, int64_t{1} << 40};
+    ComPtr<IConfigurationProperty> text = Add(configuration.Get(), "Local.Text", config::ConfigurationValueTypeString);
+    ComPtr<IConfigurationProperty> number =
+        Add(configuration.Get(), "Local.Number", config::ConfigurationValueTypeLong);
+    text->SetString(texts[0].c_str());
+    number->SetInt64(numbers[0]);
+
+    std::atomic<bool> writing{true};
+    const auto read = [&] {
+        int rounds = 0;
+        // At least a few rounds, however the threads are scheduled.
+        while (writing || rounds < 20) {
+            ++rounds;
+            const std::string value = StringOf(Get(configuration.Get(), "Local.Text").Get());
+            EXPECT_TRUE(value == texts[0] || value == texts[1]) << value.size();
+            int64_t read = 0;
+            EXPECT_EQ(S_OK, Get(configuration.Get(), "Local.Number")->GetInt64(&read));
+            EXPECT_TRUE(read == numbers[0] || read == numbers[1]) << read;
+            const std::string comment = CommentOf(text.Get());
+            EXPECT_TRUE(comment.empty() || comment == texts[1]) << comment.size();
+
+            ComPtr<IConfigurationPropertyEnumerator> enumerator;
+            ASSERT_EQ(S_OK, configuration->GetEnumerator(enumerator.Put()));
+            IConfigurationProperty* items[4] = {};
+            int32_t fetched = 0;
+            const HRESULT result = enumerator->Next(4, items, &fetched);
+            EXPECT_TRUE(result == S_FALSE || result == QUENNA_E_COLLECTION_CHANGED) << result;
+            EXPECT_TRUE(fetched == 0 || fetched == 2 || fetched == 3) << fetched;
+            for (int32_t i = 0; i < fetched; ++i) items[i]->Release();
+        }
+    };
+    std::thread readers[] = {std::thread(read), std::thread(read)};
+    for (int round = 0; round < 2000; ++round) {
+        const int which = round % 2;
+        EXPECT_EQ(S_OK, text->SetString(texts[which].c_str()));
+        EXPECT_EQ(S_OK, number->SetInt64(numbers[which]));
+        EXPECT_EQ(S_OK, text->SetComment(which == 0 ? nullptr : texts[1].c_str()));
+        Add(configuration.Get(), "Local.Extra", config::ConfigurationValueTypeBool);
+        EXPECT_EQ(S_OK, configuration->RemoveProperty("Local.Extra"));
+    }
+    writing = false;
+    for (std::thread& reader : readers) reader.join();
 }
 
 TEST(Configuration, GetEnumeratorNeedsAnOutPointer) {

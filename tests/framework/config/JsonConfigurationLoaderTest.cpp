@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/config/ValueCipher.h"
 #include "framework/config/ValueText.h"
 #include "framework/object/IErrorInfo.h"
 #include "framework/object/ResultCodes.h"
@@ -337,6 +338,79 @@ TEST_F(JsonConfigurationLoaderTest, AFailedLoadKeepsWhatCameBefore) {
                              ", " + With([](Members& m) { m.id = R"("Third")"; }).Text() + "]";
     EXPECT_EQ(QUENNA_E_CONFIG_INVALID, LoadText(text).result);
     EXPECT_EQ((std::vector<std::string>{"First"}), IdsInOrder(configuration_.Get()));
+}
+
+// A NUL would cut the text where it reaches the configuration: "a\u0000b" would
+// overwrite the property "a", and values and comments would lose their end.
+TEST_F(JsonConfigurationLoaderTest, ATextWithANulIsRefusedInsteadOfCut) {
+    ASSERT_EQ(S_OK, loader_->SetEncryptionKey(Key));
+    const std::string enciphered = config::EncipherValue(std::string("pass\0word", 9), Key);
+    const struct {
+        const char* name;
+        Members element;
+        std::string description;
+    } cases[] = {
+        {"id", With([](Members& m) { m.id = R"("a\u0000b")"; }), "'id' value contains a NUL character."},
+        {"text value",
+         With([](Members& m) {
+             m.valueType = R"("string")";
+             m.value = R"("first\u0000second")";
+         }),
+         "[A] 'value' value contains a NUL character."},
+        {"number value", With([](Members& m) { m.value = R"("12\u00003")"; }),
+         "[A] 'value' value contains a NUL character."},
+        {"comment", With([](Members& m) { m.comment = R"("note\u0000")"; }),
+         "[A] 'comment' value contains a NUL character."},
+        {"enciphered value",
+         With([&](Members& m) {
+             m.encrypt = "true";
+             m.valueType = R"("string")";
+             m.value = "\"" + enciphered + "\"";
+         }),
+         "[A] 'value' value contains a NUL character."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        configuration_->Clear();
+        const std::string first = With([](Members& m) {
+                                      m.id = R"("a")";
+                                      m.valueType = R"("string")";
+                                      m.value = R"("kept")";
+                                  }).Text();
+        const Outcome outcome = LoadText("[" + first + ", " + c.element.Text() + "]");
+        EXPECT_EQ(QUENNA_E_CONFIG_INVALID, outcome.result);
+        EXPECT_EQ(c.description, outcome.description);
+        EXPECT_EQ((std::vector<std::string>{"a"}), IdsInOrder(configuration_.Get()));
+        EXPECT_EQ("kept", ValueText(Get(configuration_.Get(), "a").Get()));
+    }
+}
+
+// Loading used to copy the whole insertion order at every property and to
+// search it for every property a file redefines.
+TEST_F(JsonConfigurationLoaderTest, LoadsAHundredThousandPropertiesAndLoadsThemAgainOverThemselves) {
+    constexpr int Count = 100000;
+    std::string text = "[";
+    std::vector<std::string> ids;
+    for (int i = 0; i < Count; ++i) {
+        ids.push_back("Local.Item" + std::to_string(i));
+        text += std::string(i == 0 ? "" : ",") + R"({"id": ")" + ids.back() +
+                R"(", "readOnly": false, "encrypt": false, "valueType": "int", "value": ")" + std::to_string(i) +
+                R"(", "comment": ""})";
+    }
+    WriteFile(File("many.json"), text + "]");
+
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        ASSERT_EQ(S_OK, Load(File("many.json")).result);
+        int32_t count = 0;
+        EXPECT_EQ(S_OK, configuration_->GetCount(&count));
+        EXPECT_EQ(Count, count);
+        EXPECT_EQ(ids, IdsInOrder(configuration_.Get()));
+        for (const int i : {0, 4711, Count - 1}) {
+            EXPECT_EQ(std::to_string(i),
+                      ValueText(Get(configuration_.Get(), ids[static_cast<size_t>(i)].c_str()).Get()));
+        }
+    }
 }
 
 TEST_F(JsonConfigurationLoaderTest, AUserFileLoadedOverTheDefaultsReplacesWhatItNames) {

@@ -60,7 +60,7 @@ ComPtr<ScriptedDatabase> OpenScripted() {
     return database;
 }
 
-constexpr HRESULT Busy = quenna::QUENNA_E_DB_UNKNOWN;
+constexpr HRESULT Failed = quenna::QUENNA_E_DB_UNKNOWN;
 constexpr HRESULT Syntax = quenna::QUENNA_E_DB_STATEMENT;
 
 TEST(Database, ExecuteTriesTenTimesAndReturnsTheLastAttemptsCode) {
@@ -71,9 +71,11 @@ TEST(Database, ExecuteTriesTenTimesAndReturnsTheLastAttemptsCode) {
         int32_t rows;
     } cases[] = {
         {{}, 1, S_OK, 7},
-        {{Busy, Busy, Busy}, 4, S_OK, 7},
-        {{Busy, Busy, Busy, Busy, Busy, Busy, Busy, Busy, Busy}, 10, S_OK, 7},
-        {{Busy, Busy, Busy, Busy, Busy, Busy, Busy, Busy, Busy, Syntax, S_OK}, 10, Syntax, 0},
+        {{Failed, Failed, Failed}, 4, S_OK, 7},
+        {{Failed, Failed, Failed, Failed, Failed, Failed, Failed, Failed, Failed}, 10, S_OK, 7},
+        {{Failed, Failed, Failed, Failed, Failed, Failed, Failed, Failed, Failed, Syntax, S_OK}, 10, Syntax, 0},
+        // The engine waited for a busy database as long as a call may wait: trying again would wait again.
+        {{Failed, quenna::QUENNA_E_DB_BUSY, S_OK}, 2, quenna::QUENNA_E_DB_BUSY, 0},
     };
     for (const auto& c : cases) {
         ComPtr<ScriptedDatabase> database = OpenScripted();
@@ -87,7 +89,7 @@ TEST(Database, ExecuteTriesTenTimesAndReturnsTheLastAttemptsCode) {
 
 TEST(Database, QueryTriesTenTimesAndLeavesTheResultUnwrittenOnFailure) {
     ComPtr<ScriptedDatabase> database = OpenScripted();
-    database->script.assign(9, Busy);
+    database->script.assign(9, Failed);
     database->script.push_back(Syntax);
     IQueryResult* untouched = reinterpret_cast<IQueryResult*>(0x1);
     EXPECT_EQ(Code(Syntax), Code(database->Query("SELECT x", &untouched)));

@@ -4,14 +4,17 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
 #include "framework/db/QtSqliteDatabase.h"
 #include "framework/object/ComPtr.h"
 #include "framework/object/ResultCodes.h"
+#include "framework/object/TextBuffer.h"
 #include "tests/framework/db/DbTestSupport.h"
 #include "tests/framework/db/TaskThread.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -153,10 +156,11 @@ TEST_F(SqliteDatabase, TheTransactionDepthBelongsToTheThread) {
     TaskThread worker;
     ASSERT_EQ(S_OK, database->BeginTransaction());
     EXPECT_EQ(Code(quenna::QUENNA_E_WRONG_STATE), Code(worker.Run([&] { return database->Commit(); })));
-    EXPECT_EQ(S_OK, worker.Run([&] { return database->BeginTransaction(); }));
-    EXPECT_EQ(S_OK, worker.Run([&] { return database->Rollback(); }));
     ASSERT_EQ(S_OK, database->Execute("INSERT INTO Item (id) VALUES (1)", nullptr));
     EXPECT_EQ(S_OK, database->Commit());
+    EXPECT_EQ(S_OK, worker.Run([&] { return database->BeginTransaction(); }));
+    EXPECT_EQ(Code(quenna::QUENNA_E_WRONG_STATE), Code(database->Rollback()));
+    EXPECT_EQ(S_OK, worker.Run([&] { return database->Rollback(); }));
     EXPECT_EQ(1, worker.Run([&] { return ItemCount(database.Get()); }));
 }
 
@@ -253,8 +257,79 @@ TEST_F(SqliteDatabase, ConnectionsLeaveQtsRegistryWithTheirObjectOnTheirOwnThrea
     EXPECT_FALSE(QSqlDatabase::contains(workerName));
 }
 
-// An unfinished statement holds a read lock on the file that keeps every
-// other connection from committing: nothing may keep one after its caller.
+// The first column of the first row of a query as text, or "" when it failed.
+std::string QueryText(IDatabase* database, const char* sql) {
+    ComPtr<IQueryResult> result;
+    std::string text;
+    if (SUCCEEDED(database->Query(sql, result.Put())) && result->MoveNext() == S_OK) {
+        quenna::ReadText([&](char* b, int32_t n, int32_t* o) { return result->GetStringByIndex(0, b, n, o); }, text);
+    }
+    return text;
+}
+
+TEST_F(SqliteDatabase, EveryThreadsConnectionRunsInWalModeWithSynchronousNormal) {
+    ComPtr<IDatabase> database = OpenWithTable("settings.sqlite");
+    ASSERT_TRUE(database);
+    const auto settings = [&] {
+        return std::to_string(QueryNumber(database.Get(), "PRAGMA synchronous")) + " " +
+               QueryText(database.Get(), "PRAGMA journal_mode") + " " +
+               std::to_string(QueryNumber(database.Get(), "PRAGMA busy_timeout"));
+    };
+    // synchronous 1 is NORMAL; the busy time-out is one attempt's wait for a lock.
+    const std::string expected = "1 wal " + std::to_string(QtSqliteDatabase::LockAttemptMilliseconds);
+    EXPECT_EQ(expected, settings());
+    TaskThread worker;
+    EXPECT_EQ(expected, worker.Run(settings));
+    // ... and so does a connection opened again after a new Open.
+    ASSERT_EQ(S_OK, database->Close());
+    ASSERT_EQ(S_OK, database->Open("", folder_.File("settings.sqlite").c_str(), "", ""));
+    EXPECT_EQ(expected, worker.Run(settings));
+}
+
+// One writer at a time: a call that finds another connection writing waits
+// for it, but not for ever.
+TEST_F(SqliteDatabase, ACallWaitsForAnotherConnectionsWriteLockForABoundedTime) {
+    ComPtr<IDatabase> database = OpenWithTable("bounded.sqlite");
+    ASSERT_TRUE(database);
+    TaskThread inserting;
+    TaskThread beginning;
+    using Clock = std::chrono::steady_clock;
+    const auto timed = [](auto call) {
+        const Clock::time_point start = Clock::now();
+        const HRESULT result = call();
+        return std::make_pair(result, Clock::now() - start);
+    };
+    // A wide margin over the wait itself for a busy machine; nothing measures how short it is.
+    const auto bound = std::chrono::milliseconds(QtSqliteDatabase::LockWaitMilliseconds) * 3;
+
+    ASSERT_EQ(S_OK, database->BeginTransaction());
+    ASSERT_EQ(S_OK, database->Execute("INSERT INTO Item (id) VALUES (1)", nullptr));
+    auto insert = inserting.Start(
+        [&] { return timed([&] { return database->Execute("INSERT INTO Item (id) VALUES (2)", nullptr); }); });
+    auto begin = beginning.Start([&] { return timed([&] { return database->BeginTransaction(); }); });
+    for (auto* outcome : {&insert, &begin}) {
+        const auto [result, waited] = outcome->get();
+        EXPECT_EQ(Code(quenna::QUENNA_E_DB_BUSY), Code(result));
+        EXPECT_LT(waited, bound);
+    }
+    // The refused Begin left no transaction behind on its thread.
+    EXPECT_EQ(Code(quenna::QUENNA_E_WRONG_STATE), Code(beginning.Run([&] { return database->Commit(); })));
+    ASSERT_EQ(S_OK, database->Commit());
+    EXPECT_EQ(1, ItemCount(database.Get()));
+
+    // A lock that ends within the wait ends the wait.
+    ASSERT_EQ(S_OK, database->BeginTransaction());
+    auto later = inserting.Start([&] { return database->Execute("INSERT INTO Item (id) VALUES (3)", nullptr); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(S_OK, database->Execute("INSERT INTO Item (id) VALUES (4)", nullptr));
+    ASSERT_EQ(S_OK, database->Commit());
+    EXPECT_EQ(S_OK, later.get());
+    EXPECT_EQ(3, ItemCount(database.Get()));
+}
+
+// An unfinished statement keeps a read transaction open. Commits go on beside
+// it, but the log cannot be written back into the file behind it, so the log
+// grows for as long as it stays: nothing may keep one after its caller.
 TEST_F(SqliteDatabase, ReleasedResultsAndStatementsHoldNoLock) {
     const std::string path = folder_.File("locks.sqlite");
     ComPtr<IDatabase> reader = OpenWithTable("locks.sqlite");
@@ -273,6 +348,8 @@ TEST_F(SqliteDatabase, ReleasedResultsAndStatementsHoldNoLock) {
     ASSERT_EQ(S_OK, writer->Execute("INSERT INTO Item (id) VALUES (4)", nullptr));
     EXPECT_EQ(S_OK, writer->Commit());
     EXPECT_EQ(4, ItemCount(reader.Get()));
+    // The first column is 1 when a reader kept the whole log from being written back.
+    EXPECT_EQ(0, QueryNumber(writer.Get(), "PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -32,14 +33,20 @@ public:
     // Runs task on the thread and returns its result once it has finished.
     template <class Task>
     std::invoke_result_t<Task> Run(Task&& task) {
-        std::packaged_task<std::invoke_result_t<Task>()> packaged(std::forward<Task>(task));
-        auto result = packaged.get_future();
+        return Start(std::forward<Task>(task)).get();
+    }
+
+    // Queues task on the thread; the future gives its result.
+    template <class Task>
+    std::future<std::invoke_result_t<Task>> Start(Task&& task) {
+        auto packaged = std::make_shared<std::packaged_task<std::invoke_result_t<Task>()>>(std::forward<Task>(task));
+        auto result = packaged->get_future();
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            tasks_.emplace_back([&packaged] { packaged(); });
+            tasks_.emplace_back([packaged] { (*packaged)(); });
         }
         wake_.notify_one();
-        return result.get();
+        return result;
     }
 
 private:

@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "framework/db/DatabaseTransaction.h"
+#include "framework/db/QueryResultHelper.h"
 #include "framework/object/ComPtr.h"
 #include "framework/object/QuennaException.h"
 #include "framework/object/ResultCodes.h"
 #include "model/Repository/ColumnReaders.h"
-#include "model/Repository/DatabaseTransaction.h"
-#include "model/Repository/QueryResultHelper.h"
 #include "model/Repository/RepositoryException.h"
 #include "tests/model/Repository/FakeDatabase.h"
 

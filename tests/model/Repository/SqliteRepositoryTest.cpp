@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "framework/Quenna.h"
+#include "framework/db/DatabaseTransaction.h"
 #include "framework/db/DbInterfaces.h"
+#include "framework/db/QueryResultHelper.h"
 #include "framework/object/ComPtr.h"
 #include "framework/object/QuennaException.h"
 #include "framework/object/TextBuffer.h"
 #include "model/CorvaneModel.h"
-#include "model/Repository/DatabaseTransaction.h"
 #include "model/Repository/ProxyInterfaces.h"
-#include "model/Repository/QueryResultHelper.h"
 #include "tests/model/Repository/ProxySchemaTexts.h"
 #include "tests/support/TemporaryDirectory.h"
 

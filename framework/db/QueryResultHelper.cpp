@@ -1,4 +1,4 @@
-#include "model/Repository/QueryResultHelper.h"
+#include "framework/db/QueryResultHelper.h"
 
 #include "framework/object/QuennaException.h"
 #include "framework/object/TextFormat.h"

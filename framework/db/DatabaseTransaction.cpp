@@ -1,4 +1,4 @@
-#include "model/Repository/DatabaseTransaction.h"
+#include "framework/db/DatabaseTransaction.h"
 
 #include "framework/object/ResultCodes.h"
 
