@@ -8,6 +8,8 @@
 #include <QSslConfiguration>
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include "framework/net/QtNetworkErrors.h"
 #include "framework/net/QtNetworkReplySignalAdapter.h"
@@ -98,6 +100,17 @@ HRESULT BuildUploadForm(const std::string& path, std::unique_ptr<QHttpMultiPart>
 bool IsTransportFailure(QNetworkReply::NetworkError error) {
     return (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
            error == QNetworkReply::ProtocolFailure;
+}
+
+// The first byte of a "bytes first-last/size" range, or -1.
+int64_t FirstRangeByte(const QByteArray& contentRange) {
+    const std::string text = contentRange.trimmed().toStdString();
+    constexpr std::string_view unit = "bytes ";
+    if (text.compare(0, unit.size(), unit) != 0) return -1;
+    int64_t first = -1;
+    const char* const end = text.data() + text.size();
+    const auto [afterFirst, error] = std::from_chars(text.data() + unit.size(), end, first);
+    return error == std::errc() && afterFirst != end && *afterFirst == '-' ? first : -1;
 }
 
 }  // namespace
@@ -376,9 +389,11 @@ void QtNetworkAccessTask::LearnAnswer(PendingRequest& pending) {
     if (code / 100 == 3) return;
     pending.answerKnown = true;
     pending.deliver = code / 100 == 2;
-    // The whole entity instead of the bytes asked for: appending it would
-    // corrupt the caller's file.
-    if (code == 200 && pending.order.request.RangeStart() > 0) {
+    // The whole entity, or bytes from another first byte than asked for:
+    // appending them would corrupt the caller's file.
+    const int64_t askedFrom = pending.order.request.RangeStart();
+    if ((code == 200 && askedFrom > 0) ||
+        (code == 206 && askedFrom >= 0 && FirstRangeByte(pending.reply->rawHeader("Content-Range")) != askedFrom)) {
         pending.deliver = false;
         EndEarly(pending, EndReason::RangeIgnored);
     }
@@ -437,6 +452,9 @@ TransferOutcome QtNetworkAccessTask::Conclude(const PendingRequest& pending, boo
         outcome.statusCode = pending.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         outcome.reasonPhrase =
             pending.reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().toStdString();
+        for (const QNetworkReply::RawHeaderPair& field : pending.reply->rawHeaderPairs()) {
+            outcome.headers.emplace_back(field.first.toStdString(), field.second.toStdString());
+        }
         error = pending.reply->error();
     }
     if (outcome.statusCode != 0 && outcome.statusCode / 100 != 2) {
