@@ -3,6 +3,7 @@
 #include "framework/net/HttpRequest.h"
 #include "framework/net/HttpRequestHelper.h"
 #include "framework/net/HttpResponse.h"
+#include "framework/net/UrlForLog.h"
 #include "framework/object/ErrorHandling.h"
 
 namespace quenna::net {
@@ -94,7 +95,7 @@ void HttpClient::LogFailure(HRESULT result, IHttpRequest* request, IHttpResponse
     if (!logger_.HasLogger()) return;
     std::string url;
     RunGuarded([&] {
-        url = HttpRequestHelper::UrlForLog(HttpRequestHelper(request).BuildUrl());
+        url = UrlForLog(HttpRequestHelper(request).BuildUrl());
         return S_OK;
     });
     int32_t status = 0;

@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <algorithm>
 #include <charconv>
 
 #include "framework/object/QuennaException.h"
@@ -50,16 +49,6 @@ int64_t HttpRequestData::RangeStart() const {
         return error == std::errc() && end != first && start >= 0 ? start : -1;
     }
     return -1;
-}
-
-std::string HttpRequestHelper::UrlForLog(std::string url) {
-    url.resize(std::min(url.find_first_of("?#"), url.size()));
-    const size_t authority = url.find("://");
-    if (authority == std::string::npos) return url;
-    const size_t pathStart = url.find('/', authority + 3);
-    const size_t at = url.rfind('@', pathStart);
-    if (at != std::string::npos && at > authority) url.erase(authority + 3, at - authority - 2);
-    return url;
 }
 
 std::string HttpRequestHelper::PercentEncode(const std::string& text) {

@@ -42,8 +42,6 @@ public:
     HttpRequestData Read() const;
 
     static std::string PercentEncode(const std::string& text);
-    // The URL without user information, query or fragment: what may go into a log.
-    static std::string UrlForLog(std::string url);
 
 private:
     ComPtr<IHttpRequest> request_;
