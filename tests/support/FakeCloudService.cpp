@@ -373,7 +373,7 @@ bool FakeCloudService::FindFault(FakeRoute route, int32_t page, const std::strin
         const auto found = faults_.find(key);
         if (found == faults_.end()) continue;
         PlacedFault& placed = found->second;
-        if (placed.fault.times > 0 && placed.met >= placed.fault.times) return false;
+        if (placed.fault.times > 0 && placed.met >= placed.fault.times) continue;
         ++placed.met;
         fault = placed.fault;
         return true;

@@ -65,7 +65,8 @@ struct FakeFault {
     uint64_t afterBytes = 0;
     size_t throttleChunk = 0;  // above 0: the bytes a throttled answer sends at a time
     // Above 0: only the first `times` requests to the place meet the fault;
-    // later ones are answered normally.
+    // later ones meet the route's fault for every page and file, if one is
+    // set, else its normal answer.
     int times = 0;
 };
 
