@@ -48,63 +48,30 @@ TEST_F(FileDownloadTest, ABrokenTransferResumesFromTheFirstMissingByte) {
     EXPECT_EQ("", RequestsFor(url)[0].Header("ignoreTraffic"));
 }
 
-// Forwards to a real client and keeps the time-out of every download.
-class TimeoutRecordingClient final : public quenna::Implements<quenna::net::IHttpClient> {
-public:
-    explicit TimeoutRecordingClient(quenna::net::IHttpClient* client) : client_(client) {}
-
-    HRESULT CreateRequest(uint32_t method, quenna::net::IHttpRequest** request) override {
-        return client_->CreateRequest(method, request);
-    }
-    HRESULT SendRequest(quenna::net::IHttpRequest* request, quenna::net::IHttpResponse** response,
-                        uint32_t timeoutMs) override {
-        return client_->SendRequest(request, response, timeoutMs);
-    }
-    HRESULT Abort(uint64_t requestId) override { return client_->Abort(requestId); }
-    HRESULT Download(quenna::net::IHttpRequest* request, quenna::net::IHttpDownloadEventListener* listener,
-                     quenna::net::IHttpResponse** response, int32_t timeoutMs) override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            timeouts_.push_back(timeoutMs);
-        }
-        return client_->Download(request, listener, response, timeoutMs);
-    }
-    HRESULT Upload(quenna::net::IHttpRequest* request, quenna::net::IHttpUploadEventListener* listener,
-                   quenna::net::IHttpResponse** response) override {
-        return client_->Upload(request, listener, response);
-    }
-    HRESULT GetNetworkCredential(quenna::net::INetworkCredential** credential) override {
-        return client_->GetNetworkCredential(credential);
-    }
-    HRESULT GetNetworkProxySettings(quenna::net::INetworkProxySettings** settings) override {
-        return client_->GetNetworkProxySettings(settings);
-    }
-
-    std::vector<int32_t> Timeouts() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return timeouts_;
-    }
-
-private:
-    ComPtr<quenna::net::IHttpClient> client_;
-    mutable std::mutex mutex_;
-    std::vector<int32_t> timeouts_;
-};
-
 TEST_F(FileDownloadTest, AStallIsRetriedAtOnceWithTheShortTimeOutAndAnotherFailureRestoresTheCallers) {
     const uint64_t size = MiB;
     const std::string url = AddFile("stalled.bin", size);
     // The first answer stalls after 256 KiB; the next one breaks off after 256 KiB more.
     fake_.SetFault({FakeRoute::FtpFile, 0, "stalled.bin"}, TransferFault(HttpFault::Stall, 256 * 1024));
     fake_.SetFault({FakeRoute::FtpFile}, TransferFault(HttpFault::DropConnection, 256 * 1024));
-    auto recording = quenna::MakeObject<TimeoutRecordingClient>(client_.Get());
+    std::mutex mutex;
+    std::vector<int32_t> timeouts;
+    auto recording = quenna::MakeObject<ForwardingHttpClient>(client_.Get());
+    recording->OnDownload([&](quenna::net::IHttpRequest* request, quenna::net::IHttpDownloadEventListener* listener,
+                              quenna::net::IHttpResponse** response, int32_t timeoutMs) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            timeouts.push_back(timeoutMs);
+        }
+        return client_->Download(request, listener, response, timeoutMs);
+    });
     ASSERT_EQ(S_OK, service_->SetHttpClient(recording.Get()));
     const std::string target = folder_.File("stalled.bin");
     auto downloader = NewDownloader();
     ASSERT_EQ(S_OK, downloader->StartDownload(url.c_str(), false, target.c_str(), true, 0, 3000));
     EXPECT_EQ(FileDownloadCompleted, WaitForEnd(downloader.Get()));
     EXPECT_TRUE(ReadWholeFile(target) == Served(size));
-    EXPECT_EQ((std::vector<int32_t>{3000, 1000, 3000}), recording->Timeouts());
+    EXPECT_EQ((std::vector<int32_t>{3000, 1000, 3000}), timeouts);
     EXPECT_EQ((std::vector<std::string>{"", "bytes=262144-", "bytes=524288-"}), RangesAsked(url));
 }
 
