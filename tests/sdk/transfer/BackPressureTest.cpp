@@ -93,8 +93,9 @@ TEST_F(BackPressureTest, ASlowDiskKeepsTheWriteQueueUnderItsCap) {
     const uint64_t size = 96 * MiB;
     const std::string url = AddFile("queue.bin", size);
     const std::string target = folder_.File("queue.bin");
-    WriteGate gate;
     auto downloader = NewDownloader();
+    // After the downloader: opens before the downloader's destructor waits for the write-file thread.
+    WriteGate gate;
     downloader->SetBeforeWrite(gate.Hook());
     ASSERT_EQ(S_OK, downloader->StartDownload(url.c_str(), false, target.c_str(), true, 0, 10000));
     ASSERT_TRUE(WaitUntil([&] { return downloader->GetState() == FileDownloadSuspended; }));

@@ -113,7 +113,8 @@ private:
 };
 
 // Holds the write-file thread before each chunk until it is opened; opens
-// itself when it goes, so that no test leaves a thread waiting.
+// itself when it goes, so that no test leaves a thread waiting (declare it
+// after the downloader it holds).
 class WriteGate {
 public:
     ~WriteGate() { Open(); }

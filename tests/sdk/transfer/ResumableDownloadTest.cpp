@@ -93,8 +93,9 @@ TEST_P(StartOffsetTest, TheFileGoesOnFromWhatItHolds) {
     if (c.bytesOnDisk >= 0) {
         WriteWholeFile(target, Served(c.bytesOnDisk) + (c.garbageAfter ? std::string(500, 'x') : ""));
     }
-    WriteGate gate;
     auto downloader = NewDownloader();
+    // After the downloader: opens before the downloader's destructor waits for the write-file thread.
+    WriteGate gate;
     downloader->SetBeforeWrite(gate.Hook());
     ASSERT_EQ(S_OK, downloader->StartDownload(url.c_str(), false, target.c_str(), true, c.startOffset, 10000));
     if (c.bytesOnDisk >= c.startOffset) {
