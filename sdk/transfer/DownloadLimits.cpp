@@ -1,5 +1,7 @@
 #include "sdk/transfer/DownloadLimits.h"
 
+#include <optional>
+
 #include "platform/SystemProbe.h"
 
 namespace Corvane::SDK {
@@ -7,15 +9,23 @@ namespace {
 
 constexpr int BytesToMegabytes = 20;
 
-// The probe answers 0 when it cannot read a figure: no figure trips anything.
-int64_t AvailableMegabytes(bool& known) {
+// Nothing when the probe cannot read the figure (it answers 0): no figure trips anything.
+std::optional<int64_t> AvailableMegabytes() {
     const uint64_t bytes = platform::CurrentSystemProbe().AvailablePhysicalMemory();
-    known = bytes != 0;
+    if (bytes == 0) return std::nullopt;
     return static_cast<int64_t>(bytes >> BytesToMegabytes);
 }
 
 int64_t PrivateMegabytes() {
     return static_cast<int64_t>(platform::CurrentSystemProbe().PrivateMemory() >> BytesToMegabytes);
+}
+
+// "Upper Limit Queue : FreeSize=2900 MB, LimitSize=3000 MB, FileName=clip.mp4" and its kin.
+void LogLimit(const quenna::logging::LoggerHelper& logger, const char* edge, const char* measure, const char* figure,
+              int64_t megabytes, int64_t limitMegabytes, const std::string& fileName) {
+    logger.At(__FILE__, __LINE__)
+        .Info("%s Limit %s : %s=%lld MB, LimitSize=%lld MB, FileName=%s", edge, measure, figure,
+              static_cast<long long>(megabytes), static_cast<long long>(limitMegabytes), fileName.c_str());
 }
 
 }  // namespace
@@ -46,10 +56,9 @@ bool DownloadLimits::CheckUpper(int64_t queuedBytes, const std::string& fileName
         used = private_;
     }
     // The probe is read without the lock: it may read files.
-    bool freeKnown = false;
-    const int64_t freeMB = available.InForce() ? AvailableMegabytes(freeKnown) : 0;
+    const std::optional<int64_t> freeMB = available.InForce() ? AvailableMegabytes() : std::nullopt;
     const int64_t usedMB = used.InForce() ? PrivateMegabytes() : 0;
-    const bool availableTrips = available.InForce() && freeKnown && freeMB < available.upper;
+    const bool availableTrips = freeMB && *freeMB < available.upper;
     const bool privateTrips = used.InForce() && usedMB > used.upper;
     const bool queueTrips = queuedBytes > WriteQueueCapBytes;
     {
@@ -58,19 +67,11 @@ bool DownloadLimits::CheckUpper(int64_t queuedBytes, const std::string& fileName
         privateTripped_ = privateTripped_ || privateTrips;
         queueTripped_ = queueTripped_ || queueTrips;
     }
-    const auto log = logger_.At(__FILE__, __LINE__);
-    if (availableTrips) {
-        log.Info("Upper Limit Queue : FreeSize=%lld MB, LimitSize=%d MB, FileName=%s", static_cast<long long>(freeMB),
-                 available.upper, fileName.c_str());
-    }
-    if (privateTrips) {
-        log.Info("Upper Limit AppMem : UsedSize=%lld MB, LimitSize=%d MB, FileName=%s", static_cast<long long>(usedMB),
-                 used.upper, fileName.c_str());
-    }
+    if (availableTrips) LogLimit(logger_, "Upper", "Queue", "FreeSize", *freeMB, available.upper, fileName);
+    if (privateTrips) LogLimit(logger_, "Upper", "AppMem", "UsedSize", usedMB, used.upper, fileName);
     if (queueTrips) {
-        log.Info("Upper Limit WriteQueue : QueuedSize=%lld MB, LimitSize=%lld MB, FileName=%s",
-                 static_cast<long long>(queuedBytes >> BytesToMegabytes),
-                 static_cast<long long>(WriteQueueCapBytes >> BytesToMegabytes), fileName.c_str());
+        LogLimit(logger_, "Upper", "WriteQueue", "QueuedSize", queuedBytes >> BytesToMegabytes,
+                 WriteQueueCapBytes >> BytesToMegabytes, fileName);
     }
     return availableTrips || privateTrips || queueTrips;
 }
@@ -92,10 +93,9 @@ bool DownloadLimits::CheckLower(int64_t queuedBytes, const std::string& fileName
     // A limit switched off while it held the download back no longer holds it.
     const bool watchAvailable = availableTripped && available.InForce();
     const bool watchPrivate = privateTripped && used.InForce();
-    bool freeKnown = false;
-    const int64_t freeMB = watchAvailable ? AvailableMegabytes(freeKnown) : 0;
+    const std::optional<int64_t> freeMB = watchAvailable ? AvailableMegabytes() : std::nullopt;
     const int64_t usedMB = watchPrivate ? PrivateMegabytes() : 0;
-    if ((watchAvailable && !(freeKnown && freeMB > available.lower)) || (watchPrivate && usedMB >= used.lower) ||
+    if ((watchAvailable && !(freeMB && *freeMB > available.lower)) || (watchPrivate && usedMB >= used.lower) ||
         (queueTripped && queuedBytes >= WriteQueueResumeBytes)) {
         return false;
     }
@@ -103,19 +103,11 @@ bool DownloadLimits::CheckLower(int64_t queuedBytes, const std::string& fileName
         std::lock_guard<std::mutex> lock(mutex_);
         availableTripped_ = privateTripped_ = queueTripped_ = false;
     }
-    const auto log = logger_.At(__FILE__, __LINE__);
-    if (watchAvailable) {
-        log.Info("Lower Limit Queue : FreeSize=%lld MB, LimitSize=%d MB, FileName=%s", static_cast<long long>(freeMB),
-                 available.lower, fileName.c_str());
-    }
-    if (watchPrivate) {
-        log.Info("Lower Limit AppMem : UsedSize=%lld MB, LimitSize=%d MB, FileName=%s", static_cast<long long>(usedMB),
-                 used.lower, fileName.c_str());
-    }
+    if (watchAvailable) LogLimit(logger_, "Lower", "Queue", "FreeSize", *freeMB, available.lower, fileName);
+    if (watchPrivate) LogLimit(logger_, "Lower", "AppMem", "UsedSize", usedMB, used.lower, fileName);
     if (queueTripped) {
-        log.Info("Lower Limit WriteQueue : QueuedSize=%lld MB, LimitSize=%lld MB, FileName=%s",
-                 static_cast<long long>(queuedBytes >> BytesToMegabytes),
-                 static_cast<long long>(WriteQueueResumeBytes >> BytesToMegabytes), fileName.c_str());
+        LogLimit(logger_, "Lower", "WriteQueue", "QueuedSize", queuedBytes >> BytesToMegabytes,
+                 WriteQueueResumeBytes >> BytesToMegabytes, fileName);
     }
     return true;
 }

@@ -33,10 +33,13 @@ using Clock = std::chrono::steady_clock;
 struct FileDownloader::Job {
     enum class Kind { Resumable, Range, Post };
 
-    Kind kind = Kind::Resumable;
-    const char* source = "";  // the error object's source
+    Job(Kind kind, const char* source, const char* url, bool absoluteUrl, const char* localPath)
+        : kind(kind), source(source), url(url), absoluteUrl(absoluteUrl), localPath(localPath) {}
+
+    Kind kind;
+    const char* source;  // the error object's source
     std::string url;
-    bool absoluteUrl = false;
+    bool absoluteUrl;
     std::string localPath;
     bool ignoreTraffic = false;
     int64_t startOffset = 0;  // as given, for the log
@@ -148,6 +151,13 @@ std::string PasswordDocument(const std::string& password) {
     return PrintCompact(document);
 }
 
+// The argument checks of every start.
+HRESULT CheckTarget(const char* url, const char* localPath) {
+    if (url == nullptr || localPath == nullptr) return E_POINTER;
+    if (*url == '\0' || *localPath == '\0') return E_INVALIDARG;
+    return S_OK;
+}
+
 bool IsFinal(int32_t state) {
     return state == FileDownloadCompleted || state == FileDownloadStopped || state == FileDownloadFailed;
 }
@@ -179,15 +189,9 @@ HRESULT FileDownloader::GetErrorInfo(quenna::IErrorInfo** out) {
 
 HRESULT FileDownloader::StartDownload(const char* url, bool absoluteUrl, const char* localPath, bool ignoreTraffic,
                                       int64_t startOffset, int32_t timeoutMs) {
-    if (url == nullptr || localPath == nullptr) return E_POINTER;
-    if (*url == '\0' || *localPath == '\0') return E_INVALIDARG;
+    if (const HRESULT refused = CheckTarget(url, localPath); refused != S_OK) return refused;
     return quenna::RunGuarded([&] {
-        Job job;
-        job.kind = Job::Kind::Resumable;
-        job.source = "FileDownloader::StartDownload";
-        job.url = url;
-        job.absoluteUrl = absoluteUrl;
-        job.localPath = localPath;
+        Job job(Job::Kind::Resumable, "FileDownloader::StartDownload", url, absoluteUrl, localPath);
         job.ignoreTraffic = ignoreTraffic;
         job.startOffset = startOffset;
         job.position = std::max<int64_t>(0, startOffset);
@@ -198,15 +202,9 @@ HRESULT FileDownloader::StartDownload(const char* url, bool absoluteUrl, const c
 
 HRESULT FileDownloader::StartRangeDownload(const char* url, bool absoluteUrl, const char* localPath,
                                            const char* range, bool ignoreTraffic) {
-    if (url == nullptr || localPath == nullptr) return E_POINTER;
-    if (*url == '\0' || *localPath == '\0') return E_INVALIDARG;
+    if (const HRESULT refused = CheckTarget(url, localPath); refused != S_OK) return refused;
     return quenna::RunGuarded([&] {
-        Job job;
-        job.kind = Job::Kind::Range;
-        job.source = "FileDownloader::StartRangeDownload";
-        job.url = url;
-        job.absoluteUrl = absoluteUrl;
-        job.localPath = localPath;
+        Job job(Job::Kind::Range, "FileDownloader::StartRangeDownload", url, absoluteUrl, localPath);
         job.ignoreTraffic = ignoreTraffic;
         if (range != nullptr) job.range = range;
         return Start(std::move(job));
@@ -215,15 +213,9 @@ HRESULT FileDownloader::StartRangeDownload(const char* url, bool absoluteUrl, co
 
 HRESULT FileDownloader::StartDownloadByPost(const char* url, bool absoluteUrl, const char* localPath,
                                             const char* password) {
-    if (url == nullptr || localPath == nullptr) return E_POINTER;
-    if (*url == '\0' || *localPath == '\0') return E_INVALIDARG;
+    if (const HRESULT refused = CheckTarget(url, localPath); refused != S_OK) return refused;
     return quenna::RunGuarded([&] {
-        Job job;
-        job.kind = Job::Kind::Post;
-        job.source = "FileDownloader::StartDownloadByPost";
-        job.url = url;
-        job.absoluteUrl = absoluteUrl;
-        job.localPath = localPath;
+        Job job(Job::Kind::Post, "FileDownloader::StartDownloadByPost", url, absoluteUrl, localPath);
         job.ignoreTraffic = true;
         if (password != nullptr) job.password = password;
         return Start(std::move(job));
