@@ -15,7 +15,6 @@
 // system's temporary folder by default) and are removed at the end.
 
 #include <QCoreApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -36,9 +35,9 @@
 
 namespace {
 
+using Corvane::SDK::FileDownloader;
 using quenna::ComPtr;
 using quenna::MakeObject;
-using Corvane::SDK::FileDownloader;
 
 struct Measurement {
     double seconds = 0;
@@ -132,11 +131,12 @@ struct Series {
 };
 
 void PrintRatios(const char* name, const Series& curl, const Series& ours) {
-    std::printf("%s: median wall %.2f s vs curl %.2f s (%.3f), CPU %.2f s vs %.2f s (%.3f), "
-                "peak %.1f MiB vs %.1f MiB (%.2f)\n",
-                name, Median(ours.seconds), Median(curl.seconds), Median(ours.seconds) / Median(curl.seconds),
-                Median(ours.cpu), Median(curl.cpu), Median(ours.cpu) / Median(curl.cpu), Median(ours.peak),
-                Median(curl.peak), Median(ours.peak) / Median(curl.peak));
+    std::printf(
+        "%s: median wall %.2f s vs curl %.2f s (%.3f), CPU %.2f s vs %.2f s (%.3f), "
+        "peak %.1f MiB vs %.1f MiB (%.2f)\n",
+        name, Median(ours.seconds), Median(curl.seconds), Median(ours.seconds) / Median(curl.seconds), Median(ours.cpu),
+        Median(curl.cpu), Median(ours.cpu) / Median(curl.cpu), Median(ours.peak), Median(curl.peak),
+        Median(ours.peak) / Median(curl.peak));
 }
 
 }  // namespace
@@ -165,8 +165,10 @@ int main(int argc, char** argv) {
         } else if (option == "--throttle") {
             throttle = std::atof(argv[i + 1]);
         } else {
-            std::fprintf(stderr, "usage: %s [--size BYTES] [--parallel-size BYTES] [--rounds N] [--dir FOLDER] "
-                                 "[--throttle MB_PER_S]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--size BYTES] [--parallel-size BYTES] [--rounds N] [--dir FOLDER] "
+                         "[--throttle MB_PER_S]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -233,8 +235,8 @@ int main(int argc, char** argv) {
             allGood = allGood && good;
             c.curlSeries.Add(curl);
             c.ourSeries.Add(ours);
-            std::printf("%5d %-24s %7.2f %7.2f %9.2f %9.2f %9.1f %9.1f%s\n", round, c.name, curl.seconds,
-                        ours.seconds, curl.cpuSeconds, ours.cpuSeconds, curl.peakMiB, ours.peakMiB,
+            std::printf("%5d %-24s %7.2f %7.2f %9.2f %9.2f %9.1f %9.1f%s\n", round, c.name, curl.seconds, ours.seconds,
+                        curl.cpuSeconds, ours.cpuSeconds, curl.peakMiB, ours.peakMiB,
                         good ? "" : "  (a file differs or a side failed)");
             std::fflush(stdout);
         }
@@ -246,11 +248,10 @@ int main(int argc, char** argv) {
     const Measurement throttled = Measure({self, "--client", throttleText, server.Url("/part1"), out("slow")}, report);
     const bool slowGood = throttled.ran && SameFile(out("slow"), part);
     std::filesystem::remove(out("slow"));
-    std::printf("idle program: peak %.1f MiB; (a) median peak %.1f MiB above it, (b) %.1f MiB above it\n",
-                idle.peakMiB, Median(cases[0].ourSeries.peak) - idle.peakMiB,
-                Median(cases[1].ourSeries.peak) - idle.peakMiB);
-    std::printf("one file with the writer held to %.0f MB/s: %.2f s, peak %.1f MiB (%.1f MiB above idle)%s\n",
-                throttle, throttled.seconds, throttled.peakMiB, throttled.peakMiB - idle.peakMiB,
+    std::printf("idle program: peak %.1f MiB; (a) median peak %.1f MiB above it, (b) %.1f MiB above it\n", idle.peakMiB,
+                Median(cases[0].ourSeries.peak) - idle.peakMiB, Median(cases[1].ourSeries.peak) - idle.peakMiB);
+    std::printf("one file with the writer held to %.0f MB/s: %.2f s, peak %.1f MiB (%.1f MiB above idle)%s\n", throttle,
+                throttled.seconds, throttled.peakMiB, throttled.peakMiB - idle.peakMiB,
                 slowGood ? "" : "  (the file differs or it failed)");
 
     server.Stop();

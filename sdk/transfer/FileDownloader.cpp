@@ -112,8 +112,8 @@ bool StartAgain(FILE* file) {
 }
 
 int32_t ClampToInt32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 float Percent(int64_t part, int64_t whole) {
@@ -166,7 +166,9 @@ bool IsFinal(int32_t state) {
 
 FileDownloader::FileDownloader(ComPtr<WebService> webService) : webService_(std::move(webService)) {}
 
-FileDownloader::~FileDownloader() { quenna::RunGuarded([this] { return Stop(); }); }
+FileDownloader::~FileDownloader() {
+    quenna::RunGuarded([this] { return Stop(); });
+}
 
 int32_t FileDownloader::GetState() {
     std::lock_guard<std::mutex> lock(stateMutex_);
@@ -200,8 +202,8 @@ HRESULT FileDownloader::StartDownload(const char* url, bool absoluteUrl, const c
     });
 }
 
-HRESULT FileDownloader::StartRangeDownload(const char* url, bool absoluteUrl, const char* localPath,
-                                           const char* range, bool ignoreTraffic) {
+HRESULT FileDownloader::StartRangeDownload(const char* url, bool absoluteUrl, const char* localPath, const char* range,
+                                           bool ignoreTraffic) {
     if (const HRESULT refused = CheckTarget(url, localPath); refused != S_OK) return refused;
     return quenna::RunGuarded([&] {
         Job job(Job::Kind::Range, "FileDownloader::StartRangeDownload", url, absoluteUrl, localPath);
@@ -260,7 +262,8 @@ HRESULT FileDownloader::Start(Job job) {
     try {
         if (queued) {
             downloadThread_ = std::thread([this, shared] { RunResumable(*shared); });
-            writeThread_ = std::thread([this, shared, beforeWrite = beforeWrite_] { RunWriteFile(*shared, beforeWrite); });
+            writeThread_ =
+                std::thread([this, shared, beforeWrite = beforeWrite_] { RunWriteFile(*shared, beforeWrite); });
         } else {
             downloadThread_ = std::thread([this, shared] { RunDirect(*shared); });
         }
@@ -551,7 +554,8 @@ FileDownloader::AttemptEnd FileDownloader::SendAttempt(const Job& job, int64_t p
     const HRESULT built = connection.CreateRequest(method, job.url, job.absoluteUrl, request.Put());
     if (FAILED(built)) {
         if (job.kind == Job::Kind::Resumable) {
-            logger_.At(__FILE__, __LINE__).Warning("Failed to create HTTP Request.(0x%08X)", static_cast<uint32_t>(built));
+            logger_.At(__FILE__, __LINE__)
+                .Warning("Failed to create HTTP Request.(0x%08X)", static_cast<uint32_t>(built));
         }
         throw NetworkException("Failed to create HTTP request.", built);
     }

@@ -16,8 +16,8 @@
 //   locks. Only the callers' own lock is held across joins: no worker takes it.
 
 #include <chrono>
-#include <cstdio>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <optional>

@@ -151,12 +151,13 @@ TEST_F(HttpDownloadTest, TheAnswersHeaderFieldsComeWithTheResponse) {
     client_->Download(request.Get(), listener.Get(), response.Put(), 0);
     ComPtr<IHttpResponseHeaders> headers;
     ASSERT_EQ(S_OK, response.As(headers));
+    const auto header = [&](const char* name, std::string& value) {
+        return ReadText([&](char* b, int32_t n, int32_t* o) { return headers->GetHeader(name, b, n, o); }, value);
+    };
     std::string value;
-    EXPECT_EQ(S_OK, ReadText([&](char* b, int32_t n, int32_t* o) { return headers->GetHeader("content-range", b, n, o); },
-                             value));
+    EXPECT_EQ(S_OK, header("content-range", value));
     EXPECT_EQ("bytes */" + std::to_string(FileSize), value);
-    EXPECT_EQ(S_FALSE, ReadText([&](char* b, int32_t n, int32_t* o) { return headers->GetHeader("X-None", b, n, o); },
-                                value));
+    EXPECT_EQ(S_FALSE, header("X-None", value));
     EXPECT_EQ("", value);
     EXPECT_EQ("", listener->Data());
 }

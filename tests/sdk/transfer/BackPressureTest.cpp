@@ -49,7 +49,7 @@ TEST_F(BackPressureTest, ALimitTrippedMidFileResumesWithARangeFromTheBytesReceiv
     probe_.SetPrivateRule([&] {
         if (recovered) return 100 * TestSystemProbe::MB;
         return watched->GetProgress().receivedBytes >= int64_t(MiB) ? 900 * TestSystemProbe::MB
-                                                                   : 100 * TestSystemProbe::MB;
+                                                                    : 100 * TestSystemProbe::MB;
     });
     ASSERT_EQ(S_OK, downloader->StartDownload(url.c_str(), false, target.c_str(), true, 0, 10000));
     ASSERT_TRUE(WaitUntil([&] { return downloader->GetState() == FileDownloadSuspended; }));

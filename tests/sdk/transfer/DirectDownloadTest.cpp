@@ -81,7 +81,8 @@ TEST_F(FileDownloadTest, APostDownloadSendsThePasswordAsAnXmlDocument) {
         const char* password;
         std::string body;
     };
-    for (const Case& c : {Case{"password", "p<&>\"w", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><password>p&lt;&amp;&gt;\"w</password>"},
+    for (const Case& c : {Case{"password", "p<&>\"w",
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><password>p&lt;&amp;&gt;\"w</password>"},
                           Case{"no password", nullptr, ""}}) {
         fake_.ClearRequests();
         const std::string target = folder_.File("profile.zip");
@@ -111,8 +112,7 @@ TEST_F(FileDownloadTest, DownloadFileFetchesBelowTheFtpRootAndHandsOutTheDownloa
         {"whole", "clips/day one.bin", nullptr, S_OK, Served(FileSize), ""},
         {"empty range", "clips/day one.bin", "", S_OK, Served(FileSize), ""},
         {"range", "clips/day one.bin", "bytes=10-19", S_OK, Served(20, 10), ""},
-        {"missing", "clips/none.bin", nullptr, E_FAIL, "",
-         "[0x80004005] [0xA0050024] HTTP Response : 404 Not Found"},
+        {"missing", "clips/none.bin", nullptr, E_FAIL, "", "[0x80004005] [0xA0050024] HTTP Response : 404 Not Found"},
         {"missing range", "clips/none.bin", "bytes=0-9", E_FAIL, "",
          "[0x80004005] [0xA0050015] Failed to send HTTP request. : 404 Not Found"},
     };
@@ -143,11 +143,10 @@ TEST_F(FileDownloadTest, DownloadFileRefusesWhatItCannotAskFor) {
         const char* local;
         HRESULT result;
     };
-    for (const Case& c : {Case{"null remote", nullptr, target.c_str(), E_POINTER},
-                          Case{"null local", "a.bin", nullptr, E_POINTER},
-                          Case{"empty remote", "", target.c_str(), E_INVALIDARG},
-                          Case{"empty local", "a.bin", "", E_INVALIDARG},
-                          Case{"a step up", "../rest/services", target.c_str(), E_INVALIDARG}}) {
+    for (const Case& c :
+         {Case{"null remote", nullptr, target.c_str(), E_POINTER}, Case{"null local", "a.bin", nullptr, E_POINTER},
+          Case{"empty remote", "", target.c_str(), E_INVALIDARG}, Case{"empty local", "a.bin", "", E_INVALIDARG},
+          Case{"a step up", "../rest/services", target.c_str(), E_INVALIDARG}}) {
         const Failure failure = RunWithErrorInfo(
             [&](quenna::IErrorInfo** info) { return service_->DownloadFile(c.remote, c.local, nullptr, info); });
         EXPECT_EQ(c.result, failure.result) << c.name;
@@ -183,7 +182,8 @@ TEST_F(FileDownloadTest, AFreshDownloaderRefusesBadArgumentsAndHasNothingToStop)
     const std::string target = folder_.File("x.bin");
     using Start = std::function<HRESULT(const char* url, const char* path)>;
     const std::vector<std::pair<const char*, Start>> starts = {
-        {"StartDownload", [&](const char* u, const char* p) { return downloader->StartDownload(u, false, p, true, 0, 0); }},
+        {"StartDownload",
+         [&](const char* u, const char* p) { return downloader->StartDownload(u, false, p, true, 0, 0); }},
         {"StartRangeDownload",
          [&](const char* u, const char* p) { return downloader->StartRangeDownload(u, false, p, nullptr, true); }},
         {"StartDownloadByPost",
@@ -254,9 +254,9 @@ TEST_F(FileDownloadTest, LogsTheDownloadWithoutTheQueryOfItsUrl) {
         EXPECT_EQ(std::string::npos, record.message.find("t0ps3cret")) << record.message;
         messages.push_back(record.message);
     }
-    EXPECT_NE(messages.end(), std::find(messages.begin(), messages.end(),
-                                        "Start download thread : StartPos=0, URL=/ftproot/logged.bin, FileName=" +
-                                            target));
+    EXPECT_NE(messages.end(),
+              std::find(messages.begin(), messages.end(),
+                        "Start download thread : StartPos=0, URL=/ftproot/logged.bin, FileName=" + target));
     EXPECT_EQ("Stop download : FileName=" + target, messages.back());
     ASSERT_EQ(S_OK, static_cast<ILogCtrl*>(downloader.Get())->SetLogManager(nullptr));
 }

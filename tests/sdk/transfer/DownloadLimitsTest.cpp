@@ -46,15 +46,12 @@ TEST_P(LimitPairTest, IsKeptOnlyInItsOwnOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, LimitPairTest,
-    ::testing::Values(PairCase{"QueueUpperBelowLower", true, 3, 5, true},
-                      PairCase{"QueueEqual", true, 4, 4, true},
-                      PairCase{"QueueUpperAboveLower", true, 5, 3, false},
-                      PairCase{"QueueZero", true, 0, 5, false},
+    ::testing::Values(PairCase{"QueueUpperBelowLower", true, 3, 5, true}, PairCase{"QueueEqual", true, 4, 4, true},
+                      PairCase{"QueueUpperAboveLower", true, 5, 3, false}, PairCase{"QueueZero", true, 0, 5, false},
                       PairCase{"AppUpperAboveLower", false, 200, 100, true},
                       PairCase{"AppEqual", false, 150, 150, true},
                       PairCase{"AppUpperBelowLower", false, 100, 200, false},
-                      PairCase{"AppLowerZero", false, 200, 0, false},
-                      PairCase{"AppNegative", false, -1, -5, false}),
+                      PairCase{"AppLowerZero", false, 200, 0, false}, PairCase{"AppNegative", false, -1, -5, false}),
     [](const ::testing::TestParamInfo<PairCase>& info) { return info.param.name; });
 
 TEST_F(DownloadLimitsTest, AvailableMemoryTripsBelowItsUpperValueAndRecoversAboveItsLowerOne) {

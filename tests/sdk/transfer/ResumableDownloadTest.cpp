@@ -107,15 +107,15 @@ TEST_P(StartOffsetTest, TheFileGoesOnFromWhatItHolds) {
     EXPECT_EQ(std::vector<std::string>{c.firstRange}, RangesAsked(url));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Offsets, StartOffsetTest,
-    ::testing::Values(OffsetCase{"Negative", -5, -1, false, ""}, OffsetCase{"Zero", 0, 100, true, ""},
-                      OffsetCase{"Appends", 1000, 1000, false, "bytes=1000-"},
-                      OffsetCase{"CutsWhatFollowsTheOffset", 1000, 1000, true, "bytes=1000-"},
-                      // Appending would leave a gap: the file starts again.
-                      OffsetCase{"FileShorterThanTheOffset", 1000, 400, false, ""},
-                      OffsetCase{"NoFileAtAll", 1000, -1, false, ""}),
-    [](const ::testing::TestParamInfo<OffsetCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Offsets, StartOffsetTest,
+                         ::testing::Values(OffsetCase{"Negative", -5, -1, false, ""},
+                                           OffsetCase{"Zero", 0, 100, true, ""},
+                                           OffsetCase{"Appends", 1000, 1000, false, "bytes=1000-"},
+                                           OffsetCase{"CutsWhatFollowsTheOffset", 1000, 1000, true, "bytes=1000-"},
+                                           // Appending would leave a gap: the file starts again.
+                                           OffsetCase{"FileShorterThanTheOffset", 1000, 400, false, ""},
+                                           OffsetCase{"NoFileAtAll", 1000, -1, false, ""}),
+                         [](const ::testing::TestParamInfo<OffsetCase>& info) { return info.param.name; });
 
 struct StatusCase {
     const char* name;
@@ -286,10 +286,10 @@ TEST_F(FileDownloadTest, StartsAgainAfterADownloadHasEndedButNotWhileOneIsInProg
     ASSERT_TRUE(WaitUntil([&] { return downloader->GetState() == FileDownloadTransferred; }));
     // While the last bytes wait to be written, every start is refused and changes nothing.
     EXPECT_EQ(S_FALSE, downloader->StartDownload(first.c_str(), false, folder_.File("third.bin").c_str(), true, 0, 0));
-    EXPECT_EQ(S_FALSE, downloader->StartRangeDownload(first.c_str(), false, folder_.File("third.bin").c_str(),
-                                                      nullptr, true));
-    EXPECT_EQ(S_FALSE, downloader->StartDownloadByPost(first.c_str(), false, folder_.File("third.bin").c_str(),
-                                                       nullptr));
+    EXPECT_EQ(S_FALSE,
+              downloader->StartRangeDownload(first.c_str(), false, folder_.File("third.bin").c_str(), nullptr, true));
+    EXPECT_EQ(S_FALSE,
+              downloader->StartDownloadByPost(first.c_str(), false, folder_.File("third.bin").c_str(), nullptr));
     gate.Open();
     EXPECT_EQ(FileDownloadCompleted, WaitForEnd(downloader.Get()));
     EXPECT_TRUE(ReadWholeFile(folder_.File("first.bin")) == Served(300 * 1024));
