@@ -1,27 +1,12 @@
 #include "framework/net/HttpClient.h"
 
-#include <algorithm>
-
 #include "framework/net/HttpRequest.h"
 #include "framework/net/HttpRequestHelper.h"
 #include "framework/net/HttpResponse.h"
+#include "framework/net/UrlForLog.h"
 #include "framework/object/ErrorHandling.h"
 
 namespace quenna::net {
-namespace {
-
-// The URL without user information, query or fragment: what may go into a log.
-std::string UrlForLog(std::string url) {
-    url.resize(std::min(url.find_first_of("?#"), url.size()));
-    const size_t authority = url.find("://");
-    if (authority == std::string::npos) return url;
-    const size_t pathStart = url.find('/', authority + 3);
-    const size_t at = url.rfind('@', pathStart);
-    if (at != std::string::npos && at > authority) url.erase(authority + 3, at - authority - 2);
-    return url;
-}
-
-}  // namespace
 
 HttpClient::HttpClient(const char* loggerName)
     : loggerName_(loggerName),

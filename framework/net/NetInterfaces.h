@@ -72,6 +72,21 @@ protected:
     ~IHttpResponse() = default;
 };
 
+// The header fields of an answer, as the last answer of a redirect chain
+// brought them. Answered by the responses of the client (QueryInterface from
+// IHttpResponse); empty when no answer came.
+struct IHttpResponseHeaders : IUnknown {
+    static constexpr GUID Iid = MakeGuid("{4124359A-322A-401A-B226-C6BB2BFA0B6E}");
+
+    // The value of the first field of that name (compared without case), as
+    // a text getter; S_FALSE with an empty text when there is none.
+    virtual HRESULT GetHeader(const char* name, char* buffer, int32_t size, int32_t* length) = 0;
+    virtual HRESULT AddHeader(const char* name, const char* value) = 0;
+
+protected:
+    ~IHttpResponseHeaders() = default;
+};
+
 // The user name and password that answer a server's authentication request.
 struct INetworkCredential : IUnknown {
     static constexpr GUID Iid = MakeGuid("{CC5449F1-BA53-456E-A654-349913BB1170}");

@@ -81,6 +81,10 @@ HRESULT QtHttpClient::Transfer(IHttpRequest* request, TransferOrder order, IHttp
     response->SetStatusCode(outcome.statusCode);
     response->SetReasonPhrase(outcome.reasonPhrase.c_str());
     response->SetBody(outcome.body.data(), static_cast<int32_t>(outcome.body.size()));
+    ComPtr<IHttpResponseHeaders> headers;
+    if (SUCCEEDED(QueryInterfaceAs(response, headers.Put()))) {
+        for (const auto& [name, value] : outcome.headers) headers->AddHeader(name.c_str(), value.c_str());
+    }
     return outcome.result;
 }
 

@@ -112,19 +112,27 @@ int64_t ContentLength(const QByteArray& value) {
     return error == std::errc() && end == text.data() + text.size() && length >= 0 ? length : -1;
 }
 
-// The length of the range that "bytes first-last/size" names, or -1.
-int64_t RangeLength(const QByteArray& contentRange) {
+// The bytes that "bytes first-last/size" names; both -1 when it names none.
+struct ByteRange {
+    int64_t first = -1;
+    int64_t last = -1;
+
+    int64_t Length() const { return first < 0 ? -1 : last - first + 1; }
+};
+
+ByteRange ParseContentRange(const QByteArray& contentRange) {
     const std::string text = contentRange.trimmed().toStdString();
     constexpr std::string_view unit = "bytes ";
-    if (text.compare(0, unit.size(), unit) != 0) return -1;
+    if (text.compare(0, unit.size(), unit) != 0) return {};
     const char* const end = text.data() + text.size();
     int64_t first = -1;
     int64_t last = -1;
     const auto [afterFirst, firstError] = std::from_chars(text.data() + unit.size(), end, first);
-    if (firstError != std::errc() || afterFirst == end || *afterFirst != '-') return -1;
+    if (firstError != std::errc() || afterFirst == end || *afterFirst != '-') return {};
     const auto [afterLast, lastError] = std::from_chars(afterFirst + 1, end, last);
-    if (lastError != std::errc() || afterLast == end || *afterLast != '/' || first < 0 || last < first) return -1;
-    return last - first + 1;
+    if (lastError != std::errc() || afterLast == end || *afterLast != '/' || first < 0 || last < first) return {};
+    return {first, last};
+}
 }
 
 }  // namespace
@@ -439,19 +447,21 @@ void QtNetworkAccessTask::LearnAnswer(PendingRequest& pending) {
     }
     pending.answerKnown = true;
     pending.deliver = code / 100 == 2;
+    const int64_t askedFrom = pending.order.request.RangeStart();
+    ByteRange range;
     if (pending.deliver) {
         // Not Qt's parsed Content-Length: after a redirect it can be the
         // length of the redirect's own body.
         pending.contentLength =
             ContentLength(OwnValue(pending.reply->rawHeader("Content-Length"), pending.lengthBeforeAnswer));
         if (code == 206) {
-            pending.rangeLength =
-                RangeLength(OwnValue(pending.reply->rawHeader("Content-Range"), pending.rangeBeforeAnswer));
+            range = ParseContentRange(OwnValue(pending.reply->rawHeader("Content-Range"), pending.rangeBeforeAnswer));
+            pending.rangeLength = range.Length();
         }
     }
-    // The whole entity instead of the bytes asked for: appending it would
-    // corrupt the caller's file.
-    if (code == 200 && pending.order.request.RangeStart() > 0) {
+    // The whole entity, or bytes from another first byte than asked for:
+    // appending them would corrupt the caller's file.
+    if ((code == 200 && askedFrom > 0) || (code == 206 && askedFrom >= 0 && range.first != askedFrom)) {
         pending.deliver = false;
         EndEarly(pending, EndReason::RangeIgnored);
     }
@@ -511,6 +521,9 @@ TransferOutcome QtNetworkAccessTask::Conclude(const PendingRequest& pending, boo
         outcome.statusCode = pending.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         outcome.reasonPhrase =
             pending.reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().toStdString();
+        for (const QNetworkReply::RawHeaderPair& field : pending.reply->rawHeaderPairs()) {
+            outcome.headers.emplace_back(field.first.toStdString(), field.second.toStdString());
+        }
         error = pending.reply->error();
     }
     const HRESULT replyResult = ResultFromNetworkError(error);

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/net/HttpRequestHelper.h"
@@ -58,6 +59,8 @@ struct TransferOutcome {
     // The whole body of a 2xx answer to a plain request; the first bytes of
     // any non-2xx answer, for diagnostics; else empty.
     std::string body;
+    // The answer's header fields in the order they came.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 // The network side of one HTTP client. It lives on the client's network

@@ -67,8 +67,9 @@ constexpr HRESULT QUENNA_E_NET_SERVICE_UNAVAILABLE = MakeResult(0xA0050020u);
 constexpr HRESULT QUENNA_E_NET_UNKNOWN_SERVER = MakeResult(0xA0050021u);
 constexpr HRESULT QUENNA_E_NET_REQUEST_TIMEOUT = MakeResult(0xA0050022u);   // activity limit passed
 constexpr HRESULT QUENNA_E_NET_RENEW_REQUIRED = MakeResult(0xA0050023u);    // new network access due first
-// A request for bytes from N > 0 was answered with the whole entity (200): nothing
-// was delivered, and the caller has to start again from byte 0.
+// A request for bytes from N > 0 was answered with the whole entity (200), or
+// a range request with bytes from another first byte (206): nothing was
+// delivered, and the caller has to start again from byte 0.
 constexpr HRESULT QUENNA_E_NET_RANGE_IGNORED = MakeResult(0xA0050025u);
 
 }  // namespace quenna

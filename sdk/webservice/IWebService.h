@@ -30,7 +30,8 @@
 
 namespace Corvane::SDK {
 
-// Made by the web service for the file transfers; declared with them.
+// Made by the web service for the file transfers; declared with them
+// (sdk/transfer/IFileDownloader.h).
 struct IFileDownloader;
 struct IFileUploader;
 
@@ -104,8 +105,11 @@ struct IWebService : IUnknown {
     virtual HRESULT UpdateUserPassword(const char* userId, const char* password, const char* company,
                                        quenna::IErrorInfo** errorInfo) = 0;
     virtual HRESULT DeleteUser(const char* userId, const char* company, quenna::IErrorInfo** errorInfo) = 0;
-    // A file below the service's FTP root into a local file; range null or
-    // empty fetches it whole.
+    // A file below the service's FTP root (remoteName: "/"-separated path
+    // segments) into a local file; range null or empty fetches it whole,
+    // resuming after broken transfers, a range text with one request. Blocks
+    // until the download has ended: S_OK only when it completed; a failed
+    // download hands out its description inside E_FAIL's.
     virtual HRESULT DownloadFile(const char* remoteName, const char* localPath, const char* range,
                                  quenna::IErrorInfo** errorInfo) = 0;
 

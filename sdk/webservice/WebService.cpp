@@ -4,9 +4,14 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
 #include <utility>
 
+#include "framework/object/ErrorInfoHelper.h"
 #include "framework/object/ResultCodes.h"
+#include "sdk/transfer/FileDownloader.h"
 #include "sdk/webservice/KeyValueCollection.h"
 #include "sdk/webservice/OperationFailure.h"
 #include "sdk/webservice/UrlText.h"
@@ -20,6 +25,10 @@ using quenna::net::NetworkException;
 
 // Sizes above this are reported as this.
 constexpr int64_t LargestReportedSize = 999999999999;
+// The limit of silence of DownloadFile's whole-file download.
+constexpr int32_t DownloadFileTimeoutMs = 10000;
+// How often DownloadFile looks whether its download has ended.
+constexpr std::chrono::milliseconds DownloadFilePoll{50};
 
 bool IsValid(const WebServiceNetworkSettings& settings) {
     if (settings.URL.empty()) return false;
@@ -185,9 +194,51 @@ HRESULT WebService::DeleteShot(int32_t shotId, quenna::IErrorInfo** errorInfo) {
     });
 }
 
+HRESULT WebService::CreateFileDownloader(IFileDownloader** out) {
+    if (!Connect().HasClient()) return quenna::QUENNA_E_WRONG_STATE;
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    return quenna::RunGuarded([&] {
+        *out = quenna::MakeObject<FileDownloader>(ComPtr<WebService>(this)).Detach();
+        return S_OK;
+    });
+}
+
+HRESULT WebService::DownloadFile(const char* remoteName, const char* localPath, const char* range,
+                                 quenna::IErrorInfo** errorInfo) {
+    if (remoteName == nullptr || localPath == nullptr) return E_POINTER;
+    if (*remoteName == '\0' || *localPath == '\0') return E_INVALIDARG;
+    const std::optional<std::string> remotePath = EncodePathSegments(remoteName);
+    if (!remotePath) return E_INVALIDARG;
+    ComPtr<IFileDownloader> downloader;
+    const HRESULT created = CreateFileDownloader(downloader.Put());
+    if (FAILED(created)) return created;
+    return RunOperation("WebService::DownloadFile()", errorInfo, [&] {
+        const std::string url = "/ftproot/" + *remotePath;
+        const HRESULT started =
+            range != nullptr && *range != '\0'
+                ? downloader->StartRangeDownload(url.c_str(), false, localPath, range, true)
+                : downloader->StartDownload(url.c_str(), false, localPath, true, 0, DownloadFileTimeoutMs);
+        if (FAILED(started)) throw NetworkException("Failed to start download.", started);
+        int32_t state = downloader->GetState();
+        for (; state == FileDownloadRunning || state == FileDownloadTransferred || state == FileDownloadSuspended;
+             state = downloader->GetState()) {
+            std::this_thread::sleep_for(DownloadFilePoll);
+        }
+        downloader->Stop();
+        if (state == FileDownloadCompleted) return S_OK;
+        if (state == FileDownloadFailed) {
+            ComPtr<quenna::IErrorInfo> failure;
+            downloader->GetErrorInfo(failure.Put());
+            throw NetworkException(quenna::ErrorInfoHelper::GetDescription(failure.Get()), E_FAIL);
+        }
+        // Stopped by the HTTP client's answer: the file is not whole.
+        throw NetworkException("The download ended before the file was complete.", E_FAIL);
+    });
+}
+
 // Not offered yet: these operations answer E_NOTIMPL.
 
-HRESULT WebService::CreateFileDownloader(IFileDownloader**) { return E_NOTIMPL; }
 HRESULT WebService::CreateFileUploader(IFileUploader**) { return E_NOTIMPL; }
 HRESULT WebService::GetUserList(const char*, int32_t, int32_t, IDataElementList**, quenna::IErrorInfo**) {
     return E_NOTIMPL;
@@ -199,7 +250,6 @@ HRESULT WebService::UpdateUserPassword(const char*, const char*, const char*, qu
     return E_NOTIMPL;
 }
 HRESULT WebService::DeleteUser(const char*, const char*, quenna::IErrorInfo**) { return E_NOTIMPL; }
-HRESULT WebService::DownloadFile(const char*, const char*, const char*, quenna::IErrorInfo**) { return E_NOTIMPL; }
 HRESULT WebService::GetDeviceList(const char*, int32_t, const char*, const char*, int32_t, const char*, const char*,
                                   const char*, const char*, IDataElementList**, quenna::IErrorInfo**) {
     return E_NOTIMPL;

@@ -193,4 +193,11 @@ FakeClip* FakeCloudData::FindClip(int32_t number) {
     return const_cast<FakeClip*>(static_cast<const FakeCloudData*>(this)->FindClip(number));
 }
 
+const FakeFile* FakeCloudData::FindFtpFile(const std::string& name) const {
+    for (const FakeFile& file : ftpFiles) {
+        if (file.name == name) return &file;
+    }
+    return nullptr;
+}
+
 }  // namespace corvane::test

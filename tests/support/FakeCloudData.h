@@ -112,6 +112,11 @@ public:
 
     // Oldest first; shot numbers grow with the upload time.
     std::vector<FakeShot> shots;
+    // Files below the service's FTP root, served at /ftproot/<name>; a name
+    // may hold one "/". None unless a test adds them.
+    std::vector<FakeFile> ftpFiles;
+    // What the POST download of a member's camera profile answers.
+    FakeFile cameraProfile = GeneratedFile("PROFILE", "application/zip", "zedranwcon.zip", FakeTime{}, 2048);
 
     // Generates one more shot, like the others, with the next numbers.
     FakeShot& AddShot(const FakeTime& uploaded);
@@ -121,6 +126,7 @@ public:
     FakeClip* FindClip(int32_t number);
     // The shot that holds the clip, or null.
     const FakeShot* FindShotOfClip(int32_t clipNumber) const;
+    const FakeFile* FindFtpFile(const std::string& name) const;
 
 private:
     int Pick(int low, int high);  // uniform in [low, high]

@@ -64,6 +64,20 @@ HttpRoute ErrorAnswer(int status) {
     return route;
 }
 
+// The answer that serves a file's bytes.
+HttpRoute FileContent(const FakeFile& file) {
+    HttpRoute route;
+    route.contentType = file.mediaType;
+    if (!file.localPath.empty()) {
+        route.file = file.localPath;
+    } else if (file.generatedSize > 0) {
+        route.generatedSize = file.generatedSize;
+    } else {
+        route.body = file.content;
+    }
+    return route;
+}
+
 // A whole path segment as a number; none for anything else.
 std::optional<int32_t> Number(const std::string& text) {
     int32_t value = 0;
@@ -312,6 +326,15 @@ void FakeCloudService::RegisterRoutes() {
         return Answer(FakeRoute::File, 0, matched[1],
                       [&] { return clip ? File(*clip, matched[1]) : ErrorAnswer(404); });
     });
+    for (const char* pattern : {"/ftproot/*", "/ftproot/*/*"}) {
+        Rest("GET", pattern, [this](const RecordedRequest&, const Matched& matched) {
+            const std::string name = matched.size() == 1 ? matched[0] : matched[0] + "/" + matched[1];
+            return Answer(FakeRoute::FtpFile, 0, name, [&] { return FtpFile(name); });
+        });
+    }
+    Rest("POST", "/rest/users/*/members/*/zedranwcon.zip", [this](const RecordedRequest&, const Matched&) {
+        return Answer(FakeRoute::CameraProfile, 0, "", [this] { return CameraProfile(); });
+    });
 }
 
 void FakeCloudService::Rest(const std::string& method, const std::string& pattern,
@@ -331,7 +354,7 @@ void FakeCloudService::ChangeData(const std::function<void(FakeCloudData&)>& cha
 
 void FakeCloudService::SetFault(const FakeFaultPlace& place, const FakeFault& fault) {
     std::lock_guard<std::mutex> lock(mutex_);
-    faults_[{place.route, place.page, place.file}] = fault;
+    faults_[{place.route, place.page, place.file}] = PlacedFault{fault, 0};
 }
 
 void FakeCloudService::ClearFaults() {
@@ -344,14 +367,16 @@ std::vector<std::vector<std::pair<std::string, std::string>>> FakeCloudService::
     return trafficReports_;
 }
 
-bool FakeCloudService::FindFault(FakeRoute route, int32_t page, const std::string& file, FakeFault& fault) const {
+bool FakeCloudService::FindFault(FakeRoute route, int32_t page, const std::string& file, FakeFault& fault) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& key : {std::make_tuple(route, page, file), std::make_tuple(route, int32_t{0}, std::string())}) {
         const auto found = faults_.find(key);
-        if (found != faults_.end()) {
-            fault = found->second;
-            return true;
-        }
+        if (found == faults_.end()) continue;
+        PlacedFault& placed = found->second;
+        if (placed.fault.times > 0 && placed.met >= placed.fault.times) continue;
+        ++placed.met;
+        fault = placed.fault;
+        return true;
     }
     return false;
 }
@@ -373,6 +398,7 @@ HttpRoute FakeCloudService::Answer(FakeRoute route, int32_t page, const std::str
         answer.fault = fault.transfer;
         answer.faultAfterBytes = fault.afterBytes;
         answer.delay = fault.delay;
+        if (fault.throttleChunk > 0) answer.throttleChunk = fault.throttleChunk;
     } else if (fault.delay.count() > 0) {
         answer.fault = HttpFault::SlowHeaders;
         answer.delay = fault.delay;
@@ -565,24 +591,29 @@ HttpRoute FakeCloudService::File(int32_t clipNumber, const std::string& name) co
         if (shot->clips[index].number != clipNumber) continue;
         for (const FakeFile& file : shot->clips[index].files) {
             if (file.name != name) continue;
-            HttpRoute route;
-            route.contentType = file.mediaType;
-            if (!file.localPath.empty()) {
-                route.file = file.localPath;
-            } else if (file.generatedSize > 0) {
-                route.generatedSize = file.generatedSize;
-            } else if (file.kind == "CLIP" && file.content.empty()) {
+            if (file.kind == "CLIP" && file.localPath.empty() && file.generatedSize == 0 && file.content.empty()) {
                 XMLDocument document;
                 document.InsertEndChild(document.NewDeclaration());
                 WriteClipMain(&document, *shot, index, false);
+                HttpRoute route = FileContent(file);
                 route.body = Print(document);
-            } else {
-                route.body = file.content;
+                return route;
             }
-            return route;
+            return FileContent(file);
         }
     }
     return ErrorAnswer(404);
+}
+
+HttpRoute FakeCloudService::FtpFile(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const FakeFile* file = data_.FindFtpFile(name);
+    return file != nullptr ? FileContent(*file) : ErrorAnswer(404);
+}
+
+HttpRoute FakeCloudService::CameraProfile() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return FileContent(data_.cameraProfile);
 }
 
 }  // namespace corvane::test

@@ -12,10 +12,13 @@
 //   GET    /rest/clips_metadata/{clip}    a clip's user-editable metadata
 //   PUT    /rest/clips_metadata/{clip}    stores it
 //   POST   /rest/trafficreport
+//   POST   /rest/users/{user}/members/{member}/zedranwcon.zip
+//                                         a member's camera profile (the XML body is recorded)
 //   GET    /files/{clip}/{name}           the files themselves (ranges, no authentication)
+//   GET    /ftproot/{name}                files below the FTP root (ranges; name may hold one "/")
 //
-// Everything below /rest/ asks for Basic authentication with the account of
-// the options. Every request is recorded (Requests()). Faults are switched
+// Everything below /rest/ and /ftproot/ asks for Basic authentication with
+// the account of the options. Every request is recorded (Requests()). Faults are switched
 // per route and page or file (SetFault). Documents are written with tinyxml2.
 //
 // Extending it: a new request is one line in RegisterRoutes plus its
@@ -39,7 +42,18 @@
 namespace corvane::test {
 
 // The routes faults can be set on.
-enum class FakeRoute { Services, ShotFeed, ClipFeed, FileFeed, DeleteShot, ClipMetadata, TrafficReport, File };
+enum class FakeRoute {
+    Services,
+    ShotFeed,
+    ClipFeed,
+    FileFeed,
+    DeleteShot,
+    ClipMetadata,
+    TrafficReport,
+    File,
+    FtpFile,
+    CameraProfile,
+};
 
 // What a route does instead of (or before) its normal answer.
 struct FakeFault {
@@ -49,6 +63,11 @@ struct FakeFault {
     // Faults of the answer's body as HttpTestServer plays them (files).
     HttpFault transfer = HttpFault::None;
     uint64_t afterBytes = 0;
+    size_t throttleChunk = 0;  // above 0: the bytes a throttled answer sends at a time
+    // Above 0: only the first `times` requests to the place meet the fault;
+    // later ones meet the route's fault for every page and file, if one is
+    // set, else its normal answer.
+    int times = 0;
 };
 
 // Where a fault applies: a route, one page of its feed (0: every page) or one
@@ -107,8 +126,8 @@ private:
     // The route of an authenticated request below /rest/.
     void Rest(const std::string& method, const std::string& pattern,
               std::function<HttpRoute(const RecordedRequest&, const std::vector<std::string>&)> answer);
-    // A route's fault for that page or file, if any.
-    bool FindFault(FakeRoute route, int32_t page, const std::string& file, FakeFault& fault) const;
+    // A route's fault for that page or file, if any; counts the request against the fault's times.
+    bool FindFault(FakeRoute route, int32_t page, const std::string& file, FakeFault& fault);
     // Applies a fault of the route, or answers normally.
     HttpRoute Answer(FakeRoute route, int32_t page, const std::string& file, const std::function<HttpRoute()>& normal);
 
@@ -121,13 +140,19 @@ private:
     HttpRoute DeleteShot(int32_t shotNumber);
     HttpRoute TrafficReport(const std::string& body);
     HttpRoute File(int32_t clipNumber, const std::string& name) const;
+    HttpRoute FtpFile(const std::string& name) const;
+    HttpRoute CameraProfile() const;
     // The absolute URL of a clip's file, as entries name it.
     std::string FileUrl(int32_t clipNumber, const FakeFile& file) const;
 
     Options options_;
     mutable std::mutex mutex_;
     FakeCloudData data_;
-    std::map<std::tuple<FakeRoute, int32_t, std::string>, FakeFault> faults_;
+    struct PlacedFault {
+        FakeFault fault;
+        int met = 0;  // requests that met it
+    };
+    std::map<std::tuple<FakeRoute, int32_t, std::string>, PlacedFault> faults_;
     std::vector<std::vector<std::pair<std::string, std::string>>> trafficReports_;
     // Last: it goes first and stops calling into the members above.
     HttpTestServer server_;

@@ -131,6 +131,44 @@ TEST_F(HttpDownloadTest, AWholeAnswerToARangeDeliversNothing) {
     EXPECT_EQ(FileSize, listener->Data().size());
 }
 
+TEST_F(HttpDownloadTest, ARangeFromAnotherFirstByteDeliversNothing) {
+    // A server that answers every range with the bytes from 500 on.
+    HttpRoute route;
+    route.status = 206;
+    route.body = HttpTestServer::GeneratedBytes(500, 500);
+    route.headers = {{"Content-Range", "bytes 500-999/1000"}};
+    server_.SetRoute("/file", route);
+    for (const char* range : {"bytes=600-", "bytes=0-", "bytes=400-"}) {
+        auto listener = MakeObject<RecordingDownloadListener>();
+        const Answer answer = DownloadFile(listener.Get(), range);
+        EXPECT_EQ(QUENNA_E_NET_RANGE_IGNORED, answer.result) << range << " " << Hex(answer.result);
+        EXPECT_EQ(206, answer.status) << range;
+        EXPECT_EQ("", listener->Data()) << range;
+    }
+    auto listener = MakeObject<RecordingDownloadListener>();
+    EXPECT_EQ(S_OK, DownloadFile(listener.Get(), "bytes=500-").result);
+    EXPECT_TRUE(listener->Data() == route.body);
+}
+
+TEST_F(HttpDownloadTest, TheAnswersHeaderFieldsComeWithTheResponse) {
+    auto listener = MakeObject<RecordingDownloadListener>();
+    ComPtr<IHttpResponse> response;
+    auto request = MakeRequest(HttpMethodGet, server_.Url("/file"));
+    ASSERT_EQ(S_OK, request->SetHeader("Range", ("bytes=" + std::to_string(FileSize) + "-").c_str()));
+    client_->Download(request.Get(), listener.Get(), response.Put(), 0);
+    ComPtr<IHttpResponseHeaders> headers;
+    ASSERT_EQ(S_OK, response.As(headers));
+    const auto header = [&](const char* name, std::string& value) {
+        return ReadText([&](char* b, int32_t n, int32_t* o) { return headers->GetHeader(name, b, n, o); }, value);
+    };
+    std::string value;
+    EXPECT_EQ(S_OK, header("content-range", value));
+    EXPECT_EQ("bytes */" + std::to_string(FileSize), value);
+    EXPECT_EQ(S_FALSE, header("X-None", value));
+    EXPECT_EQ("", value);
+    EXPECT_EQ("", listener->Data());
+}
+
 TEST_F(HttpDownloadTest, AnErrorPageNeverReachesTheListener) {
     server_.SetRoute("/file", TextRoute("<html><body>Not here</body></html>", 404));
     auto listener = MakeObject<RecordingDownloadListener>();
