@@ -192,5 +192,373 @@ TEST_F(AccountRequestTest, SendsEachRequestAsTheServiceExpectsIt) {
     }
 }
 
+struct EarlyCase {
+    const char* name;
+    HRESULT expected;
+    std::function<HRESULT(IWebService&, quenna::IErrorInfo**)> run;
+};
+
+// Runs each case with an error pointer that must stay as it was.
+void ExpectEarlyReturns(IWebService& service, const std::vector<EarlyCase>& cases) {
+    for (const EarlyCase& c : cases) {
+        quenna::IErrorInfo* sentinel = reinterpret_cast<quenna::IErrorInfo*>(0x1);
+        EXPECT_EQ(c.expected, c.run(service, &sentinel)) << c.name;
+        EXPECT_EQ(reinterpret_cast<quenna::IErrorInfo*>(0x1), sentinel) << c.name;
+    }
+}
+
+// A list operation called with an out pointer that must come back null.
+template <class Operation>
+HRESULT ListingNothing(Operation&& operation) {
+    ComPtr<IDataElementList> list;
+    const HRESULT result = operation(list.Put());
+    EXPECT_EQ(nullptr, list.Get());
+    return result;
+}
+
+TEST_F(AccountRequestTest, ChecksArgumentsBeforeAnythingIsSent) {
+    const auto withFn = [this](const char* fn) { return NewVCard(fn, ""); };
+    const std::vector<EarlyCase> cases = {
+        {"member list of pages above 999", E_INVALIDARG,
+         [](IWebService& s, quenna::IErrorInfo** e) {
+             return ListingNothing([&](IDataElementList** l) { return s.GetUserList(nullptr, 0, 1000, l, e); });
+         }},
+        {"member list without out", E_POINTER,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.GetUserList(nullptr, 0, 0, nullptr, e); }},
+        {"member list of company ..", E_INVALIDARG,
+         [](IWebService& s, quenna::IErrorInfo** e) {
+             return ListingNothing([&](IDataElementList** l) { return s.GetUserList("..", 0, 0, l, e); });
+         }},
+        {"new member without hCard", E_POINTER,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.CreateNewUser(nullptr, e); }},
+        {"new member in company .", E_INVALIDARG,
+         [&](IWebService& s, quenna::IErrorInfo** e) { return s.CreateNewUser(NewVCard("Zoe", ".").Get(), e); }},
+        {"changed hCard missing", E_POINTER,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.UpdateUserInfo(nullptr, e); }},
+        {"changed hCard without formatted name", E_INVALIDARG,
+         [&](IWebService& s, quenna::IErrorInfo** e) { return s.UpdateUserInfo(withFn("").Get(), e); }},
+        {"changed hCard named ..", E_INVALIDARG,
+         [&](IWebService& s, quenna::IErrorInfo** e) { return s.UpdateUserInfo(withFn("..").Get(), e); }},
+        {"password of no member id", E_POINTER,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.UpdateUserPassword(nullptr, "p", nullptr, e); }},
+        {"no password", E_POINTER,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.UpdateUserPassword("bruno", nullptr, nullptr, e); }},
+        {"password of an empty member id", E_INVALIDARG,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.UpdateUserPassword("", "p", nullptr, e); }},
+        {"password of member ..", E_INVALIDARG,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.UpdateUserPassword("..", "p", nullptr, e); }},
+        {"deletion of no member id", E_POINTER,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.DeleteUser(nullptr, nullptr, e); }},
+        {"deletion of an empty member id", E_INVALIDARG,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.DeleteUser("", nullptr, e); }},
+        {"deletion of member .", E_INVALIDARG,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.DeleteUser(".", nullptr, e); }},
+        {"deletion in company ..", E_INVALIDARG,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.DeleteUser("bruno", "..", e); }},
+        {"metadata list without out", E_POINTER,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.GetMetadataList(0, nullptr, e); }},
+        {"metadata without out", E_POINTER,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.GetMetadata(301, nullptr, e); }},
+        {"new metadata missing", E_POINTER,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.CreateNewMetadata(nullptr, e); }},
+        {"assigned metadata without out", E_POINTER,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.GetAssignedMetadataList(nullptr, nullptr, 0, nullptr, e); }},
+        {"assigned metadata of member ..", E_INVALIDARG,
+         [](IWebService& s, quenna::IErrorInfo** e) {
+             return ListingNothing([&](IDataElementList** l) { return s.GetAssignedMetadataList("", "..", 0, l, e); });
+         }},
+        {"assignment without device", E_POINTER,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.AssignMetadata(nullptr, nullptr, "t", "i", "s", e); }},
+        {"assignment without title", E_POINTER,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.AssignMetadata(nullptr, "cam", nullptr, "i", "s", e); }},
+        {"assignment without id", E_POINTER,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.AssignMetadata(nullptr, "cam", "t", nullptr, "s", e); }},
+        {"assignment without source", E_POINTER,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.AssignMetadata(nullptr, "cam", "t", "i", nullptr, e); }},
+        {"assignment to an empty device", E_INVALIDARG,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.AssignMetadata(nullptr, "", "t", "i", "s", e); }},
+        {"assignment of an empty title", E_INVALIDARG,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.AssignMetadata(nullptr, "cam", "", "i", "s", e); }},
+        {"assignment of an empty source", E_INVALIDARG,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.AssignMetadata(nullptr, "cam", "t", "i", "", e); }},
+        {"assignment to device ..", E_INVALIDARG,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.AssignMetadata(nullptr, "..", "t", "i", "s", e); }},
+        {"event list without out", E_POINTER,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.GetEventList(nullptr, 0, 0, nullptr, e); }},
+        {"new event missing", E_POINTER,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.SetEvent(nullptr, e); }},
+        {"new elements without out", E_POINTER,
+         [](IWebService& s, quenna::IErrorInfo**) {
+             EXPECT_EQ(E_POINTER, s.CreateUserVCardElement(nullptr));
+             EXPECT_EQ(E_POINTER, s.CreateMetadataEntryElement(nullptr));
+             return s.CreateEventEntryElement(nullptr);
+         }},
+    };
+    ExpectEarlyReturns(*service_, cases);
+    EXPECT_TRUE(fake_.Requests().empty());
+}
+
+TEST_F(AccountRequestTest, RequestsWaitForAnHttpClientButNewElementsDoNot) {
+    const ComPtr<WebService> unconnected = quenna::MakeObject<WebService>();
+    ASSERT_EQ(S_OK, unconnected->SetNetworkSettings(&settings_));
+    const HRESULT noClient = quenna::QUENNA_E_WRONG_STATE;
+    const std::vector<EarlyCase> cases = {
+        {"GetUserList", noClient,
+         [](IWebService& s, quenna::IErrorInfo** e) {
+             return ListingNothing([&](IDataElementList** l) { return s.GetUserList(nullptr, 0, 0, l, e); });
+         }},
+        {"CreateNewUser", noClient,
+         [&](IWebService& s, quenna::IErrorInfo** e) { return s.CreateNewUser(NewVCard("Zoe", "").Get(), e); }},
+        {"UpdateUserInfo", noClient,
+         [&](IWebService& s, quenna::IErrorInfo** e) { return s.UpdateUserInfo(NewVCard("Zoe", "").Get(), e); }},
+        {"UpdateUserPassword", noClient,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.UpdateUserPassword("bruno", "p", nullptr, e); }},
+        {"DeleteUser", noClient, [](IWebService& s, quenna::IErrorInfo** e) { return s.DeleteUser("bruno", nullptr, e); }},
+        {"GetMetadataList", noClient,
+         [](IWebService& s, quenna::IErrorInfo** e) {
+             return ListingNothing([&](IDataElementList** l) { return s.GetMetadataList(0, l, e); });
+         }},
+        {"GetMetadata", noClient,
+         [](IWebService& s, quenna::IErrorInfo** e) {
+             ComPtr<IMetadataEntryElement> entry;
+             return s.GetMetadata(301, entry.Put(), e);
+         }},
+        {"CreateNewMetadata", noClient,
+         [&](IWebService& s, quenna::IErrorInfo** e) {
+             return s.CreateNewMetadata(NewCompleteMetadata("x").Get(), e);
+         }},
+        {"DeleteMetadata", noClient, [](IWebService& s, quenna::IErrorInfo** e) { return s.DeleteMetadata(301, e); }},
+        {"GetAssignedMetadataList", noClient,
+         [](IWebService& s, quenna::IErrorInfo** e) {
+             return ListingNothing([&](IDataElementList** l) { return s.GetAssignedMetadataList("", "", 0, l, e); });
+         }},
+        {"AssignMetadata", noClient,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.AssignMetadata("", "cam", "t", "i", "s", e); }},
+        {"GetEventList", noClient,
+         [](IWebService& s, quenna::IErrorInfo** e) {
+             return ListingNothing([&](IDataElementList** l) { return s.GetEventList(nullptr, 0, 0, l, e); });
+         }},
+        {"SetEvent", noClient, [&](IWebService& s, quenna::IErrorInfo** e) { return s.SetEvent(NewEvent().Get(), e); }},
+        {"SetEvent of no event", E_POINTER,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.SetEvent(nullptr, e); }},
+        {"new elements", S_OK,
+         [](IWebService& s, quenna::IErrorInfo**) {
+             ComPtr<IUserVCardElement> card;
+             ComPtr<IMetadataEntryElement> entry;
+             ComPtr<IEventEntryElement> event;
+             EXPECT_EQ(S_OK, s.CreateUserVCardElement(card.Put()));
+             EXPECT_EQ(S_OK, s.CreateMetadataEntryElement(entry.Put()));
+             EXPECT_EQ(S_OK, s.CreateEventEntryElement(event.Put()));
+             // New and empty, without owner.
+             EXPECT_STREQ("", card->GetFn());
+             EXPECT_EQ(0, card->GetRoles()->GetCount());
+             EXPECT_EQ(nullptr, card->GetOwner());
+             EXPECT_EQ(nullptr, entry->GetContent());
+             EXPECT_EQ(nullptr, entry->GetOwner());
+             EXPECT_STREQ("", event->GetProgramId());
+             EXPECT_EQ(AtomDateTime{}, event->GetStartDate());
+             return S_OK;
+         }},
+    };
+    ExpectEarlyReturns(*unconnected, cases);
+    EXPECT_TRUE(fake_.Requests().empty());
+}
+
+struct FailureCase {
+    const char* name;
+    FakeRoute route;
+    FakeFault fault;  // a default fault changes nothing
+    std::function<HRESULT(IWebService&, quenna::IErrorInfo**)> run;
+    HRESULT expected;
+    std::string description;
+    std::string source;
+};
+
+TEST_F(AccountRequestTest, FailuresBecomeTheirCodeAndAnErrorObjectOfTheirOperation) {
+    const std::string internalError = "[0xA005001E] Failed to send HTTP request. : 500 Internal Server Error";
+    const std::string notFound = "[0xA0050015] Failed to send HTTP request. : 404 Not Found";
+    const std::string notXml = "[0x80004005] Failed to parse XML content.";
+    const std::string unwritable = "[0x80004005] Failed to create request xml data.";
+    const auto listing = [](auto&& operation) {
+        return [operation](IWebService& s, quenna::IErrorInfo** e) {
+            return ListingNothing([&](IDataElementList** l) { return operation(s, l, e); });
+        };
+    };
+    const auto users = listing([](IWebService& s, IDataElementList** l, quenna::IErrorInfo** e) {
+        return s.GetUserList(nullptr, 0, 0, l, e);
+    });
+    const auto presets = listing(
+        [](IWebService& s, IDataElementList** l, quenna::IErrorInfo** e) { return s.GetMetadataList(0, l, e); });
+    const auto events = listing([](IWebService& s, IDataElementList** l, quenna::IErrorInfo** e) {
+        return s.GetEventList(nullptr, 0, 0, l, e);
+    });
+    const std::vector<FailureCase> cases = {
+        {"member list refused", FakeRoute::MemberFeed, StatusFault(500), users,
+         quenna::QUENNA_E_NET_INTERNAL_SERVER_ERROR, internalError, "WebService::GetUserList()"},
+        {"member list not XML", FakeRoute::MemberFeed, UnparsableFault(), users, E_FAIL, notXml,
+         "WebService::GetUserList()"},
+        {"member that exists", FakeRoute::Member, {},
+         [&](IWebService& s, quenna::IErrorInfo** e) { return s.CreateNewUser(NewVCard("alice", "").Get(), e); },
+         quenna::QUENNA_E_NET_CONTENT_CONFLICT, "[0xA0050018] Failed to send HTTP request. : 409 Conflict",
+         "WebService::CreateNewUser()"},
+        {"new member without formatted name", FakeRoute::Member, {},
+         [&](IWebService& s, quenna::IErrorInfo** e) { return s.CreateNewUser(NewVCard("", "").Get(), e); }, E_FAIL,
+         unwritable, "WebService::CreateNewUser()"},
+        {"note the service would read back cut", FakeRoute::Member, {},
+         [&](IWebService& s, quenna::IErrorInfo** e) {
+             const ComPtr<IUserVCardElement> card = NewVCard("Zoe", "");
+             ComPtr<IUserNoteItemElement> note;
+             card->GetNotes()->AddNewAs(-1, IUserNoteItemElement::Iid, note.PutVoid());
+             note->SetKey("a;b");
+             return s.UpdateUserInfo(card.Get(), e);
+         },
+         E_FAIL, unwritable, "WebService::UpdateUserInfo()"},
+        {"hCard of no member", FakeRoute::Member, {},
+         [&](IWebService& s, quenna::IErrorInfo** e) { return s.UpdateUserInfo(NewVCard("nobody", "").Get(), e); },
+         quenna::QUENNA_E_NET_CONTENT_NOT_FOUND, notFound, "WebService::UpdateUserInfo()"},
+        {"password refused", FakeRoute::Member, StatusFault(503),
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.UpdateUserPassword("bruno", "p", nullptr, e); },
+         quenna::QUENNA_E_NET_SERVICE_UNAVAILABLE, "[0xA0050020] Failed to send HTTP request. : 503 Service Unavailable",
+         "WebService::UpdateUserPassword()"},
+        {"deletion of no member", FakeRoute::Member, {},
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.DeleteUser("nobody", nullptr, e); },
+         quenna::QUENNA_E_NET_CONTENT_NOT_FOUND, notFound, "WebService::DeleteUser()"},
+        {"metadata list not XML", FakeRoute::MetadataFeed, UnparsableFault(), presets, E_FAIL, notXml,
+         "WebService::GetMetadataList()"},
+        {"assigned metadata refused", FakeRoute::AssignedMetadataFeed, StatusFault(403),
+         listing([](IWebService& s, IDataElementList** l, quenna::IErrorInfo** e) {
+             return s.GetAssignedMetadataList(nullptr, nullptr, 0, l, e);
+         }),
+         quenna::QUENNA_E_NET_CONTENT_ACCESS_DENIED, "[0xA0050013] Failed to send HTTP request. : 403 Forbidden",
+         "WebService::GetAssignedMetadataList()"},
+        {"metadata of no preset", FakeRoute::Metadata, {},
+         [](IWebService& s, quenna::IErrorInfo** e) {
+             ComPtr<IMetadataEntryElement> entry;
+             const HRESULT result = s.GetMetadata(999, entry.Put(), e);
+             EXPECT_EQ(nullptr, entry.Get());
+             return result;
+         },
+         quenna::QUENNA_E_NET_CONTENT_NOT_FOUND, notFound, "WebService::GetMetadata()"},
+        {"new metadata refused", FakeRoute::Metadata, StatusFault(500),
+         [&](IWebService& s, quenna::IErrorInfo** e) {
+             return s.CreateNewMetadata(NewCompleteMetadata("x").Get(), e);
+         },
+         quenna::QUENNA_E_NET_INTERNAL_SERVER_ERROR, internalError, "WebService::CreateNewMetadata()"},
+        {"deletion of no preset", FakeRoute::Metadata, {},
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.DeleteMetadata(999, e); },
+         quenna::QUENNA_E_NET_CONTENT_NOT_FOUND, notFound, "WebService::DeleteMetadata()"},
+        {"assignment refused", FakeRoute::AssignMetadata, StatusFault(500),
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.AssignMetadata(nullptr, "cam", "t", "i", "s", e); },
+         quenna::QUENNA_E_NET_INTERNAL_SERVER_ERROR, internalError, "WebService::AssignMetadata()"},
+        {"event list refused", FakeRoute::EventFeed, StatusFault(500), events,
+         quenna::QUENNA_E_NET_INTERNAL_SERVER_ERROR, internalError, "WebService::GetEventList()"},
+        {"event list not XML", FakeRoute::EventFeed, UnparsableFault(), events, E_FAIL, notXml,
+         "WebService::GetEventList()"},
+        {"new event refused", FakeRoute::Event, StatusFault(500),
+         [&](IWebService& s, quenna::IErrorInfo** e) { return s.SetEvent(NewEvent().Get(), e); },
+         quenna::QUENNA_E_NET_INTERNAL_SERVER_ERROR, internalError, "WebService::SetEvent()"},
+    };
+    for (const FailureCase& c : cases) {
+        fake_.ClearFaults();
+        fake_.SetFault({c.route}, c.fault);
+        fake_.ClearRequests();
+        const Failure failure = RunWithErrorInfo([&](quenna::IErrorInfo** info) { return c.run(*service_, info); });
+        EXPECT_EQ(c.expected, failure.result) << c.name << " " << Hex(failure.result);
+        EXPECT_EQ(c.description, failure.description) << c.name;
+        EXPECT_EQ(c.source, failure.source) << c.name;
+        // A document the writer refuses is never sent.
+        EXPECT_EQ(c.description != unwritable, !fake_.Requests().empty()) << c.name;
+        // Without an out pointer the code is the same and nothing is made.
+        EXPECT_EQ(c.expected, c.run(*service_, nullptr)) << c.name;
+    }
+}
+
+struct ListingCase {
+    const char* name;
+    FakeRoute route;
+    std::function<HRESULT(IWebService&, int32_t page, IDataElementList** out)> list;
+    // The titles of the items listed, in order.
+    std::function<std::vector<std::string>(IDataElementList*)> titles;
+};
+
+struct PageCase {
+    const char* name;
+    int32_t page;
+    int32_t faultyPage;  // 0: none
+    FakeFault fault;
+    HRESULT expected;
+    std::vector<int32_t> pages;
+    std::vector<std::string> titles;
+};
+
+// Five items on the service, two a page: three pages.
+TEST_F(AccountRequestTest, ListingsReadThePagesAskedForAndKeepWhatWasReadWhenALaterPageFails) {
+    fake_.ChangeData([](FakeCloudData& data) {
+        data.metadata.clear();
+        for (int i = 1; i <= 5; ++i) {
+            const std::string number = std::to_string(i);
+            FakeMember member;
+            member.company = "crew";
+            member.fn = "m" + number;
+            data.members.push_back(member);
+            FakeMetadata preset;
+            preset.number = 400 + i;
+            preset.title = "p" + number;
+            preset.content = {{"ClipMetadata/MetaName", preset.title}};
+            data.metadata.push_back(preset);
+            data.assignments.push_back({"my_company", "cam", "alice", "a" + number, "id" + number, "src", ""});
+        }
+    });
+    const auto feedEntryTitles = [](IDataElementList* list) {
+        std::vector<std::string> titles;
+        for (const ComPtr<IMetadataFeedElement>& feed : ItemsOf<IMetadataFeedElement>(list)) {
+            for (const ComPtr<IMetadataEntryElement>& entry : ItemsOf<IMetadataEntryElement>(feed->GetEntries())) {
+                titles.push_back(entry->GetTitle());
+            }
+        }
+        return titles;
+    };
+    const std::vector<ListingCase> listings = {
+        {"members", FakeRoute::MemberFeed,
+         [](IWebService& s, int32_t page, IDataElementList** out) {
+             return s.GetUserList("crew", page, 2, out, nullptr);
+         },
+         [](IDataElementList* list) { return Titles<IUserEntryElement>(list); }},
+        {"metadata", FakeRoute::MetadataFeed,
+         [](IWebService& s, int32_t page, IDataElementList** out) { return s.GetMetadataList(page, out, nullptr); },
+         feedEntryTitles},
+        {"assigned metadata", FakeRoute::AssignedMetadataFeed,
+         [](IWebService& s, int32_t page, IDataElementList** out) {
+             return s.GetAssignedMetadataList(nullptr, nullptr, page, out, nullptr);
+         },
+         feedEntryTitles},
+    };
+    const std::vector<PageCase> pageCases = {
+        {"every page", 0, 0, {}, S_OK, {1, 2, 3}, {"1", "2", "3", "4", "5"}},
+        {"page 2 alone, though it names a next one", 2, 0, {}, S_OK, {2}, {"3", "4"}},
+        {"the last page alone", 3, 0, {}, S_OK, {3}, {"5"}},
+        {"page below 0 is every page", -4, 0, {}, S_OK, {1, 2, 3}, {"1", "2", "3", "4", "5"}},
+        {"page 2 refused", 0, 2, StatusFault(500), S_FALSE, {1, 2}, {"1", "2"}},
+        {"page 3 not XML", 0, 3, UnparsableFault(), S_FALSE, {1, 2, 3}, {"1", "2", "3", "4"}},
+        {"page 1 refused", 0, 1, StatusFault(500), quenna::QUENNA_E_NET_INTERNAL_SERVER_ERROR, {1}, {}},
+        {"the one page asked for not XML", 2, 2, UnparsableFault(), E_FAIL, {2}, {}},
+    };
+    for (const ListingCase& listing : listings) {
+        for (const PageCase& c : pageCases) {
+            const std::string name = std::string(listing.name) + ": " + c.name;
+            fake_.ClearFaults();
+            if (c.faultyPage > 0) fake_.SetFault({listing.route, c.faultyPage}, c.fault);
+            fake_.ClearRequests();
+            ComPtr<IDataElementList> list;
+            EXPECT_EQ(c.expected, listing.list(*service_, c.page, list.Put())) << name;
+            EXPECT_EQ(c.pages, RequestedPages()) << name;
+            EXPECT_EQ(FAILED(c.expected), list.Get() == nullptr) << name;
+            std::vector<std::string> titles = listing.titles(list.Get());
+            for (std::string& title : titles) title.erase(0, 1);
+            EXPECT_EQ(c.titles, titles) << name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace corvane::test
