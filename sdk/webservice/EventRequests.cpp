@@ -134,6 +134,8 @@ HRESULT WebService::SetEvent(IEventEntryElement* event, quenna::IErrorInfo** err
     });
 }
 
-HRESULT WebService::CreateEventEntryElement(IEventEntryElement** out) { return HandOutNewElement<EventEntryElement>(out); }
+HRESULT WebService::CreateEventEntryElement(IEventEntryElement** out) {
+    return HandOutNewElement<EventEntryElement>(out);
+}
 
 }  // namespace Corvane::SDK

@@ -60,7 +60,7 @@ void FillVCard(IUserVCardElement& card, const UserVCardInfo& info) {
     }
 }
 
-// The author is not taken over: the list names members, not who wrote them.
+// The entry's author is not taken over.
 void FillUserEntry(IUserEntryElement& member, const UserEntryInfo& info) {
     Require(member.SetTitle(info.title.c_str()));
     Require(member.SetId(info.id.c_str()));
@@ -70,16 +70,6 @@ void FillUserEntry(IUserEntryElement& member, const UserEntryInfo& info) {
     ComPtr<IUserVCardElement> card;
     Require(member.CreateVCard(card.Put()));
     FillVCard(*card, info.vcard);
-}
-
-// Calls visit with each item of the list that answers Item.
-template <class Item, class Visit>
-void ForEachItem(IDataElementList* list, Visit&& visit) {
-    for (int32_t i = 0; list != nullptr && i < list->GetCount(); ++i) {
-        ComPtr<Item> item;
-        IDataElement* element = list->GetItem(i);
-        if (element != nullptr && SUCCEEDED(element->QueryInterface(Item::Iid, item.PutVoid()))) visit(*item);
-    }
 }
 
 // The member entry a new member or a changed hCard is sent as.
@@ -146,7 +136,9 @@ HRESULT WebService::GetUserList(const char* company, int32_t page, int32_t maxRe
     });
 }
 
-HRESULT WebService::CreateUserVCardElement(IUserVCardElement** out) { return HandOutNewElement<UserVCardElement>(out); }
+HRESULT WebService::CreateUserVCardElement(IUserVCardElement** out) {
+    return HandOutNewElement<UserVCardElement>(out);
+}
 
 HRESULT WebService::CreateNewUser(IUserVCardElement* vcard, quenna::IErrorInfo** errorInfo) {
     const ServiceConnection connection = Connect();

@@ -69,7 +69,8 @@ HRESULT ReadMetadataFeed(const ServiceConnection& connection, const std::string&
     const PagingResult paging = listing.Read(PageRange::FromPageArgument(page), [&](const AtomFeedDocument& feed) {
         for (const XMLElement* entry : feed.entries) {
             MetadataFeedInfo info;
-            if (ReadMetadataFeedEntry(info, entry)) FillMetadataFeed(*AppendItem<IMetadataFeedElement>(*list), feed.info, info);
+            if (!ReadMetadataFeedEntry(info, entry)) continue;
+            FillMetadataFeed(*AppendItem<IMetadataFeedElement>(*list), feed.info, info);
         }
         return true;
     });
@@ -137,14 +138,9 @@ std::string PrintNewMetadata(IMetadataEntryElement& entry, const MetadataEntryPa
     AddText(root, "id", entry.GetId());
     AddText(root, "updated", FormatAtomDateTime(AtomDateTime::Now()).c_str());
     AddText(AddElement(root, "author"), "name", accountUser.c_str());
-    IDataElementList* contributors = entry.GetContributors();
-    for (int32_t i = 0; contributors != nullptr && i < contributors->GetCount(); ++i) {
-        ComPtr<IUserElement> contributor;
-        IDataElement* item = contributors->GetItem(i);
-        if (item != nullptr && SUCCEEDED(item->QueryInterface(IUserElement::Iid, contributor.PutVoid()))) {
-            AddText(AddElement(root, "contributor"), "name", contributor->GetName());
-        }
-    }
+    ForEachItem<IUserElement>(entry.GetContributors(), [&](IUserElement& contributor) {
+        AddText(AddElement(root, "contributor"), "name", contributor.GetName());
+    });
     XMLElement& category = AddElement(root, "category");
     SetAttributeIfAny(category, "scheme", parts.category->GetScheme());
     SetAttributeIfAny(category, "options", parts.category->GetOptions());
@@ -287,6 +283,8 @@ HRESULT WebService::AssignMetadata(const char* company, const char* deviceId, co
     });
 }
 
-HRESULT WebService::CreateMetadataEntryElement(IMetadataEntryElement** out) { return HandOutNewElement<MetadataEntryElement>(out); }
+HRESULT WebService::CreateMetadataEntryElement(IMetadataEntryElement** out) {
+    return HandOutNewElement<MetadataEntryElement>(out);
+}
 
 }  // namespace Corvane::SDK

@@ -39,6 +39,16 @@ HRESULT HandOutNewElement(Interface** out) noexcept {
     });
 }
 
+// Calls visit with each item of a caller's list that answers Item, in list order.
+template <class Item, class Visit>
+void ForEachItem(IDataElementList* list, Visit&& visit) {
+    for (int32_t i = 0; list != nullptr && i < list->GetCount(); ++i) {
+        quenna::ComPtr<Item> item;
+        IDataElement* element = list->GetItem(i);
+        if (element != nullptr && SUCCEEDED(element->QueryInterface(Item::Iid, item.PutVoid()))) visit(*item);
+    }
+}
+
 inline void FillLink(IEntryLinkElement& link, const AtomLinkInfo& info) {
     Require(link.SetRel(info.rel.c_str()));
     Require(link.SetHref(info.href.c_str()));

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <system_error>
 
 #include "tests/support/FakeMedia.h"
@@ -661,15 +662,12 @@ const XMLElement* BodyRoot(XMLDocument& document, const std::string& body, const
     return root != nullptr && std::string(root->Name()) == name ? root : nullptr;
 }
 
-// The pieces between separators, empty ones included.
+// The pieces between separators; an empty last one is dropped.
 std::vector<std::string> Pieces(const std::string& text, char separator) {
     std::vector<std::string> pieces;
-    for (size_t start = 0;;) {
-        const size_t end = text.find(separator, start);
-        pieces.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) return pieces;
-        start = end + 1;
-    }
+    std::istringstream stream(text);
+    for (std::string piece; std::getline(stream, piece, separator);) pieces.push_back(piece);
+    return pieces;
 }
 
 std::string Joined(const std::vector<std::string>& pieces, char separator) {
@@ -740,7 +738,8 @@ std::optional<FakeMember> ReadMemberEntry(const std::string& body) {
         } else if (divClass == "note") {
             for (const std::string& note : Pieces(text, ';')) {
                 const size_t equals = note.find('=');
-                if (equals != std::string::npos) member.notes.emplace_back(note.substr(0, equals), note.substr(equals + 1));
+                if (equals == std::string::npos) continue;
+                member.notes.emplace_back(note.substr(0, equals), note.substr(equals + 1));
             }
         } else if (divClass == "tz") {
             member.tz = text;
@@ -826,8 +825,8 @@ HttpRoute FakeCloudService::MemberFeed(const std::string& company, const Query& 
         if (member.company == company) members.push_back(&member);
     }
     XMLDocument document;
-    XMLElement* feed = NewFeed(document, "members of " + company, BaseUrl() + "/rest/users/" + company + "/members/atom",
-                               page, perPage, members.size());
+    const std::string feedUrl = BaseUrl() + "/rest/users/" + company + "/members/atom";
+    XMLElement* feed = NewFeed(document, "members of " + company, feedUrl, page, perPage, members.size());
     for (const FakeMember* member : PageOf(members, page, perPage)) WriteMemberEntry(feed, *member, BaseUrl());
     return XmlAnswer(document);
 }

@@ -188,7 +188,9 @@ TEST_F(AccountRequestTest, SendsEachRequestAsTheServiceExpectsIt) {
         EXPECT_EQ(c.contentType, request.Header("Content-Type")) << c.name;
         EXPECT_EQ(c.body, MaskUpdated(request.body)) << c.name;
         const std::string updated = UpdatedText(request.body);
-        if (!updated.empty()) EXPECT_TRUE(IsSendingTime(updated)) << c.name << " " << updated;
+        if (!updated.empty()) {
+            EXPECT_TRUE(IsSendingTime(updated)) << c.name << " " << updated;
+        }
     }
 }
 
@@ -262,7 +264,9 @@ TEST_F(AccountRequestTest, ChecksArgumentsBeforeAnythingIsSent) {
         {"new metadata missing", E_POINTER,
          [](IWebService& s, quenna::IErrorInfo** e) { return s.CreateNewMetadata(nullptr, e); }},
         {"assigned metadata without out", E_POINTER,
-         [](IWebService& s, quenna::IErrorInfo** e) { return s.GetAssignedMetadataList(nullptr, nullptr, 0, nullptr, e); }},
+         [](IWebService& s, quenna::IErrorInfo** e) {
+             return s.GetAssignedMetadataList(nullptr, nullptr, 0, nullptr, e);
+         }},
         {"assigned metadata of member ..", E_INVALIDARG,
          [](IWebService& s, quenna::IErrorInfo** e) {
              return ListingNothing([&](IDataElementList** l) { return s.GetAssignedMetadataList("", "..", 0, l, e); });
@@ -313,7 +317,8 @@ TEST_F(AccountRequestTest, RequestsWaitForAnHttpClientButNewElementsDoNot) {
          [&](IWebService& s, quenna::IErrorInfo** e) { return s.UpdateUserInfo(NewVCard("Zoe", "").Get(), e); }},
         {"UpdateUserPassword", noClient,
          [](IWebService& s, quenna::IErrorInfo** e) { return s.UpdateUserPassword("bruno", "p", nullptr, e); }},
-        {"DeleteUser", noClient, [](IWebService& s, quenna::IErrorInfo** e) { return s.DeleteUser("bruno", nullptr, e); }},
+        {"DeleteUser", noClient,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.DeleteUser("bruno", nullptr, e); }},
         {"GetMetadataList", noClient,
          [](IWebService& s, quenna::IErrorInfo** e) {
              return ListingNothing([&](IDataElementList** l) { return s.GetMetadataList(0, l, e); });
@@ -418,7 +423,8 @@ TEST_F(AccountRequestTest, FailuresBecomeTheirCodeAndAnErrorObjectOfTheirOperati
          quenna::QUENNA_E_NET_CONTENT_NOT_FOUND, notFound, "WebService::UpdateUserInfo()"},
         {"password refused", FakeRoute::Member, StatusFault(503),
          [](IWebService& s, quenna::IErrorInfo** e) { return s.UpdateUserPassword("bruno", "p", nullptr, e); },
-         quenna::QUENNA_E_NET_SERVICE_UNAVAILABLE, "[0xA0050020] Failed to send HTTP request. : 503 Service Unavailable",
+         quenna::QUENNA_E_NET_SERVICE_UNAVAILABLE,
+         "[0xA0050020] Failed to send HTTP request. : 503 Service Unavailable",
          "WebService::UpdateUserPassword()"},
         {"deletion of no member", FakeRoute::Member, {},
          [](IWebService& s, quenna::IErrorInfo** e) { return s.DeleteUser("nobody", nullptr, e); },

@@ -196,7 +196,9 @@ TEST_F(MetadataTest, ReadsAPresetOnlyFromAnEntry) {
             ComPtr<IMetadataEntryElement> entry;
             const HRESULT result = service_->GetMetadata(77, entry.Put(), info);
             EXPECT_EQ(result == S_OK, entry.Get() != nullptr) << c.name;
-            if (entry) EXPECT_STREQ("Only a title", entry->GetTitle()) << c.name;
+            if (entry) {
+                EXPECT_STREQ("Only a title", entry->GetTitle()) << c.name;
+            }
             return result;
         });
         EXPECT_EQ(c.expected, failure.result) << c.name;
