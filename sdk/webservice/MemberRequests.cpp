@@ -115,10 +115,10 @@ HRESULT WebService::GetUserList(const char* company, int32_t page, int32_t maxRe
     if (maxRecord > LargestPageSize) return E_INVALIDARG;
     if (users == nullptr) return E_POINTER;
     *users = nullptr;
-    RequestPath path = CompanyPath(company);
-    path.Fixed("/members/atom");
-    if (!path.IsValid()) return E_INVALIDARG;
     return RunOperation("WebService::GetUserList()", errorInfo, [&] {
+        RequestPath path = CompanyPath(company);
+        path.Fixed("/members/atom");
+        if (!path.IsValid()) return E_INVALIDARG;
         const ComPtr<UserEntryElementList> list = quenna::MakeObject<UserEntryElementList>(nullptr);
         const ComPtr<IHttpRequest> request = connection.NewRequest(quenna::net::HttpMethodGet, path.Text());
         // Written after the page, which goes into the path: "?page=<n>&maxrecord=<size>".
@@ -144,10 +144,10 @@ HRESULT WebService::CreateNewUser(IUserVCardElement* vcard, quenna::IErrorInfo**
     const ServiceConnection connection = Connect();
     if (!connection.HasClient()) return quenna::QUENNA_E_WRONG_STATE;
     if (vcard == nullptr) return E_POINTER;
-    RequestPath path = CompanyPath(vcard->GetOrg());
-    path.Fixed("/members");
-    if (!path.IsValid()) return E_INVALIDARG;
     return RunOperation("WebService::CreateNewUser()", errorInfo, [&] {
+        RequestPath path = CompanyPath(vcard->GetOrg());
+        path.Fixed("/members");
+        if (!path.IsValid()) return E_INVALIDARG;
         const ComPtr<IHttpRequest> request = connection.NewRequest(quenna::net::HttpMethodPost, path.Text());
         SetMemberEntryBody(*request, *vcard, Settings().UserID);
         connection.SendAndCheck(request.Get());
@@ -161,9 +161,9 @@ HRESULT WebService::UpdateUserInfo(IUserVCardElement* vcard, quenna::IErrorInfo*
     if (vcard == nullptr) return E_POINTER;
     const char* fn = vcard->GetFn();
     if (fn == nullptr || *fn == '\0') return E_INVALIDARG;
-    const RequestPath path = MemberPath(vcard->GetOrg(), fn);
-    if (!path.IsValid()) return E_INVALIDARG;
     return RunOperation("WebService::UpdateUserInfo()", errorInfo, [&] {
+        const RequestPath path = MemberPath(vcard->GetOrg(), fn);
+        if (!path.IsValid()) return E_INVALIDARG;
         const ComPtr<IHttpRequest> request = connection.NewRequest(quenna::net::HttpMethodPut, path.Text());
         request->SetHeader("Content-Type", AtomEntryContentType);
         SetMemberEntryBody(*request, *vcard, Settings().UserID);
@@ -178,11 +178,11 @@ HRESULT WebService::UpdateUserPassword(const char* userId, const char* password,
     if (!connection.HasClient()) return quenna::QUENNA_E_WRONG_STATE;
     if (userId == nullptr || password == nullptr) return E_POINTER;
     if (*userId == '\0') return E_INVALIDARG;
-    RequestPath path = MemberPath(company, userId);
-    path.Fixed("/password/");
-    if (!path.IsValid()) return E_INVALIDARG;
-    // The password travels in the body only, which nothing logs.
     return RunOperation("WebService::UpdateUserPassword()", errorInfo, [&] {
+        RequestPath path = MemberPath(company, userId);
+        path.Fixed("/password/");
+        if (!path.IsValid()) return E_INVALIDARG;
+        // The password travels in the body only, which nothing logs.
         const ComPtr<IHttpRequest> request = connection.NewRequest(quenna::net::HttpMethodPut, path.Text());
         request->SetHeader("Content-Type", AtomEntryContentType);
         tinyxml2::XMLDocument document;
@@ -204,9 +204,9 @@ HRESULT WebService::DeleteUser(const char* userId, const char* company, quenna::
     if (!connection.HasClient()) return quenna::QUENNA_E_WRONG_STATE;
     if (userId == nullptr) return E_POINTER;
     if (*userId == '\0') return E_INVALIDARG;
-    const RequestPath path = MemberPath(company, userId);
-    if (!path.IsValid()) return E_INVALIDARG;
     return RunOperation("WebService::DeleteUser()", errorInfo, [&] {
+        const RequestPath path = MemberPath(company, userId);
+        if (!path.IsValid()) return E_INVALIDARG;
         const ComPtr<IHttpRequest> request = connection.NewRequest(quenna::net::HttpMethodDelete, path.Text());
         connection.SendAndCheck(request.Get());
         return S_OK;

@@ -255,13 +255,13 @@ HRESULT WebService::GetAssignedMetadataList(const char* company, const char* mem
     if (!connection.HasClient()) return quenna::QUENNA_E_WRONG_STATE;
     if (metadata == nullptr) return E_POINTER;
     *metadata = nullptr;
-    RequestPath path = CompanyPath(company);
-    path.Fixed("/members/");
-    // No member is the account's own.
-    path.Segment(memberId != nullptr && *memberId != '\0' ? std::string(memberId) : Settings().UserID);
-    path.Fixed("/property/assigned_metadata/atom");
-    if (!path.IsValid()) return E_INVALIDARG;
     return RunOperation("WebService::GetAssignedMetadataList()", errorInfo, [&] {
+        RequestPath path = CompanyPath(company);
+        path.Fixed("/members/");
+        // No member is the account's own.
+        path.Segment(memberId != nullptr && *memberId != '\0' ? std::string(memberId) : Settings().UserID);
+        path.Fixed("/property/assigned_metadata/atom");
+        if (!path.IsValid()) return E_INVALIDARG;
         return ReadMetadataFeed(connection, path.Text(), PageNumberPlace::PathQuery, page, metadata);
     });
 }
@@ -272,10 +272,10 @@ HRESULT WebService::AssignMetadata(const char* company, const char* deviceId, co
     if (!connection.HasClient()) return quenna::QUENNA_E_WRONG_STATE;
     if (deviceId == nullptr || title == nullptr || id == nullptr || source == nullptr) return E_POINTER;
     if (*deviceId == '\0' || *title == '\0' || *source == '\0') return E_INVALIDARG;
-    RequestPath path = CompanyPath(company);
-    path.Fixed("/camcorders/").Segment(deviceId).Fixed("/");
-    if (!path.IsValid()) return E_INVALIDARG;
     return RunOperation("WebService::AssignMetadata()", errorInfo, [&] {
+        RequestPath path = CompanyPath(company);
+        path.Fixed("/camcorders/").Segment(deviceId).Fixed("/");
+        if (!path.IsValid()) return E_INVALIDARG;
         const ComPtr<IHttpRequest> request = connection.NewRequest(quenna::net::HttpMethodPost, path.Text());
         SetRequestBody(*request, PrintAssignment(title, id, source, Settings().UserID));
         connection.SendAndCheck(request.Get());
