@@ -28,7 +28,7 @@ struct RequestCase {
     std::vector<std::string> segments;  // of the path, decoded
     QueryItemList query;
     std::string contentType;
-    std::string body;         // "updated" masked
+    std::string body;  // "updated" masked
 };
 
 TEST_F(AccountRequestTest, SendsEachRequestAsTheServiceExpectsIt) {
