@@ -10,16 +10,6 @@ namespace {
 using AtomReading::Guarded;
 using tinyxml2::XMLElement;
 
-// Empties the document and gives it the declaration and the root "entry".
-XMLElement& StartEntryDocument(tinyxml2::XMLDocument& document) {
-    document.Clear();
-    document.InsertEndChild(document.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
-    XMLElement* root = document.NewElement("entry");
-    root->SetAttribute("xmlns", "http://www.w3.org/2005/Atom");
-    document.InsertEndChild(root);
-    return *root;
-}
-
 // A plain element whose only child is its text, also when that is empty.
 void AppendText(XMLElement& parent, const char* name, const std::string& text) {
     parent.InsertNewChildElement(name)->SetText(text.c_str());
@@ -138,6 +128,15 @@ bool WriteEventEntry(const EventEntryInfo& info, tinyxml2::XMLDocument& document
         AppendTextIfAny(root, "data2", info.data2);
         return true;
     });
+}
+
+XMLElement& StartEntryDocument(tinyxml2::XMLDocument& document) {
+    document.Clear();
+    document.InsertEndChild(document.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
+    XMLElement* root = document.NewElement("entry");
+    root->SetAttribute("xmlns", AtomNamespace);
+    document.InsertEndChild(root);
+    return *root;
 }
 
 std::string PrintCompact(const tinyxml2::XMLDocument& document) {

@@ -17,6 +17,8 @@
 
 namespace Corvane::SDK {
 
+constexpr const char* AtomNamespace = "http://www.w3.org/2005/Atom";
+
 // The member document. False for an empty title, id or fn, an updated date
 // outside year 1-, month 1-12, day 1-31, hour 0-23, minute and second 0-59,
 // and a note that would not read back (see WriteUserVCard).
@@ -33,6 +35,10 @@ bool WriteAtomAuthor(const AtomPersonInfo& person, tinyxml2::XMLElement* parent)
 // The event document: each text field only when not empty, both dates
 // always, as direct children of "entry".
 bool WriteEventEntry(const EventEntryInfo& info, tinyxml2::XMLDocument& document);
+
+// Empties the document and gives it the declaration and the root "entry" in
+// the Atom namespace, which it returns. Throws std::bad_alloc when memory runs out.
+tinyxml2::XMLElement& StartEntryDocument(tinyxml2::XMLDocument& document);
 
 // The document as a request body: tinyxml2's compact print, declaration
 // first, no indentation and no line breaks. Throws std::bad_alloc when

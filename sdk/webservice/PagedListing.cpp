@@ -37,8 +37,7 @@ PagingResult PagedListing::Read(PageRange range, const PageReader& readPage) {
 std::unique_ptr<AtomFeedDocument> PagedListing::ReadPage(int32_t number, bool first) {
     const std::string numberText = std::to_string(number);
     if (place_ == PageNumberPlace::QueryItem) {
-        const HRESULT set = request_->SetQueryParameter("page", numberText.c_str());
-        if (FAILED(set)) throw quenna::net::NetworkException("Failed to create HTTP request.", set);
+        SetQueryItem(*request_, "page", numberText.c_str());
     } else if (place_ == PageNumberPlace::PathQuery) {
         connection_.Retarget(request_, path_ + "?page=" + numberText);
     }

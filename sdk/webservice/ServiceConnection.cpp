@@ -42,6 +42,20 @@ std::string GetResponseContent(IHttpResponse* response) {
     return content;
 }
 
+void SetQueryItem(IHttpRequest& request, const char* name, const char* value) {
+    const HRESULT result = request.SetQueryParameter(name, value);
+    if (FAILED(result)) throw NetworkException("Failed to create HTTP request.", result);
+}
+
+void SetOptionalQueryItem(IHttpRequest& request, const char* name, const char* value) {
+    if (value != nullptr && *value != '\0') SetQueryItem(request, name, value);
+}
+
+void SetRequestBody(IHttpRequest& request, const std::string& body) {
+    const HRESULT result = request.SetBody(body.data(), static_cast<int32_t>(body.size()));
+    if (FAILED(result)) throw NetworkException("Failed to create HTTP request.", result);
+}
+
 HRESULT ServiceConnection::CreateRequest(quenna::net::HttpMethod method, const std::string& path, bool absoluteUrl,
                                          IHttpRequest** out) const {
     if (out == nullptr) return E_POINTER;

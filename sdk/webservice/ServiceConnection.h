@@ -23,6 +23,17 @@ std::string GetResponseReasonPhrase(quenna::net::IHttpResponse* response);
 // The body; empty for an empty body.
 std::string GetResponseContent(quenna::net::IHttpResponse* response);
 
+// Sets a query item on a request; raises "Failed to create HTTP request." when it cannot.
+void SetQueryItem(quenna::net::IHttpRequest& request, const char* name, const char* value);
+// The same, only when value is not null and not empty.
+void SetOptionalQueryItem(quenna::net::IHttpRequest& request, const char* name, const char* value);
+
+// The body of a request, without a terminating zero; raises as SetQueryItem.
+void SetRequestBody(quenna::net::IHttpRequest& request, const std::string& body);
+
+// The content type of the Atom entries that requests send.
+constexpr const char* AtomEntryContentType = "application/atom+xml; charset=utf-8";
+
 // What a send handed back, before any check.
 struct HttpExchange {
     HRESULT result = E_FAIL;

@@ -14,6 +14,7 @@
 #include "sdk/element/AtomReader.h"
 #include "sdk/webservice/OperationFailure.h"
 #include "sdk/webservice/PagedListing.h"
+#include "sdk/webservice/ResultElements.h"
 #include "sdk/webservice/WebService.h"
 
 namespace Corvane::SDK {
@@ -29,16 +30,6 @@ constexpr int64_t NoCap = std::numeric_limits<int64_t>::max();
 
 // The sort items of the shot list by code; code 0 sends none.
 constexpr const char* ShotSortItems[] = {nullptr, "uploaded", "starttimecode", "duration", "userclipname"};
-
-// A new result element refuses a value only when memory runs out.
-void Require(HRESULT result) {
-    if (FAILED(result)) throw quenna::QuennaException("Failed to fill a result element.", result);
-}
-
-void SetQueryItem(IHttpRequest& request, const char* name, const char* value) {
-    const HRESULT result = request.SetQueryParameter(name, value);
-    if (FAILED(result)) throw quenna::net::NetworkException("Failed to create HTTP request.", result);
-}
 
 // Sets the pairs of an extra query collection as query items, read once in
 // the collection's order. "maximum" is not sent: its value, when it is wholly
@@ -64,37 +55,6 @@ int64_t SetExtraQueryItems(IKeyValueCollection* query, IHttpRequest& request) {
         }
     }
     return cap;
-}
-
-void FillLink(IEntryLinkElement& link, const AtomLinkInfo& info) {
-    Require(link.SetRel(info.rel.c_str()));
-    Require(link.SetHref(info.href.c_str()));
-    Require(link.SetSrc(info.src.c_str()));
-    Require(link.SetType(info.type.c_str()));
-}
-
-template <class Parent>
-void CreateLink(Parent& parent, HRESULT (Parent::*create)(IEntryLinkElement**), const AtomLinkInfo& info) {
-    ComPtr<IEntryLinkElement> link;
-    Require((parent.*create)(link.Put()));
-    FillLink(*link, info);
-}
-
-template <class Parent>
-void CreateAuthor(Parent& parent, const AtomPersonInfo& person) {
-    ComPtr<IUserElement> author;
-    Require(parent.CreateAuthor(author.Put()));
-    Require(author->SetName(person.name.c_str()));
-    Require(author->SetUri(person.uri.c_str()));
-}
-
-template <class Parent>
-void CreateCategory(Parent& parent, const AtomCategoryInfo& info) {
-    ComPtr<IEntryCategoryElement> category;
-    Require(parent.CreateCategory(category.Put()));
-    Require(category->SetScheme(info.scheme.c_str()));
-    Require(category->SetTerm(info.term.c_str()));
-    Require(category->SetOptions(info.options.c_str()));
 }
 
 // clipMain is the clip text's element, parsed, in the page that is read.
@@ -125,12 +85,7 @@ void FillClipEntry(IClipEntryElement& clip, const ClipEntryInfo& info) {
     Require(clip.SetId(info.id.c_str()));
     Require(clip.SetUpdated(&info.updated));
     Require(clip.SetPublished(&info.published));
-    IDataElementList* links = clip.GetLinks();
-    for (const AtomLinkInfo& linkInfo : info.links) {
-        ComPtr<IEntryLinkElement> link;
-        Require(links->AddNewAs(-1, IEntryLinkElement::Iid, link.PutVoid()));
-        FillLink(*link, linkInfo);
-    }
+    for (const AtomLinkInfo& link : info.links) FillLink(*AppendItem<IEntryLinkElement>(*clip.GetLinks()), link);
     CreateAuthor(clip, info.author);
     CreateCategory(clip, info.category);
     CreateContent(clip, info.content, info.clipMain);
@@ -166,19 +121,6 @@ bool FillClipFile(IClipFilesElement& files, const ClipFileInfo& info) {
     return false;
 }
 
-// Reads the entry with read and, when it accepts it, appends a new item
-// filled by fill; whether it was taken.
-template <class Element, class Info>
-bool AppendEntry(IDataElementList& list, const XMLElement* entry, bool (*read)(Info&, const XMLElement*),
-                 void (*fill)(Element&, const Info&)) {
-    Info info;
-    if (!read(info, entry)) return false;
-    ComPtr<Element> item;
-    Require(list.AddNewAs(-1, Element::Iid, item.PutVoid()));
-    fill(*item, info);
-    return true;
-}
-
 // The listings of a clip's shot and of a clip's files: every page of path,
 // while the cap of the query's "maximum" lasts; take reads one entry and
 // says whether it counts against the cap. S_OK when the last page read
@@ -201,11 +143,6 @@ HRESULT ReadCappedListing(const ServiceConnection& connection, const std::string
 
 std::string DateText(const CalendarDate& date) {
     return quenna::FormatText("%04d%02d%02d", date.year, date.month, date.day);
-}
-
-// Sent only when not null and not empty.
-void SetOptionalQueryItem(IHttpRequest& request, const char* name, const char* value) {
-    if (value != nullptr && *value != '\0') SetQueryItem(request, name, value);
 }
 
 }  // namespace

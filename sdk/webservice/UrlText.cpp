@@ -72,4 +72,19 @@ std::optional<std::string> EncodePathSegments(std::string_view path) {
     }
 }
 
+RequestPath& RequestPath::Segment(std::string_view text) {
+    const std::optional<std::string> segment = EncodePathSegment(text);
+    if (segment) {
+        text_ += *segment;
+    } else {
+        valid_ = false;
+    }
+    return *this;
+}
+
+RequestPath CompanyPath(const char* company) {
+    RequestPath path("/rest/users/");
+    return path.Segment(company != nullptr && *company != '\0' ? company : "my_company");
+}
+
 }  // namespace Corvane::SDK

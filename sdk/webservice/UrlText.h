@@ -30,4 +30,31 @@ std::optional<std::string> EncodePathSegment(std::string_view text);
 // the "/" between them kept; no value when a segment is "." or "..".
 std::optional<std::string> EncodePathSegments(std::string_view path);
 
+// A relative request path put together from fixed texts of the service and
+// segments of outside text (ids, names). Each outside segment is
+// percent-encoded; one that is "." or ".." spoils the path, because a server
+// would take it as a step up.
+class RequestPath {
+public:
+    explicit RequestPath(std::string_view start) : text_(start) {}
+
+    RequestPath& Fixed(std::string_view text) {
+        text_ += text;
+        return *this;
+    }
+    RequestPath& Segment(std::string_view text);
+
+    // False once a segment was "." or "..".
+    bool IsValid() const { return valid_; }
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+    bool valid_ = true;
+};
+
+// "/rest/users/<company>", the path of a company account; "my_company" (the
+// account's own company) when company is null or empty.
+RequestPath CompanyPath(const char* company);
+
 }  // namespace Corvane::SDK

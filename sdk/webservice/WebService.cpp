@@ -240,16 +240,6 @@ HRESULT WebService::DownloadFile(const char* remoteName, const char* localPath, 
 // Not offered yet: these operations answer E_NOTIMPL.
 
 HRESULT WebService::CreateFileUploader(IFileUploader**) { return E_NOTIMPL; }
-HRESULT WebService::GetUserList(const char*, int32_t, int32_t, IDataElementList**, quenna::IErrorInfo**) {
-    return E_NOTIMPL;
-}
-HRESULT WebService::CreateUserVCardElement(IUserVCardElement**) { return E_NOTIMPL; }
-HRESULT WebService::CreateNewUser(IUserVCardElement*, quenna::IErrorInfo**) { return E_NOTIMPL; }
-HRESULT WebService::UpdateUserInfo(IUserVCardElement*, quenna::IErrorInfo**) { return E_NOTIMPL; }
-HRESULT WebService::UpdateUserPassword(const char*, const char*, const char*, quenna::IErrorInfo**) {
-    return E_NOTIMPL;
-}
-HRESULT WebService::DeleteUser(const char*, const char*, quenna::IErrorInfo**) { return E_NOTIMPL; }
 HRESULT WebService::GetDeviceList(const char*, int32_t, const char*, const char*, int32_t, const char*, const char*,
                                   const char*, const char*, IDataElementList**, quenna::IErrorInfo**) {
     return E_NOTIMPL;
@@ -264,27 +254,9 @@ HRESULT WebService::CreateNewDevice(const DeviceRegistration*, const char*, quen
 HRESULT WebService::DeleteDevice(const char*, const char*, quenna::IErrorInfo**) { return E_NOTIMPL; }
 HRESULT WebService::DownloadCameraThumbnail(const char*, const char*, quenna::IErrorInfo**) { return E_NOTIMPL; }
 HRESULT WebService::SendCameraControlCommand(const char*, const char*, quenna::IErrorInfo**) { return E_NOTIMPL; }
-HRESULT WebService::GetMetadataList(int32_t, IDataElementList**, quenna::IErrorInfo**) { return E_NOTIMPL; }
-HRESULT WebService::GetMetadata(int32_t, IMetadataEntryElement**, quenna::IErrorInfo**) { return E_NOTIMPL; }
-HRESULT WebService::CreateNewMetadata(IMetadataEntryElement*, quenna::IErrorInfo**) { return E_NOTIMPL; }
-HRESULT WebService::DeleteMetadata(int32_t, quenna::IErrorInfo**) { return E_NOTIMPL; }
-HRESULT WebService::GetAssignedMetadataList(const char*, const char*, int32_t, IDataElementList**,
-                                            quenna::IErrorInfo**) {
-    return E_NOTIMPL;
-}
-HRESULT WebService::AssignMetadata(const char*, const char*, const char*, const char*, const char*,
-                                   quenna::IErrorInfo**) {
-    return E_NOTIMPL;
-}
 HRESULT WebService::GetUserDeviceList(const char*, const char*, int32_t, IDataElementList**, quenna::IErrorInfo**) {
     return E_NOTIMPL;
 }
-HRESULT WebService::CreateMetadataEntryElement(IMetadataEntryElement**) { return E_NOTIMPL; }
-HRESULT WebService::GetEventList(const char*, int32_t, int32_t, IDataElementList**, quenna::IErrorInfo**) {
-    return E_NOTIMPL;
-}
-HRESULT WebService::SetEvent(IEventEntryElement*, quenna::IErrorInfo**) { return E_NOTIMPL; }
-HRESULT WebService::CreateEventEntryElement(IEventEntryElement**) { return E_NOTIMPL; }
 HRESULT WebService::UploadFile(const char*, quenna::IErrorInfo**) { return E_NOTIMPL; }
 
 }  // namespace Corvane::SDK

@@ -87,6 +87,54 @@ FakeCloudData::FakeCloudData(const Options& options) : random_(options.seed) {
     std::sort(uploads.begin(), uploads.end(),
               [](const FakeTime& a, const FakeTime& b) { return a.utcSeconds < b.utcSeconds; });
     for (const FakeTime& uploaded : uploads) AddShot(uploaded);
+    AddAccountData();
+}
+
+void FakeCloudData::AddAccountData() {
+    const std::string updated = FakeTime::Local(2024, 5, 1, 9, 0, 0, ServiceOffsetMinutes).AtomText();
+    members = {
+        {"my_company", "alice", "Archer", "Alice", {"FTP", "ZDL"}, "Camera operator", "alice@example.test",
+         {{"team", "blue"}, {"shift", "early"}}, "+09:00", "en", "alice", updated, "s3cret"},
+        {"my_company", "bruno", "Berg", "Bruno", {"MCC"}, "Reporter", "bruno@example.test", {}, "+01:00", "de",
+         "alice", updated, "b-pass"},
+        {"my_company", "chen", "", "", {}, "", "", {}, "", "", "alice", updated, "c-pass"},
+    };
+    const auto preset = [&](const std::string& title, const std::string& place) {
+        FakeMetadata preset;
+        preset.number = nextMetadataNumber++;
+        preset.title = title;
+        preset.author = "alice";
+        preset.contributors = {"bruno"};
+        preset.categoryScheme = "urn:corvane:fake:metadata";
+        preset.categoryTerm = "preset";
+        preset.content = {{"Expiration/RecordHours", "48"},
+                          {"Expiration/Deadline", ""},
+                          {"ClipMetadata/MetaName", title},
+                          {"ClipMetadata/Shoot/Location/PlaceName", place},
+                          {"ClipMetadata/MemoList/Memo/Text", "ready"}};
+        preset.updated = updated;
+        return preset;
+    };
+    metadata = {preset("Harbour morning", "Harbour"), preset("Station evening", "Station square")};
+    const auto event = [](const char* program, const char* coverage, const char* media, const char* start) {
+        return FakeEvent{{{"program_id", std::string("P-") + program},
+                          {"program_name", program},
+                          {"coverage_id", std::string("C-") + coverage},
+                          {"coverage_name", coverage},
+                          {"start_date", start},
+                          {"end_date", start},
+                          {"media", media}}};
+    };
+    events = {event("Morning news", "Harbour", "NEWS", "2024-05-01 06:00:00"),
+              event("Evening sport", "Stadium", "SPORT", "2024-05-01 18:00:00"),
+              event("Late news", "Airport", "NEWS", "2024-05-01 22:00:00")};
+}
+
+std::string FakeEvent::Field(const std::string& name) const {
+    for (const auto& [key, value] : fields) {
+        if (key == name) return value;
+    }
+    return {};
 }
 
 int FakeCloudData::Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
@@ -187,6 +235,24 @@ const FakeClip* FakeCloudData::FindClip(int32_t number) const {
     if (shot == nullptr) return nullptr;
     return &*std::find_if(shot->clips.begin(), shot->clips.end(),
                           [&](const FakeClip& clip) { return clip.number == number; });
+}
+
+FakeMember* FakeCloudData::FindMember(const std::string& company, const std::string& fn) {
+    for (FakeMember& member : members) {
+        if (member.company == company && member.fn == fn) return &member;
+    }
+    return nullptr;
+}
+
+const FakeMetadata* FakeCloudData::FindMetadata(int32_t number) const {
+    for (const FakeMetadata& preset : metadata) {
+        if (preset.number == number) return &preset;
+    }
+    return nullptr;
+}
+
+FakeMetadata* FakeCloudData::FindMetadata(int32_t number) {
+    return const_cast<FakeMetadata*>(static_cast<const FakeCloudData*>(this)->FindMetadata(number));
 }
 
 FakeClip* FakeCloudData::FindClip(int32_t number) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvane::test {
@@ -96,6 +97,62 @@ struct FakeShot {
     int64_t DurationFrames() const;
 };
 
+// A member of a company account with its hCard. The last segment of its
+// paths is its formatted name.
+struct FakeMember {
+    std::string company;
+    std::string fn;
+    std::string familyName;
+    std::string givenName;
+    std::vector<std::string> roles;
+    std::string title;
+    std::string email;
+    std::vector<std::pair<std::string, std::string>> notes;
+    std::string tz;  // as written: "+09:00"
+    std::string lang;
+    std::string author;   // the account that created or last changed it
+    std::string updated;  // as written
+    std::string password;
+};
+
+// The leaves of a document below one element, in document order: each
+// element without child elements as the path of names to it, joined by "/",
+// and its text ("ClipMetadata/Access/Creator", "Ines").
+using FakeLeaves = std::vector<std::pair<std::string, std::string>>;
+
+// A metadata preset, served at /rest/metadata/<number>/.
+struct FakeMetadata {
+    int32_t number = 0;
+    std::string title;
+    std::string requestedId;  // the id its creator sent; entries carry the service's own
+    std::string author;
+    std::vector<std::string> contributors;
+    std::string categoryScheme;
+    std::string categoryOptions;
+    std::string categoryTerm;
+    FakeLeaves content;  // below "content": "Expiration/RecordHours", "ClipMetadata/MetaName", ...
+    std::string updated;
+};
+
+// A preset assigned to a camcorder; member is the author of the request.
+struct FakeAssignment {
+    std::string company;
+    std::string device;
+    std::string member;
+    std::string title;
+    std::string id;
+    std::string source;  // the text after " src=" of the request's content
+    std::string updated;
+};
+
+// An event: its fields by element name, in the order they came.
+struct FakeEvent {
+    FakeLeaves fields;
+
+    // The text of a field; "" when it has none.
+    std::string Field(const std::string& name) const;
+};
+
 class FakeCloudData {
 public:
     struct Options {
@@ -118,6 +175,14 @@ public:
     // What the POST download of a member's camera profile answers.
     FakeFile cameraProfile = GeneratedFile("PROFILE", "application/zip", "zedranwcon.zip", FakeTime{}, 2048);
 
+    // The members of the company accounts, metadata presets with their
+    // assignments, and events: a few of each, the same for every seed.
+    std::vector<FakeMember> members;
+    std::vector<FakeMetadata> metadata;
+    std::vector<FakeAssignment> assignments;
+    std::vector<FakeEvent> events;
+    int32_t nextMetadataNumber = 301;
+
     // Generates one more shot, like the others, with the next numbers.
     FakeShot& AddShot(const FakeTime& uploaded);
     const FakeShot* FindShot(int32_t number) const;
@@ -127,8 +192,12 @@ public:
     // The shot that holds the clip, or null.
     const FakeShot* FindShotOfClip(int32_t clipNumber) const;
     const FakeFile* FindFtpFile(const std::string& name) const;
+    FakeMember* FindMember(const std::string& company, const std::string& fn);
+    const FakeMetadata* FindMetadata(int32_t number) const;
+    FakeMetadata* FindMetadata(int32_t number);
 
 private:
+    void AddAccountData();
     int Pick(int low, int high);  // uniform in [low, high]
     std::string Hex(int digits);
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <system_error>
 
 #include "tests/support/FakeMedia.h"
@@ -335,6 +336,60 @@ void FakeCloudService::RegisterRoutes() {
     Rest("POST", "/rest/users/*/members/*/zedranwcon.zip", [this](const RecordedRequest&, const Matched&) {
         return Answer(FakeRoute::CameraProfile, 0, "", [this] { return CameraProfile(); });
     });
+    RegisterAccountRoutes();
+}
+
+void FakeCloudService::RegisterAccountRoutes() {
+    using Matched = std::vector<std::string>;
+    Rest("GET", "/rest/users/*/members/atom", [this](const RecordedRequest& request, const Matched& matched) {
+        const Query query{HttpTestServer::QueryItems(request.target)};
+        return Answer(FakeRoute::MemberFeed, query.Page(), "", [&] { return MemberFeed(matched[0], query); });
+    });
+    Rest("POST", "/rest/users/*/members", [this](const RecordedRequest& request, const Matched& matched) {
+        return Answer(FakeRoute::Member, 0, "", [&] { return CreateMember(matched[0], request.body); });
+    });
+    Rest("PUT", "/rest/users/*/members/*", [this](const RecordedRequest& request, const Matched& matched) {
+        return Answer(FakeRoute::Member, 0, "", [&] { return UpdateMember(matched[0], matched[1], request.body); });
+    });
+    Rest("PUT", "/rest/users/*/members/*/password/", [this](const RecordedRequest& request, const Matched& matched) {
+        return Answer(FakeRoute::Member, 0, "", [&] { return SetPassword(matched[0], matched[1], request.body); });
+    });
+    Rest("DELETE", "/rest/users/*/members/*", [this](const RecordedRequest&, const Matched& matched) {
+        return Answer(FakeRoute::Member, 0, "", [&] { return DeleteMember(matched[0], matched[1]); });
+    });
+    Rest("GET", "/rest/users/*/members/*/property/assigned_metadata/atom",
+         [this](const RecordedRequest& request, const Matched& matched) {
+             const Query query{HttpTestServer::QueryItems(request.target)};
+             return Answer(FakeRoute::AssignedMetadataFeed, query.Page(), "",
+                           [&] { return AssignedMetadataFeed(matched[0], matched[1], query); });
+         });
+    Rest("POST", "/rest/users/*/camcorders/*/", [this](const RecordedRequest& request, const Matched& matched) {
+        return Answer(FakeRoute::AssignMetadata, 0, "",
+                      [&] { return AssignMetadata(matched[0], matched[1], request.body); });
+    });
+    Rest("GET", "/rest/metadata/atom", [this](const RecordedRequest& request, const Matched&) {
+        const Query query{HttpTestServer::QueryItems(request.target)};
+        return Answer(FakeRoute::MetadataFeed, query.Page(), "", [&] { return MetadataFeed(query); });
+    });
+    Rest("GET", "/rest/metadata/*/", [this](const RecordedRequest&, const Matched& matched) {
+        const std::optional<int32_t> number = Number(matched[0]);
+        return Answer(FakeRoute::Metadata, 0, "",
+                      [&] { return number ? MetadataDocument(*number) : ErrorAnswer(404); });
+    });
+    Rest("POST", "/rest/metadata/", [this](const RecordedRequest& request, const Matched&) {
+        return Answer(FakeRoute::Metadata, 0, "", [&] { return CreateMetadata(request.body); });
+    });
+    Rest("DELETE", "/rest/metadata/*", [this](const RecordedRequest&, const Matched& matched) {
+        const std::optional<int32_t> number = Number(matched[0]);
+        return Answer(FakeRoute::Metadata, 0, "", [&] { return number ? DeleteMetadata(*number) : ErrorAnswer(404); });
+    });
+    Rest("GET", "/rest/events/atom", [this](const RecordedRequest& request, const Matched&) {
+        const Query query{HttpTestServer::QueryItems(request.target)};
+        return Answer(FakeRoute::EventFeed, 0, "", [&] { return EventFeed(query); });
+    });
+    Rest("POST", "/rest/events", [this](const RecordedRequest& request, const Matched&) {
+        return Answer(FakeRoute::Event, 0, "", [&] { return CreateEvent(request.body); });
+    });
 }
 
 void FakeCloudService::Rest(const std::string& method, const std::string& pattern,
@@ -614,6 +669,392 @@ HttpRoute FakeCloudService::FtpFile(const std::string& name) const {
 HttpRoute FakeCloudService::CameraProfile() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return FileContent(data_.cameraProfile);
+namespace {
+
+constexpr const char* XhtmlNamespace = "http://www.w3.org/1999/xhtml";
+constexpr const char* CamcorderScheme = "urn:corvane:fake:camcorder";
+
+// The text of an element; "" for a null element or one without text.
+std::string TextOf(const XMLElement* element) {
+    const char* text = element != nullptr ? element->GetText() : nullptr;
+    return text != nullptr ? text : "";
+}
+
+const XMLElement* ChildOf(const XMLElement* parent, const char* name) {
+    return parent != nullptr ? parent->FirstChildElement(name) : nullptr;
+}
+
+// The root of a request body when it parses and has that name, else null.
+const XMLElement* BodyRoot(XMLDocument& document, const std::string& body, const char* name) {
+    if (document.Parse(body.data(), body.size()) != tinyxml2::XML_SUCCESS) return nullptr;
+    const XMLElement* root = document.RootElement();
+    return root != nullptr && std::string(root->Name()) == name ? root : nullptr;
+}
+
+// The pieces between separators; an empty last one is dropped.
+std::vector<std::string> Pieces(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    std::istringstream stream(text);
+    for (std::string piece; std::getline(stream, piece, separator);) pieces.push_back(piece);
+    return pieces;
+}
+
+std::string Joined(const std::vector<std::string>& pieces, char separator) {
+    std::string joined;
+    for (const std::string& piece : pieces) joined += (joined.empty() ? "" : std::string(1, separator)) + piece;
+    return joined;
+}
+
+HttpRoute StatusAnswer(int status) {
+    HttpRoute route;
+    route.status = status;
+    return route;
+}
+
+void CollectLeaves(const XMLElement& parent, const std::string& prefix, FakeLeaves& leaves) {
+    for (const XMLElement* child = parent.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+        const std::string path = prefix + child->Name();
+        if (child->FirstChildElement() != nullptr) {
+            CollectLeaves(*child, path + "/", leaves);
+        } else {
+            leaves.emplace_back(path, TextOf(child));
+        }
+    }
+}
+
+// Writes leaves back; a leaf goes into the last container of its path's names.
+void WriteLeaves(XMLElement* parent, const FakeLeaves& leaves) {
+    for (const auto& [path, text] : leaves) {
+        const std::vector<std::string> names = Pieces(path, '/');
+        XMLElement* container = parent;
+        for (size_t i = 0; i + 1 < names.size(); ++i) {
+            XMLElement* last = container->LastChildElement(names[i].c_str());
+            container = last != nullptr ? last : Add(container, names[i].c_str());
+        }
+        Add(container, names.back().c_str(), text.empty() ? std::nullopt : std::optional<std::string>(text));
+    }
+}
+
+// The member an entry of a create or change request describes: its hCard
+// in "content"; none without one or without a formatted name.
+std::optional<FakeMember> ReadMemberEntry(const std::string& body) {
+    XMLDocument document;
+    const XMLElement* entry = BodyRoot(document, body, "entry");
+    const XMLElement* card = ChildOf(ChildOf(entry, "content"), "div");
+    if (card == nullptr || !card->Attribute("class", "vcard")) return std::nullopt;
+    FakeMember member;
+    member.author = TextOf(ChildOf(ChildOf(entry, "author"), "name"));
+    member.updated = TextOf(ChildOf(entry, "updated"));
+    for (const XMLElement* div = card->FirstChildElement("div"); div != nullptr; div = div->NextSiblingElement("div")) {
+        const std::string divClass = div->Attribute("class") != nullptr ? div->Attribute("class") : "";
+        const std::string text = TextOf(div);
+        if (divClass == "fn") {
+            member.fn = text;
+        } else if (divClass == "n") {
+            for (const XMLElement* part = div->FirstChildElement("div"); part != nullptr;
+                 part = part->NextSiblingElement("div")) {
+                if (part->Attribute("class", "family-name")) member.familyName = TextOf(part);
+                if (part->Attribute("class", "given-name")) member.givenName = TextOf(part);
+            }
+        } else if (divClass == "role") {
+            for (const std::string& role : Pieces(text, ',')) {
+                if (!role.empty()) member.roles.push_back(role);
+            }
+        } else if (divClass == "title") {
+            member.title = text;
+        } else if (divClass == "email") {
+            member.email = text;
+        } else if (divClass == "note") {
+            for (const std::string& note : Pieces(text, ';')) {
+                const size_t equals = note.find('=');
+                if (equals == std::string::npos) continue;
+                member.notes.emplace_back(note.substr(0, equals), note.substr(equals + 1));
+            }
+        } else if (divClass == "tz") {
+            member.tz = text;
+        } else if (divClass == "lang") {
+            member.lang = text;
+        }
+    }
+    if (member.fn.empty()) return std::nullopt;
+    return member;
+}
+
+void AddDiv(XMLElement* parent, const char* divClass, const std::string& text) {
+    if (!text.empty()) Add(parent, "div", text)->SetAttribute("class", divClass);
+}
+
+void WriteMemberEntry(XMLElement* feed, const FakeMember& member, const std::string& baseUrl) {
+    XMLElement* entry = Add(feed, "entry");
+    Add(entry, "title", member.fn);
+    AddLink(entry, "link", "self", baseUrl + "/rest/users/" + member.company + "/members/" + member.fn, "", "");
+    Add(entry, "id", "urn:corvane:fake:member:" + member.company + ":" + member.fn);
+    Add(Add(entry, "author"), "name", member.author);
+    Add(entry, "updated", member.updated);
+    XMLElement* content = Add(entry, "content");
+    content->SetAttribute("type", "xhtml");
+    XMLElement* card = Add(content, "div");
+    card->SetAttribute("xmlns", XhtmlNamespace);
+    card->SetAttribute("class", "vcard");
+    AddDiv(card, "fn", member.fn);
+    XMLElement* name = Add(card, "div");
+    name->SetAttribute("class", "n");
+    AddDiv(name, "family-name", member.familyName);
+    AddDiv(name, "given-name", member.givenName);
+    AddDiv(card, "org", member.company);
+    AddDiv(card, "role", Joined(member.roles, ','));
+    AddDiv(card, "title", member.title);
+    AddDiv(card, "email", member.email);
+    std::vector<std::string> notes;
+    for (const auto& [key, value] : member.notes) notes.push_back(key + "=" + value);
+    AddDiv(card, "note", Joined(notes, ';'));
+    AddDiv(card, "tz", member.tz);
+    AddDiv(card, "lang", member.lang);
+}
+
+std::string MetadataUrl(const std::string& baseUrl, int32_t number) {
+    return baseUrl + "/rest/metadata/" + std::to_string(number) + "/";
+}
+
+void WriteMetadataEntry(XMLElement* entry, const FakeMetadata& preset, const std::string& baseUrl) {
+    Add(entry, "title", preset.title);
+    AddLink(entry, "link", "self", MetadataUrl(baseUrl, preset.number), "", AtomType);
+    Add(entry, "id", "urn:corvane:fake:metadata:" + std::to_string(preset.number));
+    Add(entry, "updated", preset.updated);
+    Add(entry, "published", preset.updated);
+    Add(Add(entry, "author"), "name", preset.author);
+    for (const std::string& contributor : preset.contributors) Add(Add(entry, "contributor"), "name", contributor);
+    XMLElement* category = Add(entry, "category");
+    const auto attribute = [category](const char* name, const std::string& value) {
+        if (!value.empty()) category->SetAttribute(name, value.c_str());
+    };
+    attribute("scheme", preset.categoryScheme);
+    attribute("options", preset.categoryOptions);
+    attribute("term", preset.categoryTerm);
+    XMLElement* content = Add(entry, "content");
+    content->SetAttribute("type", "application/xml");
+    WriteLeaves(content, preset.content);
+}
+
+// The feed's author and, when it has entries, the update of its last one.
+void AddFeedAuthorAndUpdate(XMLElement* feed, const std::string& author, const std::string& updated) {
+    Add(Add(feed, "author"), "name", author);
+    if (!updated.empty()) Add(feed, "updated", updated);
+}
+
+}  // namespace
+
+HttpRoute FakeCloudService::MemberFeed(const std::string& company, const Query& query) const {
+    const std::optional<int32_t> maxRecord = Number(query.Get("maxrecord"));
+    const int32_t perPage = maxRecord && *maxRecord > 0 ? *maxRecord : 20;
+    const int32_t page = query.Page();
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<const FakeMember*> members;
+    for (const FakeMember& member : data_.members) {
+        if (member.company == company) members.push_back(&member);
+    }
+    XMLDocument document;
+    const std::string feedUrl = BaseUrl() + "/rest/users/" + company + "/members/atom";
+    XMLElement* feed = NewFeed(document, "members of " + company, feedUrl, page, perPage, members.size());
+    for (const FakeMember* member : PageOf(members, page, perPage)) WriteMemberEntry(feed, *member, BaseUrl());
+    return XmlAnswer(document);
+}
+
+HttpRoute FakeCloudService::CreateMember(const std::string& company, const std::string& body) {
+    std::optional<FakeMember> member = ReadMemberEntry(body);
+    if (!member) return ErrorAnswer(400);
+    member->company = company;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (data_.FindMember(company, member->fn) != nullptr) return ErrorAnswer(409);
+    data_.members.push_back(std::move(*member));
+    return StatusAnswer(201);
+}
+
+HttpRoute FakeCloudService::UpdateMember(const std::string& company, const std::string& fn, const std::string& body) {
+    std::optional<FakeMember> changed = ReadMemberEntry(body);
+    if (!changed) return ErrorAnswer(400);
+    std::lock_guard<std::mutex> lock(mutex_);
+    FakeMember* member = data_.FindMember(company, fn);
+    if (member == nullptr) return ErrorAnswer(404);
+    changed->company = company;
+    changed->password = member->password;
+    *member = std::move(*changed);
+    return StatusAnswer(200);
+}
+
+HttpRoute FakeCloudService::SetPassword(const std::string& company, const std::string& fn, const std::string& body) {
+    XMLDocument document;
+    const XMLElement* div = ChildOf(BodyRoot(document, body, "body"), "div");
+    if (div == nullptr || !div->Attribute("class", "password")) return ErrorAnswer(400);
+    std::lock_guard<std::mutex> lock(mutex_);
+    FakeMember* member = data_.FindMember(company, fn);
+    if (member == nullptr) return ErrorAnswer(404);
+    member->password = TextOf(div);
+    return StatusAnswer(204);
+}
+
+HttpRoute FakeCloudService::DeleteMember(const std::string& company, const std::string& fn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const FakeMember* member = data_.FindMember(company, fn);
+    if (member == nullptr) return ErrorAnswer(404);
+    data_.members.erase(data_.members.begin() + (member - data_.members.data()));
+    return StatusAnswer(200);
+}
+
+HttpRoute FakeCloudService::MetadataFeed(const Query& query) const {
+    const int32_t page = query.Page();
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::vector<FakeMetadata>& presets = data_.metadata;
+    XMLDocument document;
+    XMLElement* feed = NewFeed(document, "metadata", BaseUrl() + "/rest/metadata/atom", page,
+                               options_.metadataPerPage, presets.size());
+    AddFeedAuthorAndUpdate(feed, options_.user, presets.empty() ? "" : presets.back().updated);
+    for (const FakeMetadata& preset : PageOf(presets, page, options_.metadataPerPage)) {
+        WriteMetadataEntry(Add(feed, "entry"), preset, BaseUrl());
+    }
+    return XmlAnswer(document);
+}
+
+HttpRoute FakeCloudService::MetadataDocument(int32_t number) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const FakeMetadata* preset = data_.FindMetadata(number);
+    if (preset == nullptr) return ErrorAnswer(404);
+    XMLDocument document;
+    XMLElement* entry = NewDocument(document, "entry");
+    entry->SetAttribute("xmlns", AtomNamespace);
+    WriteMetadataEntry(entry, *preset, BaseUrl());
+    return XmlAnswer(document);
+}
+
+HttpRoute FakeCloudService::CreateMetadata(const std::string& body) {
+    XMLDocument document;
+    const XMLElement* entry = BodyRoot(document, body, "entry");
+    const XMLElement* content = ChildOf(entry, "content");
+    if (content == nullptr) return ErrorAnswer(400);
+    FakeMetadata preset;
+    preset.title = TextOf(ChildOf(entry, "title"));
+    preset.requestedId = TextOf(ChildOf(entry, "id"));
+    preset.author = TextOf(ChildOf(ChildOf(entry, "author"), "name"));
+    for (const XMLElement* contributor = entry->FirstChildElement("contributor"); contributor != nullptr;
+         contributor = contributor->NextSiblingElement("contributor")) {
+        preset.contributors.push_back(TextOf(ChildOf(contributor, "name")));
+    }
+    if (const XMLElement* category = ChildOf(entry, "category")) {
+        preset.categoryScheme = category->Attribute("scheme") != nullptr ? category->Attribute("scheme") : "";
+        preset.categoryOptions = category->Attribute("options") != nullptr ? category->Attribute("options") : "";
+        preset.categoryTerm = category->Attribute("term") != nullptr ? category->Attribute("term") : "";
+    }
+    CollectLeaves(*content, "", preset.content);
+    preset.updated = TextOf(ChildOf(entry, "updated"));
+    std::lock_guard<std::mutex> lock(mutex_);
+    preset.number = data_.nextMetadataNumber++;
+    HttpRoute created = StatusAnswer(201);
+    created.headers.emplace_back("Location", MetadataUrl(BaseUrl(), preset.number));
+    data_.metadata.push_back(std::move(preset));
+    return created;
+}
+
+HttpRoute FakeCloudService::DeleteMetadata(int32_t number) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const FakeMetadata* preset = data_.FindMetadata(number);
+    if (preset == nullptr) return ErrorAnswer(404);
+    data_.metadata.erase(data_.metadata.begin() + (preset - data_.metadata.data()));
+    return StatusAnswer(200);
+}
+
+HttpRoute FakeCloudService::AssignedMetadataFeed(const std::string& company, const std::string& member,
+                                                 const Query& query) const {
+    const int32_t page = query.Page();
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<const FakeAssignment*> assignments;
+    for (const FakeAssignment& assignment : data_.assignments) {
+        if (assignment.company == company && assignment.member == member) assignments.push_back(&assignment);
+    }
+    XMLDocument document;
+    XMLElement* feed =
+        NewFeed(document, "metadata assigned by " + member,
+                BaseUrl() + "/rest/users/" + company + "/members/" + member + "/property/assigned_metadata/atom", page,
+                options_.metadataPerPage, assignments.size());
+    AddFeedAuthorAndUpdate(feed, member, assignments.empty() ? "" : assignments.back()->updated);
+    for (const FakeAssignment* assignment : PageOf(assignments, page, options_.metadataPerPage)) {
+        XMLElement* entry = Add(feed, "entry");
+        Add(entry, "title", assignment->title);
+        AddLink(entry, "link", "related", assignment->source, "", "");
+        Add(entry, "id", assignment->id);
+        Add(entry, "updated", assignment->updated);
+        Add(Add(entry, "author"), "name", assignment->member);
+        XMLElement* category = Add(entry, "category");
+        category->SetAttribute("scheme", CamcorderScheme);
+        category->SetAttribute("term", assignment->device.c_str());
+    }
+    return XmlAnswer(document);
+}
+
+HttpRoute FakeCloudService::AssignMetadata(const std::string& company, const std::string& device,
+                                           const std::string& body) {
+    static const std::string SourcePrefix = " src=";
+    XMLDocument document;
+    const XMLElement* entry = BodyRoot(document, body, "entry");
+    const std::string content = TextOf(ChildOf(entry, "content"));
+    if (entry == nullptr || content.compare(0, SourcePrefix.size(), SourcePrefix) != 0) return ErrorAnswer(400);
+    FakeAssignment assignment;
+    assignment.company = company;
+    assignment.device = device;
+    assignment.member = TextOf(ChildOf(ChildOf(entry, "author"), "name"));
+    assignment.title = TextOf(ChildOf(entry, "title"));
+    assignment.id = TextOf(ChildOf(entry, "id"));
+    assignment.source = content.substr(SourcePrefix.size());
+    assignment.updated = TextOf(ChildOf(entry, "updated"));
+    std::lock_guard<std::mutex> lock(mutex_);
+    data_.assignments.push_back(std::move(assignment));
+    return StatusAnswer(201);
+}
+
+HttpRoute FakeCloudService::EventFeed(const Query& query) const {
+    const std::string media = query.Get("media");
+    const std::string item = query.Get("item");
+    const bool descending = query.Get("order") == "desc";
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::pair<size_t, const FakeEvent*>> events;
+    for (size_t i = 0; i < data_.events.size(); ++i) {
+        if (media.empty() || data_.events[i].Field("media") == media) events.emplace_back(i, &data_.events[i]);
+    }
+    // By the item when one is given, else in the order they came.
+    if (!item.empty()) {
+        std::stable_sort(events.begin(), events.end(),
+                         [&](const auto& a, const auto& b) { return a.second->Field(item) < b.second->Field(item); });
+    }
+    if (descending) std::reverse(events.begin(), events.end());
+    XMLDocument document;
+    XMLElement* feed = NewDocument(document, "feed");
+    feed->SetAttribute("xmlns", AtomNamespace);
+    Add(feed, "title", "events");
+    Add(feed, "id", "urn:corvane:fake:feed:events");
+    for (const auto& [index, event] : events) {
+        XMLElement* entry = Add(feed, "entry");
+        Add(entry, "title", "event " + std::to_string(index + 1));
+        Add(entry, "id", "urn:corvane:fake:event:" + std::to_string(index + 1));
+        XMLElement* fields = Add(entry, "Events");
+        for (const auto& [name, value] : event->fields) {
+            Add(fields, name.c_str(), value.empty() ? std::nullopt : std::optional<std::string>(value));
+        }
+    }
+    return XmlAnswer(document);
+}
+
+HttpRoute FakeCloudService::CreateEvent(const std::string& body) {
+    XMLDocument document;
+    const XMLElement* entry = BodyRoot(document, body, "entry");
+    if (entry == nullptr) return ErrorAnswer(400);
+    FakeEvent event;
+    CollectLeaves(*entry, "", event.fields);
+    // An event names its program and coverage and its time span.
+    for (const char* required : {"program_id", "coverage_id", "start_date", "end_date"}) {
+        if (event.Field(required).empty()) return ErrorAnswer(400);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    data_.events.push_back(std::move(event));
+    return StatusAnswer(201);
 }
 
 }  // namespace corvane::test

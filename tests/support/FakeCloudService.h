@@ -16,6 +16,24 @@
 //                                         a member's camera profile (the XML body is recorded)
 //   GET    /files/{clip}/{name}           the files themselves (ranges, no authentication)
 //   GET    /ftproot/{name}                files below the FTP root (ranges; name may hold one "/")
+//   GET    /rest/users/{company}/members/atom        members with their hCards, paged ("maxrecord")
+//   POST   /rest/users/{company}/members             a new member
+//   PUT    /rest/users/{company}/members/{member}    its hCard
+//   PUT    /rest/users/{company}/members/{member}/password/
+//   DELETE /rest/users/{company}/members/{member}
+//   GET    /rest/users/{company}/members/{member}/property/assigned_metadata/atom
+//                                                    the presets the member assigned, paged
+//   POST   /rest/users/{company}/camcorders/{device}/ assigns a preset to the camcorder
+//   GET    /rest/metadata/atom                       metadata presets, paged
+//   GET    /rest/metadata/{number}/                  one preset
+//   POST   /rest/metadata/                           a new preset (the service gives its number)
+//   DELETE /rest/metadata/{number}
+//   GET    /rest/events/atom                         events ("media", "item", "order")
+//   POST   /rest/events                              a new event
+//
+// What a request creates, changes or deletes is kept in the data, so a later
+// read shows it; a body the service cannot read gets 400, an unknown member
+// or preset 404, a member created twice 409.
 //
 // Everything below /rest/ and /ftproot/ asks for Basic authentication with
 // the account of the options. Every request is recorded (Requests()). Faults are switched
@@ -53,6 +71,14 @@ enum class FakeRoute {
     File,
     FtpFile,
     CameraProfile,
+    MemberFeed,
+    Member,  // a member created, changed, given a password or deleted
+    MetadataFeed,
+    Metadata,  // one preset read, created or deleted
+    AssignedMetadataFeed,
+    AssignMetadata,
+    EventFeed,
+    Event,  // a new event
 };
 
 // What a route does instead of (or before) its normal answer.
@@ -90,6 +116,7 @@ public:
         FakeCloudData::Options data;
         int shotsPerPage = 10;
         int clipsPerPage = 10;
+        int metadataPerPage = 10;  // also of the assigned presets; members go by "maxrecord" (20 without)
         // Not empty: the main media of every clip is a real video clip, made
         // once with ffmpeg into this folder and kept there for later runs.
         std::string mediaCache;
@@ -123,6 +150,8 @@ private:
     struct Query;
 
     void RegisterRoutes();
+    // Members, metadata presets and events.
+    void RegisterAccountRoutes();
     // The route of an authenticated request below /rest/.
     void Rest(const std::string& method, const std::string& pattern,
               std::function<HttpRoute(const RecordedRequest&, const std::vector<std::string>&)> answer);
@@ -142,6 +171,19 @@ private:
     HttpRoute File(int32_t clipNumber, const std::string& name) const;
     HttpRoute FtpFile(const std::string& name) const;
     HttpRoute CameraProfile() const;
+    HttpRoute MemberFeed(const std::string& company, const Query& query) const;
+    HttpRoute CreateMember(const std::string& company, const std::string& body);
+    HttpRoute UpdateMember(const std::string& company, const std::string& fn, const std::string& body);
+    HttpRoute SetPassword(const std::string& company, const std::string& fn, const std::string& body);
+    HttpRoute DeleteMember(const std::string& company, const std::string& fn);
+    HttpRoute MetadataFeed(const Query& query) const;
+    HttpRoute MetadataDocument(int32_t number) const;
+    HttpRoute CreateMetadata(const std::string& body);
+    HttpRoute DeleteMetadata(int32_t number);
+    HttpRoute AssignedMetadataFeed(const std::string& company, const std::string& member, const Query& query) const;
+    HttpRoute AssignMetadata(const std::string& company, const std::string& device, const std::string& body);
+    HttpRoute EventFeed(const Query& query) const;
+    HttpRoute CreateEvent(const std::string& body);
     // The absolute URL of a clip's file, as entries name it.
     std::string FileUrl(int32_t clipNumber, const FakeFile& file) const;
 
