@@ -19,14 +19,18 @@ std::string QuotedForConcatList(std::string_view path) {
     return quoted;
 }
 
-// text with every "%" doubled, so that a pattern reads it as itself.
-std::string DoublePercent(std::string_view text) {
-    std::string doubled;
-    for (const char c : text) {
-        doubled += c;
-        if (c == '%') doubled += '%';
+// The pattern of the segment files of base (a path without extension): its
+// file name with every "%" doubled, so that no "%d" of a name turns into a
+// number; the folder as it is, since ffmpeg reads the folder part of the
+// pattern as written ("%%" stays two characters there too).
+std::string SegmentPattern(std::string_view base) {
+    const size_t nameStart = base.rfind('/') + 1;  // 0 without a folder
+    std::string pattern(base.substr(0, nameStart));
+    for (const char c : base.substr(nameStart)) {
+        pattern += c;
+        if (c == '%') pattern += '%';
     }
-    return doubled;
+    return pattern + "_%4d.m2ts";
 }
 
 }  // namespace
@@ -71,8 +75,7 @@ FfmpegArguments TranscodeArguments(int32_t format, const std::string& input, con
     switch (static_cast<TranscodeFormat>(format)) {
         case TranscodeFormat::Hls:
             return {"-i", input, "-loglevel", "error", "-c:v", "copy", "-c:a", "copy", "-f", "hls", "-hls_time", "10",
-                    "-hls_playlist_type", "event", "-hls_segment_filename", DoublePercent(base) + "_%4d.m2ts",
-                    output};
+                    "-hls_playlist_type", "event", "-hls_segment_filename", SegmentPattern(base), output};
         case TranscodeFormat::Mp4:
             return {"-i", input, "-loglevel", "error", "-c:v", "copy", "-c:a", "copy", output};
         case TranscodeFormat::Mxf:

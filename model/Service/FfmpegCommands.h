@@ -37,8 +37,9 @@ FfmpegArguments ConcatArguments(const std::string& listPath, const std::string& 
 
 // Converts input into base + TranscodeExtension(format): HLS and MP4 copy the
 // streams (HLS in 10-second segments base + "_0000.m2ts", ... beside an
-// "event" playlist), MXF takes ffmpeg's own codecs. A "%" of base is doubled
-// where it becomes part of the segment pattern. Empty for an unknown format.
+// "event" playlist), MXF takes ffmpeg's own codecs. A "%" in the file name
+// of base is doubled in the segment pattern, so the name never acts as a
+// pattern. Empty for an unknown format.
 FfmpegArguments TranscodeArguments(int32_t format, const std::string& input, const std::string& base);
 
 // One 80x45 image at target from a representative frame of source.

@@ -7,6 +7,7 @@
 #                 for HLS, a few bytes otherwise; none: write nothing
 #   FAKE_SEGMENT  bytes of the HLS segment (default 188)
 #   FAKE_LINES    text printed on standard error, after the output is written
+#   FAKE_GATE     a file: waits after that until it exists
 #   FAKE_TENTHS   tenths of a second to wait after that (default 0)
 #   FAKE_EXIT     exit code (default 0); FAKE_EXIT=killed: end by SIGKILL
 # Each call appends its arguments, separated by tabs, as one line to
@@ -16,6 +17,7 @@
 FAKE_OUTPUT=write
 FAKE_SEGMENT=188
 FAKE_LINES=
+FAKE_GATE=
 FAKE_TENTHS=0
 FAKE_EXIT=0
 [ -f "$0.control" ] && . "$0.control"
@@ -57,6 +59,10 @@ fi
 if [ -n "$FAKE_LINES" ]; then
   printf '%s\n' "$FAKE_LINES" >&2
 fi
+
+while [ -n "$FAKE_GATE" ] && [ ! -e "$FAKE_GATE" ]; do
+  sleep 0.1
+done
 
 tenths=0
 while [ "$tenths" -lt "$FAKE_TENTHS" ]; do

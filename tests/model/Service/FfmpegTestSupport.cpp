@@ -60,6 +60,7 @@ FakeFfmpeg::FakeFfmpeg(const std::string& folder) : path_(folder + "/ffmpeg") {
 void FakeFfmpeg::Set(const FakeRun& run) const {
     std::ostringstream control;
     control << "FAKE_LINES=" << ShellQuoted(run.lines) << "\n"
+            << "FAKE_GATE=" << ShellQuoted(run.gate) << "\n"
             << "FAKE_TENTHS=" << run.tenths << "\n"
             << "FAKE_EXIT=" << run.exit << "\n"
             << "FAKE_OUTPUT=" << (run.writeOutput ? "write" : "none") << "\n"
@@ -98,12 +99,14 @@ MediaFacts ProbeMedia(const std::string& path) {
     const std::string ffprobe = std::filesystem::path(RealFfmpeg()).parent_path().string() + "/ffprobe";
     std::string output;
     MediaFacts facts;
-    if (!RunProgram(ffprobe,
-                    {"-v", "error", "-show_entries", "format=format_name,duration:stream=width,height", "-of",
-                     "default=noprint_wrappers=1", path},
-                    &output)) {
-        return facts;
+    std::vector<std::string> arguments{"-v", "error"};
+    if (std::filesystem::path(path).extension() == ".m3u8") {
+        // The reader of playlists takes only the segment extensions it knows, and ".m2ts" is none of them.
+        arguments.insert(arguments.end(), {"-allowed_extensions", "ALL", "-allowed_segment_extensions", "ALL"});
     }
+    arguments.insert(arguments.end(), {"-show_entries", "format=format_name,duration:stream=width,height", "-of",
+                                       "default=noprint_wrappers=1", path});
+    if (!RunProgram(ffprobe, arguments, &output)) return facts;
     std::istringstream lines(output);
     std::string line;
     while (std::getline(lines, line)) {

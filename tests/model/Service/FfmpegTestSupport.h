@@ -28,6 +28,7 @@ struct FakeRun {
     std::string exit = "0";   // its exit code, or "killed"
     bool writeOutput = true;  // the output file (a concat copies the clip list into it)
     int32_t segmentBytes = 188;
+    std::string gate = "";  // a file whose existence it waits for before the tenths
 };
 
 // tests/support/fake-ffmpeg.sh, linked into folder as "ffmpeg".
