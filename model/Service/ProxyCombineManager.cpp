@@ -60,6 +60,7 @@ HRESULT ProxyCombineManager::RequestShotCombine(int64_t shotId, bool force, bool
             }
         }
         queue_.PushOrMoveToBack({shotId, force, relayFlag});
+        WakePass();
         return S_OK;
     });
 }
@@ -102,7 +103,8 @@ void ProxyCombineManager::Run() {
                           [this](std::string name) {
                               return std::make_unique<ProxyShotCombiner>(std::move(name), ProxyRepository(),
                                                                          [this] { return CurrentSettings(); });
-                          });
+                          },
+                          [this] { WakePass(); });
         const auto finish = [&](ProxyShotCombiner& combiner) {
             const HRESULT finished = FinishCombiner(combiner, events);
             if (FAILED(finished)) {

@@ -128,6 +128,7 @@ HRESULT ProxyTranscodeManager::Request(const ShotTranscodeRequest& request, bool
     } else {
         queue_.Push(request);
     }
+    WakePass();
     outcome = RequestOutcome::Queued;
     return S_OK;
 }
@@ -173,7 +174,8 @@ void ProxyTranscodeManager::Run() {
                             [this](std::string name) {
                                 return std::make_unique<ProxyShotTranscode>(std::move(name), ProxyRepository(),
                                                                             [this] { return CurrentSettings(); });
-                            });
+                            },
+                            [this] { WakePass(); });
         RunPasses(PassInterval, [&] {
             if (pool.HasIdleTask()) {
                 if (const std::optional<ShotTranscodeRequest> request = queue_.PopFront()) {
