@@ -181,6 +181,15 @@ TEST_F(TranscodeTest, KeepsOneFilePerFormatAndAnEarlierGoodFileOutlivesAFailure)
     EXPECT_EQ("3 'X.m3u8,X_1.mp4,X_1.mxf' 7", Transcode(shot, 4));
 }
 
+TEST_F(TranscodeTest, ACommaInTheNameWouldSplitTheListOfFilesAndBecomesAnUnderscore) {
+    const int64_t shot = AddShot(10);
+    store.SetMetadata(shot, "Scene 1, take 2");
+    AddCombinedFile(10, shot);
+    Start(Settings());
+    EXPECT_EQ("3 'Scene 1_ take 2.mp4' 2", Transcode(shot, 2));
+    EXPECT_EQ("3 'Scene 1_ take 2.mp4,Scene 1_ take 2.mxf' 6", Transcode(shot, 4));
+}
+
 TEST_F(TranscodeTest, FailuresEndWithTheirCodeAndRemoveEverythingTheRunMade) {
     struct FailureCase {
         const char* name;
