@@ -240,31 +240,18 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-void CombineEvents::OnStatusChanged(int64_t shotId, int32_t status, bool relayFlag) {
-    happenings_.Add(quenna::FormatText("status %lld %d%s", static_cast<long long>(shotId), status,
-                                       relayFlag ? " relay" : ""));
-}
-void CombineEvents::OnStatusError(int64_t shotId) {
-    happenings_.Add(quenna::FormatText("input error %lld", static_cast<long long>(shotId)));
-}
-void CombineEvents::OnReserved(int64_t shotId, int32_t value) {
-    happenings_.Add(quenna::FormatText("reserved %lld %d", static_cast<long long>(shotId), value));
-}
-void CombineEvents::OnError(int32_t code) {
-    happenings_.Add(quenna::FormatText("error 0x%08X", static_cast<uint32_t>(code)));
+bool LogWatch::Logged(const std::string& part) {
+    return Eventually([&] {
+        for (const std::string& message : Messages()) {
+            if (message.find(part) != std::string::npos) return true;
+        }
+        return false;
+    });
 }
 
-void TranscodeEvents::OnStatusChanged(int64_t shotId, int32_t status) {
-    happenings_.Add(quenna::FormatText("status %lld %d", static_cast<long long>(shotId), status));
-}
-void TranscodeEvents::OnStatusError(int64_t shotId) {
-    happenings_.Add(quenna::FormatText("input error %lld", static_cast<long long>(shotId)));
-}
-void TranscodeEvents::OnReserved(int64_t shotId, int32_t value) {
-    happenings_.Add(quenna::FormatText("reserved %lld %d", static_cast<long long>(shotId), value));
-}
-void TranscodeEvents::OnError(int32_t code) {
-    happenings_.Add(quenna::FormatText("error 0x%08X", static_cast<uint32_t>(code)));
+std::vector<std::string> LogWatch::Messages() {
+    for (std::string& message : capture_.TakeMessages()) messages_.push_back(std::move(message));
+    return messages_;
 }
 
 std::vector<std::string> AwaitLines(const std::function<std::vector<std::string>()>& list, size_t count) {

@@ -12,9 +12,11 @@
 
 #include "framework/db/DbInterfaces.h"
 #include "framework/object/ComPtr.h"
+#include "framework/object/TextFormat.h"
 #include "model/Repository/ProxyInterfaces.h"
 #include "model/Service/IProxyCombineManager.h"
 #include "model/Service/IProxyTranscodeManager.h"
+#include "model/Service/IRepositorySetter.h"
 #include "model/Service/IThumbnailCreateManager.h"
 #include "tests/model/Service/ServiceTestSupport.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -123,35 +125,79 @@ public:
 // The lines of text, without their line ends.
 std::vector<std::string> SplitLines(const std::string& text);
 
-// Listeners that note each call as a line of text, from any thread.
-class CombineEvents final : public Corvane::Model::Service::IProxyCombineEventListener {
+// A listener of the combine or transcode manager that notes each call as a
+// line of text, from any thread: "status <shot> <status>[ relay]", "input
+// error <shot>", "reserved <shot> <value>", "error 0x<code>".
+template <class Listener>
+class NotedEvents : public Listener {
 public:
-    void OnStatusChanged(int64_t shotId, int32_t status, bool relayFlag) override;
-    void OnStatusError(int64_t shotId) override;
-    void OnReserved(int64_t shotId, int32_t value) override;
-    void OnError(int32_t code) override;
+    void OnStatusError(int64_t shotId) override { Note("input error " + std::to_string(shotId)); }
+    void OnReserved(int64_t shotId, int32_t value) override {
+        Note("reserved " + std::to_string(shotId) + " " + std::to_string(value));
+    }
+    void OnError(int32_t code) override { Note(quenna::FormatText("error 0x%08X", static_cast<uint32_t>(code))); }
     std::vector<std::string> List() const { return happenings_.List(); }
+    // Waits until there are at least count lines (or a minute has passed) and returns them.
+    std::vector<std::string> Await(size_t count) const;
+
+protected:
+    void NoteStatus(int64_t shotId, int32_t status, bool relayFlag) {
+        Note("status " + std::to_string(shotId) + " " + std::to_string(status) + (relayFlag ? " relay" : ""));
+    }
 
 private:
+    void Note(const std::string& line) { happenings_.Add(line); }
     Happenings happenings_;
 };
 
-class TranscodeEvents final : public Corvane::Model::Service::IProxyTranscodeEventListener {
+class CombineEvents final : public NotedEvents<Corvane::Model::Service::IProxyCombineEventListener> {
 public:
-    void OnStatusChanged(int64_t shotId, int32_t status) override;
-    void OnStatusError(int64_t shotId) override;
-    void OnReserved(int64_t shotId, int32_t value) override;
-    void OnError(int32_t code) override;
-    std::vector<std::string> List() const { return happenings_.List(); }
+    void OnStatusChanged(int64_t shotId, int32_t status, bool relayFlag) override {
+        NoteStatus(shotId, status, relayFlag);
+    }
+};
+
+class TranscodeEvents final : public NotedEvents<Corvane::Model::Service::IProxyTranscodeEventListener> {
+public:
+    void OnStatusChanged(int64_t shotId, int32_t status) override { NoteStatus(shotId, status, false); }
+};
+
+// A log manager whose messages a test waits for.
+class LogWatch {
+public:
+    quenna::logging::ILogManager* Manager() const { return capture_.Manager(); }
+    // Waits until a message that contains part has been logged (or a minute has passed).
+    bool Logged(const std::string& part);
+    // The messages logged so far.
+    std::vector<std::string> Messages();
 
 private:
-    Happenings happenings_;
+    LogCapture capture_;
+    std::vector<std::string> messages_;
 };
+
+// Hands a combine or transcode manager the store's repository, listener,
+// settings and log, then starts it. False when any step failed.
+template <class Manager, class Listener, class Settings>
+bool StartShotService(Manager& manager, const ShotStore& store, Listener& listener, const Settings& settings,
+                      const LogWatch& log) {
+    quenna::ComPtr<Corvane::Model::Repository::IRepositorySetter> setter;
+    quenna::ComPtr<quenna::logging::ISetLogManager> logging;
+    return SUCCEEDED(quenna::QueryInterfaceAs(&manager, setter.Put())) &&
+           setter->SetRepository(store.Repository()) == S_OK && manager.SetEventListener(&listener) == S_OK &&
+           manager.SetSettings(settings) == S_OK && SUCCEEDED(quenna::QueryInterfaceAs(&manager, logging.Put())) &&
+           logging->SetLogManager(log.Manager()) == S_OK && manager.Start() == S_OK;
+}
 
 // The names in folder, sorted; none when it does not exist.
 std::vector<std::string> FolderNames(const std::string& folder);
 
 // Waits until list() has at least count lines (or a minute has passed) and returns them.
 std::vector<std::string> AwaitLines(const std::function<std::vector<std::string>()>& list, size_t count);
+
+template <class Listener>
+std::vector<std::string> NotedEvents<Listener>::Await(size_t count) const {
+    return AwaitLines([this] { return List(); }, count);
+}
 
 }  // namespace corvane::test

@@ -26,7 +26,6 @@ using namespace Corvane::Model::Service;
 using Corvane::Model::Repository::DownloadShotColumn;
 using Corvane::Model::Repository::IProxyDownloadShotData;
 using Corvane::Model::Repository::ShotStatus;
-using corvane::test::AwaitLines;
 using corvane::test::ClipSpec;
 using corvane::test::Eventually;
 using corvane::test::FakeRun;
@@ -57,26 +56,7 @@ protected:
     }
 
     void Start(const ProxyCombineSettings& settings) {
-        ComPtr<Repository::IRepositorySetter> setter;
-        ASSERT_EQ(S_OK, quenna::QueryInterfaceAs(manager_.Get(), setter.Put()));
-        ASSERT_EQ(S_OK, setter->SetRepository(store.Repository()));
-        ASSERT_EQ(S_OK, manager_->SetEventListener(&events_));
-        ASSERT_EQ(S_OK, manager_->SetSettings(settings));
-        ComPtr<quenna::logging::ISetLogManager> logging;
-        ASSERT_EQ(S_OK, quenna::QueryInterfaceAs(manager_.Get(), logging.Put()));
-        logging->SetLogManager(log_.Manager());
-        ASSERT_EQ(S_OK, manager_->Start());
-    }
-
-    // Waits until a message that contains part has been logged.
-    bool Logged(const std::string& part) {
-        return Eventually([&] {
-            for (const std::string& message : log_.TakeMessages()) logged_.push_back(message);
-            for (const std::string& message : logged_) {
-                if (message.find(part) != std::string::npos) return true;
-            }
-            return false;
-        });
+        ASSERT_TRUE(corvane::test::StartShotService(*manager_, store, events_, settings, log_));
     }
 
     // The shot's combine state and file name, once its combine has ended.
@@ -89,12 +69,7 @@ protected:
         return std::to_string(static_cast<int32_t>(shot->GetStatus())) + " '" + shot->GetFileName() + "'";
     }
 
-    Lines Events(size_t count) {
-        return AwaitLines([this] { return events_.List(); }, count);
-    }
-
-    corvane::test::LogCapture log_;
-    Lines logged_;
+    corvane::test::LogWatch log_;
     corvane::test::CombineEvents events_;
     ComPtr<IProxyCombineManager> manager_;
 };
@@ -108,7 +83,7 @@ TEST_F(CombineTest, JoinsTheClipsInChainOrderAndReportsEachStateInOrder) {
 
     const std::string id = std::to_string(shot);
     EXPECT_EQ((Lines{"status " + id + " 2 relay", "status " + id + " 3 relay", "status " + id + " 4 relay"}),
-              Events(3));
+              events_.Await(3));
     EXPECT_EQ("5 'Clip 007.MP4'", AwaitOutcome(shot));
     // The fake copies the clip list into the output.
     const std::string folder = downloads + "/shot7";
@@ -150,7 +125,7 @@ TEST_F(CombineTest, ChainsAreFollowedWithoutRegardToCaseAndABrokenOneFails) {
         ++number;
     }
     // Requested and Combining each, Combined, then the failure.
-    const Lines events = Events(7);
+    const Lines events = events_.Await(7);
     EXPECT_EQ(7u, events.size());
     EXPECT_EQ("error 0xA1010100", events.back());
 }
@@ -227,7 +202,7 @@ TEST_F(CombineTest, AFailedRunEndsWithItsCodeResetsTheShotAndLeavesNothingBehind
         const size_t before = events_.List().size();
         ASSERT_EQ(S_OK, manager_->RequestShotCombine(shot, true, true)) << c.name;
         EXPECT_EQ("0 ''", AwaitOutcome(shot)) << c.name;
-        const Lines events = Events(before + 4);
+        const Lines events = events_.Await(before + 4);
         const Lines ending(events.end() - 2, events.end());
         const std::string status =
             c.code == CORVANE_E_FFMPEG_INPUT_NOT_OPENED ? "input error " + id : "status " + id + " 0 relay";
@@ -260,7 +235,7 @@ TEST_F(CombineTest, AClipPathWithALineBreakIsRefusedBeforeAnythingRuns) {
     Start(Settings());
     ASSERT_EQ(S_OK, manager_->RequestShotCombine(shot, false, false));
     EXPECT_EQ("0 ''", AwaitOutcome(shot));
-    EXPECT_EQ("error " + Code(quenna::QUENNA_E_FILE_OPERATION), Events(4).back());
+    EXPECT_EQ("error " + Code(quenna::QUENNA_E_FILE_OPERATION), events_.Await(4).back());
     EXPECT_TRUE(fake.Calls().empty());
     EXPECT_EQ(Lines{}, FolderNames(work));
 }
@@ -283,11 +258,11 @@ TEST_F(CombineTest, RequestsMarkOnlyUncombinedShotsUnlessForcedAndSkipSuspendedO
     ASSERT_EQ(S_OK, manager_->RequestShotCombine(combined, false, false));
     EXPECT_TRUE(Eventually([&] { return fake.Calls().size() == 1; }));
     const std::string id = std::to_string(combined);
-    EXPECT_EQ((Lines{"status " + id + " 3", "status " + id + " 4"}), Events(2));
+    EXPECT_EQ((Lines{"status " + id + " 3", "status " + id + " 4"}), events_.Await(2));
 
     // Its turn comes while it is suspended: dropped, its state untouched.
     ASSERT_EQ(S_OK, manager_->RequestShotCombine(suspended, false, false));
-    EXPECT_TRUE(Logged("Shot combine canceled. : Shot=(" + std::to_string(suspended) + ", 2)"));
+    EXPECT_TRUE(log_.Logged("Shot combine canceled. : Shot=(" + std::to_string(suspended) + ", 2)"));
     ASSERT_EQ(S_OK, manager_->Stop(-1));
     EXPECT_EQ(1u, fake.Calls().size());
     EXPECT_EQ(2u, events_.List().size());
@@ -333,7 +308,7 @@ TEST_F(CombineTest, AFailedCombiningWriteStillHasItsCombineFinished) {
     // No Combining event, as nothing was written; the outcome is reported.
     const std::string id = std::to_string(first);
     Lines firstEvents;
-    for (const std::string& line : Events(4)) {
+    for (const std::string& line : events_.Await(4)) {
         if (line.rfind("status " + id + " ", 0) == 0) firstEvents.push_back(line);
     }
     EXPECT_EQ((Lines{"status " + id + " 2", "status " + id + " 4"}), firstEvents);

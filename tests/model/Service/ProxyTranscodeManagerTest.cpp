@@ -53,15 +53,7 @@ protected:
     }
 
     void Start(const ProxyTranscodeSettings& settings) {
-        ComPtr<Repository::IRepositorySetter> setter;
-        ASSERT_EQ(S_OK, quenna::QueryInterfaceAs(manager_.Get(), setter.Put()));
-        ASSERT_EQ(S_OK, setter->SetRepository(store.Repository()));
-        ASSERT_EQ(S_OK, manager_->SetEventListener(&events_));
-        ASSERT_EQ(S_OK, manager_->SetSettings(settings));
-        ComPtr<quenna::logging::ISetLogManager> logging;
-        ASSERT_EQ(S_OK, quenna::QueryInterfaceAs(manager_.Get(), logging.Put()));
-        logging->SetLogManager(log_.Manager());
-        ASSERT_EQ(S_OK, manager_->Start());
+        ASSERT_TRUE(corvane::test::StartShotService(*manager_, store, events_, settings, log_));
     }
 
     // A shot "shot<number>" with clips A and B, named "X" by its metadata.
@@ -100,22 +92,11 @@ protected:
         EXPECT_EQ(S_OK, manager_->RequestShotTranscode(shotId, false, format));
         const std::string outcome = AwaitOutcome(shotId);
         // Requested, Transcoding and the outcome's events have all come.
-        corvane::test::AwaitLines([this] { return events_.List(); }, before + 4);
+        events_.Await(before + 4);
         return outcome;
     }
 
-    bool Logged(const std::string& part) {
-        return Eventually([&] {
-            for (const std::string& message : log_.TakeMessages()) logged_.push_back(message);
-            for (const std::string& message : logged_) {
-                if (message.find(part) != std::string::npos) return true;
-            }
-            return false;
-        });
-    }
-
-    corvane::test::LogCapture log_;
-    Lines logged_;
+    corvane::test::LogWatch log_;
     corvane::test::TranscodeEvents events_;
     ComPtr<IProxyTranscodeManager> manager_;
 };
@@ -245,14 +226,14 @@ TEST_F(TranscodeTest, AShotBeingCombinedIsParkedUntilItsCombineHasEnded) {
                              {DownloadShotColumn::Status});
     Start(Settings());
     EXPECT_EQ(S_OK, manager_->RequestShotTranscode(shot, true, 2));
-    EXPECT_TRUE(Logged("Transcode skip for shot combining.(0x00000000) : Shot=(" + std::to_string(shot) + ", 6)"));
+    EXPECT_TRUE(log_.Logged("Transcode skip for shot combining.(0x00000000) : Shot=(" + std::to_string(shot) + ", 6)"));
     EXPECT_EQ(TranscodeStatus::None, store.DownloadShot(shot)->GetTranscodeStatus());
 
     // The waiting thread looks again every second and makes the request anew.
     AddCombinedFile(6, shot);
     const std::string id = std::to_string(shot);
     EXPECT_EQ((Lines{"status " + id + " 1", "status " + id + " 2", "status " + id + " 3", "reserved " + id + " 0"}),
-              corvane::test::AwaitLines([this] { return events_.List(); }, 4));
+              events_.Await(4));
     EXPECT_EQ("3 'X.mp4' 2", AwaitOutcome(shot));
 }
 
@@ -289,7 +270,7 @@ TEST_F(TranscodeTest, ARequestDroppedAtItsTurnLeavesTheShotFreeForTheNextRequest
     store.UpdateDownloadShot(shot, [](IProxyDownloadShotData& record) { record.SetSuspendFlag(true); },
                              {DownloadShotColumn::SuspendFlag});
     corvane::test::WriteFile(gate, "");
-    EXPECT_TRUE(Logged("Shot transcode canceled.(0x00000000) : Shot=(" + std::to_string(shot) + ", 9)"));
+    EXPECT_TRUE(log_.Logged("Shot transcode canceled.(0x00000000) : Shot=(" + std::to_string(shot) + ", 9)"));
     EXPECT_EQ("0 '' 0", AwaitOutcome(shot));
     const std::string id = std::to_string(shot);
     EXPECT_TRUE(Eventually([&] {
@@ -372,7 +353,7 @@ TEST_F(TranscodeTest, RealFfmpegMakesEachFormatFromTheCombinedFileAndFromTheClip
             ASSERT_EQ(S_OK, manager_->RequestShotTranscode(shot, true, c.format)) << name;
             AwaitOutcome(shot);
             ASSERT_EQ(TranscodeStatus::Transcoded, store.DownloadShot(shot)->GetTranscodeStatus())
-                << name << ": " << ::testing::PrintToString(log_.TakeMessages());
+                << name << ": " << ::testing::PrintToString(log_.Messages());
             const std::string output =
                 folder + "/transcode/Ein 'Clip' 5%d ü" + std::string(TranscodeExtension(c.format));
             const corvane::test::MediaFacts facts = corvane::test::ProbeMedia(output);

@@ -53,22 +53,10 @@ protected:
         ASSERT_EQ(S_OK, manager_->Start());
     }
 
-    // Waits until a message that contains part has been logged.
-    bool Logged(const std::string& part) {
-        return Eventually([&] {
-            for (const std::string& message : log_.TakeMessages()) logged_.push_back(message);
-            for (const std::string& message : logged_) {
-                if (message.find(part) != std::string::npos) return true;
-            }
-            return false;
-        });
-    }
-
     corvane::test::TemporaryDirectory root_;
     corvane::test::FakeFfmpeg fake_{root_.File("bin")};
     const std::string source_ = root_.File("clip.MP4");
-    corvane::test::LogCapture log_;
-    Lines logged_;
+    corvane::test::LogWatch log_;
     CreatedThumbnails created_;
     ComPtr<IThumbnailCreateManager> manager_;
 };
@@ -108,15 +96,15 @@ TEST_F(ThumbnailTest, TheListenerHearsOfAnImageOnlyWhenFfmpegSucceeded) {
         // The worker's last line: the image is there or gone by then.
         const std::string end = c.made ? "Finish to create thumbnailt : FileID=" + std::to_string(fileId)
                                        : "Failed to create thumbnailt.(0xA1010113) : FileID=" + std::to_string(fileId);
-        EXPECT_TRUE(Logged(end)) << c.name;
+        EXPECT_TRUE(log_.Logged(end)) << c.name;
         EXPECT_EQ(c.made, std::filesystem::exists(target)) << c.name;
         if (!c.run.lines.empty()) {
-            EXPECT_TRUE(Logged(c.run.lines)) << c.name;
+            EXPECT_TRUE(log_.Logged(c.run.lines)) << c.name;
         }
         ++fileId;
     }
     // Reaped a pass after its run: the last one too.
-    EXPECT_TRUE(Logged("Failed to create thumbnail.(0xA1010113) : FileID=4("));
+    EXPECT_TRUE(log_.Logged("Failed to create thumbnail.(0xA1010113) : FileID=4("));
     EXPECT_EQ((Lines{"1", "2"}), created_.List());
 }
 
