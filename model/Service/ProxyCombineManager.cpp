@@ -35,7 +35,7 @@ ProxyCombineManager::ProxyCombineManager() : ShotServiceBase("ProxyCombineManage
 
 HRESULT ProxyCombineManager::RequestShotCombine(int64_t shotId, bool force, bool relayFlag) {
     ListenerCalls<IProxyCombineEventListener> events(CurrentListener());
-    return WhileRunning([&] {
+    const HRESULT result = WhileRunning([&] {
         ComPtr<IProxyDownloadShotData> shot;
         const HRESULT found = FindDownloadShot(*ProxyRepository(), Logger(), shotId, shot);
         if (FAILED(found)) {
@@ -59,10 +59,15 @@ HRESULT ProxyCombineManager::RequestShotCombine(int64_t shotId, bool force, bool
                           StatusName(CombineStatus::Requested));
             }
         }
-        queue_.PushOrMoveToBack({shotId, force, relayFlag});
-        WakePass();
         return S_OK;
     });
+    // The Requested event goes out before a combiner can take the request.
+    events.Deliver();
+    if (SUCCEEDED(result)) {
+        queue_.PushOrMoveToBack({shotId, force, relayFlag});
+        WakePass();
+    }
+    return result;
 }
 
 HRESULT ProxyCombineManager::OnStart() {

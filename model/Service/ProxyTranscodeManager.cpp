@@ -75,10 +75,11 @@ ProxyTranscodeManager::ProxyTranscodeManager() : ShotServiceBase("ProxyTranscode
 
 HRESULT ProxyTranscodeManager::RequestShotTranscode(int64_t shotId, bool force, int32_t format) {
     if (!IsTranscodeFormat(format)) return E_INVALIDARG;
+    const ShotTranscodeRequest request{shotId, force, format};
     Events events(CurrentListener());
-    return WhileRunning([&] {
-        RequestOutcome outcome = RequestOutcome::Queued;
-        const HRESULT requested = Request({shotId, force, format}, true, events, outcome);
+    RequestOutcome outcome = RequestOutcome::Parked;
+    const HRESULT result = WhileRunning([&] {
+        const HRESULT requested = Request(request, events, outcome);
         if (FAILED(requested)) {
             Logger().At(__FILE__, __LINE__)
                 .Error("Failed to request shot transcode.(0x%08X) : ShotID=%lld", static_cast<uint32_t>(requested),
@@ -87,10 +88,22 @@ HRESULT ProxyTranscodeManager::RequestShotTranscode(int64_t shotId, bool force, 
         }
         return outcome == RequestOutcome::AlreadyRequested ? S_FALSE : S_OK;
     });
+    // The Requested event goes out before a transcoder can take the request.
+    events.Deliver();
+    if (result == S_OK && outcome == RequestOutcome::Queued) Enqueue(request, true);
+    return result;
 }
 
-HRESULT ProxyTranscodeManager::Request(const ShotTranscodeRequest& request, bool moveToBack, Events& events,
-                                       RequestOutcome& outcome) {
+void ProxyTranscodeManager::Enqueue(const ShotTranscodeRequest& request, bool moveToBack) {
+    if (moveToBack) {
+        queue_.PushOrMoveToBack(request);
+    } else {
+        queue_.Push(request);
+    }
+    WakePass();
+}
+
+HRESULT ProxyTranscodeManager::Request(const ShotTranscodeRequest& request, Events& events, RequestOutcome& outcome) {
     const long long shotId = request.shotId;
     ComPtr<IProxyDownloadShotData> shot;
     const HRESULT found = FindDownloadShot(*ProxyRepository(), Logger(), request.shotId, shot);
@@ -123,12 +136,6 @@ HRESULT ProxyTranscodeManager::Request(const ShotTranscodeRequest& request, bool
     }
     events.Add(&IProxyTranscodeEventListener::OnStatusChanged, request.shotId,
                static_cast<int32_t>(TranscodeStatus::Requested));
-    if (moveToBack) {
-        queue_.PushOrMoveToBack(request);
-    } else {
-        queue_.Push(request);
-    }
-    WakePass();
     outcome = RequestOutcome::Queued;
     return S_OK;
 }
@@ -244,9 +251,10 @@ void ProxyTranscodeManager::MakeParkedRequestsAgain() {
             continue;
         }
         Events events(CurrentListener());
-        RequestOutcome outcome = RequestOutcome::Queued;
-        const HRESULT requested =
-            WithServiceLock([&] { return Request(*request, false, events, outcome); });
+        RequestOutcome outcome = RequestOutcome::Parked;
+        const HRESULT requested = WithServiceLock([&] { return Request(*request, events, outcome); });
+        events.Deliver();
+        if (SUCCEEDED(requested) && outcome == RequestOutcome::Queued) Enqueue(*request, false);
         if (FAILED(requested)) {
             Logger().At(__FILE__, __LINE__)
                 .Warning("Failed to add shot transcode request.(0x%08X) : Shot=%lld(%s)",

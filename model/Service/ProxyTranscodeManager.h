@@ -62,10 +62,13 @@ private:
     using Events = ListenerCalls<IProxyTranscodeEventListener>;
 
     enum class RequestOutcome { Queued, Parked, AlreadyRequested };
-    // Under the service mutex: marks the shot requested and queues it, or
-    // parks it while it is being combined. moveToBack: a queued request of
-    // the shot moves behind the others.
-    HRESULT Request(const ShotTranscodeRequest& request, bool moveToBack, Events& events, RequestOutcome& outcome);
+    // Under the service mutex: marks the shot requested (Queued: the caller
+    // queues it once the events are out), or parks it while it is being
+    // combined, or finds it requested or running already.
+    HRESULT Request(const ShotTranscodeRequest& request, Events& events, RequestOutcome& outcome);
+    // Queues a request for a transcoder; moveToBack: a queued request of the
+    // shot moves behind the others.
+    void Enqueue(const ShotTranscodeRequest& request, bool moveToBack);
 
     // The thread of parked requests: a pass at once, then one whenever the
     // waiting interval has passed since the last, until the stop request.

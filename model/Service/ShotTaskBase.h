@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,8 +68,6 @@ protected:
     HRESULT Run() final;
     // The work on a shot with clips: S_OK, S_FALSE for a stop request, or a failure.
     virtual HRESULT Work(const ShotClips& clips) = 0;
-
-    Repository::IProxyRepository& Repository() { return *repository_; }
 
     // Reads the requested shot and sets ShotId and ShotNumberText. S_OK;
     // S_FALSE when the shot has no clips; CORVANE_E_NOT_FOUND for no download
