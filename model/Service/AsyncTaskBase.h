@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -38,6 +39,10 @@ public:
     // Keeps the manager (null: none), binds the task's logger (named after
     // the task) and calls OnSetLogManager. Before Start or after Stop.
     void SetLogManager(quenna::logging::ILogManager* manager);
+    // Before Start or after Stop: notice() runs on the task's thread each time
+    // a job has ended (HasEnded holds), so that the owner need not wait for
+    // its next look.
+    void SetEndNotice(std::function<void()> notice) { thread_.SetEndNotice(std::move(notice)); }
     // S_OK; S_FALSE when the task is started already (also when its job has
     // ended but it has not been stopped); OnStart's failure.
     HRESULT Start();

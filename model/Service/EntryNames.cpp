@@ -9,10 +9,17 @@
 namespace Corvane::Model::Service {
 namespace {
 
-std::optional<int32_t> NumberAfter(std::string_view name, std::string_view collection) {
-    const std::vector<std::string> pieces = Split(name, "/");
+// The piece after collection at the end of name: "<url>/<collection>/<piece>".
+std::optional<std::string> PieceAfter(std::string_view name, std::string_view collection) {
+    std::vector<std::string> pieces = Split(name, "/");
     if (pieces.size() < 3 || pieces[pieces.size() - 2] != collection) return std::nullopt;
-    const int32_t number = util::ReadLeadingNumber(pieces.back());
+    return std::move(pieces.back());
+}
+
+std::optional<int32_t> NumberAfter(std::string_view name, std::string_view collection) {
+    const std::optional<std::string> piece = PieceAfter(name, collection);
+    if (!piece) return std::nullopt;
+    const int32_t number = util::ReadLeadingNumber(*piece);
     return number < 0 ? std::nullopt : std::optional<int32_t>(number);
 }
 
@@ -21,5 +28,7 @@ std::optional<int32_t> NumberAfter(std::string_view name, std::string_view colle
 std::optional<int32_t> ShotNumberFromName(std::string_view name) { return NumberAfter(name, "Shots"); }
 
 std::optional<int32_t> ClipNumberFromName(std::string_view name) { return NumberAfter(name, "Clips"); }
+
+std::string ShotNumberTextFromName(std::string_view name) { return PieceAfter(name, "Shots").value_or(""); }
 
 }  // namespace Corvane::Model::Service

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace Corvane::Model::Service {
@@ -12,5 +13,9 @@ namespace Corvane::Model::Service {
 // with an int32 (util::ReadLeadingNumber).
 std::optional<int32_t> ShotNumberFromName(std::string_view name);
 std::optional<int32_t> ClipNumberFromName(std::string_view name);
+
+// The last piece of a shot's name as it stands, for log lines and file
+// names: "12" of "https://host/Shots/12"; empty for a name of another form.
+std::string ShotNumberTextFromName(std::string_view name);
 
 }  // namespace Corvane::Model::Service

@@ -69,14 +69,17 @@ protected:
     // --- For Run, on the service thread ---
     bool IsStopRequested() const { return thread_.IsStopRequested(); }
     // Runs pass() at once and then every interval, until the stop request;
-    // the wait between passes ends as soon as Stop asks.
+    // the wait between passes ends as soon as Stop asks, or WakePass.
     template <class Pass>
     void RunPasses(std::chrono::milliseconds interval, Pass&& pass) {
         while (!IsStopRequested()) {
             pass();
-            if (thread_.SleepUnlessStopped(interval)) break;
+            if (thread_.WaitForPass(interval)) break;
         }
     }
+    // Any thread: the next pass comes at once, rather than at the end of the
+    // interval (a request waits, a worker has ended).
+    void WakePass() { thread_.WakePass(); }
     // Waits for duration, or less when Stop asks; true when it has asked.
     bool SleepUnlessStopped(std::chrono::milliseconds duration) { return thread_.SleepUnlessStopped(duration); }
 

@@ -19,9 +19,12 @@ void StoppableThread::Start(std::function<void()> body) {
     ended_.store(false, std::memory_order_release);
     thread_ = std::thread([this, body = std::move(body)] {
         body();
-        std::lock_guard<std::mutex> lock(ownerMutex_);
-        ended_.store(true, std::memory_order_release);
-        endSignal_.notify_all();
+        {
+            std::lock_guard<std::mutex> lock(ownerMutex_);
+            ended_.store(true, std::memory_order_release);
+            endSignal_.notify_all();
+        }
+        if (endNotice_) endNotice_();
     });
 }
 
@@ -45,6 +48,21 @@ void StoppableThread::RequestStop() {
 bool StoppableThread::SleepUnlessStopped(std::chrono::milliseconds duration) {
     std::unique_lock<std::mutex> lock(stopMutex_);
     return stopSignal_.wait_for(lock, duration, [this] { return IsStopRequested(); });
+}
+
+void StoppableThread::WakePass() {
+    {
+        std::lock_guard<std::mutex> lock(stopMutex_);
+        passWoken_ = true;
+    }
+    stopSignal_.notify_all();
+}
+
+bool StoppableThread::WaitForPass(std::chrono::milliseconds duration) {
+    std::unique_lock<std::mutex> lock(stopMutex_);
+    stopSignal_.wait_for(lock, duration, [this] { return IsStopRequested() || passWoken_; });
+    passWoken_ = false;
+    return IsStopRequested();
 }
 
 }  // namespace Corvane::Model::Service

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace Corvane::Model::Service {
 
@@ -47,6 +48,16 @@ public:
     // True when a stop has been requested.
     bool SleepUnlessStopped(std::chrono::milliseconds duration);
 
+    // Any thread: the body's current or next WaitForPass ends at once.
+    void WakePass();
+    // On the thread: as SleepUnlessStopped, but also ends when WakePass was
+    // called since the last WaitForPass returned.
+    bool WaitForPass(std::chrono::milliseconds duration);
+
+    // Owner, while not started: notice() runs on the thread once the end of
+    // the body has been announced (HasEnded holds), every time.
+    void SetEndNotice(std::function<void()> notice) { endNotice_ = std::move(notice); }
+
 private:
     std::mutex& ownerMutex_;
     const std::string& ownerName_;
@@ -56,6 +67,9 @@ private:
     std::mutex stopMutex_;
     std::condition_variable stopSignal_;  // with stopMutex_
     std::atomic<bool> stopRequested_{false};
+    bool passWoken_ = false;  // under stopMutex_
+
+    std::function<void()> endNotice_;
 
     std::thread thread_;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -32,13 +33,16 @@ class TaskPool {
 
 public:
     // count tasks (at least one), named taskClass followed by "(k)" with
-    // k = 1..count and made by make(name), each given logManager.
+    // k = 1..count and made by make(name), each given logManager, and
+    // taskEnded (when given) as the notice of each ended job.
     template <class Make>
-    TaskPool(std::string_view taskClass, int32_t count, quenna::logging::ILogManager* logManager, Make&& make) {
+    TaskPool(std::string_view taskClass, int32_t count, quenna::logging::ILogManager* logManager, Make&& make,
+             const std::function<void()>& taskEnded = {}) {
         const int32_t tasks = count < 1 ? 1 : count;
         for (int32_t number = 1; number <= tasks; ++number) {
             std::unique_ptr<Task> task = make(std::string(taskClass) + "(" + std::to_string(number) + ")");
             task->SetLogManager(logManager);
+            if (taskEnded) task->SetEndNotice(taskEnded);
             idle_.push_back(std::move(task));
         }
     }

@@ -19,6 +19,9 @@
 #include "model/CorvaneModel.h"
 #include "model/Repository/ProxyInterfaces.h"
 #include "model/Repository/SecondaryInterfaces.h"
+#include "model/Service/IProxyCombineManager.h"
+#include "model/Service/IProxyTranscodeManager.h"
+#include "model/Service/IThumbnailCreateManager.h"
 #include "model/Service/ModelServiceContainer.h"
 #include "sdk/clipxml/IClipSerializer.h"
 #include "sdk/webservice/IWebService.h"
@@ -44,12 +47,12 @@ const ModelClass ModelClasses[] = {
     {"HiRes Repository", &CLSID_HiResRepository, &Repository::IHiResRepository::Iid},
     {"Downloader Repository", &CLSID_DownloaderRepository, &Repository::IDownloaderRepository::Iid},
     {"Proxy Download Manager", &CLSID_ProxyDownloadManager, nullptr},
-    {"Proxy Combine Manager", &CLSID_ProxyCombineManager, nullptr},
-    {"Proxy Transcode Manager", &CLSID_ProxyTranscodeManager, nullptr},
+    {"Proxy Combine Manager", &CLSID_ProxyCombineManager, &Service::IProxyCombineManager::Iid},
+    {"Proxy Transcode Manager", &CLSID_ProxyTranscodeManager, &Service::IProxyTranscodeManager::Iid},
     {"Proxy Update Monitor", &CLSID_ProxyUpdateMonitor, nullptr},
     {"Thumbnail Manager", &CLSID_ThumbnailDownloadManager, nullptr},
     {"Proxy Upload Manager", &CLSID_ProxyUploadManager, nullptr},
-    {"Thumbnail Create Manager", &CLSID_ThumbnailCreateManager, nullptr},
+    {"Thumbnail Create Manager", &CLSID_ThumbnailCreateManager, &Service::IThumbnailCreateManager::Iid},
 };
 
 TEST(ModelExport, EveryClassIdAnswersItsInterfaceAndOtherIdsAreRefused) {

@@ -69,29 +69,31 @@ INSTANTIATE_TEST_SUITE_P(Texts, DateReaders, ::testing::ValuesIn(DateCases), [](
     return name;
 });
 
-TEST(EntryNames, NumbersComeFromTheLastPieceAfterShotsOrClips) {
+TEST(EntryNames, NumbersAndTheShotNumberTextComeFromTheLastPieceAfterShotsOrClips) {
     struct NameCase {
         const char* name;
         std::optional<int32_t> shot;
         std::optional<int32_t> clip;
+        const char* shotText;  // the last piece as it stands
     };
     const NameCase cases[] = {
-        {"https://cloud.example/api/Shots/123", 123, std::nullopt},
-        {"https://cloud.example/api/Clips/77", std::nullopt, 77},
-        {"https://cloud.example/Shots/5/", 5, std::nullopt},
-        {"Shots/5", std::nullopt, std::nullopt},
-        {"x/Shots/", std::nullopt, std::nullopt},
-        {"x/Shots/abc", std::nullopt, std::nullopt},
-        {"x/Shots/-3", std::nullopt, std::nullopt},
-        {"x/Shots/99999999999", std::nullopt, std::nullopt},
-        {"x/Shots/2147483647", 2147483647, std::nullopt},
-        {"x/shots/5", std::nullopt, std::nullopt},
-        {"x/Shots/5/Clips/6", std::nullopt, 6},
-        {"", std::nullopt, std::nullopt},
+        {"https://cloud.example/api/Shots/123", 123, std::nullopt, "123"},
+        {"https://cloud.example/api/Clips/77", std::nullopt, 77, ""},
+        {"https://cloud.example/Shots/5/", 5, std::nullopt, "5"},
+        {"Shots/5", std::nullopt, std::nullopt, ""},
+        {"x/Shots/", std::nullopt, std::nullopt, ""},
+        {"x/Shots/abc", std::nullopt, std::nullopt, "abc"},
+        {"x/Shots/-3", std::nullopt, std::nullopt, "-3"},
+        {"x/Shots/99999999999", std::nullopt, std::nullopt, "99999999999"},
+        {"x/Shots/2147483647", 2147483647, std::nullopt, "2147483647"},
+        {"x/shots/5", std::nullopt, std::nullopt, ""},
+        {"x/Shots/5/Clips/6", std::nullopt, 6, ""},
+        {"", std::nullopt, std::nullopt, ""},
     };
     for (const NameCase& c : cases) {
         EXPECT_EQ(c.shot, ShotNumberFromName(c.name)) << c.name;
         EXPECT_EQ(c.clip, ClipNumberFromName(c.name)) << c.name;
+        EXPECT_EQ(c.shotText, ShotNumberTextFromName(c.name)) << c.name;
     }
 }
 

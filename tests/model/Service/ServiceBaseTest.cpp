@@ -382,6 +382,38 @@ TEST(ServiceBase, AnswersItsInterfacesWithOneObjectAndOneStateMachine) {
     EXPECT_EQ(ServiceState::Stopped, own->GetState());
 }
 
+// A service whose passes are an hour apart unless woken, with a second
+// thread that waits as long.
+class WokenService final : public NetworkServiceOf<ITestPlainService> {
+public:
+    WokenService() : NetworkServiceOf("WokenService") {}
+    ~WokenService() override { StopBeforeDestruction(); }
+
+    void Wake() { WakePass(); }
+
+    std::atomic<int32_t> passes{0};
+    std::atomic<bool> otherWaitEndedEarly{false};
+
+protected:
+    void Run() override {
+        std::thread other([this] { otherWaitEndedEarly = !SleepUnlessStopped(std::chrono::hours(1)); });
+        RunPasses(std::chrono::hours(1), [this] { ++passes; });
+        other.join();
+    }
+};
+
+TEST(ServiceBase, AWakeBringsTheNextPassAtOnceAndEndsNoOtherWait) {
+    ComPtr<WokenService> service = quenna::MakeObject<WokenService>();
+    ASSERT_EQ(S_OK, service->Start());
+    ASSERT_TRUE(corvane::test::Eventually([&] { return service->passes == 1; }));
+    service->Wake();
+    EXPECT_TRUE(corvane::test::Eventually([&] { return service->passes == 2; }));
+    service->Wake();
+    EXPECT_TRUE(corvane::test::Eventually([&] { return service->passes == 3; }));
+    EXPECT_EQ(S_OK, service->Stop(-1));
+    EXPECT_FALSE(service->otherWaitEndedEarly);
+}
+
 // A concrete service that forgets to stop itself in its destructor.
 class ForgetfulService final : public NetworkServiceOf<ITestPlainService> {
 public:

@@ -177,4 +177,17 @@ TEST_F(TaskPoolTest, APoolThatGoesStopsItsRunningTasks) {
     SUCCEED();  // the gates never opened: each task was stopped and joined
 }
 
+TEST_F(TaskPoolTest, TellsOfAnEndedJobOnlyOnceThePoolCanCollectIt) {
+    Gate noticed;
+    Pool pool("GatedTask", 1, nullptr, [](std::string name) { return std::make_unique<GatedTask>(name); },
+              [&] { noticed.Open(); });
+    ASSERT_EQ(S_OK, StartJob(pool, 1));
+    Finish(1);
+    noticed.WaitOpen();
+    // No waiting here: the end is visible when the notice comes.
+    std::vector<std::string> collected;
+    pool.CollectEnded([&](GatedTask& task) { collected.push_back(task.Name()); });
+    EXPECT_EQ(std::vector<std::string>{"GatedTask(1)"}, collected);
+}
+
 }  // namespace

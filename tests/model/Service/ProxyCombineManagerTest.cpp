@@ -1,0 +1,379 @@
+// The combine manager and its combiners, on a real repository, with the fake
+// ffmpeg for every outcome and with the real one on generated clips.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/object/ComPtr.h"
+#include "framework/object/ResultCodes.h"
+#include "framework/object/TextFormat.h"
+#include "model/CorvaneModel.h"
+#include "model/ModelResultCodes.h"
+#include "model/Service/FfmpegCommands.h"
+#include "model/Service/IRepositorySetter.h"
+#include "model/Service/ProxyCombineManager.h"
+#include "tests/model/Service/FfmpegTestSupport.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace {
+
+using namespace Corvane::Model;
+using namespace Corvane::Model::Service;
+using Corvane::Model::Repository::DownloadShotColumn;
+using Corvane::Model::Repository::IProxyDownloadShotData;
+using Corvane::Model::Repository::ShotStatus;
+using corvane::test::ClipSpec;
+using corvane::test::Eventually;
+using corvane::test::FakeRun;
+using corvane::test::FolderNames;
+using corvane::test::ReadFile;
+using quenna::ComPtr;
+using Lines = std::vector<std::string>;
+
+std::string Code(HRESULT result) { return quenna::FormatText("0x%08X", static_cast<uint32_t>(result)); }
+
+class CombineTest : public ::testing::Test, protected corvane::test::ShotWorkplace {
+protected:
+    CombineTest() {
+        EXPECT_EQ(S_OK, CorvaneModel_CreateInstance(CLSID_ProxyCombineManager, IProxyCombineManager::Iid,
+                                                    manager_.PutVoid()));
+    }
+
+    ProxyCombineSettings Settings(int32_t rule = 1, const std::string& specifiedName = "") const {
+        ProxyCombineSettings settings;
+        settings.ApplicationDirectory = root.Path();
+        settings.DownloadDirectory = downloads;
+        settings.WorkDirectory = work;
+        settings.FfmpegPath = fake.Path();
+        settings.FileNameRule = rule;
+        settings.SpecifiedName = specifiedName;
+        settings.ParallelCombineShots = 1;
+        return settings;
+    }
+
+    void Start(const ProxyCombineSettings& settings) {
+        ASSERT_TRUE(corvane::test::StartShotService(*manager_, store, events_, settings, log_));
+    }
+
+    // The shot's combine state and file name, once its combine has ended.
+    std::string AwaitOutcome(int64_t shotId) {
+        EXPECT_TRUE(Eventually([&] {
+            const ShotStatus status = store.DownloadShot(shotId)->GetStatus();
+            return status == ShotStatus::None || status == ShotStatus::Combined;
+        }));
+        const ComPtr<IProxyDownloadShotData> shot = store.DownloadShot(shotId);
+        return std::to_string(static_cast<int32_t>(shot->GetStatus())) + " '" + shot->GetFileName() + "'";
+    }
+
+    corvane::test::LogWatch log_;
+    corvane::test::CombineEvents events_;
+    ComPtr<IProxyCombineManager> manager_;
+};
+
+TEST_F(CombineTest, JoinsTheClipsInChainOrderAndReportsEachStateInOrder) {
+    // Stored C, A, B; the chain says A, B, C.
+    const int64_t shot = AddShot(7, {{"C", ""}, {"A", "B"}, {"B", "C"}}, "A");
+    store.SetMetadata(shot, "Clip 007");
+    Start(Settings());
+    ASSERT_EQ(S_OK, manager_->RequestShotCombine(shot, false, true));
+
+    const std::string id = std::to_string(shot);
+    EXPECT_EQ((Lines{"status " + id + " 2 relay", "status " + id + " 3 relay", "status " + id + " 4 relay"}),
+              events_.Await(3));
+    EXPECT_EQ("5 'Clip 007.MP4'", AwaitOutcome(shot));
+    // The fake copies the clip list into the output.
+    const std::string folder = downloads + "/shot7";
+    EXPECT_EQ("file 'file:" + folder + "/A.MP4'\nfile 'file:" + folder + "/B.MP4'\nfile 'file:" + folder +
+                  "/C.MP4'\n",
+              ReadFile(folder + "/Clip 007.MP4"));
+    ASSERT_EQ(1u, fake.Calls().size());
+    EXPECT_EQ(ConcatArguments(work + "/A.txt", folder + "/Clip 007.MP4"), fake.Calls()[0]);
+    EXPECT_EQ(Lines{}, FolderNames(work)) << "the clip list is removed";
+
+    EXPECT_EQ(S_OK, manager_->Stop(-1));
+    EXPECT_FALSE(std::filesystem::exists(work)) << "the work folder goes with the service";
+}
+
+TEST_F(CombineTest, ChainsAreFollowedWithoutRegardToCaseAndABrokenOneFails) {
+    struct ChainCase {
+        const char* name;
+        std::vector<corvane::test::ClipSpec> clips;
+        const char* first;
+        std::string outcome;
+        Lines clipOrder;  // of the combined file
+    };
+    const ChainCase cases[] = {
+        {"two chains", {{"x1", ""}, {"b2", ""}, {"A1", "B2"}}, "a1", "5 'S.MP4'", {"A1", "b2", "x1"}},
+        {"a broken link", {{"A1", "Q"}, {"B2", ""}}, "A1", "0 ''", {}},
+    };
+    Start(Settings());
+    int32_t number = 1;
+    for (const ChainCase& c : cases) {
+        const int64_t shot = AddShot(number, c.clips, c.first);
+        store.SetMetadata(shot, "S");
+        ASSERT_EQ(S_OK, manager_->RequestShotCombine(shot, false, false)) << c.name;
+        EXPECT_EQ(c.outcome, AwaitOutcome(shot)) << c.name;
+        Lines order;
+        for (const std::string& line : corvane::test::SplitLines(ReadFile(ShotFolder(number) + "/S.MP4"))) {
+            order.push_back(std::filesystem::path(line.substr(0, line.size() - 1)).stem().string());
+        }
+        EXPECT_EQ(c.clipOrder, order) << c.name;
+        ++number;
+    }
+    // Requested and Combining each, Combined, then the failure.
+    const Lines events = events_.Await(7);
+    EXPECT_EQ(7u, events.size());
+    EXPECT_EQ("error 0xA1010100", events.back());
+}
+
+TEST_F(CombineTest, NamesTheFileByItsRuleAndNumbersANameThatIsTaken) {
+    struct NameCase {
+        const char* name;
+        int32_t rule;
+        const char* specifiedName;
+        bool metadata;
+        const char* clipName;
+        const char* userClipName;
+        const char* createDate;
+        const char* fileName;
+    };
+    const NameCase cases[] = {
+        {"clip name", 1, "", true, "Clip/1", "User", "", "Clip_1.MP4"},
+        {"user clip name", 2, "", true, "Clip", "User", "", "User.MP4"},
+        {"clip name for want of a user one", 2, "", true, "Clip", "", "", "Clip.MP4"},
+        {"specified name and metadata date", 3, "News", true, "", "", "2021-02-03T04:05:06+09:00",
+         "News_20210203040506.MP4"},
+        // The record's own date (2024-03-05 06:07:08) when the metadata's does not read.
+        {"F and the record's date", 3, "", true, "", "", "soon", "F_20240305060708.MP4"},
+        // No file is named by its extension alone: the shot number stands in.
+        {"no metadata", 1, "", false, "", "", "", "12.MP4"},
+        {"an empty clip name", 2, "", true, "", "", "", "12.MP4"},
+    };
+    const int64_t shot = AddShot(12, {{"A", ""}}, "A");
+    Start(Settings());
+    for (const NameCase& c : cases) {
+        ASSERT_EQ(S_OK, manager_->SetSettings(Settings(c.rule, c.specifiedName))) << c.name;
+        if (c.metadata) {
+            store.SetMetadata(shot, c.clipName, c.userClipName, c.createDate);
+        } else {
+            store.Repository()->DeleteShot(shot, Repository::ProxyMetadataType);
+        }
+        ASSERT_EQ(S_OK, manager_->RequestShotCombine(shot, true, false)) << c.name;
+        EXPECT_EQ("5 '" + std::string(c.fileName) + "'", AwaitOutcome(shot)) << c.name;
+        std::filesystem::remove(ShotFolder(12) + "/" + c.fileName);
+    }
+
+    // Taken names: the first free number in parentheses before the dot.
+    corvane::test::WriteFile(ShotFolder(12) + "/12.MP4", "earlier");
+    corvane::test::WriteFile(ShotFolder(12) + "/12(1).MP4", "earlier");
+    ASSERT_EQ(S_OK, manager_->RequestShotCombine(shot, true, false));
+    EXPECT_EQ("5 '12(2).MP4'", AwaitOutcome(shot));
+    EXPECT_EQ("earlier", ReadFile(ShotFolder(12) + "/12.MP4"));
+}
+
+TEST_F(CombineTest, AFailedRunEndsWithItsCodeResetsTheShotAndLeavesNothingBehind) {
+    struct FailureCase {
+        const char* name;
+        FakeRun run;
+        HRESULT code;
+    };
+    const FailureCase cases[] = {
+        {"no space", {"out: No space left on device"}, CORVANE_E_COMBINE_DISK_FULL},
+        {"invalid argument", {"x: Invalid argument"}, CORVANE_E_FFMPEG_INVALID_ARGUMENT},
+        {"invalid data", {"x: Invalid data found when processing input"}, CORVANE_E_FFMPEG_INVALID_DATA},
+        {"device", {"x: Device not configured"}, CORVANE_E_CANNOT_CREATE},
+        {"input", {"Impossible to open 'file:x'"}, CORVANE_E_FFMPEG_INPUT_NOT_OPENED},
+        {"permission", {"x: Permission denied"}, CORVANE_E_FFMPEG_PERMISSION_DENIED},
+        {"other text, ffmpeg still running", {"Conversion failed!", 600}, CORVANE_E_FFMPEG_FAILED},
+        // Silence is no success when the exit code says otherwise: the file is cut short.
+        {"silence and exit 1", {"", 0, "1"}, CORVANE_E_FFMPEG_FAILED},
+        {"silence and a crash", {"", 0, "killed"}, CORVANE_E_FFMPEG_FAILED},
+    };
+    const int64_t shot = AddShot(3, {{"A", "B"}, {"B", ""}}, "A");
+    store.SetMetadata(shot, "Out");
+    Start(Settings());
+    const std::string id = std::to_string(shot);
+    for (const FailureCase& c : cases) {
+        fake.Set(c.run);
+        const size_t before = events_.List().size();
+        ASSERT_EQ(S_OK, manager_->RequestShotCombine(shot, true, true)) << c.name;
+        EXPECT_EQ("0 ''", AwaitOutcome(shot)) << c.name;
+        const Lines events = events_.Await(before + 4);
+        const Lines ending(events.end() - 2, events.end());
+        const std::string status =
+            c.code == CORVANE_E_FFMPEG_INPUT_NOT_OPENED ? "input error " + id : "status " + id + " 0 relay";
+        EXPECT_EQ((Lines{status, "error " + Code(c.code)}), ending) << c.name;
+        EXPECT_EQ((Lines{"A.MP4", "B.MP4"}), FolderNames(ShotFolder(3))) << c.name;
+        EXPECT_EQ(Lines{}, FolderNames(work)) << c.name;
+    }
+}
+
+TEST_F(CombineTest, AStopKillsFfmpegReportsTheCancelAndCleansUp) {
+    const int64_t shot = AddShot(4, {{"A", ""}}, "A");
+    fake.Set({"", 6000});  // ten minutes: only a kill ends it in time
+    Start(Settings());
+    ASSERT_EQ(S_OK, manager_->RequestShotCombine(shot, false, false));
+    ASSERT_TRUE(Eventually([&] { return !fake.Calls().empty(); }));
+    EXPECT_EQ(S_OK, manager_->Stop(-1));
+
+    const std::string id = std::to_string(shot);
+    EXPECT_EQ((Lines{"status " + id + " 2", "status " + id + " 3", "status " + id + " 0", "error 0x00000001"}),
+              events_.List());
+    EXPECT_EQ("0 ''", AwaitOutcome(shot));
+    EXPECT_EQ(Lines{"A.MP4"}, FolderNames(ShotFolder(4)));
+    EXPECT_FALSE(std::filesystem::exists(work));
+}
+
+TEST_F(CombineTest, AClipPathWithALineBreakIsRefusedBeforeAnythingRuns) {
+    const int64_t shot = store.AddShot(5, "shot5", "MP4", "A");
+    store.AddClip(shot, 0, "A", "B", "shot5/A.MP4");
+    store.AddClip(shot, 1, "B", "", "shot5/B.MP4\nfile 'file:/etc/passwd");
+    Start(Settings());
+    ASSERT_EQ(S_OK, manager_->RequestShotCombine(shot, false, false));
+    EXPECT_EQ("0 ''", AwaitOutcome(shot));
+    EXPECT_EQ("error " + Code(quenna::QUENNA_E_FILE_OPERATION), events_.Await(4).back());
+    EXPECT_TRUE(fake.Calls().empty());
+    EXPECT_EQ(Lines{}, FolderNames(work));
+}
+
+TEST_F(CombineTest, RequestsMarkOnlyUncombinedShotsUnlessForcedAndSkipSuspendedOnes) {
+    const int64_t combined = AddShot(1, {{"A", ""}}, "A");
+    const int64_t suspended = AddShot(2, {{"A", ""}}, "A");
+    store.UpdateDownloadShot(combined, [](IProxyDownloadShotData& record) { record.SetStatus(ShotStatus::Combined); },
+                             {DownloadShotColumn::Status});
+    store.UpdateDownloadShot(
+        suspended,
+        [](IProxyDownloadShotData& record) {
+            record.SetStatus(ShotStatus::Combined);
+            record.SetSuspendFlag(true);
+        },
+        {DownloadShotColumn::Status, DownloadShotColumn::SuspendFlag});
+    Start(Settings());
+
+    // Queued without a Requested event, and combined again.
+    ASSERT_EQ(S_OK, manager_->RequestShotCombine(combined, false, false));
+    EXPECT_TRUE(Eventually([&] { return fake.Calls().size() == 1; }));
+    const std::string id = std::to_string(combined);
+    EXPECT_EQ((Lines{"status " + id + " 3", "status " + id + " 4"}), events_.Await(2));
+
+    // Its turn comes while it is suspended: dropped, its state untouched.
+    ASSERT_EQ(S_OK, manager_->RequestShotCombine(suspended, false, false));
+    EXPECT_TRUE(log_.Logged("Shot combine canceled. : Shot=(" + std::to_string(suspended) + ", 2)"));
+    ASSERT_EQ(S_OK, manager_->Stop(-1));
+    EXPECT_EQ(1u, fake.Calls().size());
+    EXPECT_EQ(2u, events_.List().size());
+    EXPECT_TRUE(store.DownloadShot(suspended)->GetSuspendFlag());
+    EXPECT_EQ(ShotStatus::Combined, store.DownloadShot(suspended)->GetStatus());
+}
+
+TEST_F(CombineTest, AStartResetsShotsLeftRequestedOrCombining) {
+    const ShotStatus before[] = {ShotStatus::Requested, ShotStatus::Combining, ShotStatus::Combined,
+                                 ShotStatus::Downloaded};
+    const ShotStatus after[] = {ShotStatus::None, ShotStatus::None, ShotStatus::Combined, ShotStatus::None};
+    std::vector<int64_t> shots;
+    for (int32_t i = 0; i < 4; ++i) {
+        shots.push_back(AddShot(i + 1, {{"A", ""}}, "A"));
+        store.UpdateDownloadShot(
+            shots.back(),
+            [&](IProxyDownloadShotData& record) {
+                record.SetStatus(before[i]);
+                record.SetFileName("kept.MP4");
+            },
+            {DownloadShotColumn::Status, DownloadShotColumn::FileName});
+    }
+    Start(Settings());
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(after[i], store.DownloadShot(shots[i])->GetStatus()) << i;
+        EXPECT_STREQ("kept.MP4", store.DownloadShot(shots[i])->GetFileName()) << i;
+    }
+}
+
+TEST_F(CombineTest, AFailedCombiningWriteStillHasItsCombineFinished) {
+    // The repository refuses to mark a shot combining.
+    ASSERT_EQ(S_OK, store.Database()->Execute("CREATE TRIGGER NoCombining BEFORE UPDATE OF Status ON DownloadShot "
+                                              "WHEN NEW.Status = 4 BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                                              nullptr));
+    const int64_t first = AddShot(1, {{"A", ""}}, "A");
+    const int64_t second = AddShot(2, {{"A", ""}}, "A");
+    Start(Settings());
+    ASSERT_EQ(S_OK, manager_->RequestShotCombine(first, false, false));
+    EXPECT_EQ("5 '1.MP4'", AwaitOutcome(first));
+    // The one combiner is free again for the next shot.
+    ASSERT_EQ(S_OK, manager_->RequestShotCombine(second, false, false));
+    EXPECT_EQ("5 '2.MP4'", AwaitOutcome(second));
+    // No Combining event, as nothing was written; the outcome is reported.
+    const std::string id = std::to_string(first);
+    Lines firstEvents;
+    for (const std::string& line : events_.Await(4)) {
+        if (line.rfind("status " + id + " ", 0) == 0) firstEvents.push_back(line);
+    }
+    EXPECT_EQ((Lines{"status " + id + " 2", "status " + id + " 4"}), firstEvents);
+}
+
+TEST_F(CombineTest, RefusesWhatItsStateOrTheSettingsDoNotAllow) {
+    ComPtr<Repository::IRepositorySetter> setter;
+    ASSERT_EQ(S_OK, quenna::QueryInterfaceAs(manager_.Get(), setter.Put()));
+    ComPtr<INetworkService> network;
+    EXPECT_EQ(S_OK, quenna::QueryInterfaceAs(manager_.Get(), network.Put()));
+
+    EXPECT_EQ(CORVANE_E_WRONG_STATE, manager_->RequestShotCombine(1, false, false));
+    EXPECT_EQ(CORVANE_E_WRONG_STATE, manager_->Start()) << "no repository";
+    const auto with = [this](auto change) {
+        ProxyCombineSettings settings = Settings();
+        change(settings);
+        return settings;
+    };
+    const ProxyCombineSettings refused[] = {
+        with([](ProxyCombineSettings& s) { s.ApplicationDirectory.clear(); }),
+        with([](ProxyCombineSettings& s) { s.DownloadDirectory.clear(); }),
+        with([](ProxyCombineSettings& s) { s.WorkDirectory.clear(); }),
+        with([](ProxyCombineSettings& s) { s.FileNameRule = 0; }),
+        with([](ProxyCombineSettings& s) { s.FileNameRule = 4; }),
+    };
+    for (const ProxyCombineSettings& settings : refused) {
+        EXPECT_EQ(CORVANE_E_INVALID_SETTINGS, manager_->SetSettings(settings));
+    }
+
+    Start(Settings());
+    EXPECT_EQ(S_OK, manager_->SetSettings(Settings(2))) << "settings change while running";
+    EXPECT_EQ(CORVANE_E_WRONG_STATE, manager_->SetEventListener(nullptr));
+    EXPECT_EQ(CORVANE_E_WRONG_STATE, setter->SetRepository(nullptr));
+    EXPECT_EQ(CORVANE_E_NOT_FOUND, manager_->RequestShotCombine(99, false, false));
+    EXPECT_EQ(E_NOTIMPL, manager_->Pause());
+}
+
+TEST_F(CombineTest, RealFfmpegJoinsClipsIntoAFileAsLongAsAllOfThem) {
+    // Quotes, "%", blanks and letters beyond ASCII in every path and name.
+    const std::string folder = "it's 100% für";
+    std::filesystem::create_directories(downloads + "/" + folder);
+    const int64_t shot = store.AddShot(8, folder, "MP4", "a");
+    const ClipSpec clips[] = {{"c", ""}, {"a", "b"}, {"b", "c"}};
+    int32_t index = 0;
+    for (const ClipSpec& clip : clips) {
+        const std::string file = "clip '" + clip.id + "' 5%d ü.MP4";
+        std::filesystem::copy_file(corvane::test::GeneratedClips() + "/" + clip.id + ".MP4",
+                                   downloads + "/" + folder + "/" + file);
+        store.AddClip(shot, index++, clip.id, clip.next, folder + "/" + file);
+    }
+    store.SetMetadata(shot, "Ein 'Clip' 100%");
+    ProxyCombineSettings settings = Settings();
+    settings.FfmpegPath = corvane::test::RealFfmpeg();
+    Start(settings);
+    ASSERT_EQ(S_OK, manager_->RequestShotCombine(shot, false, false));
+    ASSERT_EQ("5 'Ein 'Clip' 100%.MP4'", AwaitOutcome(shot));
+
+    const corvane::test::MediaFacts combined =
+        corvane::test::ProbeMedia(downloads + "/" + folder + "/Ein 'Clip' 100%.MP4");
+    EXPECT_NE(std::string::npos, combined.formatName.find("mp4")) << combined.formatName;
+    double sum = 0;
+    for (const char* clip : {"a", "b", "c"}) {
+        sum += corvane::test::ProbeMedia(corvane::test::GeneratedClips() + "/" + clip + ".MP4").duration;
+    }
+    EXPECT_NEAR(sum, combined.duration, 0.1);
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+// The transcode manager and its transcoders, on a real repository, with the
+// fake ffmpeg for every outcome and with the real one on generated clips.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/object/ComPtr.h"
+#include "framework/object/TextFormat.h"
+#include "model/CorvaneModel.h"
+#include "model/ModelResultCodes.h"
+#include "model/Service/FfmpegCommands.h"
+#include "model/Service/IRepositorySetter.h"
+#include "model/Service/ProxyTranscodeManager.h"
+#include "platform/SystemProbe.h"
+#include "tests/model/Service/FfmpegTestSupport.h"
+
+namespace {
+
+using namespace Corvane::Model;
+using namespace Corvane::Model::Service;
+using Corvane::Model::Repository::DownloadShotColumn;
+using Corvane::Model::Repository::IProxyDownloadShotData;
+using Corvane::Model::Repository::ShotStatus;
+using Corvane::Model::Repository::TranscodeStatus;
+using corvane::test::Eventually;
+using corvane::test::FakeRun;
+using corvane::test::FolderNames;
+using quenna::ComPtr;
+using Lines = std::vector<std::string>;
+
+std::string Code(HRESULT result) { return quenna::FormatText("0x%08X", static_cast<uint32_t>(result)); }
+
+class TranscodeTest : public ::testing::Test, protected corvane::test::ShotWorkplace {
+protected:
+    TranscodeTest() {
+        EXPECT_EQ(S_OK, CorvaneModel_CreateInstance(CLSID_ProxyTranscodeManager, IProxyTranscodeManager::Iid,
+                                                    manager_.PutVoid()));
+    }
+
+    ProxyTranscodeSettings Settings() const {
+        ProxyTranscodeSettings settings;
+        settings.ApplicationDirectory = root.Path();
+        settings.DownloadDirectory = downloads;
+        settings.WorkDirectory = work;
+        settings.FfmpegPath = fake.Path();
+        settings.FileNameRule = 1;
+        settings.ParallelCombineShots = 1;
+        return settings;
+    }
+
+    void Start(const ProxyTranscodeSettings& settings) {
+        ASSERT_TRUE(corvane::test::StartShotService(*manager_, store, events_, settings, log_));
+    }
+
+    // A shot "shot<number>" with clips A and B, named "X" by its metadata.
+    int64_t AddShot(int32_t number) {
+        const int64_t shot = ShotWorkplace::AddShot(number, {{"A", "B"}, {"B", ""}}, "A");
+        store.SetMetadata(shot, "X");
+        return shot;
+    }
+
+    // Makes the shot's combined file "S.MP4" and records it.
+    void AddCombinedFile(int32_t number, int64_t shot) {
+        corvane::test::WriteFile(ShotFolder(number) + "/S.MP4", "combined");
+        store.UpdateDownloadShot(
+            shot,
+            [](IProxyDownloadShotData& record) {
+                record.SetStatus(ShotStatus::Combined);
+                record.SetFileName("S.MP4");
+            },
+            {DownloadShotColumn::Status, DownloadShotColumn::FileName});
+    }
+
+    // The shot's transcode state, list and type once its transcode has ended.
+    std::string AwaitOutcome(int64_t shotId) {
+        EXPECT_TRUE(Eventually([&] {
+            const TranscodeStatus status = store.DownloadShot(shotId)->GetTranscodeStatus();
+            return status == TranscodeStatus::None || status == TranscodeStatus::Transcoded;
+        }));
+        const ComPtr<IProxyDownloadShotData> shot = store.DownloadShot(shotId);
+        return quenna::FormatText("%d '%s' %d", static_cast<int32_t>(shot->GetTranscodeStatus()),
+                                  shot->GetTranscodeFileName(), shot->GetTranscodeType());
+    }
+
+    // Requests format and waits for the outcome.
+    std::string Transcode(int64_t shotId, int32_t format) {
+        const size_t before = events_.List().size();
+        EXPECT_EQ(S_OK, manager_->RequestShotTranscode(shotId, false, format));
+        const std::string outcome = AwaitOutcome(shotId);
+        // Requested, Transcoding and the outcome's events have all come.
+        events_.Await(before + 4);
+        return outcome;
+    }
+
+    corvane::test::LogWatch log_;
+    corvane::test::TranscodeEvents events_;
+    ComPtr<IProxyTranscodeManager> manager_;
+};
+
+TEST_F(TranscodeTest, ConvertsTheCombinedFileWithoutJoiningTheClipsAgain) {
+    const int64_t shot = AddShot(1);
+    AddCombinedFile(1, shot);
+    Start(Settings());
+    EXPECT_EQ("3 'X.mp4' 2", Transcode(shot, 2));
+
+    const std::string id = std::to_string(shot);
+    EXPECT_EQ((Lines{"status " + id + " 1", "status " + id + " 2", "status " + id + " 3", "reserved " + id + " 0"}),
+              events_.List());
+    const std::string folder = ShotFolder(1) + "/transcode";
+    EXPECT_EQ(std::vector<Lines>{TranscodeArguments(2, ShotFolder(1) + "/S.MP4", folder + "/X")}, fake.Calls());
+    EXPECT_EQ(Lines{"X.mp4"}, FolderNames(folder));
+}
+
+TEST_F(TranscodeTest, JoinsTheClipsFirstWhenTheCombinedFileIsGoneAndRemovesTheJoinedCopy) {
+    const int64_t shot = AddShot(2);
+    AddCombinedFile(2, shot);
+    std::filesystem::remove(ShotFolder(2) + "/S.MP4");
+    Start(Settings());
+    EXPECT_EQ("3 'X.m3u8' 1", Transcode(shot, 1));
+
+    const std::string folder = ShotFolder(2) + "/transcode";
+    EXPECT_EQ((std::vector<Lines>{ConcatArguments(work + "/A.txt", folder + "/temp/X.MP4"),
+                                  TranscodeArguments(1, folder + "/temp/X.MP4", folder + "/X")}),
+              fake.Calls());
+    EXPECT_EQ((Lines{"X.m3u8", "X_0000.m2ts"}), FolderNames(folder)) << "no temporary folder";
+    EXPECT_EQ(Lines{}, FolderNames(work)) << "no clip list";
+}
+
+TEST_F(TranscodeTest, KeepsOneFilePerFormatAndAnEarlierGoodFileOutlivesAFailure) {
+    struct RunCase {
+        const char* name;
+        int32_t format;
+        FakeRun run;
+        const char* outcome;  // state, list, type
+    };
+    const RunCase cases[] = {
+        {"MP4", 2, {}, "3 'X.mp4' 2"},
+        {"HLS beside it", 1, {}, "3 'X.mp4,X.m3u8' 3"},
+        // The earlier file keeps its name; the new one has the next free one
+        // and takes the format's place in the list.
+        {"MP4 again", 2, {}, "3 'X.m3u8,X_1.mp4' 3"},
+        {"a failed MXF", 4, {"x: Invalid argument"}, "0 'X.m3u8,X_1.mp4' 3"},
+        {"a failed MP4 keeps the good one", 2, {"", 0, "1"}, "0 'X.m3u8,X_1.mp4' 3"},
+        {"MXF", 4, {}, "3 'X.m3u8,X_1.mp4,X.mxf' 7"},
+    };
+    const int64_t shot = AddShot(3);
+    AddCombinedFile(3, shot);
+    Start(Settings());
+    for (const RunCase& c : cases) {
+        fake.Set(c.run);
+        EXPECT_EQ(c.outcome, Transcode(shot, c.format)) << c.name;
+    }
+    // Failed runs left nothing; a folder named like the stem moves it on.
+    const std::string folder = ShotFolder(3) + "/transcode";
+    EXPECT_EQ((Lines{"X.m3u8", "X.mp4", "X.mxf", "X_0000.m2ts", "X_1.mp4"}), FolderNames(folder));
+    std::filesystem::remove(folder + "/X.mxf");
+    std::filesystem::create_directory(folder + "/X");
+    EXPECT_EQ("3 'X.m3u8,X_1.mp4,X_1.mxf' 7", Transcode(shot, 4));
+}
+
+TEST_F(TranscodeTest, ACommaInTheNameWouldSplitTheListOfFilesAndBecomesAnUnderscore) {
+    const int64_t shot = AddShot(10);
+    store.SetMetadata(shot, "Scene 1, take 2");
+    AddCombinedFile(10, shot);
+    Start(Settings());
+    EXPECT_EQ("3 'Scene 1_ take 2.mp4' 2", Transcode(shot, 2));
+    EXPECT_EQ("3 'Scene 1_ take 2.mp4,Scene 1_ take 2.mxf' 6", Transcode(shot, 4));
+}
+
+TEST_F(TranscodeTest, FailuresEndWithTheirCodeAndRemoveEverythingTheRunMade) {
+    struct FailureCase {
+        const char* name;
+        int32_t format;
+        FakeRun run;
+        HRESULT code;
+    };
+    const FailureCase cases[] = {
+        // A segment of size 0 says the drive was full.
+        {"empty segment", 1, {"", 0, "0", true, 0}, CORVANE_E_TRANSCODE_DISK_FULL},
+        {"no space", 1, {"x: No space left on device"}, CORVANE_E_TRANSCODE_DISK_FULL},
+        {"input", 2, {"Impossible to open 'x'"}, CORVANE_E_FFMPEG_INPUT_NOT_OPENED},
+        {"a crash", 4, {"", 0, "killed"}, CORVANE_E_FFMPEG_FAILED},
+    };
+    const int64_t shot = AddShot(4);  // no combined file: each run joins the clips first
+    Start(Settings());
+    const std::string id = std::to_string(shot);
+    for (const FailureCase& c : cases) {
+        fake.Set(c.run);
+        EXPECT_EQ("0 '' 0", Transcode(shot, c.format)) << c.name;
+        const Lines events = events_.List();
+        const std::string status =
+            c.code == CORVANE_E_FFMPEG_INPUT_NOT_OPENED ? "input error " + id : "status " + id + " 0";
+        EXPECT_EQ((Lines{status, "error " + Code(c.code)}), Lines(events.end() - 2, events.end())) << c.name;
+        EXPECT_EQ(Lines{}, FolderNames(ShotFolder(4) + "/transcode")) << c.name;
+        EXPECT_EQ(Lines{}, FolderNames(work)) << c.name;
+    }
+}
+
+// A drive without room for the clips' sizes.
+class FullDrive final : public platform::SystemProbe {
+public:
+    uint64_t AvailablePhysicalMemory() override { return 1ull << 32; }
+    uint64_t PrivateMemory() override { return 1ull << 20; }
+    uint64_t FreeDiskSpace(const std::string&) override { return 1; }
+};
+
+TEST_F(TranscodeTest, TooLittleFreeSpaceForTheClipsFailsBeforeFfmpegRuns) {
+    FullDrive drive;
+    const platform::ReplaceSystemProbe replaced(drive);
+    const int64_t shot = AddShot(5);  // two clips of one byte each
+    Start(Settings());
+    EXPECT_EQ("0 '' 0", Transcode(shot, 2));
+    EXPECT_EQ("error " + Code(CORVANE_E_TRANSCODE_DISK_FULL), events_.List().back());
+    EXPECT_TRUE(fake.Calls().empty());
+    EXPECT_EQ(Lines{}, FolderNames(ShotFolder(5) + "/transcode"));
+    EXPECT_EQ(Lines{}, FolderNames(work));
+}
+
+TEST_F(TranscodeTest, AShotBeingCombinedIsParkedUntilItsCombineHasEnded) {
+    const int64_t shot = AddShot(6);
+    store.UpdateDownloadShot(shot, [](IProxyDownloadShotData& record) { record.SetStatus(ShotStatus::Combining); },
+                             {DownloadShotColumn::Status});
+    Start(Settings());
+    EXPECT_EQ(S_OK, manager_->RequestShotTranscode(shot, true, 2));
+    EXPECT_TRUE(log_.Logged("Transcode skip for shot combining.(0x00000000) : Shot=(" + std::to_string(shot) + ", 6)"));
+    EXPECT_EQ(TranscodeStatus::None, store.DownloadShot(shot)->GetTranscodeStatus());
+
+    // The waiting thread looks again every second and makes the request anew.
+    AddCombinedFile(6, shot);
+    const std::string id = std::to_string(shot);
+    EXPECT_EQ((Lines{"status " + id + " 1", "status " + id + " 2", "status " + id + " 3", "reserved " + id + " 0"}),
+              events_.Await(4));
+    EXPECT_EQ("3 'X.mp4' 2", AwaitOutcome(shot));
+}
+
+TEST_F(TranscodeTest, AShotWithATranscodeUnderWayAddsNothingAndAStopCancelsIt) {
+    const int64_t shot = AddShot(7);
+    AddCombinedFile(7, shot);
+    fake.Set({"", 6000});  // ten minutes: only a kill ends it in time
+    Start(Settings());
+    ASSERT_EQ(S_OK, manager_->RequestShotTranscode(shot, false, 1));
+    EXPECT_EQ(S_FALSE, manager_->RequestShotTranscode(shot, false, 2)) << "requested";
+    ASSERT_TRUE(Eventually([&] { return !fake.Calls().empty(); }));
+    EXPECT_EQ(S_FALSE, manager_->RequestShotTranscode(shot, false, 2)) << "running";
+    EXPECT_EQ(E_INVALIDARG, manager_->RequestShotTranscode(shot, false, 3));
+    EXPECT_EQ(S_OK, manager_->Stop(-1));
+
+    // A cancel is no error.
+    const std::string id = std::to_string(shot);
+    EXPECT_EQ((Lines{"status " + id + " 1", "status " + id + " 2", "status " + id + " 0"}), events_.List());
+    EXPECT_EQ("0 '' 0", AwaitOutcome(shot));
+    EXPECT_EQ(Lines{}, FolderNames(ShotFolder(7) + "/transcode"));
+    EXPECT_FALSE(std::filesystem::exists(work));
+}
+
+TEST_F(TranscodeTest, ARequestDroppedAtItsTurnLeavesTheShotFreeForTheNextRequest) {
+    const int64_t busy = AddShot(8);
+    const int64_t shot = AddShot(9);
+    const std::string gate = root.File("gate");
+    fake.Set({"", 0, "0", true, 188, gate});
+    Start(Settings());
+    ASSERT_EQ(S_OK, manager_->RequestShotTranscode(busy, false, 2));
+    ASSERT_TRUE(Eventually([&] { return !fake.Calls().empty(); }));
+    // The one transcoder is busy: the shot waits its turn, and is suspended meanwhile.
+    ASSERT_EQ(S_OK, manager_->RequestShotTranscode(shot, false, 2));
+    store.UpdateDownloadShot(shot, [](IProxyDownloadShotData& record) { record.SetSuspendFlag(true); },
+                             {DownloadShotColumn::SuspendFlag});
+    corvane::test::WriteFile(gate, "");
+    EXPECT_TRUE(log_.Logged("Shot transcode canceled.(0x00000000) : Shot=(" + std::to_string(shot) + ", 9)"));
+    EXPECT_EQ("0 '' 0", AwaitOutcome(shot));
+    const std::string id = std::to_string(shot);
+    EXPECT_TRUE(Eventually([&] {
+        const Lines events = events_.List();
+        return std::find(events.begin(), events.end(), "status " + id + " 0") != events.end();
+    }));
+
+    EXPECT_EQ("3 'X.mp4' 2", Transcode(shot, 2));
+}
+
+TEST_F(TranscodeTest, AStartResetsShotsLeftRequestedOrTranscodingAndKeepsTheirFiles) {
+    const TranscodeStatus before[] = {TranscodeStatus::Requested, TranscodeStatus::Transcoding,
+                                      TranscodeStatus::Transcoded};
+    const TranscodeStatus after[] = {TranscodeStatus::None, TranscodeStatus::None, TranscodeStatus::Transcoded};
+    std::vector<int64_t> shots;
+    for (int32_t i = 0; i < 3; ++i) {
+        shots.push_back(AddShot(i + 20));
+        store.UpdateDownloadShot(
+            shots.back(),
+            [&](IProxyDownloadShotData& record) {
+                record.SetTranscodeStatus(before[i]);
+                record.SetTranscodeFileName("X.mp4");
+                record.SetTranscodeType(2);
+            },
+            {DownloadShotColumn::TranscodeStatus, DownloadShotColumn::TranscodeFileName,
+             DownloadShotColumn::TranscodeType});
+    }
+    Start(Settings());
+    for (int32_t i = 0; i < 3; ++i) {
+        const ComPtr<IProxyDownloadShotData> record = store.DownloadShot(shots[i]);
+        EXPECT_EQ(after[i], record->GetTranscodeStatus()) << i;
+        EXPECT_STREQ("X.mp4", record->GetTranscodeFileName()) << i;
+        EXPECT_EQ(2, record->GetTranscodeType()) << i;
+    }
+}
+
+TEST_F(TranscodeTest, RefusesWhatItsStateOrTheSettingsDoNotAllow) {
+    EXPECT_EQ(CORVANE_E_WRONG_STATE, manager_->RequestShotTranscode(1, false, 2));
+    EXPECT_EQ(E_INVALIDARG, manager_->RequestShotTranscode(1, false, 0));
+    ProxyTranscodeSettings settings = Settings();
+    settings.WorkDirectory.clear();
+    EXPECT_EQ(CORVANE_E_INVALID_SETTINGS, manager_->SetSettings(settings));
+    EXPECT_EQ(1, ProxyTranscodeSettings().WaitingCheckInterval);
+    Start(Settings());
+    EXPECT_EQ(S_OK, manager_->SetSettings(Settings()));
+    EXPECT_EQ(CORVANE_E_WRONG_STATE, manager_->SetEventListener(nullptr));
+    EXPECT_EQ(CORVANE_E_NOT_FOUND, manager_->RequestShotTranscode(99, false, 2));
+}
+
+TEST_F(TranscodeTest, RealFfmpegMakesEachFormatFromTheCombinedFileAndFromTheClips) {
+    // Quotes, "%", blanks and letters beyond ASCII in the shot's folder, its
+    // clips' names and its own.
+    const std::string folderName = "it's 100% für";
+    const std::string folder = downloads + "/" + folderName;
+    std::filesystem::create_directories(folder);
+    const std::string& clips = corvane::test::GeneratedClips();
+    std::filesystem::copy_file(clips + "/a.MP4", folder + "/a 'x'.MP4");
+    std::filesystem::copy_file(clips + "/b.MP4", folder + "/b %d.MP4");
+    std::filesystem::copy_file(clips + "/c.MP4", folder + "/S.MP4");  // stands for the combined file
+    const int64_t shot = store.AddShot(30, folderName, "MP4", "a");
+    store.AddClip(shot, 0, "a", "b", folderName + "/a 'x'.MP4");
+    store.AddClip(shot, 1, "b", "", folderName + "/b %d.MP4");
+    store.SetMetadata(shot, "Ein 'Clip' 5%d ü");
+    ProxyTranscodeSettings settings = Settings();
+    settings.FfmpegPath = corvane::test::RealFfmpeg();
+    Start(settings);
+
+    struct FormatCase {
+        int32_t format;
+        const char* formatName;  // as ffprobe names it
+    };
+    const FormatCase formats[] = {{1, "hls"}, {2, "mov,mp4,m4a,3gp,3g2,mj2"}, {4, "mxf"}};
+    for (const bool fromCombinedFile : {true, false}) {
+        store.UpdateDownloadShot(
+            shot, [&](IProxyDownloadShotData& record) { record.SetFileName(fromCombinedFile ? "S.MP4" : ""); },
+            {DownloadShotColumn::FileName});
+        for (const FormatCase& c : formats) {
+            const std::string name = quenna::FormatText("%d from %s", c.format, fromCombinedFile ? "file" : "clips");
+            std::filesystem::remove_all(folder + "/transcode");
+            ASSERT_EQ(S_OK, manager_->RequestShotTranscode(shot, true, c.format)) << name;
+            AwaitOutcome(shot);
+            ASSERT_EQ(TranscodeStatus::Transcoded, store.DownloadShot(shot)->GetTranscodeStatus())
+                << name << ": " << ::testing::PrintToString(log_.Messages());
+            const std::string output =
+                folder + "/transcode/Ein 'Clip' 5%d ü" + std::string(TranscodeExtension(c.format));
+            const corvane::test::MediaFacts facts = corvane::test::ProbeMedia(output);
+            EXPECT_EQ(c.formatName, facts.formatName) << name;
+            EXPECT_NEAR(fromCombinedFile ? 1.0 : 2.0, facts.duration, 0.15) << name;
+            Lines expected{std::filesystem::path(output).filename().string()};
+            // The name is no pattern: its "%d" stays (doubled), the segment number follows.
+            if (c.format == 1) expected.insert(expected.begin(), "Ein 'Clip' 5%%d ü_0000.m2ts");
+            EXPECT_EQ(expected, FolderNames(folder + "/transcode")) << name << ": no temporary folder";
+        }
+    }
+}
+
+}  // namespace
