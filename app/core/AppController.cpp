@@ -119,11 +119,7 @@ HRESULT AppController::SetNetworkSettings(const NetworkSettings& settings) {
 }
 
 HRESULT AppController::LogLoginFailure(HRESULT result, quenna::IErrorInfo* errorInfo) {
-    std::string description;
-    quenna::RunGuarded([&] {
-        description = quenna::ErrorInfoHelper::GetDescription(errorInfo);
-        return S_OK;
-    });
+    const std::string description = quenna::ErrorInfoHelper::GetDescriptionOrEmpty(errorInfo);
     if (!description.empty()) logger_.At(__FILE__, __LINE__).Error("%s", description.c_str());
     logger_.At(__FILE__, __LINE__).Error("[0x%08X] Failed to login server.", static_cast<unsigned>(result));
     return result;

@@ -12,78 +12,73 @@ namespace {
 using quenna::config::ConfigurationHelper;
 using quenna::config::IConfiguration;
 
+std::string Text(IConfiguration* configuration, const char* id) {
+    return ConfigurationHelper::GetValue<std::string>(configuration, id);
+}
+
+int32_t Number(IConfiguration* configuration, const char* id) {
+    return ConfigurationHelper::GetValue<int32_t>(configuration, id);
+}
+
+bool Flag(IConfiguration* configuration, const char* id) {
+    return ConfigurationHelper::GetValue<bool>(configuration, id);
+}
+
 // The day of the date key when its flag is on, else all zero.
 Model::DateTimeOffset EnabledDay(IConfiguration* configuration, const char* flagKey, const char* dateKey) {
-    if (!ConfigurationHelper::GetValue<bool>(configuration, flagKey)) return {};
-    return DayOfDateText(ConfigurationHelper::GetValue<std::string>(configuration, dateKey));
+    if (!Flag(configuration, flagKey)) return {};
+    return DayOfDateText(Text(configuration, dateKey));
 }
 
 }  // namespace
 
 ApplicationSettings ReadApplicationSettings(IConfiguration* configuration) {
-    const auto text = [configuration](const char* id) {
-        return ConfigurationHelper::GetValue<std::string>(configuration, id);
-    };
-    const auto number = [configuration](const char* id) {
-        return ConfigurationHelper::GetValue<int32_t>(configuration, id);
-    };
-    const auto flag = [configuration](const char* id) {
-        return ConfigurationHelper::GetValue<bool>(configuration, id);
-    };
-
     ApplicationSettings settings;
-    settings.downloadDirectoryPath = text(ConfigKey::DownloadDirectoryPath);
-    settings.ftpDirectoryPath = text(ConfigKey::FtpDirectoryPath);
-    settings.specifiedName = text(ConfigKey::ClipCombineSpecifiedName);
-    settings.monitoringInterval = number(ConfigKey::MonitoringInterval);
-    settings.isAutoDownloadEnabled = flag(ConfigKey::AutoDownloadIsEnabled);
-    settings.isAutoCombine = flag(ConfigKey::ClipCombineIsAutoCombine);
-    settings.isAutoTranscode = flag(ConfigKey::TranscodeIsAutoTranscode);
+    settings.downloadDirectoryPath = Text(configuration, ConfigKey::DownloadDirectoryPath);
+    settings.ftpDirectoryPath = Text(configuration, ConfigKey::FtpDirectoryPath);
+    settings.specifiedName = Text(configuration, ConfigKey::ClipCombineSpecifiedName);
+    settings.monitoringInterval = Number(configuration, ConfigKey::MonitoringInterval);
+    settings.isAutoDownloadEnabled = Flag(configuration, ConfigKey::AutoDownloadIsEnabled);
+    settings.isAutoCombine = Flag(configuration, ConfigKey::ClipCombineIsAutoCombine);
+    settings.isAutoTranscode = Flag(configuration, ConfigKey::TranscodeIsAutoTranscode);
     // Stored 0-based, the record's rule is 1-based.
-    settings.fileNameRule = number(ConfigKey::ClipCombineFileNameRule) + 1;
-    settings.isEditorLinkEnabled = flag(ConfigKey::EditorLinkIsEnabled);
-    settings.isReplase4ch = flag(ConfigKey::IsReplase4ch);
-    settings.isDisplayLocation = flag(ConfigKey::IsDisplayLocation);
-    settings.memoryLowerLimit = number(ConfigKey::MemoryLowerLimit);
-    settings.queueUpperLimit = number(ConfigKey::QueueUpperLimit);
-    settings.queueLowerLimit = number(ConfigKey::QueueLowerLimit);
-    settings.appMemoryUpperLimit = number(ConfigKey::AppMemoryUpperLimit);
-    settings.appMemoryLowerLimit = number(ConfigKey::AppMemoryLowerLimit);
-    settings.parallelDownloadClips = number(ConfigKey::ParallelDownloadClips);
-    settings.parallelCombineShots = number(ConfigKey::ParallelCombineShots);
+    settings.fileNameRule = Number(configuration, ConfigKey::ClipCombineFileNameRule) + 1;
+    settings.isEditorLinkEnabled = Flag(configuration, ConfigKey::EditorLinkIsEnabled);
+    settings.isReplase4ch = Flag(configuration, ConfigKey::IsReplase4ch);
+    settings.isDisplayLocation = Flag(configuration, ConfigKey::IsDisplayLocation);
+    settings.memoryLowerLimit = Number(configuration, ConfigKey::MemoryLowerLimit);
+    settings.queueUpperLimit = Number(configuration, ConfigKey::QueueUpperLimit);
+    settings.queueLowerLimit = Number(configuration, ConfigKey::QueueLowerLimit);
+    settings.appMemoryUpperLimit = Number(configuration, ConfigKey::AppMemoryUpperLimit);
+    settings.appMemoryLowerLimit = Number(configuration, ConfigKey::AppMemoryLowerLimit);
+    settings.parallelDownloadClips = Number(configuration, ConfigKey::ParallelDownloadClips);
+    settings.parallelCombineShots = Number(configuration, ConfigKey::ParallelCombineShots);
     settings.startDate =
         EnabledDay(configuration, ConfigKey::AutoDownloadIsStartDateEnabled, ConfigKey::AutoDownloadStartDate);
     settings.endDate =
         EnabledDay(configuration, ConfigKey::AutoDownloadIsEndDateEnabled, ConfigKey::AutoDownloadEndDate);
-    settings.transcodeFormat = TranscodeFormatOfText(text(ConfigKey::TranscodeFormat));
-    settings.directoryNameLevel1 = text(ConfigKey::DownloadDirectoryNameLevel1);
-    settings.directoryNameLevel2 = text(ConfigKey::DownloadDirectoryNameLevel2);
-    settings.directoryNameLevel3 = text(ConfigKey::DownloadDirectoryNameLevel3);
+    settings.transcodeFormat = TranscodeFormatOfText(Text(configuration, ConfigKey::TranscodeFormat));
+    settings.directoryNameLevel1 = Text(configuration, ConfigKey::DownloadDirectoryNameLevel1);
+    settings.directoryNameLevel2 = Text(configuration, ConfigKey::DownloadDirectoryNameLevel2);
+    settings.directoryNameLevel3 = Text(configuration, ConfigKey::DownloadDirectoryNameLevel3);
     return settings;
 }
 
 NetworkSettings ReadNetworkSettings(IConfiguration* configuration) {
-    const auto text = [configuration](const char* id) {
-        return ConfigurationHelper::GetValue<std::string>(configuration, id);
-    };
-    const auto flag = [configuration](const char* id) {
-        return ConfigurationHelper::GetValue<bool>(configuration, id);
-    };
-
     NetworkSettings settings;
-    settings.veltroURL = text(ConfigKey::VeltroUrl);
-    settings.userID = text(ConfigKey::VeltroUserId);
-    settings.password = text(ConfigKey::VeltroPassword);
-    settings.useProxy = flag(ConfigKey::ProxyUse);
-    settings.useSystemProxySetting = flag(ConfigKey::ProxyUseSystemSetting);
-    settings.proxyHostName = text(ConfigKey::ProxyHostName);
-    settings.proxyPortNumber = ConfigurationHelper::GetValue<int32_t>(configuration, ConfigKey::ProxyPortNumber);
-    settings.proxyUserID = text(ConfigKey::ProxyUserId);
-    settings.proxyPassword = text(ConfigKey::ProxyPassword);
-    settings.useFtp = flag(ConfigKey::FtpUse);
-    settings.ftpURL = text(ConfigKey::FtpUrl);
-    settings.ftpUserID = text(ConfigKey::FtpUserId);
-    settings.ftpPassword = text(ConfigKey::FtpPassword);
+    settings.veltroURL = Text(configuration, ConfigKey::VeltroUrl);
+    settings.userID = Text(configuration, ConfigKey::VeltroUserId);
+    settings.password = Text(configuration, ConfigKey::VeltroPassword);
+    settings.useProxy = Flag(configuration, ConfigKey::ProxyUse);
+    settings.useSystemProxySetting = Flag(configuration, ConfigKey::ProxyUseSystemSetting);
+    settings.proxyHostName = Text(configuration, ConfigKey::ProxyHostName);
+    settings.proxyPortNumber = Number(configuration, ConfigKey::ProxyPortNumber);
+    settings.proxyUserID = Text(configuration, ConfigKey::ProxyUserId);
+    settings.proxyPassword = Text(configuration, ConfigKey::ProxyPassword);
+    settings.useFtp = Flag(configuration, ConfigKey::FtpUse);
+    settings.ftpURL = Text(configuration, ConfigKey::FtpUrl);
+    settings.ftpUserID = Text(configuration, ConfigKey::FtpUserId);
+    settings.ftpPassword = Text(configuration, ConfigKey::FtpPassword);
     return settings;
 }
 

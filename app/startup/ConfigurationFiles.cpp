@@ -2,9 +2,7 @@
 
 #include "app/core/ConfigurationSave.h"
 #include "app/core/ProgramFiles.h"
-#include "framework/object/ComPtr.h"
 #include "framework/object/ErrorHandling.h"
-#include "framework/object/ErrorInfoHelper.h"
 #include "model/Service/PathText.h"
 
 namespace Corvane {
@@ -15,25 +13,15 @@ using quenna::config::IConfigurationLoader;
 HRESULT LoadConfigurationFile(ServiceContainer& services, const std::string& path, IConfiguration* configuration,
                               std::string& errorText) {
     errorText.clear();
-    const std::shared_ptr<IConfigurationLoader> loader = services.Resolve<IConfigurationLoader>();
-    quenna::ComPtr<quenna::IErrorInfo> errorInfo;
-    const HRESULT result = loader->Load(path.c_str(), configuration, errorInfo.Put());
-    if (FAILED(result)) {
-        quenna::RunGuarded([&] {
-            errorText = quenna::ErrorInfoHelper::GetDescription(errorInfo.Get());
-            return S_OK;
-        });
-        return result;
-    }
-    return S_OK;
+    if (configuration == nullptr) return E_POINTER;
+    return LoadConfiguration(*services.Resolve<IConfigurationLoader>(), path, *configuration, errorText);
 }
 
 HRESULT SaveConfigurationFile(ServiceContainer& services, const std::string& path, IConfiguration* configuration,
                               std::string& errorText) {
     errorText.clear();
     if (configuration == nullptr) return E_POINTER;
-    const std::shared_ptr<IConfigurationLoader> loader = services.Resolve<IConfigurationLoader>();
-    return SaveConfiguration(*loader, path, *configuration, errorText);
+    return SaveConfiguration(*services.Resolve<IConfigurationLoader>(), path, *configuration, errorText);
 }
 
 HRESULT SaveUserConfiguration(ServiceContainer& services, const std::string& applicationDirectory) {

@@ -41,6 +41,7 @@ using corvane::test::FakeDownloadManager;
 using corvane::test::LogCollector;
 using corvane::test::RecordingView;
 using corvane::test::TemporaryDirectory;
+using corvane::test::WriteFile;
 using quenna::ComPtr;
 
 template <class I>
@@ -48,11 +49,6 @@ ComPtr<I> Create(HRESULT (*create)(const GUID&, const GUID&, void**), const GUID
     ComPtr<I> object;
     EXPECT_EQ(S_OK, create(classId, I::Iid, object.PutVoid()));
     return object;
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
 }
 
 // A controller as the container composes it, over a program folder of its

@@ -5,8 +5,11 @@
 // and stop the test decides, and a log sink that keeps every line.
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,19 @@
 #include "model/Service/IVeltroWebServiceSetter.h"
 
 namespace corvane::test {
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Writes text into path, making the folders above it.
+inline void WriteFile(const std::filesystem::path& path, const std::string& text = "data") {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 // Records the name of each call (and each log line's text), from any thread.
 class RecordingView : public Corvane::IViewController {

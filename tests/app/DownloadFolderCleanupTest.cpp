@@ -19,11 +19,7 @@ using Corvane::DeleteShotFolders;
 using Corvane::MayDeleteInside;
 using corvane::test::LogCollector;
 using corvane::test::TemporaryDirectory;
-
-void WriteFile(const fs::path& path) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << "data";
-}
+using corvane::test::WriteFile;
 
 // Points $HOME at another folder for the test's length.
 class HomeFolder {

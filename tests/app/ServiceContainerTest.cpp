@@ -32,16 +32,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using Corvane::ServiceContainer;
+using corvane::test::ReadFile;
 using quenna::ComPtr;
 using quenna::config::IConfiguration;
 using quenna::config::IConfigurationLoader;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The program's services over a program folder of the test's, with a view
 // that records.

@@ -27,6 +27,7 @@ using Corvane::ProgramDirectories;
 using Corvane::ServiceContainer;
 using Corvane::Startup;
 using corvane::test::LogCollector;
+using corvane::test::ReadFile;
 using corvane::test::RecordingView;
 using quenna::ComPtr;
 using quenna::config::ConfigurationHelper;
@@ -34,13 +35,6 @@ using quenna::config::IConfiguration;
 using quenna::config::IConfigurationLoader;
 
 constexpr const char* Key = "key-of-this-test";
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // A configuration loaded from path with its own loader.
 ComPtr<IConfiguration> LoadWithKey(const fs::path& path, const char* key, HRESULT expected = S_OK) {
