@@ -8,7 +8,6 @@
 #include "app/core/ProgramFiles.h"
 #include "app/core/RecordLists.h"
 #include "app/core/ServiceSettings.h"
-#include "framework/object/ErrorHandling.h"
 #include "framework/object/ErrorInfoHelper.h"
 #include "model/Service/IVeltroWebServiceSetter.h"
 #include "model/Service/PathText.h"
@@ -118,11 +117,10 @@ HRESULT AppController::SetNetworkSettings(const NetworkSettings& settings) {
     return S_OK;
 }
 
-HRESULT AppController::LogLoginFailure(HRESULT result, quenna::IErrorInfo* errorInfo) {
+void AppController::LogLoginFailure(HRESULT result, quenna::IErrorInfo* errorInfo) {
     const std::string description = quenna::ErrorInfoHelper::GetDescriptionOrEmpty(errorInfo);
     if (!description.empty()) logger_.At(__FILE__, __LINE__).Error("%s", description.c_str());
     logger_.At(__FILE__, __LINE__).Error("[0x%08X] Failed to login server.", static_cast<unsigned>(result));
-    return result;
 }
 
 HRESULT AppController::Login(bool loginOnly) {
@@ -302,30 +300,31 @@ bool AppController::IsDownloadRunning() {
     return downloadManager_ && downloadManager_->GetState() == ServiceState::Running;
 }
 
-bool AppController::IsCombineInProgress() {
+template <class Matches>
+bool AppController::AnyStoredDownloadShot(Matches&& matches) {
     ComPtr<IRepositoryDataList> shots;
     if (!repository_ || FAILED(repository_->GetDownloadShotsAll(shots.Put()))) return false;
     bool found = false;
-    ForEachRecord<IProxyDownloadShotData>(*shots, [&found](IProxyDownloadShotData& shot) {
-        const auto status = shot.GetStatus();
-        found =
-            status == Model::Repository::ShotStatus::Requested || status == Model::Repository::ShotStatus::Combining;
+    ForEachRecord<IProxyDownloadShotData>(*shots, [&](IProxyDownloadShotData& shot) {
+        found = matches(shot);
         return !found;
     });
     return found;
 }
 
-bool AppController::IsTranscodeInProgress() {
-    ComPtr<IRepositoryDataList> shots;
-    if (!repository_ || FAILED(repository_->GetDownloadShotsAll(shots.Put()))) return false;
-    bool found = false;
-    ForEachRecord<IProxyDownloadShotData>(*shots, [&found](IProxyDownloadShotData& shot) {
-        const auto status = shot.GetTranscodeStatus();
-        found = status == Model::Repository::TranscodeStatus::Requested ||
-                status == Model::Repository::TranscodeStatus::Transcoding;
-        return !found;
+bool AppController::IsCombineInProgress() {
+    return AnyStoredDownloadShot([](IProxyDownloadShotData& shot) {
+        const auto status = shot.GetStatus();
+        return status == Model::Repository::ShotStatus::Requested || status == Model::Repository::ShotStatus::Combining;
     });
-    return found;
+}
+
+bool AppController::IsTranscodeInProgress() {
+    return AnyStoredDownloadShot([](IProxyDownloadShotData& shot) {
+        const auto status = shot.GetTranscodeStatus();
+        return status == Model::Repository::TranscodeStatus::Requested ||
+               status == Model::Repository::TranscodeStatus::Transcoding;
+    });
 }
 
 void AppController::OnLogRecord(uint32_t level, const quenna::logging::LogTime* time, const char* category,

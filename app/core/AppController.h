@@ -140,7 +140,10 @@ private:
     void DeleteAllData(const std::vector<std::string>& shotFolders);
     void DeleteProgramFolder(const std::string& path, const char* what);
     // The web service's description of a failed call, then "[0x%08X] Failed to login server.".
-    HRESULT LogLoginFailure(HRESULT result, quenna::IErrorInfo* errorInfo);
+    void LogLoginFailure(HRESULT result, quenna::IErrorInfo* errorInfo);
+    // Whether a stored download shot matches; false when the repository cannot be read.
+    template <class Matches>
+    bool AnyStoredDownloadShot(Matches&& matches);
 
     IViewController* const view_;
     quenna::ComPtr<quenna::logging::ILogManager> logManager_;

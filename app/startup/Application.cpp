@@ -19,8 +19,7 @@ Application::Application(int& argc, char** argv)
       startupChecker_(QStringLiteral("Corvane_") + applicationDirPath()) {
     quenna::RunGuarded(
         [&] {
-            services_ = std::make_unique<ServiceContainer>(directories_.applicationDirectory,
-                                                           ProgramViewFactory(directories_.applicationDirectory));
+            services_ = std::make_unique<ServiceContainer>(directories_.applicationDirectory, ProgramViewFactory());
             return logger_.Bind(services_->Resolve<quenna::logging::ILogManager>().get(), "Application");
         },
         &setUpFailure_);

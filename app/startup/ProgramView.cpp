@@ -37,7 +37,7 @@ public:
 
 }  // namespace
 
-ServiceContainer::ViewFactory ProgramViewFactory(const std::string& /*applicationDirectory*/) {
+ServiceContainer::ViewFactory ProgramViewFactory() {
     return [](ServiceContainer&) { return std::make_unique<WindowlessView>(); };
 }
 

@@ -6,7 +6,7 @@
 
 namespace Corvane {
 
-// The view of the program, for the program directory applicationDirectory.
-ServiceContainer::ViewFactory ProgramViewFactory(const std::string& applicationDirectory);
+// The view of the program.
+ServiceContainer::ViewFactory ProgramViewFactory();
 
 }  // namespace Corvane
