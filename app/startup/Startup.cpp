@@ -14,6 +14,7 @@
 #include "app/startup/ConfigurationFiles.h"
 #include "app/view/Resources.h"
 #include "framework/io/IFileOperation.h"
+#include "framework/object/ErrorHandling.h"
 #include "model/Service/PathText.h"
 
 namespace Corvane {
@@ -47,10 +48,15 @@ int Startup::Run(const std::function<int()>& eventLoop) {
     }
     const int result = eventLoop();
     if (result == 0) {
+        // Whatever the save throws (a key file gone meanwhile), the controller is still stopped.
         std::string errorText;
-        const HRESULT saved =
-            SaveConfigurationFile(services_, Join(directories_.applicationDirectory, UserConfigurationFileName),
-                                  configuration_.get(), errorText);
+        const HRESULT saved = quenna::RunGuarded(
+            [&] {
+                return SaveConfigurationFile(services_,
+                                             Join(directories_.applicationDirectory, UserConfigurationFileName),
+                                             configuration_.get(), errorText);
+            },
+            &errorText);
         if (FAILED(saved)) {
             logger_.At(__FILE__, __LINE__)
                 .Warning("Failed to save configuration.(0x%08X, %s)", static_cast<unsigned>(saved), errorText.c_str());

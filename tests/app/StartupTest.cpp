@@ -152,6 +152,13 @@ TEST_F(StartupTest, TheUserFileIsSavedOnlyWhenTheEventLoopEndsWithZero) {
     EXPECT_EQ("kept-secret",
               ConfigurationHelper::GetValue<std::string>(saved.Get(), Corvane::ConfigKey::VeltroPassword));
     LoadWithKey(UserFile(), "another key", static_cast<HRESULT>(0xA0030003u));
+
+    // A save that cannot even begin still ends in a stopped controller.
+    EXPECT_EQ(0, Run([&] {
+                  fs::remove(program_ / "Corvane.config.key");
+                  return 0;
+              }));
+    EXPECT_TRUE(log_->Holds("Failed to save configuration."));
 }
 
 TEST_F(StartupTest, WhatStartUpThrowsIsLoggedAndStopsTheStart) {
