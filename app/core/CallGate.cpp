@@ -37,9 +37,4 @@ void CallGate::Close(const std::function<void()>& whileWaiting) {
     }
 }
 
-bool CallGate::IsClosed() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return closed_;
-}
-
 }  // namespace Corvane

@@ -45,12 +45,10 @@ public:
     // this gate. Closing twice is harmless.
     void Close(const std::function<void()>& whileWaiting = {});
 
-    bool IsClosed() const;
-
 private:
     void Leave();
 
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable left_;
     int32_t inFlight_ = 0;
     bool closed_ = false;
