@@ -1,9 +1,14 @@
-#include "framework/Quenna.h"
-#include "framework/object/ComPtr.h"
-#include "framework/object/IErrorInfo.h"
+#include <QCoreApplication>
+#include <cstdlib>
 
-int main() {
-    quenna::ComPtr<quenna::IErrorInfo> errorInfo;
-    const HRESULT result = Quenna_CreateInstance(quenna::CLSID_ErrorInfo, quenna::IErrorInfo::Iid, errorInfo.PutVoid());
-    return SUCCEEDED(result) ? 0 : 1;
+#include "app/startup/Application.h"
+
+int main(int argc, char** argv) {
+    // High-DPI scaling, unless the environment chose a scaling of its own.
+    const bool scalingChosen =
+        std::getenv("QT_DEVICE_PIXEL_RATIO") != nullptr || std::getenv("QT_AUTO_SCREEN_SCALE_FACTOR") != nullptr ||
+        std::getenv("QT_SCALE_FACTOR") != nullptr || std::getenv("QT_SCREEN_SCALE_FACTORS") != nullptr;
+    if (!scalingChosen) QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    Corvane::Application application(argc, argv);
+    return application.Run();
 }

@@ -2,7 +2,6 @@
 
 #include "app/core/ConfigurationKeys.h"
 #include "framework/object/ComPtr.h"
-#include "framework/object/ErrorHandling.h"
 #include "framework/object/ErrorInfoHelper.h"
 #include "framework/object/TextBuffer.h"
 
@@ -57,10 +56,19 @@ HRESULT SaveConfiguration(quenna::config::IConfigurationLoader& loader, const st
     ComPtr<quenna::IErrorInfo> errorInfo;
     const HRESULT result = loader.Save(path.c_str(), &configuration, errorInfo.Put());
     if (FAILED(result)) {
-        quenna::RunGuarded([&] {
-            errorText = quenna::ErrorInfoHelper::GetDescription(errorInfo.Get());
-            return S_OK;
-        });
+        errorText = quenna::ErrorInfoHelper::GetDescriptionOrEmpty(errorInfo.Get());
+        return result;
+    }
+    return S_OK;
+}
+
+HRESULT LoadConfiguration(quenna::config::IConfigurationLoader& loader, const std::string& path,
+                          IConfiguration& configuration, std::string& errorText) {
+    errorText.clear();
+    ComPtr<quenna::IErrorInfo> errorInfo;
+    const HRESULT result = loader.Load(path.c_str(), &configuration, errorInfo.Put());
+    if (FAILED(result)) {
+        errorText = quenna::ErrorInfoHelper::GetDescriptionOrEmpty(errorInfo.Get());
         return result;
     }
     return S_OK;

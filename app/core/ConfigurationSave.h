@@ -14,4 +14,10 @@ namespace Corvane {
 HRESULT SaveConfiguration(quenna::config::IConfigurationLoader& loader, const std::string& path,
                           quenna::config::IConfiguration& configuration, std::string& errorText);
 
+// Loads path into configuration through loader: its properties replace those
+// of the same key. 0 on success; otherwise the failure code, with the error
+// description in errorText.
+HRESULT LoadConfiguration(quenna::config::IConfigurationLoader& loader, const std::string& path,
+                          quenna::config::IConfiguration& configuration, std::string& errorText);
+
 }  // namespace Corvane

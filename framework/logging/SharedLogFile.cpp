@@ -52,6 +52,8 @@ SharedLogFile::~SharedLogFile() { std::fclose(file_); }
 void SharedLogFile::Write(const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::fwrite(text.data(), 1, text.size(), file_);
+    // On disk at once: the last lines before a crash or a kill matter most.
+    std::fflush(file_);
 }
 
 }  // namespace quenna::logging

@@ -15,4 +15,12 @@ std::string ErrorInfoHelper::GetDescription(IErrorInfo* info) {
     return description;
 }
 
+std::string ErrorInfoHelper::GetDescriptionOrEmpty(IErrorInfo* info) noexcept {
+    try {
+        return GetDescription(info);
+    } catch (...) {
+        return std::string();
+    }
+}
+
 }  // namespace quenna

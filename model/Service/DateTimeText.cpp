@@ -1,6 +1,9 @@
 #include "model/Service/DateTimeText.h"
 
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +62,16 @@ bool ReadDateTimeStrict(std::string_view text, DateTimeOffset& out) {
     if (!value) return false;
     out = *value;
     return true;
+}
+
+std::string FormatIsoDateTime(const DateTimeOffset& value) {
+    // In 64 bits, so that the most negative offset has an absolute value.
+    const int64_t offset = std::llabs(int64_t{value.offsetMinutes});
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02" PRId64 ":%02" PRId64, value.year, value.month,
+                  value.day, value.hour, value.minute, value.second, value.offsetMinutes < 0 ? '-' : '+', offset / 60,
+                  offset % 60);
+    return text;
 }
 
 }  // namespace Corvane::Model::Service

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "model/Repository/DateTimeOffset.h"
@@ -18,5 +19,9 @@ bool ReadDateTimeLenient(std::string_view text, DateTimeOffset& out);
 
 // The service's entry dates: "yyyy-mm-ddThh:mm:ss+hh:mm" (or "-hh:mm").
 bool ReadDateTimeStrict(std::string_view text, DateTimeOffset& out);
+
+// The form ReadDateTimeStrict reads: "yyyy-mm-ddThh:mm:ss+hh:mm", with "-"
+// before the offset when it is negative.
+std::string FormatIsoDateTime(const DateTimeOffset& value);
 
 }  // namespace Corvane::Model::Service

@@ -214,6 +214,14 @@ TEST(FileLogSink, NamesItsFileAfterItsFirstRecord) {
     }
 }
 
+TEST(FileLogSink, EachRecordIsInTheFileWhenWriteReturns) {
+    TemporaryDirectory folder;
+    ComPtr<IFileLogSink> sink = NewFileSink(folder.Path());
+    ASSERT_EQ(S_OK, sink->Write(4, &SomeTime, "C", "before a crash"));
+    EXPECT_EQ("2024/03/05-09:07:02 [ERROR] C before a crash\n",
+              ReadFile(folder.File(std::string("Corvane_") + SomeStamp + ".log")));
+}
+
 TEST(FileLogSink, WithoutADirectoryWritesToTheLogFolderBesideTheProgram) {
     const std::string prefix = "LogSinkTest_" + std::to_string(::getpid()) + "_";
     const std::string folder = platform::ProgramDirectory() + "/log";

@@ -250,8 +250,9 @@ TEST(ErrorInfoHelper, AsksForTheTextOnlyWhenThereIsSome) {
     }
 }
 
-TEST(ErrorInfoHelper, ThrowsWhenTheTextCannotBeRead) {
+TEST(ErrorInfoHelper, ThrowsWhenTheTextCannotBeReadUnlessAskedForWhatCanBeRead) {
     ComPtr<ScriptedErrorInfo> info = quenna::MakeObject<ScriptedErrorInfo>(S_OK, 5, E_OUTOFMEMORY);
+    EXPECT_EQ("", quenna::ErrorInfoHelper::GetDescriptionOrEmpty(info.Get()));
     try {
         quenna::ErrorInfoHelper::GetDescription(info.Get());
         ADD_FAILURE() << "no exception";

@@ -97,4 +97,25 @@ TEST(EntryNames, NumbersAndTheShotNumberTextComeFromTheLastPieceAfterShotsOrClip
     }
 }
 
+TEST(FormatIsoDateTime, WritesTheFormTheStrictReaderReads) {
+    const struct {
+        DateTimeOffset value;
+        const char* text;
+    } cases[] = {
+        {{2021, 3, 4, 5, 6, 7, 540}, "2021-03-04T05:06:07+09:00"},
+        {{2021, 3, 4, 5, 6, 7, -90}, "2021-03-04T05:06:07-01:30"},
+        {{2021, 3, 4, 5, 6, 7, -540}, "2021-03-04T05:06:07-09:00"},
+        {{999, 12, 31, 23, 59, 59, 0}, "0999-12-31T23:59:59+00:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.text, FormatIsoDateTime(c.value));
+        DateTimeOffset read;
+        ASSERT_TRUE(ReadDateTimeStrict(FormatIsoDateTime(c.value), read)) << c.text;
+        EXPECT_EQ(c.value.offsetMinutes, read.offsetMinutes) << c.text;
+        EXPECT_EQ(c.value.second, read.second) << c.text;
+    }
+    // The most negative offset has no int32 absolute value; it is written whole.
+    EXPECT_EQ("0001-01-01T00:00:00-35791394:08", FormatIsoDateTime({1, 1, 1, 0, 0, 0, INT32_MIN}));
+}
+
 }  // namespace

@@ -1,0 +1,179 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/AppSettings.h"
+#include "app/core/CallGate.h"
+#include "app/core/HandOver.h"
+#include "app/core/IAppController.h"
+#include "app/core/IViewController.h"
+#include "framework/io/IFileOperation.h"
+#include "framework/logging/LogInterfaces.h"
+#include "framework/logging/LoggerHelper.h"
+#include "framework/object/ComPtr.h"
+#include "model/Repository/ProxyInterfaces.h"
+#include "model/Service/IProxyCombineManager.h"
+#include "model/Service/IProxyDownloadManager.h"
+#include "model/Service/IProxyTranscodeManager.h"
+#include "model/Service/IProxyUpdateMonitor.h"
+#include "model/Service/IThumbnailDownloadManager.h"
+#include "sdk/webservice/IWebService.h"
+#include "util/StdCancellationToken.h"
+#include "util/WorkerThread.h"
+
+namespace Corvane {
+
+// The program's application controller: it holds the settings that start-up
+// and the settings panels hand it, opens the proxy database, runs its main
+// loop on a worker thread, drives the services and hears their events.
+//
+// Threads: the IAppController operations are called on the GUI thread; the
+// listener operations on the services' threads; OnLogRecord on any thread
+// that logs. The settings and shot-list requests cross between them only
+// through the holders and mailboxes of HandOver.h; the flags read across
+// threads are atomic.
+class AppController final : public IAppController,
+                            public Model::Service::IProxyDownloadEventListener,
+                            public Model::Service::IProxyCombineEventListener,
+                            public Model::Service::IProxyTranscodeEventListener,
+                            public Model::Service::IProxyUpdateMonitorEventListener,
+                            public Model::Service::IThumbnailDownloadEventListener {
+public:
+    // view: not owned; it must outlive the controller.
+    explicit AppController(IViewController* view);
+    // Stops without a time limit, detaches from the services and the log
+    // manager and waits for log lines in flight.
+    ~AppController() override;
+    AppController(const AppController&) = delete;
+    AppController& operator=(const AppController&) = delete;
+
+    // Files one collaborator under every interface it answers that the
+    // controller needs and has not filed yet: the log manager (which names
+    // the controller's logger), a callback log sink (which then carries log
+    // lines to the view; the log manager must be filed first), the file
+    // operation, the web service, the proxy repository and the services,
+    // which get the controller as their listener. A service that can share
+    // the controller's web service gets it.
+    void AddDependency(IUnknown* object);
+
+    HRESULT SetApplicationSettings(const ApplicationSettings& settings) override;
+    HRESULT SetNetworkSettings(const NetworkSettings& settings) override;
+    HRESULT Login(bool loginOnly) override;
+    HRESULT Start(const StartInfo& startInfo) override;
+    // When it answers false for several seconds, it logs every few seconds
+    // what still runs.
+    bool Stop(uint32_t timeoutMs) override;
+
+    HRESULT RequestShotListUpdate(const ShotListRequest& request) override;
+    bool IsShotListUpdating() override;
+    HRESULT RequestDownloadedShotListUpdate(const ShotListRequest& request) override;
+
+    HRESULT StartDownload() override;
+    HRESULT StopDownload(uint32_t timeoutMs) override;
+    bool IsDownloadRunning() override;
+    HRESULT StartShotDownload(int32_t shotNum, bool resume) override;
+    HRESULT SuspendShotDownload(int32_t shotNum) override;
+
+    HRESULT StartCombineManager() override;
+    HRESULT StopCombineManager(uint32_t timeoutMs) override;
+    bool IsCombineInProgress() override;
+    HRESULT CombineShot(int64_t shotID, bool force) override;
+
+    HRESULT StartTranscodeManager() override;
+    HRESULT StopTranscodeManager(uint32_t timeoutMs) override;
+    bool IsTranscodeInProgress() override;
+    HRESULT TranscodeShot(int64_t shotID, int32_t format) override;
+
+    HRESULT ClearDatabase(const Model::DateTimeOffset* from, const Model::DateTimeOffset* to) override;
+    HRESULT DeleteDownloadedShots(std::vector<ShotInfo> shots) override;
+    HRESULT DeleteWorkDirectory() override;
+    HRESULT RequestAllDataDelete() override;
+
+    HRESULT SetShotMetadata(int32_t shotNum, const ShotMetadataUpdateInfo& updateInfo) override;
+    HRESULT GetShotMetadata(int32_t shotNum, ShotMetadata* metadata) override;
+
+    HRESULT GetShotClipFilePaths(int32_t shotNum, std::vector<std::string>& paths) override;
+    HRESULT GetShotDirectoryPath(int32_t shotNum, std::string& path) override;
+    HRESULT GetShotFolderPath(int64_t shotID, std::string& path) override;
+    HRESULT GetCombinedFilePath(int64_t shotID, std::string& path) override;
+    HRESULT GetTranscodeFolderPath(int64_t shotID, std::string& path) override;
+    HRESULT GetTranscodedFilePath(int64_t shotID, std::string& path) override;
+    HRESULT GetLogDirectoryPath(std::string& path) override;
+
+    // Service events. OnStatusError, OnReserved and OnError serve the
+    // listeners that declare them alike.
+    void OnStatusChanged(int64_t shotId, int32_t shotNumber, int32_t status, bool flag) override;
+    void OnProgress(int64_t shotId, int32_t shotNumber, const Model::Service::ShotDownloadProgress* progress) override;
+    void OnError(int32_t code) override;
+    void OnStatusChanged(int64_t shotId, int32_t status, bool relayFlag) override;
+    void OnStatusChanged(int64_t shotId, int32_t status) override;
+    void OnStatusError(int64_t shotId) override;
+    void OnReserved(int64_t shotId, int32_t value) override;
+    void OnShotListUpdated(int32_t shotNumber, bool published) override;
+    void OnThumbnailDownloaded(int32_t shotNumber, const char* filePath) override;
+
+private:
+    // A service with the name it is logged under; null when none is filed.
+    struct ServiceEntry {
+        const char* name;
+        Model::Service::IService* service;
+    };
+
+    // The callback of the callback log sink; userData is the controller.
+    static void OnLogRecord(uint32_t level, const quenna::logging::LogTime* time, const char* category,
+                            const char* message, void* userData);
+
+    void MainLoop(util::StdCancellationToken& token);
+    // Whether the download manager is filed and not stopped.
+    bool IsDownloadManagerActive();
+    // The services in the order Stop ends them.
+    std::vector<ServiceEntry> Services() const;
+    // Notes that `part` has not ended yet and logs it every few seconds.
+    void ReportStillRunning(const char* part);
+    // After every service has ended and before the database is closed.
+    std::vector<std::string> ReadShotFoldersToDelete();
+    void DeleteAllData(const std::vector<std::string>& shotFolders);
+    void DeleteProgramFolder(const std::string& path, const char* what);
+    // The web service's description of a failed call, then "[0x%08X] Failed to login server.".
+    void LogLoginFailure(HRESULT result, quenna::IErrorInfo* errorInfo);
+    // Whether a stored download shot matches; false when the repository cannot be read.
+    template <class Matches>
+    bool AnyStoredDownloadShot(Matches&& matches);
+
+    IViewController* const view_;
+    quenna::ComPtr<quenna::logging::ILogManager> logManager_;
+    quenna::logging::LoggerHelper logger_;
+    // Log lines reach the view through this sink until the controller goes.
+    quenna::ComPtr<quenna::logging::ICallbackLogSink> logSink_;
+    CallGate logCallbacks_;
+    quenna::ComPtr<quenna::io::IFileOperation> fileOperation_;
+    quenna::ComPtr<SDK::IWebService> webService_;
+    quenna::ComPtr<Model::Repository::IProxyRepository> repository_;
+    quenna::ComPtr<Model::Service::IProxyDownloadManager> downloadManager_;
+    quenna::ComPtr<Model::Service::IProxyCombineManager> combineManager_;
+    quenna::ComPtr<Model::Service::IProxyTranscodeManager> transcodeManager_;
+    quenna::ComPtr<Model::Service::IProxyUpdateMonitor> updateMonitor_;
+    quenna::ComPtr<Model::Service::IThumbnailDownloadManager> thumbnailManager_;
+
+    // Written by Start before the main loop starts, read-only afterwards.
+    StartInfo startInfo_;
+    SettingsHolder<ApplicationSettings> applicationSettings_;
+    SettingsHolder<NetworkSettings> networkSettings_;
+    RequestMailbox shotListMailbox_;
+    RequestMailbox downloadedShotListMailbox_;
+    std::atomic<bool> isShotListUpdating_{false};
+    std::atomic<bool> isAllDataDeleteRequested_{false};
+
+    // Stop's report of what still runs (GUI thread only).
+    std::optional<std::chrono::steady_clock::time_point> lastStillRunningReport_;
+
+    // Last, so that it goes first.
+    util::WorkerThread mainLoopThread_;
+};
+
+}  // namespace Corvane

@@ -1,0 +1,244 @@
+#pragma once
+
+// Stand-ins for the tests of the application core and start-up: a view that
+// records what the controller asks of it, a download manager whose state
+// and stop the test decides, and a log sink that keeps every line.
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/core/IAppController.h"
+#include "app/core/IViewController.h"
+#include "framework/Quenna.h"
+#include "framework/logging/LogInterfaces.h"
+#include "framework/object/ComPtr.h"
+#include "framework/object/Implements.h"
+#include "model/ModelResultCodes.h"
+#include "model/Service/IProxyDownloadManager.h"
+#include "model/Service/IVeltroWebServiceSetter.h"
+
+namespace corvane::test {
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Writes text into path, making the folders above it.
+inline void WriteFile(const std::filesystem::path& path, const std::string& text = "data") {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Records the name of each call (and each log line's text), from any thread.
+class RecordingView : public Corvane::IViewController {
+public:
+    bool initializeAnswer = true;
+
+    std::vector<std::string> Calls() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_;
+    }
+    bool WasCalled(const std::string& call) const {
+        for (const std::string& made : Calls()) {
+            if (made == call) return true;
+        }
+        return false;
+    }
+    std::vector<std::string> LogLines() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return logLines_;
+    }
+
+    bool Initialize() override {
+        Record("Initialize");
+        return initializeAnswer;
+    }
+    void UpdateDownloadButtonState() override { Record("UpdateDownloadButtonState"); }
+    void SetTotalShotCount(int count) override { Record("SetTotalShotCount " + std::to_string(count)); }
+    void SetDriveStoragePath(std::string path) override { Record("SetDriveStoragePath " + path); }
+    void ResetShotListPage() override { Record("ResetShotListPage"); }
+    void AddShots(const std::vector<Corvane::ShotInfo>&) override { Record("AddShots"); }
+    void AddShot(const Corvane::ShotInfo&) override { Record("AddShot"); }
+    void ClearShotList() override { Record("ClearShotList"); }
+    void DisableShotList() override { Record("DisableShotList"); }
+    void SetShotListUpdateEnable(int32_t) override { Record("SetShotListUpdateEnable"); }
+    bool SetShotStatus(int, Corvane::ShotStatus) override {
+        Record("SetShotStatus");
+        return true;
+    }
+    bool GetShotStatus(int, Corvane::ShotStatus&) override {
+        Record("GetShotStatus");
+        return true;
+    }
+    void SetShotPublished(int, bool) override { Record("SetShotPublished"); }
+    bool SetShotDownloadProgress(int, int, int, float, int, int) override {
+        Record("SetShotDownloadProgress");
+        return true;
+    }
+    void UpdateShotMetadataFields(int, const Corvane::ShotMetadataUpdateInfo&) override {
+        Record("UpdateShotMetadataFields");
+    }
+    void UpdateShotMetadata(int, const Corvane::ShotMetadata&) override { Record("UpdateShotMetadata"); }
+    void UpdateShotThumbnail(int, const char*) override { Record("UpdateShotThumbnail"); }
+    void SetRefreshState(bool) override { Record("SetRefreshState"); }
+    void SetForceDownloadButtonEnable(bool) override { Record("SetForceDownloadButtonEnable"); }
+    void UpdateDownloadedShotList(const std::vector<Corvane::ShotInfo>*) override {
+        Record("UpdateDownloadedShotList");
+    }
+    void ClearDownloadedShotList() override { Record("ClearDownloadedShotList"); }
+    void AddDownloadedShot(const Corvane::ShotInfo&) override { Record("AddDownloadedShot"); }
+    bool SetDownloadedShotStatus(int64_t, Corvane::ShotStatus, bool, bool) override {
+        Record("SetDownloadedShotStatus");
+        return true;
+    }
+    void DisableDownloadedShotList() override { Record("DisableDownloadedShotList"); }
+    void SetDownloadedShotListUpdateEnable() override { Record("SetDownloadedShotListUpdateEnable"); }
+    void AddLog(int, const int*, const char*, const char* content) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        logLines_.push_back(content != nullptr ? content : "");
+    }
+    void SetPopupMessage(HRESULT) override { Record("SetPopupMessage"); }
+
+protected:
+    void Record(std::string call) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls_.push_back(std::move(call));
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> calls_;
+    std::vector<std::string> logLines_;
+};
+
+// A controller that does nothing; a test overrides what it looks at.
+class NullAppController : public Corvane::IAppController {
+public:
+    HRESULT SetApplicationSettings(const Corvane::ApplicationSettings&) override { return S_OK; }
+    HRESULT SetNetworkSettings(const Corvane::NetworkSettings&) override { return S_OK; }
+    HRESULT Login(bool) override { return S_OK; }
+    HRESULT Start(const Corvane::StartInfo&) override { return S_OK; }
+    bool Stop(uint32_t) override { return true; }
+    HRESULT RequestShotListUpdate(const Corvane::ShotListRequest&) override { return S_OK; }
+    bool IsShotListUpdating() override { return false; }
+    HRESULT RequestDownloadedShotListUpdate(const Corvane::ShotListRequest&) override { return S_OK; }
+    HRESULT StartDownload() override { return S_OK; }
+    HRESULT StopDownload(uint32_t) override { return S_OK; }
+    bool IsDownloadRunning() override { return false; }
+    HRESULT StartShotDownload(int32_t, bool) override { return S_OK; }
+    HRESULT SuspendShotDownload(int32_t) override { return S_OK; }
+    HRESULT StartCombineManager() override { return S_OK; }
+    HRESULT StopCombineManager(uint32_t) override { return S_OK; }
+    bool IsCombineInProgress() override { return false; }
+    HRESULT CombineShot(int64_t, bool) override { return S_OK; }
+    HRESULT StartTranscodeManager() override { return S_OK; }
+    HRESULT StopTranscodeManager(uint32_t) override { return S_OK; }
+    bool IsTranscodeInProgress() override { return false; }
+    HRESULT TranscodeShot(int64_t, int32_t) override { return S_OK; }
+    HRESULT ClearDatabase(const Corvane::Model::DateTimeOffset*, const Corvane::Model::DateTimeOffset*) override {
+        return S_OK;
+    }
+    HRESULT DeleteDownloadedShots(std::vector<Corvane::ShotInfo>) override { return S_OK; }
+    HRESULT DeleteWorkDirectory() override { return S_OK; }
+    HRESULT RequestAllDataDelete() override { return S_OK; }
+    HRESULT SetShotMetadata(int32_t, const Corvane::ShotMetadataUpdateInfo&) override { return S_OK; }
+    HRESULT GetShotMetadata(int32_t, Corvane::ShotMetadata*) override { return S_OK; }
+    HRESULT GetShotClipFilePaths(int32_t, std::vector<std::string>&) override { return S_OK; }
+    HRESULT GetShotDirectoryPath(int32_t, std::string&) override { return S_OK; }
+    HRESULT GetShotFolderPath(int64_t, std::string&) override { return S_OK; }
+    HRESULT GetCombinedFilePath(int64_t, std::string&) override { return S_OK; }
+    HRESULT GetTranscodeFolderPath(int64_t, std::string&) override { return S_OK; }
+    HRESULT GetTranscodedFilePath(int64_t, std::string&) override { return S_OK; }
+    HRESULT GetLogDirectoryPath(std::string&) override { return S_OK; }
+};
+
+// A download manager that answers the state the test sets and refuses to
+// stop until the test lets it.
+class FakeDownloadManager final
+    : public quenna::Implements<Corvane::Model::Service::IProxyDownloadManager,
+                                Corvane::Model::Service::INetworkService, Corvane::Model::Service::IService> {
+public:
+    using ServiceState = Corvane::Model::Service::ServiceState;
+
+    std::atomic<ServiceState> state{ServiceState::Stopped};
+    std::atomic<bool> stops{true};  // false: Stop answers that it has not ended yet
+    std::atomic<Corvane::Model::Service::IProxyDownloadEventListener*> listener{nullptr};
+    std::atomic<int> settingsGiven{0};
+
+    ServiceState GetState() override { return state; }
+    HRESULT Start() override {
+        state = ServiceState::Running;
+        return S_OK;
+    }
+    HRESULT Stop(int32_t) override {
+        if (state == ServiceState::Stopped) return S_FALSE;
+        if (!stops) return Corvane::Model::CORVANE_E_STOP_TIMEOUT;
+        state = ServiceState::Stopped;
+        return S_OK;
+    }
+    HRESULT Pause() override { return E_NOTIMPL; }
+    HRESULT SetCredential(const Corvane::Model::Service::ServiceCredential&) override { return S_OK; }
+    HRESULT SetProxySettings(const Corvane::Model::Service::ServiceProxySettings&) override { return S_OK; }
+    HRESULT SetSettings(const Corvane::Model::Service::ProxyDownloadSettings&) override {
+        ++settingsGiven;
+        return S_OK;
+    }
+    HRESULT SetEventListener(Corvane::Model::Service::IProxyDownloadEventListener* given) override {
+        listener = given;
+        return S_OK;
+    }
+    HRESULT RequestShotDownload(int32_t, bool, bool) override { return E_NOTIMPL; }
+    HRESULT SuspendShotDownload(int32_t) override { return E_NOTIMPL; }
+    HRESULT IsShotRequested(int32_t, bool*) override { return E_NOTIMPL; }
+};
+
+// Keeps the message of every line written to the log manager it is added to.
+class LogCollector {
+public:
+    explicit LogCollector(quenna::logging::ILogManager* manager) : manager_(manager) {
+        Quenna_CreateInstance(quenna::CLSID_CallbackLogSink, quenna::logging::ICallbackLogSink::Iid, sink_.PutVoid());
+        sink_->SetCallback(&LogCollector::Keep, this);
+        manager_->AddSink(sink_.Get(), 0);
+    }
+    ~LogCollector() {
+        sink_->SetCallback(nullptr, nullptr);
+        manager_->RemoveSink(sink_.Get(), 0);
+    }
+    LogCollector(const LogCollector&) = delete;
+    LogCollector& operator=(const LogCollector&) = delete;
+
+    std::vector<std::string> Lines() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
+    // Whether a line holds text.
+    bool Holds(const std::string& text) const {
+        for (const std::string& line : Lines()) {
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+private:
+    static void Keep(uint32_t, const quenna::logging::LogTime*, const char*, const char* message, void* userData) {
+        auto* collector = static_cast<LogCollector*>(userData);
+        std::lock_guard<std::mutex> lock(collector->mutex_);
+        collector->lines_.push_back(message != nullptr ? message : "");
+    }
+
+    quenna::ComPtr<quenna::logging::ILogManager> manager_;
+    quenna::ComPtr<quenna::logging::ICallbackLogSink> sink_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+}  // namespace corvane::test
