@@ -128,7 +128,13 @@ bool TestLog::HasProblem(const std::string& text) const {
     return false;
 }
 
-ViewHarness::ViewHarness(PanelFactory createPanel) {
+ViewHarness::ViewHarness(PanelFactory createPanel)
+    : log([this](uint32_t level, const quenna::logging::LogTime& time, const char* category, const char* message) {
+          if (ViewController* view = logTarget_.load()) {
+              const int dateTime[6] = {time.year, time.month, time.day, time.hour, time.minute, time.second};
+              view->AddLog(static_cast<int>(level), dateTime, category, message);
+          }
+      }) {
     ViewContext context;
     context.appController = [this]() -> IAppController& { return controller; };
     context.productTitle = QStringLiteral("Corvane Lite");
@@ -137,9 +143,11 @@ ViewHarness::ViewHarness(PanelFactory createPanel) {
     context.logManager = log.Manager();
     context.createPanel = std::move(createPanel);
     view_ = std::make_unique<ViewController>(std::move(context));
+    logTarget_ = view_.get();
 }
 
 ViewHarness::~ViewHarness() {
+    logTarget_ = nullptr;
     view_.reset();
     // Widgets handed to deleteLater go now.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

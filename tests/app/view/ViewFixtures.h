@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,7 +91,9 @@ private:
 using PanelFactory = std::function<PanelBase*(PanelType id, ViewController* viewController, QWidget* parent)>;
 
 // A view controller over a fake controller, a test configuration and a test
-// log, with "Corvane Lite" version "1.2.3". The window is made by OpenWindow.
+// log, with "Corvane Lite" version "1.2.3". Every log line also goes to the
+// view controller's AddLog, as the application controller hands them on. The
+// window is made by OpenWindow.
 class ViewHarness {
 public:
     explicit ViewHarness(PanelFactory createPanel = {});
@@ -111,6 +114,8 @@ public:
 
 private:
     std::unique_ptr<ViewController> view_;
+    // What the log hands its lines to; null while there is no view controller.
+    std::atomic<ViewController*> logTarget_{nullptr};
 };
 
 }  // namespace Corvane::test
