@@ -31,48 +31,6 @@ const QUrl kStopButton(QStringLiteral("qrc:/View/DownloadStopButton.qml"));
 
 HRESULT Code(uint32_t code) { return static_cast<HRESULT>(code); }
 
-// The message boxes shown while it lives, answered with `answer`.
-class ShownMessages {
-public:
-    struct Message {
-        std::string text;
-        std::string title;
-        QMessageBox::Icon icon;
-        bool canBeSilenced;  // has a "Don't show again" box
-    };
-
-    explicit ShownMessages(int answer = QMessageBox::Ok)
-        : answer_([this, answer](QMessageBox& box) {
-              messages_.push_back({box.text().toStdString(), box.windowTitle().toStdString(), box.icon(),
-                                   box.checkBox() != nullptr});
-              if (box.checkBox() != nullptr) {
-                  box.checkBox()->setChecked(silence);
-              }
-              if (whileShown) {
-                  whileShown();
-              }
-              return answer;
-          }) {}
-
-    const std::vector<Message>& Messages() const { return messages_; }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const Message& message : messages_) {
-            texts.push_back(message.text);
-        }
-        return texts;
-    }
-
-    // Tick "Don't show again" on the boxes that have it.
-    bool silence = false;
-    // Runs while a box is up.
-    std::function<void()> whileShown;
-
-private:
-    std::vector<Message> messages_;
-    ScopedMessageBoxAnswer answer_;
-};
-
 class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() : english_(QStringLiteral("en")) {}

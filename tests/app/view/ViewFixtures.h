@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCheckBox>
+#include <QMessageBox>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "app/view/MainWindow.h"
+#include "app/view/MessageBox.h"
 #include "app/view/ViewContext.h"
 #include "app/view/ViewController.h"
 #include "framework/config/ConfigInterfaces.h"
@@ -86,6 +89,48 @@ private:
     quenna::ComPtr<quenna::logging::ICallbackLogSink> sink_;
     mutable std::mutex mutex_;
     std::vector<Line> lines_;
+};
+
+// The message boxes shown while it lives, answered with `answer`.
+class ShownMessages {
+public:
+    struct Message {
+        std::string text;
+        std::string title;
+        QMessageBox::Icon icon;
+        bool canBeSilenced;  // has a "Don't show again" box
+    };
+
+    explicit ShownMessages(int answer = QMessageBox::Ok)
+        : answer_([this, answer](QMessageBox& box) {
+              messages_.push_back({box.text().toStdString(), box.windowTitle().toStdString(), box.icon(),
+                                   box.checkBox() != nullptr});
+              if (box.checkBox() != nullptr) {
+                  box.checkBox()->setChecked(silence);
+              }
+              if (whileShown) {
+                  whileShown();
+              }
+              return answer;
+          }) {}
+
+    const std::vector<Message>& Messages() const { return messages_; }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const Message& message : messages_) {
+            texts.push_back(message.text);
+        }
+        return texts;
+    }
+
+    // Tick "Don't show again" on the boxes that have it.
+    bool silence = false;
+    // Runs while a box is up.
+    std::function<void()> whileShown;
+
+private:
+    std::vector<Message> messages_;
+    ScopedMessageBoxAnswer answer_;
 };
 
 using PanelFactory = std::function<PanelBase*(PanelType id, ViewController* viewController, QWidget* parent)>;
