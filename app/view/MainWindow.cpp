@@ -342,7 +342,7 @@ void MainWindow::BuildForm() {
     stackPolicy.setVerticalStretch(16);
     stackedWidget_->setSizePolicy(stackPolicy);
     stackedWidget_->setMinimumHeight(16);
-    stackedWidget_->setFrameShape(QFrame::StyledPanel);
+    stackedWidget_->setFrameShape(QFrame::Panel);
     stackedWidget_->setFrameShadow(QFrame::Sunken);
     stackedWidget_->setLineWidth(0);
     verticalLayout->addWidget(stackedWidget_);

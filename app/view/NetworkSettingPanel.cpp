@@ -35,9 +35,11 @@ using quenna::config::ConfigurationHelper;
 
 QString Text(const char* id) { return QCoreApplication::translate("NetworkSettingPanel", id); }
 
-// The panel's additions to the shared form style: dimmed disabled text, the
-// line edits, and the proxy switch drawn as an on/off image.
+// The panel's additions to the shared form style: a black scroll area,
+// dimmed disabled text, the line edits, and the proxy switch drawn as an
+// on/off image.
 const QString kPanelStyleRules = QStringLiteral(
+    "QScrollArea, QWidget#qt_scrollarea_viewport, QWidget#scrollAreaWidgetContents { background-color: #000; }\n"
     "*:disabled { color: #77FFFFFF; }\n"
     "QLineEdit { height: 26px; color: white; background: #1A1A1A; border: 1px solid #333333; "
     "border-color: #333333 #333333 #808080 #333333; border-radius: 4px; }\n"

@@ -6,6 +6,11 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include <ostream>
+
+// Test failures show Qt texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace Corvane::test {
 
 // Every test of this program runs with the view's resources registered and
