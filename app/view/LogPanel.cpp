@@ -13,6 +13,7 @@
 #include "app/view/FormStyle.h"
 #include "app/view/LocalPaths.h"
 #include "app/view/ViewController.h"
+#include "app/view/WidgetHelpers.h"
 
 namespace Corvane {
 
@@ -42,40 +43,35 @@ void LogPanel::BuildForm() {
     setStyleSheet(MakeFormStyleSheet(objectName(), QStringLiteral("logClearButton")));
     setWindowTitle(Text("LogPanel"));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout"));
+    auto* layout = NewNamed<QVBoxLayout>("verticalLayout", this);
     layout->setSpacing(6);
     layout->setContentsMargins(11, 11, 11, 11);
 
-    logView_ = new QTableView(this);
-    logView_->setObjectName(QStringLiteral("logView"));
+    logView_ = NewNamed<QTableView>("logView", this);
     logView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     logView_->setShowGrid(false);
     logView_->verticalHeader()->hide();
     layout->addWidget(logView_);
 
-    auto* buttons = new QWidget(this);
-    buttons->setObjectName(QStringLiteral("widget"));
+    auto* buttons = NewNamed<QWidget>("widget", this);
     buttons->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    auto* buttonLayout = new QHBoxLayout(buttons);
-    buttonLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    auto* buttonLayout = NewNamed<QHBoxLayout>("horizontalLayout", buttons);
     buttonLayout->setSpacing(6);
     buttonLayout->setContentsMargins(11, 11, 11, 11);
 
-    autoScrollCheckBox_ = new QCheckBox(Text("AutoScroll"), buttons);
-    autoScrollCheckBox_->setObjectName(QStringLiteral("autoScrollCheckBox"));
+    autoScrollCheckBox_ = NewNamed<QCheckBox>("autoScrollCheckBox", buttons);
+    autoScrollCheckBox_->setText(Text("AutoScroll"));
     autoScrollCheckBox_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     autoScrollCheckBox_->setChecked(true);
     buttonLayout->addWidget(autoScrollCheckBox_);
 
-    auto* padding = new QWidget(buttons);
-    padding->setObjectName(QStringLiteral("paddingWidget"));
+    auto* padding = NewNamed<QWidget>("paddingWidget", buttons);
     padding->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     buttonLayout->addWidget(padding);
 
     const auto makeButton = [buttons, buttonLayout](const char* name, const char* textId) {
-        auto* button = new QPushButton(Text(textId), buttons);
-        button->setObjectName(QString::fromLatin1(name));
+        auto* button = NewNamed<QPushButton>(name, buttons);
+        button->setText(Text(textId));
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         button->setMinimumSize(192, 40);
         buttonLayout->addWidget(button);

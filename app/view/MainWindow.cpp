@@ -152,8 +152,7 @@ HeaderTexts ReadHeaderTexts() {
 }
 
 QLabel* NewLabel(const char* name, const QString& styleSheet, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = NewNamed<QLabel>(name, parent);
     label->setStyleSheet(styleSheet);
     return label;
 }
@@ -228,30 +227,24 @@ void MainWindow::BuildForm() {
         "QCheckBox::indicator:checked { width: 10px; height: 10px; background-color: #E60000; "
         "border: 1.5px solid #E60000; border-radius: 2px; image: url(:/Resource/Image/check.png); }\n"));
 
-    auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("centralWidget"));
-    auto* verticalLayout = new QVBoxLayout(central);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    auto* central = NewNamed<QWidget>("centralWidget", this);
+    auto* verticalLayout = NewNamed<QVBoxLayout>("verticalLayout", central);
     verticalLayout->setSpacing(0);
     verticalLayout->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(central);
 
-    topArea_ = new QWidget(central);
-    topArea_->setObjectName(QStringLiteral("topArea"));
+    topArea_ = NewNamed<QWidget>("topArea", central);
     topArea_->setFixedHeight(77);
     topArea_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto* headerLayout = new QHBoxLayout(topArea_);
-    headerLayout->setObjectName(QStringLiteral("headerLayout"));
+    auto* headerLayout = NewNamed<QHBoxLayout>("headerLayout", topArea_);
     headerLayout->setSpacing(0);
     headerLayout->setContentsMargins(0, 0, 1, 0);
     verticalLayout->addWidget(topArea_);
 
-    auto* buttonLayout = new QHBoxLayout;
-    buttonLayout->setObjectName(QStringLiteral("downloadButtonLayout"));
+    auto* buttonLayout = NewNamed<QHBoxLayout>("downloadButtonLayout", nullptr);
     buttonLayout->setSpacing(0);
     buttonLayout->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Fixed));
-    menuButton_ = new QPushButton(topArea_);
-    menuButton_->setObjectName(QStringLiteral("menuButton"));
+    menuButton_ = NewNamed<QPushButton>("menuButton", topArea_);
     menuButton_->setFixedSize(33, 30);
     menuButton_->setFlat(true);
     menuButton_->setIcon(QIcon(QStringLiteral(":/Resource/Image/Menu.png")));
@@ -260,8 +253,7 @@ void MainWindow::BuildForm() {
     buttonLayout->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Fixed));
     headerLayout->addLayout(buttonLayout);
 
-    separateLine_ = new QFrame(topArea_);
-    separateLine_->setObjectName(QStringLiteral("separateLine"));
+    separateLine_ = NewNamed<QFrame>("separateLine", topArea_);
     separateLine_->setFrameShape(QFrame::VLine);
     separateLine_->setFrameShadow(QFrame::Plain);
     separateLine_->setLineWidth(1);
@@ -269,8 +261,7 @@ void MainWindow::BuildForm() {
     separateLine_->setStyleSheet(QStringLiteral("color:White; margin-top:5; margin-bottom:5"));
     headerLayout->addWidget(separateLine_);
 
-    auto* loginInfoLayout = new QVBoxLayout;
-    loginInfoLayout->setObjectName(QStringLiteral("loginInfoLayout"));
+    auto* loginInfoLayout = NewNamed<QVBoxLayout>("loginInfoLayout", nullptr);
     loginInfoLayout->setSpacing(0);
     loginInfoLayout->setContentsMargins(20, 2, 0, 2);
     const QString white = QStringLiteral("color: white;");
@@ -278,8 +269,7 @@ void MainWindow::BuildForm() {
     userIdValueLabel_ = NewValueLabel("userIdValueLabel", white, topArea_);
     userIdValueLabel_->setMinimumHeight(30);
     loginInfoLayout->addWidget(userIdValueLabel_);
-    auto* formLayout = new QFormLayout;
-    formLayout->setObjectName(QStringLiteral("formLayout"));
+    auto* formLayout = NewNamed<QFormLayout>("formLayout", nullptr);
     formLayout->setHorizontalSpacing(10);
     formLayout->setVerticalSpacing(0);
     formLayout->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -296,23 +286,18 @@ void MainWindow::BuildForm() {
     loginInfoLayout->addLayout(formLayout);
     headerLayout->addLayout(loginInfoLayout);
 
-    auto* rangeWidget = new QWidget(topArea_);
-    rangeWidget->setObjectName(QStringLiteral("autoDownloadRangeWidget"));
+    auto* rangeWidget = NewNamed<QWidget>("autoDownloadRangeWidget", topArea_);
     rangeWidget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     rangeWidget->setMaximumWidth(300);
-    auto* rangeLayout = new QVBoxLayout(rangeWidget);
-    rangeLayout->setObjectName(QStringLiteral("verticalLayout_2"));
+    auto* rangeLayout = NewNamed<QVBoxLayout>("verticalLayout_2", rangeWidget);
     rangeLayout->setSpacing(6);
     rangeLayout->setContentsMargins(11, 11, 11, 11);
-    auto* checkLayout = new QHBoxLayout;
-    checkLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    auto* checkLayout = NewNamed<QHBoxLayout>("horizontalLayout", nullptr);
     checkLayout->setSpacing(6);
-    topMostCheckBox_ = new QCheckBox(rangeWidget);
-    topMostCheckBox_->setObjectName(QStringLiteral("topMostCheckBox"));
+    topMostCheckBox_ = NewNamed<QCheckBox>("topMostCheckBox", rangeWidget);
     topMostCheckBox_->setMinimumSize(100, 18);
     checkLayout->addWidget(topMostCheckBox_);
-    minimizeCheckBox_ = new QCheckBox(rangeWidget);
-    minimizeCheckBox_->setObjectName(QStringLiteral("minimizeCheckBox"));
+    minimizeCheckBox_ = NewNamed<QCheckBox>("minimizeCheckBox", rangeWidget);
     minimizeCheckBox_->setMinimumHeight(18);
     checkLayout->addWidget(minimizeCheckBox_);
     rangeLayout->addLayout(checkLayout);
@@ -322,8 +307,7 @@ void MainWindow::BuildForm() {
     rangeLayout->addWidget(autoDownloadRangeValueLabel_);
     headerLayout->addWidget(rangeWidget);
 
-    downloadButtonWidget_ = new QQuickWidget(topArea_);
-    downloadButtonWidget_->setObjectName(QStringLiteral("downloadButtonWidget"));
+    downloadButtonWidget_ = NewNamed<QQuickWidget>("downloadButtonWidget", topArea_);
     downloadButtonWidget_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     downloadButtonWidget_->setResizeMode(QQuickWidget::SizeRootObjectToView);
     downloadButtonWidget_->setFixedSize(50, 50);
@@ -336,8 +320,7 @@ void MainWindow::BuildForm() {
     panelTitleLabel_->setAlignment(Qt::AlignCenter);
     verticalLayout->addWidget(panelTitleLabel_);
 
-    stackedWidget_ = new QStackedWidget(central);
-    stackedWidget_->setObjectName(QStringLiteral("stackedWidget"));
+    stackedWidget_ = NewNamed<QStackedWidget>("stackedWidget", central);
     QSizePolicy stackPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     stackPolicy.setVerticalStretch(16);
     stackedWidget_->setSizePolicy(stackPolicy);

@@ -69,14 +69,13 @@ auto Fields(const NetworkSettings& s) {
 bool SameSettings(const NetworkSettings& a, const NetworkSettings& b) { return Fields(a) == Fields(b); }
 
 QLabel* NewLabel(const char* name, const char* textId, QWidget* parent) {
-    auto* label = new QLabel(Text(textId), parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = NewNamed<QLabel>(name, parent);
+    label->setText(Text(textId));
     return label;
 }
 
 QLineEdit* NewLineEdit(const char* name, QWidget* parent, bool secret = false) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
+    auto* edit = NewNamed<QLineEdit>(name, parent);
     if (secret) {
         edit->setEchoMode(QLineEdit::Password);
     }
@@ -119,11 +118,9 @@ void NetworkSettingPanel::BuildForm() {
     setWindowTitle(QStringLiteral("NetworkSettingPanel"));
     setStyleSheet(MakeFormStyleSheet(objectName(), QStringLiteral("applyButton")) + kPanelStyleRules);
 
-    auto* formLayout = new QFormLayout(this);
-    formLayout->setObjectName(QStringLiteral("formLayout"));
+    auto* formLayout = NewNamed<QFormLayout>("formLayout", this);
     formLayout->setSpacing(6);
-    auto* scrollArea = new QScrollArea(this);
-    scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    auto* scrollArea = NewNamed<QScrollArea>("scrollArea", this);
     scrollArea->setMinimumWidth(748);
     scrollArea->setFrameShape(QFrame::NoFrame);
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -133,30 +130,23 @@ void NetworkSettingPanel::BuildForm() {
     formLayout->itemAt(0, QFormLayout::FieldRole)->widget()->setSizePolicy(QSizePolicy::Expanding,
                                                                            QSizePolicy::Minimum);
 
-    auto* contents = new QWidget;
-    contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
+    auto* contents = NewNamed<QWidget>("scrollAreaWidgetContents", nullptr);
     contents->setGeometry(0, 0, 748, 522);
-    auto* container = new QWidget(contents);
-    container->setObjectName(QStringLiteral("containerWidget"));
+    auto* container = NewNamed<QWidget>("containerWidget", contents);
     container->setGeometry(10, 10, 741, 404);
-    auto* containerLayout = new QVBoxLayout(container);
-    containerLayout->setObjectName(QStringLiteral("verticalLayout_2"));
+    auto* containerLayout = NewNamed<QVBoxLayout>("verticalLayout_2", container);
 
-    auto* account = new QWidget(container);
-    account->setObjectName(QStringLiteral("widget1"));
+    auto* account = NewNamed<QWidget>("widget1", container);
     account->setMinimumWidth(729);
-    auto* accountLayout = new QHBoxLayout(account);
-    accountLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    auto* accountLayout = NewNamed<QHBoxLayout>("horizontalLayout", account);
     accountLayout->setSpacing(6);
     accountLayout->setContentsMargins(11, 11, 11, 11);
-    auto* accountGrid = new QGridLayout;
-    accountGrid->setObjectName(QStringLiteral("gridLayout_2"));
+    auto* accountGrid = NewNamed<QGridLayout>("gridLayout_2", nullptr);
     serverUrlLabel_ = NewLabel("serverUrlLabel", "ServerURL", account);
     serverUrlTextEdit_ = NewLineEdit("serverUrlTextEdit", account);
     serverUrlTextEdit_->setMinimumWidth(400);
     userIdLabel_ = NewLabel("userIdLabel", "UserID", account);
-    auto* gap = new QWidget(account);
-    gap->setObjectName(QStringLiteral("widget"));
+    auto* gap = NewNamed<QWidget>("widget", account);
     gap->setMinimumWidth(16);
     userIdTextEdit_ = NewLineEdit("userIdTextEdit", account);
     passwordLabel_ = NewLabel("passwordLabel", "Password", account);
@@ -171,32 +161,27 @@ void NetworkSettingPanel::BuildForm() {
     accountLayout->addLayout(accountGrid);
     containerLayout->addWidget(account);
 
-    auto* proxy = new QGroupBox(container);
-    proxy->setObjectName(QStringLiteral("proxyServerGroupBox"));
+    auto* proxy = NewNamed<QGroupBox>("proxyServerGroupBox", container);
     proxy->setMinimumSize(700, 200);
-    auto* proxyLayout = new QVBoxLayout(proxy);
-    proxyLayout->setObjectName(QStringLiteral("verticalLayout"));
-    auto* switchLayout = new QHBoxLayout;
-    switchLayout->setObjectName(QStringLiteral("horizontalLayout_3"));
+    auto* proxyLayout = NewNamed<QVBoxLayout>("verticalLayout", proxy);
+    auto* switchLayout = NewNamed<QHBoxLayout>("horizontalLayout_3", nullptr);
     useProxyLabel_ = NewLabel("label", "UseProxyServer", proxy);
     useProxyLabel_->setMinimumHeight(30);
     switchLayout->addWidget(useProxyLabel_);
-    useProxyCheckBox_ = new QCheckBox(proxy);
-    useProxyCheckBox_->setObjectName(QStringLiteral("useProxyCheckBox"));
+    useProxyCheckBox_ = NewNamed<QCheckBox>("useProxyCheckBox", proxy);
     useProxyCheckBox_->setMinimumWidth(36);
     useProxyCheckBox_->setLayoutDirection(Qt::RightToLeft);
     useProxyCheckBox_->setFocusPolicy(Qt::StrongFocus);
     switchLayout->addWidget(useProxyCheckBox_);
     switchLayout->addStretch();
     proxyLayout->addLayout(switchLayout);
-    useSystemProxyCheckBox_ = new QCheckBox(Text("UseSystemProxy"), proxy);
-    useSystemProxyCheckBox_->setObjectName(QStringLiteral("useSystemProxyCheckBox"));
+    useSystemProxyCheckBox_ = NewNamed<QCheckBox>("useSystemProxyCheckBox", proxy);
+    useSystemProxyCheckBox_->setText(Text("UseSystemProxy"));
     useSystemProxyCheckBox_->setMinimumHeight(20);
     useSystemProxyCheckBox_->setFocusPolicy(Qt::StrongFocus);
     useSystemProxyCheckBox_->setStyleSheet(QStringLiteral("margin-left:10;"));
     proxyLayout->addWidget(useSystemProxyCheckBox_);
-    auto* proxyGrid = new QGridLayout;
-    proxyGrid->setObjectName(QStringLiteral("gridLayout_4"));
+    auto* proxyGrid = NewNamed<QGridLayout>("gridLayout_4", nullptr);
     proxyUrlLabel_ = NewLabel("proxyUrlLabel", "ProxyURL", proxy);
     proxyUrlTextEdit_ = NewLineEdit("proxyUrlTextEdit", proxy);
     proxyUrlTextEdit_->setMinimumWidth(400);
@@ -213,20 +198,16 @@ void NetworkSettingPanel::BuildForm() {
     proxyLayout->addLayout(proxyGrid);
     containerLayout->addWidget(proxy);
 
-    auto* buttons = new QWidget(container);
-    buttons->setObjectName(QStringLiteral("widget2"));
-    auto* buttonsLayout = new QHBoxLayout(buttons);
-    buttonsLayout->setObjectName(QStringLiteral("horizontalLayout_2"));
+    auto* buttons = NewNamed<QWidget>("widget2", container);
+    auto* buttonsLayout = NewNamed<QHBoxLayout>("horizontalLayout_2", buttons);
     buttonsLayout->setSpacing(0);
     buttonsLayout->setContentsMargins(0, 0, 0, 0);
-    auto* padding = new QWidget(buttons);
-    padding->setObjectName(QStringLiteral("paddingWidget2_1"));
-    auto* paddingLayout = new QHBoxLayout(padding);
-    paddingLayout->setObjectName(QStringLiteral("horizontalLayout_4"));
+    auto* padding = NewNamed<QWidget>("paddingWidget2_1", buttons);
+    auto* paddingLayout = NewNamed<QHBoxLayout>("horizontalLayout_4", padding);
     paddingLayout->setSpacing(6);
     paddingLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    applyButton_ = new QPushButton(Text("Apply"), padding);
-    applyButton_->setObjectName(QStringLiteral("applyButton"));
+    applyButton_ = NewNamed<QPushButton>("applyButton", padding);
+    applyButton_->setText(Text("Apply"));
     applyButton_->setMinimumSize(192, 40);
     paddingLayout->addWidget(applyButton_);
     buttonsLayout->addWidget(padding);

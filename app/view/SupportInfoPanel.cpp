@@ -20,25 +20,18 @@ namespace {
 const QColor kLinkColor(69, 167, 215);
 
 QLabel* NewLabel(const char* name, const QString& text, int pointSize, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = NewNamed<QLabel>(name, parent);
+    label->setText(text);
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(pointSize);
     label->setFont(font);
     return label;
 }
 
-QWidget* NewPadding(const char* name, QWidget* parent) {
-    auto* padding = new QWidget(parent);
-    padding->setObjectName(QString::fromLatin1(name));
-    return padding;
-}
-
 // A caption with a link label under it.
 QWidget* NewLinkBlock(const char* blockName, const char* captionName, const char* caption, const char* linkName,
                       QLabel*& link, QWidget* parent) {
-    auto* block = new QWidget(parent);
-    block->setObjectName(QString::fromLatin1(blockName));
+    auto* block = NewNamed<QWidget>(blockName, parent);
     auto* layout = new QVBoxLayout(block);
     layout->setSpacing(3);
     layout->setContentsMargins(5, 5, 5, 5);
@@ -57,27 +50,23 @@ SupportInfoPanel::SupportInfoPanel(ViewController* viewController, QWidget* pare
     resize(823, 428);
     setWindowTitle(QCoreApplication::translate("SupportInfoPanel", "SupportInfoPanel"));
     setStyleSheet(QStringLiteral("#SupportInfoPanel {  background-color: #000; }\n"
-                                 "*{ color: white; background-color: #0000; }\n"));
+                                 "*{ color: white; background-color: transparent; }\n"));
 
-    auto* grid = new QGridLayout(this);
-    grid->setObjectName(QStringLiteral("gridLayout_2"));
+    auto* grid = NewNamed<QGridLayout>("gridLayout_2", this);
     grid->setSpacing(6);
     grid->setContentsMargins(11, 11, 11, 11);
 
-    QWidget* top = NewPadding("paddingWidget4", this);
+    QWidget* top = NewNamed<QWidget>("paddingWidget4", this);
     top->setFixedHeight(50);
     top->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     grid->addWidget(top, 0, 1);
 
-    auto* product = new QWidget(this);
-    product->setObjectName(QStringLiteral("widget"));
+    auto* product = NewNamed<QWidget>("widget", this);
     product->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* productGrid = new QGridLayout(product);
-    productGrid->setObjectName(QStringLiteral("gridLayout"));
+    auto* productGrid = NewNamed<QGridLayout>("gridLayout", product);
     productGrid->setSpacing(6);
     productGrid->setContentsMargins(11, 11, 11, 11);
-    auto* icon = new QLabel(product);
-    icon->setObjectName(QStringLiteral("appIconLabel"));
+    auto* icon = NewNamed<QLabel>("appIconLabel", product);
     icon->setFixedSize(81, 81);
     productGrid->addWidget(icon, 0, 0, 2, 1);
     const ViewContext& context = viewController->Context();
@@ -91,15 +80,15 @@ SupportInfoPanel::SupportInfoPanel(ViewController* viewController, QWidget* pare
 
     QLabel* englishLink = nullptr;
     QLabel* japaneseLink = nullptr;
-    grid->addWidget(NewPadding("paddingWidget1", this), 2, 0);
+    grid->addWidget(NewNamed<QWidget>("paddingWidget1", this), 2, 0);
     grid->addWidget(NewLinkBlock("widget2", "supportSiteUrlLabel_en", "URL(ENG):", "supportSiteUrlLinkLabel_en",
                                  englishLink, this),
                     2, 1);
-    grid->addWidget(NewPadding("paddingWidget2", this), 2, 2);
+    grid->addWidget(NewNamed<QWidget>("paddingWidget2", this), 2, 2);
     grid->addWidget(NewLinkBlock("widget3", "supportSiteUrlLabel_jp", "URL(JPN):", "supportSiteUrlLinkLabel_jp",
                                  japaneseLink, this),
                     3, 1);
-    QWidget* bottom = NewPadding("paddingWidget3", this);
+    QWidget* bottom = NewNamed<QWidget>("paddingWidget3", this);
     bottom->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     grid->addWidget(bottom, 4, 1);
 

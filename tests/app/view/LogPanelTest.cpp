@@ -168,7 +168,7 @@ TEST(PendingLogLines, KeepTheNewestAndCountTheOthers) {
 
 class LogPanelTest : public ::testing::Test {
 protected:
-    LogPanelTest() : english_(QStringLiteral("en")) {
+    LogPanelTest() : english_(QStringLiteral("en")), view_(OnlyProgramPanel(PanelType::Log)) {
         view_.OpenWindow().ChangePanel(PanelType::Log);
         panel_ = view_.FindPanel<LogPanel>(PanelType::Log);
         table_ = panel_->findChild<QTableView*>(QStringLiteral("logView"));

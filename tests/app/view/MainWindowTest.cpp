@@ -33,7 +33,7 @@ HRESULT Code(uint32_t code) { return static_cast<HRESULT>(code); }
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    MainWindowTest() : english_(QStringLiteral("en")) {}
+    MainWindowTest() : english_(QStringLiteral("en")), view_(CreatePlainPanel) {}
 
     MainWindow& Open() { return view_.OpenWindow(); }
     MainWindow& Window() { return *view_.View().GetMainWindow(); }
@@ -95,7 +95,7 @@ class AutoDownloadPeriodTest : public ::testing::TestWithParam<PeriodCase> {};
 TEST_P(AutoDownloadPeriodTest, HeaderShowsTheConfiguredRange) {
     const PeriodCase& c = GetParam();
     const ScopedLanguage language(QString::fromLatin1(c.language));
-    ViewHarness view;
+    ViewHarness view(CreatePlainPanel);
     view.configuration.Set(ConfigKey::AutoDownloadIsEnabled, true);
     view.configuration.Set(ConfigKey::AutoDownloadIsStartDateEnabled, c.startEnabled);
     view.configuration.Set(ConfigKey::AutoDownloadStartDate, c.start);
@@ -400,13 +400,14 @@ TEST_F(MainWindowTest, TheMenuOpensOnceAndSwitchesPanels) {
     EXPECT_EQ(Window().findChildren<DrawerMenu*>().size(), 1);
 }
 
-TEST_F(MainWindowTest, ShowingASettingsPanelAgainDropsUnappliedEdits) {
-    view_.configuration.Set(ConfigKey::VeltroUrl, "https://cloud.test/api");
-    Open();
-    Window().ChangePanel(PanelType::NetworkSetting);
-    auto* url = Window().findChild<QLineEdit*>(QStringLiteral("serverUrlTextEdit"));
+TEST(MainWindowPanels, ShowingASettingsPanelAgainDropsUnappliedEdits) {
+    ViewHarness view(OnlyProgramPanel(PanelType::NetworkSetting));
+    view.configuration.Set(ConfigKey::VeltroUrl, "https://cloud.test/api");
+    MainWindow& window = view.OpenWindow();
+    window.ChangePanel(PanelType::NetworkSetting);
+    auto* url = window.findChild<QLineEdit*>(QStringLiteral("serverUrlTextEdit"));
     url->setText(QStringLiteral("https://typed.test"));
-    Window().ChangePanel(PanelType::NetworkSetting);
+    window.ChangePanel(PanelType::NetworkSetting);
     EXPECT_EQ(url->text(), QStringLiteral("https://cloud.test/api"));
 }
 

@@ -37,7 +37,7 @@ public:
     QCheckBox* Box(const char* name) { return Panel().findChild<QCheckBox*>(QString::fromLatin1(name)); }
 
 protected:
-    NetworkSettingPanelTest() : english_(QStringLiteral("en")) {
+    NetworkSettingPanelTest() : english_(QStringLiteral("en")), view_(OnlyProgramPanel(PanelType::NetworkSetting)) {
         TestConfiguration& configuration = view_.configuration;
         configuration.Set(ConfigKey::VeltroUrl, kOldUrl);
         configuration.Set(ConfigKey::VeltroUserId, "reporter");

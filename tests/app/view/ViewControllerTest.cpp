@@ -142,8 +142,10 @@ PanelBase* CreateRecordingPanels(PanelType id, ViewController* viewController, Q
             return new RecordingStatusMonitor(viewController, parent);
         case PanelType::DownloadMonitor:
             return new RecordingDownloadMonitor(viewController, parent);
-        default:
+        case PanelType::Log:
             return CreateProgramPanel(id, viewController, parent);
+        default:
+            return CreatePlainPanel(id, viewController, parent);
     }
 }
 
@@ -247,45 +249,45 @@ const SlotCase kSlotCases[] = {
      {}, {"SetUpdateEnable 1"}, true},
 };
 
+// Runs call on a thread of its own while the GUI thread serves events;
+// returns its answer.
+template <class Call>
+bool OnWorker(Call call) {
+    std::atomic<bool> done{false};
+    bool answer = false;
+    std::thread worker([&] {
+        answer = call();
+        done = true;
+    });
+    const bool finished = QTest::qWaitFor([&] { return done.load(); }, kPatienceMs);
+    worker.join();
+    EXPECT_TRUE(finished);
+    return answer;
+}
+
+// Waits until the panel has been told what is expected, then checks that
+// it was told exactly that, on the GUI thread.
+void ExpectCallsOnTheGuiThread(const RecordingPanel* panel, const std::vector<std::string>& expected) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Calls().size() >= expected.size(); }, kPatienceMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->Texts(), expected);
+    for (const RecordingPanel::Call& call : panel->Calls()) {
+        EXPECT_EQ(call.thread, qApp->thread()) << call.text;
+    }
+}
+
+RecordingPanel* RecordingPanelOf(ViewHarness& view, PanelType id) {
+    return dynamic_cast<RecordingPanel*>(view.View().GetMainWindow()->FindPanel(id));
+}
+
 class ViewControllerTest : public ::testing::Test {
 protected:
     ViewControllerTest() : view_(CreateRecordingPanels) {}
 
     void Open() {
         view_.OpenWindow();
-        statusMonitor_ = dynamic_cast<RecordingPanel*>(view_.View().GetMainWindow()->FindPanel(PanelType::StatusMonitor));
-        downloadMonitor_ =
-            dynamic_cast<RecordingPanel*>(view_.View().GetMainWindow()->FindPanel(PanelType::DownloadMonitor));
-    }
-
-    // Runs call on a thread of its own while the GUI thread serves events;
-    // returns its answer.
-    template <class Call>
-    bool OnWorker(Call call) {
-        std::atomic<bool> done{false};
-        bool answer = false;
-        std::thread worker([&] {
-            answer = call();
-            done = true;
-        });
-        const bool finished = QTest::qWaitFor([&] { return done.load(); }, kPatienceMs);
-        worker.join();
-        EXPECT_TRUE(finished);
-        return answer;
-    }
-
-    // Waits until the panel has been told `count` things.
-    static bool WaitForCalls(const RecordingPanel* panel, size_t count) {
-        return QTest::qWaitFor([&] { return panel->Calls().size() >= count; }, kPatienceMs);
-    }
-
-    void ExpectCallsOnTheGuiThread(const RecordingPanel* panel, const std::vector<std::string>& expected) {
-        ASSERT_TRUE(WaitForCalls(panel, expected.size()));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(panel->Texts(), expected);
-        for (const RecordingPanel::Call& call : panel->Calls()) {
-            EXPECT_EQ(call.thread, qApp->thread()) << call.text;
-        }
+        statusMonitor_ = RecordingPanelOf(view_, PanelType::StatusMonitor);
+        downloadMonitor_ = RecordingPanelOf(view_, PanelType::DownloadMonitor);
     }
 
     ViewHarness view_;
@@ -293,24 +295,45 @@ protected:
     RecordingPanel* downloadMonitor_ = nullptr;
 };
 
-class ViewControllerSlotTest : public ViewControllerTest, public ::testing::WithParamInterface<SlotCase> {};
+// Every operation against one window, made once for all of them.
+class ViewControllerSlotTest : public ::testing::TestWithParam<SlotCase> {
+protected:
+    static void SetUpTestSuite() {
+        view_ = new ViewHarness(CreateRecordingPanels);
+        view_->OpenWindow();
+    }
+    static void TearDownTestSuite() {
+        delete view_;
+        view_ = nullptr;
+    }
+
+    static ViewHarness* view_;
+};
+
+ViewHarness* ViewControllerSlotTest::view_ = nullptr;
 
 TEST_P(ViewControllerSlotTest, ReachesItsPanelOnTheGuiThreadAndAnswersWithThePanelsAnswer) {
     const SlotCase& slot = GetParam();
-    Open();
+    RecordingPanel* statusMonitor = RecordingPanelOf(*view_, PanelType::StatusMonitor);
+    RecordingPanel* downloadMonitor = RecordingPanelOf(*view_, PanelType::DownloadMonitor);
     for (const bool fromWorker : {true, false}) {
         SCOPED_TRACE(fromWorker ? "from a worker thread" : "on the GUI thread");
-        statusMonitor_->Clear();
-        downloadMonitor_->Clear();
-        ViewController& view = view_.View();
+        statusMonitor->Clear();
+        downloadMonitor->Clear();
+        ViewController& view = view_->View();
         const bool answer = fromWorker ? OnWorker([&] { return slot.call(view); }) : slot.call(view);
         EXPECT_EQ(answer, slot.answer);
-        ExpectCallsOnTheGuiThread(statusMonitor_, slot.statusMonitor);
-        ExpectCallsOnTheGuiThread(downloadMonitor_, slot.downloadMonitor);
+        ExpectCallsOnTheGuiThread(statusMonitor, slot.statusMonitor);
+        ExpectCallsOnTheGuiThread(downloadMonitor, slot.downloadMonitor);
     }
 }
 
-TEST_P(ViewControllerSlotTest, DoesNothingBeforeInitialize) {
+INSTANTIATE_TEST_SUITE_P(EveryOperation, ViewControllerSlotTest, ::testing::ValuesIn(kSlotCases),
+                         [](const ::testing::TestParamInfo<SlotCase>& info) { return std::string(info.param.name); });
+
+class ViewControllerBeforeInitializeTest : public ViewControllerTest, public ::testing::WithParamInterface<SlotCase> {};
+
+TEST_P(ViewControllerBeforeInitializeTest, DoesNothingAndAnswersFalse) {
     const SlotCase& slot = GetParam();
     ViewController& view = view_.View();
     const bool onGuiThread = slot.call(view);
@@ -322,7 +345,7 @@ TEST_P(ViewControllerSlotTest, DoesNothingBeforeInitialize) {
     EXPECT_EQ(view.GetMainWindow(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryOperation, ViewControllerSlotTest, ::testing::ValuesIn(kSlotCases),
+INSTANTIATE_TEST_SUITE_P(EveryOperation, ViewControllerBeforeInitializeTest, ::testing::ValuesIn(kSlotCases),
                          [](const ::testing::TestParamInfo<SlotCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ViewControllerTest, InitializeFromAnyThreadMakesOneWindowOnTheGuiThread) {

@@ -128,6 +128,17 @@ bool TestLog::HasProblem(const std::string& text) const {
     return false;
 }
 
+PanelBase* CreatePlainPanel(PanelType id, ViewController* viewController, QWidget* parent) {
+    return new PanelBase(id, viewController, parent);
+}
+
+PanelFactory OnlyProgramPanel(PanelType only) {
+    return [only](PanelType id, ViewController* viewController, QWidget* parent) {
+        return id == only ? CreateProgramPanel(id, viewController, parent)
+                          : CreatePlainPanel(id, viewController, parent);
+    };
+}
+
 ViewHarness::ViewHarness(PanelFactory createPanel)
     : log([this](uint32_t level, const quenna::logging::LogTime& time, const char* category, const char* message) {
           if (ViewController* view = logTarget_.load()) {

@@ -135,13 +135,18 @@ private:
 
 using PanelFactory = std::function<PanelBase*(PanelType id, ViewController* viewController, QWidget* parent)>;
 
+// Plain panels, quick to make, for tests of the window around them.
+PanelBase* CreatePlainPanel(PanelType id, ViewController* viewController, QWidget* parent);
+// The program's panel for `id` and plain panels for the others.
+PanelFactory OnlyProgramPanel(PanelType id);
+
 // A view controller over a fake controller, a test configuration and a test
 // log, with "Corvane Lite" version "1.2.3". Every log line also goes to the
 // view controller's AddLog, as the application controller hands them on. The
 // window is made by OpenWindow.
 class ViewHarness {
 public:
-    explicit ViewHarness(PanelFactory createPanel = {});
+    explicit ViewHarness(PanelFactory createPanel = CreateProgramPanel);
     ~ViewHarness();
 
     ViewController& View() { return *view_; }
