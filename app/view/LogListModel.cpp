@@ -11,8 +11,8 @@ namespace {
 enum Column { NumberColumn, TimestampColumn, ContentColumn, FillerColumn, ColumnCount };
 
 // Header text ids by column, context "LogPanel"; the last column has none.
-const char* const kHeaderIds[ColumnCount] = {"LogListColumn.Number", "LogListColumn.Timestamp",
-                                             "LogListColumn.Content", nullptr};
+const char* const kHeaderIds[ColumnCount] = {"LogListColumn.Number", "LogListColumn.Timestamp", "LogListColumn.Content",
+                                             nullptr};
 
 constexpr int kAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 

@@ -218,14 +218,14 @@ MainWindow::~MainWindow() {
 void MainWindow::BuildForm() {
     setObjectName(QStringLiteral("MainWindow"));
     resize(960, 709);
-    setStyleSheet(QStringLiteral(
-        "#centralWidget { background-color:#000; }\n"
-        "#topArea { background-color:#333333; }\n"
-        "QCheckBox { color: white; }\n"
-        "QCheckBox::indicator:unchecked { width: 10px; height: 10px; background-color: #1A1A1A; "
-        "border: 1.5px solid #808080; border-radius: 2px; }\n"
-        "QCheckBox::indicator:checked { width: 10px; height: 10px; background-color: #E60000; "
-        "border: 1.5px solid #E60000; border-radius: 2px; image: url(:/Resource/Image/check.png); }\n"));
+    setStyleSheet(
+        QStringLiteral("#centralWidget { background-color:#000; }\n"
+                       "#topArea { background-color:#333333; }\n"
+                       "QCheckBox { color: white; }\n"
+                       "QCheckBox::indicator:unchecked { width: 10px; height: 10px; background-color: #1A1A1A; "
+                       "border: 1.5px solid #808080; border-radius: 2px; }\n"
+                       "QCheckBox::indicator:checked { width: 10px; height: 10px; background-color: #E60000; "
+                       "border: 1.5px solid #E60000; border-radius: 2px; image: url(:/Resource/Image/check.png); }\n"));
 
     auto* central = NewNamed<QWidget>("centralWidget", this);
     auto* verticalLayout = NewNamed<QVBoxLayout>("verticalLayout", central);
@@ -314,7 +314,8 @@ void MainWindow::BuildForm() {
     headerLayout->addWidget(downloadButtonWidget_);
     headerLayout->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Fixed));
 
-    panelTitleLabel_ = NewLabel("panelTitleLabel", QStringLiteral("color: white; background-color: #66E60000"), central);
+    panelTitleLabel_ =
+        NewLabel("panelTitleLabel", QStringLiteral("color: white; background-color: #66E60000"), central);
     panelTitleLabel_->setFixedHeight(32);
     SetFontPointSize(panelTitleLabel_, 11);
     panelTitleLabel_->setAlignment(Qt::AlignCenter);

@@ -62,8 +62,7 @@ bool ConfiguredFlag(const char* id) { return ConfigurationHelper::GetValue<bool>
 
 auto Fields(const NetworkSettings& s) {
     return std::tie(s.veltroURL, s.userID, s.password, s.useProxy, s.useSystemProxySetting, s.proxyHostName,
-                    s.proxyPortNumber, s.proxyUserID, s.proxyPassword, s.useFtp, s.ftpURL, s.ftpUserID,
-                    s.ftpPassword);
+                    s.proxyPortNumber, s.proxyUserID, s.proxyPassword, s.useFtp, s.ftpURL, s.ftpUserID, s.ftpPassword);
 }
 
 bool SameSettings(const NetworkSettings& a, const NetworkSettings& b) { return Fields(a) == Fields(b); }
@@ -126,9 +125,9 @@ void NetworkSettingPanel::BuildForm() {
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea->setWidgetResizable(false);
-    formLayout->addRow(scrollArea, new QWidget(this));
-    formLayout->itemAt(0, QFormLayout::FieldRole)->widget()->setSizePolicy(QSizePolicy::Expanding,
-                                                                           QSizePolicy::Minimum);
+    formLayout->setWidget(0, QFormLayout::LabelRole, scrollArea);
+    formLayout->setItem(0, QFormLayout::FieldRole,
+                        new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
     auto* contents = NewNamed<QWidget>("scrollAreaWidgetContents", nullptr);
     contents->setGeometry(0, 0, 748, 522);
@@ -276,9 +275,9 @@ void NetworkSettingPanel::WritePanelKeys(const NetworkSettings& values) {
 
 void NetworkSettingPanel::OnUseSystemProxyClicked() {
     const bool explicitProxy = useProxyCheckBox_->isChecked() && !useSystemProxyCheckBox_->isChecked();
-    for (QWidget* widget : {static_cast<QWidget*>(proxyUrlLabel_), static_cast<QWidget*>(proxyUrlTextEdit_),
-                            static_cast<QWidget*>(proxyUserIdLabel_), static_cast<QWidget*>(proxyUserIdTextEdit_),
-                            static_cast<QWidget*>(proxyPasswordLabel_), static_cast<QWidget*>(proxyPasswordTextEdit_)}) {
+    QWidget* const proxyControls[] = {proxyUrlLabel_,       proxyUrlTextEdit_,   proxyUserIdLabel_,
+                                      proxyUserIdTextEdit_, proxyPasswordLabel_, proxyPasswordTextEdit_};
+    for (QWidget* widget : proxyControls) {
         widget->setEnabled(explicitProxy);
     }
     useSystemProxyCheckBox_->setStyleSheet(useSystemProxyCheckBox_->isChecked() ? kSystemProxyTicked
@@ -368,8 +367,10 @@ void NetworkSettingPanel::RestoreConfiguration(const NetworkSettings& before) {
 void NetworkSettingPanel::SaveUserConfiguration() {
     const HRESULT result = GetViewController()->SaveUserConfiguration();
     if (FAILED(result)) {
-        GetViewController()->Logger().At(__FILE__, __LINE__).Warning(
-            "[0x%08X] Failed to save user configuration.", static_cast<unsigned>(result));
+        GetViewController()
+            ->Logger()
+            .At(__FILE__, __LINE__)
+            .Warning("[0x%08X] Failed to save user configuration.", static_cast<unsigned>(result));
     }
 }
 

@@ -49,8 +49,9 @@ SupportInfoPanel::SupportInfoPanel(ViewController* viewController, QWidget* pare
     setObjectName(QStringLiteral("SupportInfoPanel"));
     resize(823, 428);
     setWindowTitle(QCoreApplication::translate("SupportInfoPanel", "SupportInfoPanel"));
-    setStyleSheet(QStringLiteral("#SupportInfoPanel {  background-color: #000; }\n"
-                                 "*{ color: white; background-color: transparent; }\n"));
+    setStyleSheet(
+        QStringLiteral("#SupportInfoPanel {  background-color: #000; }\n"
+                       "*{ color: white; background-color: transparent; }\n"));
 
     auto* grid = NewNamed<QGridLayout>("gridLayout_2", this);
     grid->setSpacing(6);
@@ -81,9 +82,9 @@ SupportInfoPanel::SupportInfoPanel(ViewController* viewController, QWidget* pare
     QLabel* englishLink = nullptr;
     QLabel* japaneseLink = nullptr;
     grid->addWidget(NewNamed<QWidget>("paddingWidget1", this), 2, 0);
-    grid->addWidget(NewLinkBlock("widget2", "supportSiteUrlLabel_en", "URL(ENG):", "supportSiteUrlLinkLabel_en",
-                                 englishLink, this),
-                    2, 1);
+    grid->addWidget(
+        NewLinkBlock("widget2", "supportSiteUrlLabel_en", "URL(ENG):", "supportSiteUrlLinkLabel_en", englishLink, this),
+        2, 1);
     grid->addWidget(NewNamed<QWidget>("paddingWidget2", this), 2, 2);
     grid->addWidget(NewLinkBlock("widget3", "supportSiteUrlLabel_jp", "URL(JPN):", "supportSiteUrlLinkLabel_jp",
                                  japaneseLink, this),

@@ -107,7 +107,8 @@ void ViewController::UpdateDownloadButtonState() {
 }
 
 void ViewController::SetTotalShotCount(int totalShotCount) {
-    Post(&Targets::statusMonitor, [totalShotCount](StatusMonitorView& panel) { panel.SetTotalShotCount(totalShotCount); });
+    Post(&Targets::statusMonitor,
+         [totalShotCount](StatusMonitorView& panel) { panel.SetTotalShotCount(totalShotCount); });
 }
 
 void ViewController::SetDriveStoragePath(std::string path) {

@@ -64,8 +64,7 @@ public:
     void UpdateDownloadedShotList(const std::vector<ShotInfo>* pShotList) override;
     void ClearDownloadedShotList() override;
     void AddDownloadedShot(const ShotInfo& shotInfo) override;
-    bool SetDownloadedShotStatus(int64_t shotID, ShotStatus status, bool combineStatus,
-                                 bool transcodesStatus) override;
+    bool SetDownloadedShotStatus(int64_t shotID, ShotStatus status, bool combineStatus, bool transcodesStatus) override;
     void DisableDownloadedShotList() override;
     void SetDownloadedShotListUpdateEnable() override;
 

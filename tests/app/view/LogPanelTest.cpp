@@ -72,9 +72,12 @@ TEST(LogListModel, ShowsNumberLevelIconTimeAndMessage) {
     LogListModel model;
     const CheckedModel checked(&model);
     const LevelCase levels[] = {
-        {0, ":/Resource/Image/Log_Info.png"},  {1, ":/Resource/Image/Log_Info.png"},
-        {2, ":/Resource/Image/Log_Info.png"},  {3, ":/Resource/Image/Log_Warning.png"},
-        {4, ":/Resource/Image/Log_Error.png"}, {5, ":/Resource/Image/Log_Error.png"},
+        {0, ":/Resource/Image/Log_Info.png"},
+        {1, ":/Resource/Image/Log_Info.png"},
+        {2, ":/Resource/Image/Log_Info.png"},
+        {3, ":/Resource/Image/Log_Warning.png"},
+        {4, ":/Resource/Image/Log_Error.png"},
+        {5, ":/Resource/Image/Log_Error.png"},
         {9, nullptr},
     };
     const QDateTime time(QDate(2024, 1, 5), QTime(9, 3, 7), Qt::LocalTime);
@@ -177,7 +180,8 @@ protected:
     void AddLines(int count, int level = 2) {
         const int start = table_->model()->rowCount();
         for (int i = 0; i < count; ++i) {
-            panel_->addLog(level, QDateTime::currentDateTime(), QStringLiteral("Test"), QStringLiteral("line %1").arg(i));
+            panel_->addLog(level, QDateTime::currentDateTime(), QStringLiteral("Test"),
+                           QStringLiteral("line %1").arg(i));
         }
         if (level != 1) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return table_->model()->rowCount() == start + count; }, kPatienceMs));
@@ -234,8 +238,8 @@ TEST_F(LogPanelTest, OpensTheControllersLogFolder) {
         view_.controller.logDirectoryPath = c.hasPath ? folder.Path() : "";
         QTest::mouseClick(panel_->findChild<QPushButton*>(QStringLiteral("openLogFolderButton")), Qt::LeftButton);
         const QList<QUrl> opened = TakeOpenedUrls();
-        EXPECT_EQ(opened, c.opens ? QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(folder.Path()))}
-                                  : QList<QUrl>{});
+        EXPECT_EQ(opened,
+                  c.opens ? QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(folder.Path()))} : QList<QUrl>{});
     }
 }
 
@@ -279,9 +283,12 @@ TEST_F(LogPanelTest, AFloodFromSeveralThreadsKeepsTheNewestLinesInTheirOrder) {
         writer.join();
     }
     const QAbstractItemModel& model = *table_->model();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount() > 0 && model.index(model.rowCount() - 1, 0).data().toUInt() ==
-                                                                          kThreads * kLinesPerThread; },
-                                kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return model.rowCount() > 0 &&
+                   model.index(model.rowCount() - 1, 0).data().toUInt() == kThreads * kLinesPerThread;
+        },
+        kPatienceMs));
     ASSERT_EQ(model.rowCount(), 10000);
     std::map<int, int> lastOfThread;
     for (int row = 0; row < model.rowCount(); ++row) {

@@ -58,8 +58,8 @@ TEST(Screenshots, MainWindowWithEachPanelInBothLanguages) {
         ASSERT_EQ(S_OK, logger.Bind(view.log.Manager(), "AppController"));
         logger.At(__FILE__, __LINE__).Info("Success to login server.");
         logger.At(__FILE__, __LINE__).Info("Start shot download. : ShotNumber=%d", 1024);
-        logger.At(__FILE__, __LINE__).Warning("Failed to delete work directory.(0x%08X) : Path=%s", 0x80004005u,
-                                              "/srv/media/temp");
+        logger.At(__FILE__, __LINE__)
+            .Warning("Failed to delete work directory.(0x%08X) : Path=%s", 0x80004005u, "/srv/media/temp");
         logger.At(__FILE__, __LINE__).Error("[0x%08X] Failed to login server.", 0xA0050022u);
         auto* table = window.findChild<QTableView*>(QStringLiteral("logView"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 4; }, kPatienceMs));

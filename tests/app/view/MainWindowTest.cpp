@@ -103,8 +103,7 @@ TEST_P(AutoDownloadPeriodTest, HeaderShowsTheConfiguredRange) {
     view.configuration.Set(ConfigKey::AutoDownloadEndDate, c.end);
     MainWindow& window = view.OpenWindow();
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("autoDownloadRangeLabel"))->text().toStdString(), c.state);
-    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("autoDownloadRangeValueLabel"))->text().toStdString(),
-              c.period);
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("autoDownloadRangeValueLabel"))->text().toStdString(), c.period);
 }
 
 const PeriodCase kPeriodCases[] = {
@@ -126,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AutoDownloadPeriodTest, ::testing::ValuesIn(kPer
 struct StopCase {
     const char* name;
     std::vector<HRESULT> answers;
-    bool logged;       // a failure to stop is logged
-    bool refreshed;    // the window shows the button that is true now
+    bool logged;     // a failure to stop is logged
+    bool refreshed;  // the window shows the button that is true now
 };
 
 class StopLoopTest : public MainWindowTest, public ::testing::WithParamInterface<StopCase> {};
@@ -247,8 +246,7 @@ const PopupCase kPopupCases[] = {
      "The Conversion was failed due to insufficient space on the save destination drive.", "Error",
      QMessageBox::Critical},
     {"StorageForCombine", 0xA101010Du,
-     "The Combine was failed due to insufficient space on the save destination drive.", "Error",
-     QMessageBox::Critical},
+     "The Combine was failed due to insufficient space on the save destination drive.", "Error", QMessageBox::Critical},
     {"InvalidData", 0xA101010Eu, "The original file is broken.", "Error", QMessageBox::Critical},
     {"InvalidArgument", 0xA101010Fu, "The output path contains invalid characters.", "Error", QMessageBox::Critical},
     {"DeviceNotConfigured", 0xA1010110u, "There is a problem with the output destination.", "Error",
@@ -372,10 +370,26 @@ const CloseCase kCloseCases[] = {
     {"DownloadRunning", true, true, false, QMessageBox::Yes, {}, false, {kCloseRefused}, 0, 0},
     {"CombiningAnsweredNo", false, true, false, QMessageBox::No, {}, false, {kAbortQuestion}, 0, 0},
     {"TranscodingAnsweredYes", false, false, true, QMessageBox::Yes, {}, true, {kAbortQuestion}, 1, 1},
-    {"CombineManagerStopsSlowly", false, true, false, QMessageBox::Yes,
-     {CORVANE_E_STOP_TIMEOUT, CORVANE_E_STOP_TIMEOUT, S_OK}, true, {kAbortQuestion}, 3, 1},
-    {"CombineManagerFailsToStop", false, true, false, QMessageBox::Yes, {CORVANE_E_STOP_TIMEOUT, E_FAIL}, true,
-     {kAbortQuestion}, 2, 1},
+    {"CombineManagerStopsSlowly",
+     false,
+     true,
+     false,
+     QMessageBox::Yes,
+     {CORVANE_E_STOP_TIMEOUT, CORVANE_E_STOP_TIMEOUT, S_OK},
+     true,
+     {kAbortQuestion},
+     3,
+     1},
+    {"CombineManagerFailsToStop",
+     false,
+     true,
+     false,
+     QMessageBox::Yes,
+     {CORVANE_E_STOP_TIMEOUT, E_FAIL},
+     true,
+     {kAbortQuestion},
+     2,
+     1},
 };
 
 INSTANTIATE_TEST_SUITE_P(States, CloseTest, ::testing::ValuesIn(kCloseCases),

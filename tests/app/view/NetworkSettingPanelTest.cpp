@@ -24,7 +24,7 @@ constexpr char kOldUrl[] = "https://cloud.test/api";
 constexpr char kNewUrl[] = "https://new.test/api";
 constexpr char kPassword[] = "s3cret-pass";
 
-const char* const kProxyControls[] = {"proxyUrlLabel",      "proxyUrlTextEdit",      "proxyUserIdLabel",
+const char* const kProxyControls[] = {"proxyUrlLabel",       "proxyUrlTextEdit",   "proxyUserIdLabel",
                                       "proxyUserIdTextEdit", "proxyPasswordLabel", "proxyPasswordTextEdit"};
 
 const char kTicked[] = "QCheckBox::indicator {background-color: #E60000; border: 1.5px solid #E60000;}";
@@ -124,7 +124,9 @@ const EnablingCase kEnablingCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(States, ProxyEnablingTest, ::testing::ValuesIn(kEnablingCases),
-                         [](const ::testing::TestParamInfo<EnablingCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<EnablingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct ApplyCase {
     const char* name;
@@ -179,26 +181,43 @@ TEST_P(ApplyTest, SavesWhatTheControllerTakesAndPutsBackWhatItRefuses) {
 
 const ApplyCase kApplyCases[] = {
     {"LoginSucceedsAfterAChange", TypeNewUrl, "", {false}, 1, kNewUrl, true},
-    {"UnchangedValuesLogInWithWhatTheControllerHolds", [](NetworkSettingPanelTest&, FakeAppController&) {}, "",
-     {true}, 0, kOldUrl, true},
+    {"UnchangedValuesLogInWithWhatTheControllerHolds",
+     [](NetworkSettingPanelTest&, FakeAppController&) {},
+     "",
+     {true},
+     0,
+     kOldUrl,
+     true},
     {"LoginFails",
      [](NetworkSettingPanelTest& test, FakeAppController& controller) {
          TypeNewUrl(test, controller);
          controller.loginResult = static_cast<HRESULT>(0xA0050022u);
      },
-     kLoginFailed, {false}, 2, kOldUrl, true},
+     kLoginFailed,
+     {false},
+     2,
+     kOldUrl,
+     true},
     {"RefusedBecauseADownloadStarted",
      [](NetworkSettingPanelTest& test, FakeAppController& controller) {
          TypeNewUrl(test, controller);
          controller.setNetworkSettingsResult = CORVANE_E_WRONG_STATE;
      },
-     kDownloadRunning, {}, 1, kOldUrl, true},
+     kDownloadRunning,
+     {},
+     1,
+     kOldUrl,
+     true},
     {"DownloadRunning",
      [](NetworkSettingPanelTest& test, FakeAppController& controller) {
          TypeNewUrl(test, controller);
          controller.downloadRunning = true;
      },
-     kDownloadRunning, {}, 0, kOldUrl, false},
+     kDownloadRunning,
+     {},
+     0,
+     kOldUrl,
+     false},
     {"ShotListUpdating",
      [](NetworkSettingPanelTest& test, FakeAppController& controller) {
          TypeNewUrl(test, controller);
@@ -206,26 +225,41 @@ const ApplyCase kApplyCases[] = {
      },
      "Cannot be set because the display shot list is being updated.\nCheck the completion of the update on the "
      "\"Status Monitor\".",
-     {}, 0, kOldUrl, false},
+     {},
+     0,
+     kOldUrl,
+     false},
     {"BlankPassword",
      [](NetworkSettingPanelTest& test, FakeAppController& controller) {
          TypeNewUrl(test, controller);
          test.Edit("passwordTextEdit")->clear();
      },
-     kAccountBlank, {}, 0, kOldUrl, false},
+     kAccountBlank,
+     {},
+     0,
+     kOldUrl,
+     false},
     {"ExplicitProxyWithoutItsPassword",
      [](NetworkSettingPanelTest& test, FakeAppController&) {
          test.Box("useProxyCheckBox")->click();
          test.Edit("proxyUrlTextEdit")->setText(QStringLiteral("proxy.test"));
          test.Edit("proxyUserIdTextEdit")->setText(QStringLiteral("proxyuser"));
      },
-     kAccountBlank, {}, 0, kOldUrl, false},
+     kAccountBlank,
+     {},
+     0,
+     kOldUrl,
+     false},
     {"SystemProxyNeedsNoProxyFields",
      [](NetworkSettingPanelTest& test, FakeAppController&) {
          test.Box("useProxyCheckBox")->click();
          test.Box("useSystemProxyCheckBox")->click();
      },
-     "", {false}, 1, kOldUrl, true},
+     "",
+     {false},
+     1,
+     kOldUrl,
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ApplyTest, ::testing::ValuesIn(kApplyCases),

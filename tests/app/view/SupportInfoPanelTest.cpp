@@ -49,10 +49,12 @@ TEST_F(SupportInfoPanelTest, ShowsTheProductItsVersionAndBothLinks) {
     EXPECT_EQ(Text(*panel, "appVersionLabel"), QStringLiteral("Ver.1.2.3"));
     EXPECT_EQ(Text(*panel, "supportSiteUrlLabel_en"), QStringLiteral("URL(ENG):"));
     EXPECT_EQ(Text(*panel, "supportSiteUrlLabel_jp"), QStringLiteral("URL(JPN):"));
-    EXPECT_EQ(Text(*panel, "supportSiteUrlLinkLabel_en"),
-              QStringLiteral("<a href=\"https://support.test/en\"><font color=#45A7D7>https://support.test/en</font></a>"));
-    EXPECT_EQ(Text(*panel, "supportSiteUrlLinkLabel_jp"),
-              QStringLiteral("<a href=\"https://support.test/ja\"><font color=#45A7D7>https://support.test/ja</font></a>"));
+    EXPECT_EQ(
+        Text(*panel, "supportSiteUrlLinkLabel_en"),
+        QStringLiteral("<a href=\"https://support.test/en\"><font color=#45A7D7>https://support.test/en</font></a>"));
+    EXPECT_EQ(
+        Text(*panel, "supportSiteUrlLinkLabel_jp"),
+        QStringLiteral("<a href=\"https://support.test/ja\"><font color=#45A7D7>https://support.test/ja</font></a>"));
     EXPECT_FALSE(panel->findChild<QLabel*>(QStringLiteral("appIconLabel"))->pixmap(Qt::ReturnByValue).isNull());
 
     panel->show();

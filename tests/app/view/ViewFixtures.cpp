@@ -102,8 +102,8 @@ TestLog::~TestLog() {
     sink_->SetCallback(nullptr, nullptr);
 }
 
-void TestLog::OnRecord(uint32_t level, const quenna::logging::LogTime* time, const char* category,
-                       const char* message, void* userData) {
+void TestLog::OnRecord(uint32_t level, const quenna::logging::LogTime* time, const char* category, const char* message,
+                       void* userData) {
     auto* log = static_cast<TestLog*>(userData);
     {
         std::lock_guard<std::mutex> lock(log->mutex_);

@@ -103,8 +103,8 @@ public:
 
     explicit ShownMessages(int answer = QMessageBox::Ok)
         : answer_([this, answer](QMessageBox& box) {
-              messages_.push_back({box.text().toStdString(), box.windowTitle().toStdString(), box.icon(),
-                                   box.checkBox() != nullptr});
+              messages_.push_back(
+                  {box.text().toStdString(), box.windowTitle().toStdString(), box.icon(), box.checkBox() != nullptr});
               if (box.checkBox() != nullptr) {
                   box.checkBox()->setChecked(silence);
               }

@@ -5,9 +5,9 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QWidget>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QWidget>
 #include <cstdlib>
 
 #include "app/view/Resources.h"
