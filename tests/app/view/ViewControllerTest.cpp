@@ -546,7 +546,7 @@ TEST_F(ViewControllerTest, LogLinesFromAWorkerArriveLaterInTheirOrder) {
     const int before = table->model()->rowCount();
     OnWorker([&] {
         for (int i = 0; i < 5; ++i) {
-            char content[16];
+            char content[32];
             std::snprintf(content, sizeof content, "line %d", i);
             const int time[6] = {2024, 1, 5, 9, 3, i};
             view_.View().AddLog(2, time, "Worker", content);
