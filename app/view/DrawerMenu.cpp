@@ -18,18 +18,18 @@ namespace {
 
 struct MenuItem {
     const char* objectName;
-    const char* titleId;  // context "MainWindow"
+    PanelType panel;
     void (DrawerMenu::*selected)();
 };
 
 // In menu order, which is also the order of the panel ids 1 to 6.
 const MenuItem kMenuItems[] = {
-    {"statusMonitorButton", "PanelTitle.StatusMonitor", &DrawerMenu::statusMonitorSelected},
-    {"downloadedListButton", "PanelTitle.DownloadedList", &DrawerMenu::downloadedListSelected},
-    {"appSettingButton", "PanelTitle.ApplicationSetting", &DrawerMenu::appSettingSelected},
-    {"networkSettingButton", "PanelTitle.NetworkSetting", &DrawerMenu::networkSettingSelected},
-    {"supportInfoButton", "PanelTitle.SupportInfo", &DrawerMenu::supportInfoSelected},
-    {"logButton", "PanelTitle.Log", &DrawerMenu::logSelected},
+    {"statusMonitorButton", PanelType::StatusMonitor, &DrawerMenu::statusMonitorSelected},
+    {"downloadedListButton", PanelType::DownloadMonitor, &DrawerMenu::downloadedListSelected},
+    {"appSettingButton", PanelType::AppSetting, &DrawerMenu::appSettingSelected},
+    {"networkSettingButton", PanelType::NetworkSetting, &DrawerMenu::networkSettingSelected},
+    {"supportInfoButton", PanelType::SupportInfo, &DrawerMenu::supportInfoSelected},
+    {"logButton", PanelType::Log, &DrawerMenu::logSelected},
 };
 
 const QColor kCurrentItemColor(117, 25, 29);
@@ -48,7 +48,7 @@ DrawerMenu::DrawerMenu(ViewController* /*viewController*/, QWidget* parent) : QW
 
     menuLabel_->setText(QCoreApplication::translate("MainWindow", "Menu"));
     for (int i = 0; i < kItemCount; ++i) {
-        items_[i]->setText(QCoreApplication::translate("MainWindow", kMenuItems[i].titleId));
+        items_[i]->setText(QCoreApplication::translate("MainWindow", PanelTitleId(kMenuItems[i].panel)));
     }
 
     // Menu and backdrop cover the whole main window.

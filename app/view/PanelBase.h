@@ -18,6 +18,10 @@ enum class PanelType : int32_t {
     Log = 6,
 };
 
+// The text id of the panel's title in the translation context "MainWindow"
+// ("PanelTitle.StatusMonitor" ...); null for an id outside the six.
+const char* PanelTitleId(PanelType id);
+
 // The base of every panel: its id, fixed by the derived panel, and the hooks
 // the main window calls when it switches panels. GUI thread only.
 class PanelBase : public QWidget {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <string>
 
@@ -18,6 +19,15 @@ namespace Corvane {
 
 // The lowest selected row of the table, -1 when nothing is selected.
 int GetSelectedRows(const QTableView* table);
+
+// A new widget or layout of a form, with its object name, owned by parent
+// (a layout without a parent is owned by the layout it is added to).
+template <class Part>
+Part* NewNamed(const char* objectName, QWidget* parent) {
+    auto* part = new Part(parent);
+    part->setObjectName(QString::fromLatin1(objectName));
+    return part;
+}
 
 // Loads an image. With width and height of at least 1 it is scaled, keeping
 // its aspect ratio, to the larger of width and height pixels wide (the

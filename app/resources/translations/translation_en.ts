@@ -186,6 +186,11 @@ Please Check Text Box.</translation>
         <translation>Confirmation</translation>
     </message>
     <message>
+        <source>ConfigurationErrorMsg</source>
+        <translation>The settings could not be read or saved.
+Please check the configuration files.</translation>
+    </message>
+    <message>
         <source>Disable</source>
         <translation>Disable</translation>
     </message>

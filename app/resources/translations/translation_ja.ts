@@ -186,6 +186,11 @@
         <translation>確認</translation>
     </message>
     <message>
+        <source>ConfigurationErrorMsg</source>
+        <translation>設定を読み込めないか保存できませんでした。
+設定ファイルをご確認ください。</translation>
+    </message>
+    <message>
         <source>Disable</source>
         <translation>無効</translation>
     </message>

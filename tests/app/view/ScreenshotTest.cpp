@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -119,11 +118,6 @@ public:
 private:
     QStandardItemModel model_;
 };
-
-bool SaveScreenshot(QWidget& widget, const QString& name) {
-    const QDir folder(QStringLiteral(CORVANE_SCREENSHOT_DIR));
-    return folder.mkpath(QStringLiteral(".")) && widget.grab().save(folder.filePath(name));
-}
 
 TEST(Screenshots, DrawerMenuAndPanelInBothLanguages) {
     for (const char* code : {"en", "ja"}) {

@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QWidget>
 #include <cstdlib>
 
 #include "app/view/Resources.h"
@@ -93,6 +95,11 @@ const QStringList& ScopedWarningCollector::Warnings() const { return *collectedW
 QString SourceFile(const QString& relativePath) {
     const char* top = std::getenv("CORVANE_SOURCE_DIR");
     return QString::fromUtf8(top != nullptr ? top : "") + QLatin1Char('/') + relativePath;
+}
+
+bool SaveScreenshot(QWidget& widget, const QString& name) {
+    const QDir folder(QStringLiteral(CORVANE_SCREENSHOT_DIR));
+    return folder.mkpath(QStringLiteral(".")) && widget.grab().save(folder.filePath(name));
 }
 
 }  // namespace Corvane::test

@@ -6,6 +6,13 @@
 #include <QTranslator>
 #include <QUrl>
 
+class QWidget;
+
+#include <ostream>
+
+// Test failures show Qt texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace Corvane::test {
 
 // Every test of this program runs with the view's resources registered and
@@ -44,5 +51,8 @@ public:
 
 // A file of the source tree, relative to its top.
 QString SourceFile(const QString& relativePath);
+
+// Saves a picture of the widget as <build>/screenshots/<name>; false when it cannot.
+bool SaveScreenshot(QWidget& widget, const QString& name);
 
 }  // namespace Corvane::test
