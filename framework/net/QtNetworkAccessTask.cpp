@@ -133,7 +133,6 @@ ByteRange ParseContentRange(const QByteArray& contentRange) {
     if (lastError != std::errc() || afterLast == end || *afterLast != '/' || first < 0 || last < first) return {};
     return {first, last};
 }
-}
 
 }  // namespace
 

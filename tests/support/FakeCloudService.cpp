@@ -669,6 +669,8 @@ HttpRoute FakeCloudService::FtpFile(const std::string& name) const {
 HttpRoute FakeCloudService::CameraProfile() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return FileContent(data_.cameraProfile);
+}
+
 namespace {
 
 constexpr const char* XhtmlNamespace = "http://www.w3.org/1999/xhtml";

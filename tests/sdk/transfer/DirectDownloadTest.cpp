@@ -257,7 +257,8 @@ TEST_F(FileDownloadTest, LogsTheDownloadWithoutTheQueryOfItsUrl) {
     EXPECT_NE(messages.end(),
               std::find(messages.begin(), messages.end(),
                         "Start download thread : StartPos=0, URL=/ftproot/logged.bin, FileName=" + target));
-    EXPECT_EQ("Stop download : FileName=" + target, messages.back());
+    // The thread may log its end before or after Stop's line.
+    EXPECT_NE(messages.end(), std::find(messages.begin(), messages.end(), "Stop download : FileName=" + target));
     ASSERT_EQ(S_OK, static_cast<ILogCtrl*>(downloader.Get())->SetLogManager(nullptr));
 }
 
