@@ -423,10 +423,7 @@ TEST_F(WebServiceTest, TheAccountCredentialStaysWithTheService) {
     ComPtr<quenna::net::INetworkCredential> credential;
     ASSERT_EQ(S_OK, client_->GetNetworkCredential(credential.Put()));
     ComPtr<quenna::net::INetworkCredentialOrigins> origins;
-    if (FAILED(credential.As(origins))) {
-        GTEST_SKIP() << "the HTTP client's credential does not answer INetworkCredentialOrigins yet, so it answers "
-                        "every server's challenge for the request's own origin";
-    }
+    ASSERT_EQ(S_OK, credential.As(origins));
 
     // A clip whose file the service's entries place on another server, which
     // challenges: it must get no credential.
