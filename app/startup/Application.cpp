@@ -19,7 +19,8 @@ Application::Application(int& argc, char** argv)
       startupChecker_(QStringLiteral("Corvane_") + applicationDirPath()) {
     quenna::RunGuarded(
         [&] {
-            services_ = std::make_unique<ServiceContainer>(directories_.applicationDirectory, ProgramViewFactory());
+            services_ = std::make_unique<ServiceContainer>(directories_.applicationDirectory,
+                                                           ProgramViewFactory(directories_.applicationDirectory));
             return logger_.Bind(services_->Resolve<quenna::logging::ILogManager>().get(), "Application");
         },
         &setUpFailure_);

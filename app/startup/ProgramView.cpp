@@ -1,44 +1,34 @@
 #include "app/startup/ProgramView.h"
 
+#include <memory>
+#include <utility>
+
+#include "app/core/IAppController.h"
+#include "app/startup/Application.h"
+#include "app/startup/ConfigurationFiles.h"
+#include "app/view/ViewController.h"
+#include "framework/logging/LogInterfaces.h"
+
 namespace Corvane {
-namespace {
 
-// The program has no window yet: the controller runs with a view that shows nothing.
-class WindowlessView final : public IViewController {
-public:
-    bool Initialize() override { return true; }
-    void UpdateDownloadButtonState() override {}
-    void SetTotalShotCount(int) override {}
-    void SetDriveStoragePath(std::string) override {}
-    void ResetShotListPage() override {}
-    void AddShots(const std::vector<ShotInfo>&) override {}
-    void AddShot(const ShotInfo&) override {}
-    void ClearShotList() override {}
-    void DisableShotList() override {}
-    void SetShotListUpdateEnable(int32_t) override {}
-    bool SetShotStatus(int, ShotStatus) override { return false; }
-    bool GetShotStatus(int, ShotStatus&) override { return false; }
-    void SetShotPublished(int, bool) override {}
-    bool SetShotDownloadProgress(int, int, int, float, int, int) override { return false; }
-    void UpdateShotMetadataFields(int, const ShotMetadataUpdateInfo&) override {}
-    void UpdateShotMetadata(int, const ShotMetadata&) override {}
-    void UpdateShotThumbnail(int, const char*) override {}
-    void SetRefreshState(bool) override {}
-    void SetForceDownloadButtonEnable(bool) override {}
-    void UpdateDownloadedShotList(const std::vector<ShotInfo>*) override {}
-    void ClearDownloadedShotList() override {}
-    void AddDownloadedShot(const ShotInfo&) override {}
-    bool SetDownloadedShotStatus(int64_t, ShotStatus, bool, bool) override { return false; }
-    void DisableDownloadedShotList() override {}
-    void SetDownloadedShotListUpdateEnable() override {}
-    void AddLog(int, const int*, const char*, const char*) override {}
-    void SetPopupMessage(HRESULT) override {}
-};
-
-}  // namespace
-
-ServiceContainer::ViewFactory ProgramViewFactory() {
-    return [](ServiceContainer&) { return std::make_unique<WindowlessView>(); };
+ServiceContainer::ViewFactory ProgramViewFactory(std::string applicationDirectory) {
+    return [applicationDirectory = std::move(applicationDirectory)](ServiceContainer& services) {
+        ViewContext context;
+        // The controller is being made when its view is: it is looked up on
+        // first use and kept, since the container holds it as long as the view.
+        auto controller = std::make_shared<IAppController*>(nullptr);
+        context.appController = [&services, controller]() -> IAppController& {
+            if (*controller == nullptr) *controller = services.Resolve<IAppController>().get();
+            return **controller;
+        };
+        context.productTitle = GetProductTitle();
+        context.versionText = GetFileVersionText();
+        context.saveUserConfiguration = [&services, applicationDirectory] {
+            return SaveUserConfiguration(services, applicationDirectory);
+        };
+        context.logManager = services.Resolve<quenna::logging::ILogManager>().get();
+        return std::make_unique<ViewController>(std::move(context));
+    };
 }
 
 }  // namespace Corvane

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +16,10 @@
 
 #include "app/core/ConfigurationHelper.h"
 #include "app/core/ConfigurationKeys.h"
+#include "app/startup/Application.h"
+#include "app/startup/ProgramView.h"
 #include "app/startup/ServiceContainer.h"
+#include "app/view/MainWindow.h"
 #include "app/startup/Startup.h"
 #include "framework/Quenna.h"
 #include "tests/app/AppTestSupport.h"
@@ -59,14 +64,18 @@ void Save(IConfiguration* configuration, const fs::path& path) {
 // key file) with the program's services over it and a view that records.
 class StartupTest : public ::testing::Test {
 protected:
-    StartupTest() {
+    // viewFactory: the view start-up shows; a view that records when empty.
+    explicit StartupTest(ServiceContainer::ViewFactory viewFactory = {}) {
         fs::copy_file(CORVANE_DEFAULT_CONFIGURATION_FILE, DefaultFile());
         std::ofstream(program_ / "Corvane.config.key") << Key << "\n";
-        services_ = std::make_unique<ServiceContainer>(program_.string(), [this](ServiceContainer&) {
-            auto view = std::make_unique<RecordingView>();
-            view_ = view.get();
-            return view;
-        });
+        if (!viewFactory) {
+            viewFactory = [this](ServiceContainer&) {
+                auto view = std::make_unique<RecordingView>();
+                view_ = view.get();
+                return view;
+            };
+        }
+        services_ = std::make_unique<ServiceContainer>(program_.string(), std::move(viewFactory));
         logManager_ = services_->Resolve<quenna::logging::ILogManager>();
         log_ = std::make_unique<LogCollector>(logManager_.get());
         logger_.Bind(logManager_.get(), "Application");
@@ -195,6 +204,29 @@ TEST_F(StartupTest, TheLanguageComesFromTheLocaleIdWithEnglishForLanguagesNotShi
                   }));
         EXPECT_EQ(c.text, shown) << c.localeId;
     }
+}
+
+// Start-up with the program's own view.
+class ProgramViewTest : public StartupTest {
+protected:
+    ProgramViewTest()
+        : StartupTest([this](ServiceContainer& services) {
+              return Corvane::ProgramViewFactory(program_.string())(services);
+          }) {}
+};
+
+TEST_F(ProgramViewTest, TheProgramShowsItsMainWindowWithTitleAndVersion) {
+    std::vector<QString> shownTitles;
+    EXPECT_EQ(0, Run([&] {
+                  for (const QWidget* widget : QApplication::topLevelWidgets()) {
+                      if (qobject_cast<const Corvane::MainWindow*>(widget) != nullptr && widget->isVisible()) {
+                          shownTitles.push_back(widget->windowTitle());
+                      }
+                  }
+                  return 0;
+              }));
+    const std::vector<QString> expected{QStringLiteral("Corvane Lite Ver.") + Corvane::GetFileVersionText()};
+    EXPECT_EQ(expected, shownTitles);
 }
 
 TEST(StopController, EndsWhenTheControllerHasStoppedOrTheLimitHasPassed) {
