@@ -135,6 +135,28 @@ TEST_F(FileDownloadTest, DownloadFileFetchesBelowTheFtpRootAndHandsOutTheDownloa
     }
 }
 
+TEST_F(FileDownloadTest, DownloadFileFailsWhenTheTransferStopsBeforeTheFileIsWhole) {
+    // A client that ends the transfer as stopped after half the bytes.
+    auto scripted = quenna::MakeObject<ForwardingHttpClient>(client_.Get());
+    const std::string body = Served(3000);
+    scripted->OnDownload([&](quenna::net::IHttpRequest*, quenna::net::IHttpDownloadEventListener* listener,
+                             quenna::net::IHttpResponse** response, int32_t) {
+        listener->OnDataReceived(reinterpret_cast<const uint8_t*>(body.data()), 1500, 3000);
+        listener->OnProgress(1500, 3000);
+        auto answer = quenna::MakeObject<quenna::net::HttpResponse>();
+        answer->SetStatusCode(200);
+        *response = answer.Detach();
+        return S_FALSE;
+    });
+    ASSERT_EQ(S_OK, service_->SetHttpClient(scripted.Get()));
+    const std::string target = folder_.File("cut.bin");
+    const Failure failure = RunWithErrorInfo(
+        [&](quenna::IErrorInfo** info) { return service_->DownloadFile("cut.bin", target.c_str(), nullptr, info); });
+    EXPECT_EQ(E_FAIL, failure.result) << Hex(failure.result);
+    EXPECT_EQ("[0x80004005] The download ended before the file was complete.", failure.description);
+    EXPECT_EQ("WebService::DownloadFile()", failure.source);
+}
+
 TEST_F(FileDownloadTest, DownloadFileRefusesWhatItCannotAskFor) {
     const std::string target = folder_.File("refused.bin");
     struct Case {
