@@ -4,16 +4,15 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
-#include <thread>
 #include <utility>
 
-#include "framework/object/ErrorInfoHelper.h"
 #include "framework/object/ResultCodes.h"
 #include "sdk/transfer/FileDownloader.h"
+#include "sdk/transfer/FileUploader.h"
 #include "sdk/webservice/KeyValueCollection.h"
 #include "sdk/webservice/OperationFailure.h"
+#include "sdk/webservice/TransferWait.h"
 #include "sdk/webservice/UrlText.h"
 
 namespace Corvane::SDK {
@@ -27,8 +26,8 @@ using quenna::net::NetworkException;
 constexpr int64_t LargestReportedSize = 999999999999;
 // The limit of silence of DownloadFile's whole-file download.
 constexpr int32_t DownloadFileTimeoutMs = 10000;
-// How often DownloadFile looks whether its download has ended.
-constexpr std::chrono::milliseconds DownloadFilePoll{50};
+// Where uploaded proxy files go.
+constexpr const char* ProxyUploadPath = "/rest/upload/proxy";
 
 bool IsValid(const WebServiceNetworkSettings& settings) {
     if (settings.URL.empty()) return false;
@@ -204,6 +203,16 @@ HRESULT WebService::CreateFileDownloader(IFileDownloader** out) {
     });
 }
 
+HRESULT WebService::CreateFileUploader(IFileUploader** out) {
+    if (!Connect().HasClient()) return quenna::QUENNA_E_WRONG_STATE;
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    return quenna::RunGuarded([&] {
+        *out = quenna::MakeObject<FileUploader>(ComPtr<WebService>(this)).Detach();
+        return S_OK;
+    });
+}
+
 HRESULT WebService::DownloadFile(const char* remoteName, const char* localPath, const char* range,
                                  quenna::IErrorInfo** errorInfo) {
     if (remoteName == nullptr || localPath == nullptr) return E_POINTER;
@@ -220,26 +229,29 @@ HRESULT WebService::DownloadFile(const char* remoteName, const char* localPath, 
                 ? downloader->StartRangeDownload(url.c_str(), false, localPath, range, true)
                 : downloader->StartDownload(url.c_str(), false, localPath, true, 0, DownloadFileTimeoutMs);
         if (FAILED(started)) throw NetworkException("Failed to start download.", started);
-        int32_t state = downloader->GetState();
-        for (; state == FileDownloadRunning || state == FileDownloadTransferred || state == FileDownloadSuspended;
-             state = downloader->GetState()) {
-            std::this_thread::sleep_for(DownloadFilePoll);
-        }
-        downloader->Stop();
-        if (state == FileDownloadCompleted) return S_OK;
-        if (state == FileDownloadFailed) {
-            ComPtr<quenna::IErrorInfo> failure;
-            downloader->GetErrorInfo(failure.Put());
-            throw NetworkException(quenna::ErrorInfoHelper::GetDescription(failure.Get()), E_FAIL);
-        }
         // Stopped by the HTTP client's answer: the file is not whole.
-        throw NetworkException("The download ended before the file was complete.", E_FAIL);
+        RaiseUnlessCompleted(*downloader, AwaitDownload(*downloader),
+                             "The download ended before the file was complete.");
+        return S_OK;
+    });
+}
+
+HRESULT WebService::UploadFile(const char* localPath, quenna::IErrorInfo** errorInfo) {
+    if (localPath == nullptr) return E_POINTER;
+    if (*localPath == '\0') return E_INVALIDARG;
+    ComPtr<IFileUploader> uploader;
+    const HRESULT created = CreateFileUploader(uploader.Put());
+    if (FAILED(created)) return created;
+    return RunOperation("WebService::UploadFile()", errorInfo, [&] {
+        const HRESULT started = uploader->StartUpload(ProxyUploadPath, false, localPath);
+        if (FAILED(started)) throw NetworkException("Failed to start upload.", started);
+        RaiseUnlessCompleted(*uploader, AwaitUpload(*uploader), "The upload ended before the file was sent.");
+        return S_OK;
     });
 }
 
 // Not offered yet: these operations answer E_NOTIMPL.
 
-HRESULT WebService::CreateFileUploader(IFileUploader**) { return E_NOTIMPL; }
 HRESULT WebService::GetDeviceList(const char*, int32_t, const char*, const char*, int32_t, const char*, const char*,
                                   const char*, const char*, IDataElementList**, quenna::IErrorInfo**) {
     return E_NOTIMPL;
@@ -257,6 +269,5 @@ HRESULT WebService::SendCameraControlCommand(const char*, const char*, quenna::I
 HRESULT WebService::GetUserDeviceList(const char*, const char*, int32_t, IDataElementList**, quenna::IErrorInfo**) {
     return E_NOTIMPL;
 }
-HRESULT WebService::UploadFile(const char*, quenna::IErrorInfo**) { return E_NOTIMPL; }
 
 }  // namespace Corvane::SDK

@@ -128,6 +128,15 @@ void FakeCloudData::AddAccountData() {
     events = {event("Morning news", "Harbour", "NEWS", "2024-05-01 06:00:00"),
               event("Evening sport", "Stadium", "SPORT", "2024-05-01 18:00:00"),
               event("Late news", "Airport", "NEWS", "2024-05-01 22:00:00")};
+    const auto device = [](const char* id, const char* member, int number, const char* online) {
+        const std::string digits = Digits(number, 4);
+        return FakeDevice{"my_company", id, member, "NET-" + digits, std::string("Camera ") + id, "FAKE-CAM 1",
+                          "S" + digits, "1.20", "1.20." + std::to_string(number), online,
+                          "2024-05-0" + std::to_string(number) + "T09:00:00+09:00"};
+    };
+    devices = {device("cam-01", "alice", 1, "alice"), device("cam-02", "alice", 2, ""),
+               device("cam-03", "bruno", 3, "bruno")};
+    clientStreams = {GeneratedFile("STREAM", "image/jpeg", "client-7", FakeTime{}, 4096)};
 }
 
 std::string FakeEvent::Field(const std::string& name) const {
@@ -240,6 +249,20 @@ const FakeClip* FakeCloudData::FindClip(int32_t number) const {
 FakeMember* FakeCloudData::FindMember(const std::string& company, const std::string& fn) {
     for (FakeMember& member : members) {
         if (member.company == company && member.fn == fn) return &member;
+    }
+    return nullptr;
+}
+
+const FakeDevice* FakeCloudData::FindDevice(const std::string& company, const std::string& id) const {
+    for (const FakeDevice& device : devices) {
+        if (device.company == company && device.id == id) return &device;
+    }
+    return nullptr;
+}
+
+const FakeFile* FakeCloudData::FindClientStream(const std::string& client) const {
+    for (const FakeFile& stream : clientStreams) {
+        if (stream.name == client) return &stream;
     }
     return nullptr;
 }

@@ -153,6 +153,36 @@ struct FakeEvent {
     std::string Field(const std::string& name) const;
 };
 
+// A file received at /rest/upload/proxy: what its form part said and held.
+struct FakeUpload {
+    std::string fileName;  // as the part header quoted it, escapes included
+    std::string contentType;
+    uint64_t bytes = 0;
+    std::string content;
+};
+
+// A camcorder of a company account, at /rest/users/<company>/camcorders/<id>;
+// member is the member whose device list holds it.
+struct FakeDevice {
+    std::string company;
+    std::string id;
+    std::string member;
+    std::string networkId;  // also the entry's title
+    std::string name;
+    std::string type;
+    std::string serial;
+    std::string firmware;
+    std::string firmwareVersion;
+    std::string online;  // the status summary's "user": who is signed in on it, "" when offline
+    std::string updated;
+};
+
+// A body a camera client was sent at /rest/clients/command/<client>.
+struct FakeCommand {
+    std::string client;
+    std::string body;
+};
+
 class FakeCloudData {
 public:
     struct Options {
@@ -183,6 +213,14 @@ public:
     std::vector<FakeEvent> events;
     int32_t nextMetadataNumber = 301;
 
+    // Uploaded files in the order they came, camcorders, the pictures that
+    // camera clients stream (at /rest/clients/stream/<name>) and the
+    // commands they were sent.
+    std::vector<FakeUpload> uploads;
+    std::vector<FakeDevice> devices;
+    std::vector<FakeFile> clientStreams;
+    std::vector<FakeCommand> commands;
+
     // Generates one more shot, like the others, with the next numbers.
     FakeShot& AddShot(const FakeTime& uploaded);
     const FakeShot* FindShot(int32_t number) const;
@@ -193,6 +231,8 @@ public:
     const FakeShot* FindShotOfClip(int32_t clipNumber) const;
     const FakeFile* FindFtpFile(const std::string& name) const;
     FakeMember* FindMember(const std::string& company, const std::string& fn);
+    const FakeDevice* FindDevice(const std::string& company, const std::string& id) const;
+    const FakeFile* FindClientStream(const std::string& client) const;
     const FakeMetadata* FindMetadata(int32_t number) const;
     FakeMetadata* FindMetadata(int32_t number);
 

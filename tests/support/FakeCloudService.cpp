@@ -337,6 +337,7 @@ void FakeCloudService::RegisterRoutes() {
         return Answer(FakeRoute::CameraProfile, 0, "", [this] { return CameraProfile(); });
     });
     RegisterAccountRoutes();
+    RegisterDeviceRoutes();
 }
 
 void FakeCloudService::RegisterAccountRoutes() {
@@ -1057,6 +1058,183 @@ HttpRoute FakeCloudService::CreateEvent(const std::string& body) {
     std::lock_guard<std::mutex> lock(mutex_);
     data_.events.push_back(std::move(event));
     return StatusAnswer(201);
+}
+
+namespace {
+
+// The equipment block of a camcorder; an offline camcorder has no status.
+void WriteEquipment(XMLElement* parent, const FakeDevice& device) {
+    XMLElement* equipment = Add(parent, "zedraequipment");
+    equipment->SetAttribute("version", "1.0");
+    equipment->SetAttribute("action", "register");
+    Add(equipment, "name", device.name);
+    Add(equipment, "type", device.type);
+    Add(equipment, "network_id", device.networkId);
+    Add(equipment, "serial", device.serial);
+    Add(equipment, "firmware", device.firmware);
+    Add(equipment, "firmware_version", device.firmwareVersion);
+    if (device.online.empty()) return;
+    XMLElement* status = Add(equipment, "status");
+    Add(status, "update", device.updated);
+    XMLElement* summary = Add(status, "summary");
+    Add(summary, "version", "1.0");
+    Add(summary, "available_functions", "PROXY,STREAM");
+    Add(summary, "enabled_functions", "PROXY");
+    Add(summary, "user", device.online);
+    Add(summary, "customized_bits", "0");
+    XMLElement* properties = Add(status, "properties");
+    Add(properties, "battery", "80");
+    Add(properties, "media_remain", "120");
+    XMLElement* streaming = Add(status, "streaming");
+    Add(streaming, "network", "LTE");
+    Add(streaming, "ip_address", "127.0.0.1");
+    Add(Add(streaming, "device"), "vendor", "Corvane Test");
+    Add(Add(status, "ftp"), "protocol", "ftp");
+}
+
+void WriteDeviceEntry(XMLElement* feed, const FakeDevice& device) {
+    XMLElement* entry = Add(feed, "entry");
+    Add(entry, "title", device.networkId);
+    Add(entry, "id", device.id);
+    Add(entry, "updated", device.updated);
+    Add(Add(entry, "author"), "name", device.member);
+    XMLElement* content = Add(entry, "content");
+    content->SetAttribute("type", "text/xml");
+    WriteEquipment(content, device);
+}
+
+}  // namespace
+
+void FakeCloudService::RegisterDeviceRoutes() {
+    using Matched = std::vector<std::string>;
+    Rest("POST", "/rest/upload/proxy", [this](const RecordedRequest& request, const Matched&) {
+        return Answer(FakeRoute::Upload, 0, "", [&] { return ReceiveUpload(request); });
+    });
+    Rest("GET", "/rest/users/*/camcorders/atom", [this](const RecordedRequest& request, const Matched& matched) {
+        const Query query{HttpTestServer::QueryItems(request.target)};
+        return Answer(FakeRoute::DeviceFeed, query.Page(), "", [&] { return DeviceFeed(matched[0], query); });
+    });
+    for (const char* pattern : {"/rest/users/*/camcorders/*", "/rest/users/*/camcorders/*/"}) {
+        Rest("GET", pattern, [this](const RecordedRequest&, const Matched& matched) {
+            return Answer(FakeRoute::Device, 0, "", [&] { return DeviceDocument(matched[0], matched[1]); });
+        });
+    }
+    Rest("POST", "/rest/users/*/camcorders/", [this](const RecordedRequest& request, const Matched& matched) {
+        return Answer(FakeRoute::Device, 0, "", [&] { return CreateDevice(matched[0], request.body); });
+    });
+    Rest("DELETE", "/rest/users/*/camcorders/*", [this](const RecordedRequest&, const Matched& matched) {
+        return Answer(FakeRoute::Device, 0, "", [&] { return DeleteDevice(matched[0], matched[1]); });
+    });
+    Rest("GET", "/rest/users/*/members/*/property/camcorders/atom",
+         [this](const RecordedRequest& request, const Matched& matched) {
+             const Query query{HttpTestServer::QueryItems(request.target)};
+             return Answer(FakeRoute::UserDeviceFeed, query.Page(), "",
+                           [&] { return UserDeviceFeed(matched[0], matched[1], query); });
+         });
+    Rest("GET", "/rest/clients/stream/*", [this](const RecordedRequest&, const Matched& matched) {
+        return Answer(FakeRoute::ClientStream, 0, "", [&] { return ClientStream(matched[0]); });
+    });
+    Rest("POST", "/rest/clients/command/*", [this](const RecordedRequest& request, const Matched& matched) {
+        return Answer(FakeRoute::ClientCommand, 0, "", [&] { return ReceiveCommand(matched[0], request.body); });
+    });
+}
+
+HttpRoute FakeCloudService::ReceiveUpload(const RecordedRequest& request) {
+    const auto part = std::find_if(request.parts.begin(), request.parts.end(),
+                                   [](const RecordedPart& candidate) { return candidate.name == "file"; });
+    if (part == request.parts.end() || part->fileName.empty()) return ErrorAnswer(400);
+    std::lock_guard<std::mutex> lock(mutex_);
+    data_.uploads.push_back(FakeUpload{part->fileName, part->contentType, part->content.size(), part->content});
+    return StatusAnswer(201);
+}
+
+HttpRoute FakeCloudService::DeviceFeed(const std::string& company, const Query& query) const {
+    const std::string networkId = query.Get("network_id");
+    const std::string type = query.Get("type");
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<const FakeDevice*> devices;
+    for (const FakeDevice& device : data_.devices) {
+        if (device.company == company && (networkId.empty() || device.networkId == networkId) &&
+            (type.empty() || device.type == type)) {
+            devices.push_back(&device);
+        }
+    }
+    XMLDocument document;
+    XMLElement* feed = NewFeed(document, "camcorders of " + company,
+                               BaseUrl() + "/rest/users/" + company + "/camcorders/atom", 1,
+                               static_cast<int32_t>(devices.size()), devices.size());
+    for (const FakeDevice* device : devices) WriteDeviceEntry(feed, *device);
+    return XmlAnswer(document);
+}
+
+HttpRoute FakeCloudService::DeviceDocument(const std::string& company, const std::string& id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const FakeDevice* device = data_.FindDevice(company, id);
+    if (device == nullptr) return ErrorAnswer(404);
+    XMLDocument document;
+    document.InsertEndChild(document.NewDeclaration());
+    // The equipment block alone is the document.
+    XMLElement* holder = document.NewElement("holder");
+    WriteEquipment(holder, *device);
+    document.InsertEndChild(holder->FirstChildElement()->DeepClone(&document));
+    document.DeleteNode(holder);
+    return XmlAnswer(document, "text/xml");
+}
+
+HttpRoute FakeCloudService::CreateDevice(const std::string& company, const std::string& body) {
+    XMLDocument document;
+    const XMLElement* entry = BodyRoot(document, body, "entry");
+    const XMLElement* equipment = ChildOf(ChildOf(entry, "content"), "zedraequipment");
+    if (equipment == nullptr || ChildOf(equipment, "network_id") == nullptr) return ErrorAnswer(400);
+    FakeDevice device;
+    device.company = company;
+    device.member = TextOf(ChildOf(ChildOf(entry, "author"), "name"));
+    device.networkId = TextOf(ChildOf(equipment, "network_id"));
+    device.name = TextOf(ChildOf(equipment, "name"));
+    device.type = TextOf(ChildOf(equipment, "type"));
+    device.serial = TextOf(ChildOf(equipment, "serial"));
+    device.updated = TextOf(ChildOf(entry, "updated"));
+    std::lock_guard<std::mutex> lock(mutex_);
+    device.id = "cam-" + std::to_string(data_.devices.size() + 1);
+    data_.devices.push_back(std::move(device));
+    return StatusAnswer(201);
+}
+
+HttpRoute FakeCloudService::DeleteDevice(const std::string& company, const std::string& id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const FakeDevice* device = data_.FindDevice(company, id);
+    if (device == nullptr) return ErrorAnswer(404);
+    data_.devices.erase(data_.devices.begin() + (device - data_.devices.data()));
+    return StatusAnswer(200);
+}
+
+HttpRoute FakeCloudService::UserDeviceFeed(const std::string& company, const std::string& member,
+                                           const Query& query) const {
+    const int32_t page = query.Page();
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<const FakeDevice*> devices;
+    for (const FakeDevice& device : data_.devices) {
+        if (device.company == company && device.member == member) devices.push_back(&device);
+    }
+    XMLDocument document;
+    XMLElement* feed = NewFeed(document, "camcorders of " + member,
+                               BaseUrl() + "/rest/users/" + company + "/members/" + member + "/property/camcorders/atom",
+                               page, options_.devicesPerPage, devices.size());
+    AddFeedAuthorAndUpdate(feed, member, devices.empty() ? "" : devices.back()->updated);
+    for (const FakeDevice* device : PageOf(devices, page, options_.devicesPerPage)) WriteDeviceEntry(feed, *device);
+    return XmlAnswer(document);
+}
+
+HttpRoute FakeCloudService::ClientStream(const std::string& client) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const FakeFile* stream = data_.FindClientStream(client);
+    return stream != nullptr ? FileContent(*stream) : ErrorAnswer(404);
+}
+
+HttpRoute FakeCloudService::ReceiveCommand(const std::string& client, const std::string& body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    data_.commands.push_back(FakeCommand{client, body});
+    return StatusAnswer(200);
 }
 
 }  // namespace corvane::test

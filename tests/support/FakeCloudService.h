@@ -30,6 +30,15 @@
 //   DELETE /rest/metadata/{number}
 //   GET    /rest/events/atom                         events ("media", "item", "order")
 //   POST   /rest/events                              a new event
+//   POST   /rest/upload/proxy                        a file as a multipart form (kept in the data's uploads)
+//   GET    /rest/users/{company}/camcorders/atom     camcorders, one page; "network_id" and "type" filter
+//   GET    /rest/users/{company}/camcorders/{device} one camcorder's "zedraequipment" ("/" after it too)
+//   POST   /rest/users/{company}/camcorders/         a new camcorder (Atom entry; "errmsglang" is ignored)
+//   DELETE /rest/users/{company}/camcorders/{device}
+//   GET    /rest/users/{company}/members/{member}/property/camcorders/atom
+//                                                    the member's camcorders, paged ("page")
+//   GET    /rest/clients/stream/{client}             a camera client's picture
+//   POST   /rest/clients/command/{client}            a command for it (kept in the data's commands)
 //
 // What a request creates, changes or deletes is kept in the data, so a later
 // read shows it; a body the service cannot read gets 400, an unknown member
@@ -79,6 +88,12 @@ enum class FakeRoute {
     AssignMetadata,
     EventFeed,
     Event,  // a new event
+    Upload,
+    DeviceFeed,
+    Device,  // a camcorder read, created or deleted
+    UserDeviceFeed,
+    ClientStream,
+    ClientCommand,
 };
 
 // What a route does instead of (or before) its normal answer.
@@ -117,6 +132,7 @@ public:
         int shotsPerPage = 10;
         int clipsPerPage = 10;
         int metadataPerPage = 10;  // also of the assigned presets; members go by "maxrecord" (20 without)
+        int devicesPerPage = 2;    // of a member's camcorders
         // Not empty: the main media of every clip is a real video clip, made
         // once with ffmpeg into this folder and kept there for later runs.
         std::string mediaCache;
@@ -152,6 +168,8 @@ private:
     void RegisterRoutes();
     // Members, metadata presets and events.
     void RegisterAccountRoutes();
+    // Uploads, camcorders and camera clients.
+    void RegisterDeviceRoutes();
     // The route of an authenticated request below /rest/.
     void Rest(const std::string& method, const std::string& pattern,
               std::function<HttpRoute(const RecordedRequest&, const std::vector<std::string>&)> answer);
@@ -184,6 +202,14 @@ private:
     HttpRoute AssignMetadata(const std::string& company, const std::string& device, const std::string& body);
     HttpRoute EventFeed(const Query& query) const;
     HttpRoute CreateEvent(const std::string& body);
+    HttpRoute ReceiveUpload(const RecordedRequest& request);
+    HttpRoute DeviceFeed(const std::string& company, const Query& query) const;
+    HttpRoute DeviceDocument(const std::string& company, const std::string& id) const;
+    HttpRoute CreateDevice(const std::string& company, const std::string& body);
+    HttpRoute DeleteDevice(const std::string& company, const std::string& id);
+    HttpRoute UserDeviceFeed(const std::string& company, const std::string& member, const Query& query) const;
+    HttpRoute ClientStream(const std::string& client) const;
+    HttpRoute ReceiveCommand(const std::string& client, const std::string& body);
     // The absolute URL of a clip's file, as entries name it.
     std::string FileUrl(int32_t clipNumber, const FakeFile& file) const;
 

@@ -139,16 +139,20 @@ private:
     bool open_ = false;
 };
 
-// An HTTP client that sends through a real one, except for the downloads a
-// test takes over.
+// An HTTP client that sends through a real one, except for the downloads and
+// uploads a test takes over.
 class ForwardingHttpClient final : public quenna::Implements<quenna::net::IHttpClient> {
 public:
     using DownloadHook = std::function<HRESULT(quenna::net::IHttpRequest*, quenna::net::IHttpDownloadEventListener*,
                                                quenna::net::IHttpResponse**, int32_t)>;
 
+    using UploadHook = std::function<HRESULT(quenna::net::IHttpRequest*, quenna::net::IHttpUploadEventListener*,
+                                             quenna::net::IHttpResponse**)>;
+
     explicit ForwardingHttpClient(quenna::net::IHttpClient* client) : client_(client) {}
     // Before the client is handed to a web service.
     void OnDownload(DownloadHook hook) { download_ = std::move(hook); }
+    void OnUpload(UploadHook hook) { upload_ = std::move(hook); }
 
     HRESULT CreateRequest(uint32_t method, quenna::net::IHttpRequest** request) override {
         return client_->CreateRequest(method, request);
@@ -165,7 +169,7 @@ public:
     }
     HRESULT Upload(quenna::net::IHttpRequest* request, quenna::net::IHttpUploadEventListener* listener,
                    quenna::net::IHttpResponse** response) override {
-        return client_->Upload(request, listener, response);
+        return upload_ ? upload_(request, listener, response) : client_->Upload(request, listener, response);
     }
     HRESULT GetNetworkCredential(quenna::net::INetworkCredential** credential) override {
         return client_->GetNetworkCredential(credential);
@@ -177,6 +181,7 @@ public:
 private:
     quenna::ComPtr<quenna::net::IHttpClient> client_;
     DownloadHook download_;
+    UploadHook upload_;
 };
 
 class FileDownloadTest : public WebServiceTest {
