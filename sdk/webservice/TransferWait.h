@@ -12,6 +12,9 @@
 
 namespace Corvane::SDK {
 
+// What a download that was stopped or never started is reported as.
+constexpr const char* IncompleteDownload = "The download ended before the file was complete.";
+
 // The final state of a started download, after Stop.
 int32_t AwaitDownload(IFileDownloader& downloader);
 // The final state of a started upload, after Stop.

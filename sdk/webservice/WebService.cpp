@@ -230,8 +230,7 @@ HRESULT WebService::DownloadFile(const char* remoteName, const char* localPath, 
                 : downloader->StartDownload(url.c_str(), false, localPath, true, 0, DownloadFileTimeoutMs);
         if (FAILED(started)) throw NetworkException("Failed to start download.", started);
         // Stopped by the HTTP client's answer: the file is not whole.
-        RaiseUnlessCompleted(*downloader, AwaitDownload(*downloader),
-                             "The download ended before the file was complete.");
+        RaiseUnlessCompleted(*downloader, AwaitDownload(*downloader), IncompleteDownload);
         return S_OK;
     });
 }
@@ -250,22 +249,6 @@ HRESULT WebService::UploadFile(const char* localPath, quenna::IErrorInfo** error
     });
 }
 
-// Not offered yet: these operations answer E_NOTIMPL.
-
-HRESULT WebService::GetDeviceList(const char*, int32_t, const char*, const char*, int32_t, const char*, const char*,
-                                  const char*, const char*, IDataElementList**, quenna::IErrorInfo**) {
-    return E_NOTIMPL;
-}
-HRESULT WebService::GetDevice(const char*, const char*, const char*, IEquipmentDetailElement**, quenna::IErrorInfo**) {
-    return E_NOTIMPL;
-}
-HRESULT WebService::DownloadCameraProfile(const char*, const char*, const char*, const char*, quenna::IErrorInfo**) {
-    return E_NOTIMPL;
-}
-HRESULT WebService::CreateNewDevice(const DeviceRegistration*, const char*, quenna::IErrorInfo**) { return E_NOTIMPL; }
-HRESULT WebService::DeleteDevice(const char*, const char*, quenna::IErrorInfo**) { return E_NOTIMPL; }
-HRESULT WebService::DownloadCameraThumbnail(const char*, const char*, quenna::IErrorInfo**) { return E_NOTIMPL; }
-HRESULT WebService::SendCameraControlCommand(const char*, const char*, quenna::IErrorInfo**) { return E_NOTIMPL; }
 HRESULT WebService::GetUserDeviceList(const char*, const char*, int32_t, IDataElementList**, quenna::IErrorInfo**) {
     return E_NOTIMPL;
 }
