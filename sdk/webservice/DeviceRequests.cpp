@@ -1,6 +1,6 @@
 // The camcorder requests of WebService: a company's camcorders listed, one
-// read, registered and deleted, a member's camera profile downloaded, and a
-// camera client's picture and commands.
+// read, registered and deleted, a member's camcorders listed, a member's
+// camera profile downloaded, and a camera client's picture and commands.
 
 #include <tinyxml2.h>
 
@@ -86,6 +86,30 @@ HRESULT SendSimple(const ServiceConnection& connection, quenna::net::HttpMethod 
     if (body != nullptr) SetRequestBody(*request, *body);
     connection.SendAndCheck(request.Get());
     return S_OK;
+}
+
+// One element per page of a member's device list: the page's feed values.
+void FillUserDevicePage(IUserDeviceElement& page, const AtomFeedInfo& feed) {
+    Require(page.SetTitle(feed.title.c_str()));
+    ComPtr<IUserElement> author;
+    Require(page.CreateAuthor(author.Put()));
+    Require(author->SetName(feed.author.name.c_str()));
+    for (const AtomFeedLink& feedLink : feed.links) {
+        const ComPtr<IEntryLinkElement> link = AppendItem<IEntryLinkElement>(*page.GetLinks());
+        Require(link->SetRel(feedLink.rel.c_str()));
+        Require(link->SetHref(feedLink.href.c_str()));
+    }
+    Require(page.SetId(feed.id.c_str()));
+    Require(page.SetUpdated(&feed.updated));
+}
+
+// A camcorder of a member's device list, and the page's content from it.
+void AppendUserDevice(IUserDeviceElement& page, const UserDeviceInfo& info) {
+    const ComPtr<IDeviceEntryElement> device = AppendItem<IDeviceEntryElement>(*page.GetDevices());
+    Require(device->SetTitle(info.title.c_str()));
+    Require(device->SetId(info.id.c_str()));
+    Require(device->SetUpdated(&info.updated));
+    FillUserDeviceContent(page, info.content);
 }
 
 }  // namespace
@@ -223,6 +247,36 @@ HRESULT WebService::SendCameraControlCommand(const char* clientId, const char* c
         path.Segment(clientId);
         const std::string body = command;
         return SendSimple(connection, quenna::net::HttpMethodPost, path, &body);
+    });
+}
+
+HRESULT WebService::GetUserDeviceList(const char* company, const char* memberId, int32_t page,
+                                      IDataElementList** devices, quenna::IErrorInfo** errorInfo) {
+    const ServiceConnection connection = Connect();
+    if (!connection.HasClient()) return quenna::QUENNA_E_WRONG_STATE;
+    if (devices == nullptr) return E_POINTER;
+    *devices = nullptr;
+    return RunOperation("WebService::GetUserDeviceList()", errorInfo, [&] {
+        RequestPath path = CompanyPath(company);
+        // No member is the account's own.
+        path.Fixed("/members/").Segment(IsEmpty(memberId) ? Settings().UserID : std::string(memberId));
+        path.Fixed("/property/camcorders/atom");
+        if (!path.IsValid()) return E_INVALIDARG;
+        const ComPtr<UserDeviceElementList> list = quenna::MakeObject<UserDeviceElementList>(nullptr);
+        const ComPtr<IHttpRequest> request = connection.NewRequest(quenna::net::HttpMethodGet, path.Text());
+        PagedListing listing(connection, request.Get(), path.Text(), PageNumberPlace::QueryItem);
+        const PagingResult paging =
+            listing.Read(PageRange::FromPageArgument(page), [&](const AtomFeedDocument& feed) {
+                const ComPtr<IUserDeviceElement> pageElement = AppendItem<IUserDeviceElement>(*list);
+                FillUserDevicePage(*pageElement, feed.info);
+                for (const XMLElement* entry : feed.entries) {
+                    UserDeviceInfo info;
+                    if (ReadUserDeviceEntry(info, entry)) AppendUserDevice(*pageElement, info);
+                }
+                return true;
+            });
+        *devices = ComPtr<IDataElementList>(list).Detach();
+        return paging.endedByFailedPage ? S_FALSE : S_OK;
     });
 }
 

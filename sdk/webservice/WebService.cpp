@@ -249,8 +249,4 @@ HRESULT WebService::UploadFile(const char* localPath, quenna::IErrorInfo** error
     });
 }
 
-HRESULT WebService::GetUserDeviceList(const char*, const char*, int32_t, IDataElementList**, quenna::IErrorInfo**) {
-    return E_NOTIMPL;
-}
-
 }  // namespace Corvane::SDK

@@ -1,4 +1,4 @@
-// The camcorder and camera client requests against the fake cloud service:
+// The camcorder, member device and camera client requests against the fake cloud service:
 // what the fake receives (hostile ids included), what the results hold,
 // argument checks, failures, and the profile's password kept out of the log.
 
@@ -33,6 +33,13 @@ std::string ReadFile(const std::string& path) {
 
 class DeviceRequestTest : public WebServiceTest {
 protected:
+    static FakeCloudService::Options Options() {
+        FakeCloudService::Options options = FakeOptions();
+        options.devicesPerPage = 3;
+        return options;
+    }
+    DeviceRequestTest() : WebServiceTest(Options()) {}
+
     std::vector<ComPtr<IDeviceEntryElement>> ListDevices() {
         ComPtr<IDataElementList> devices;
         EXPECT_EQ(S_OK, service_->GetDeviceList(nullptr, 1, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr,
@@ -137,6 +144,20 @@ TEST_F(DeviceRequestTest, SendsEachRequestAsTheServiceExpectsIt) {
         {"DownloadCameraThumbnail",
          [&](IWebService& s) { return s.DownloadCameraThumbnail(Hostile.c_str(), target_.c_str(), nullptr); },
          "GET", {"rest", "clients", "stream", Hostile}, {}, "", ""},
+        {"GetUserDeviceList of the account, every page",
+         [](IWebService& s) {
+             ComPtr<IDataElementList> devices;
+             return s.GetUserDeviceList("", nullptr, 0, devices.Put(), nullptr);
+         },
+         "GET", {"rest", "users", "my_company", "members", "alice", "property", "camcorders", "atom"},
+         {{"page", "1"}}, "", ""},
+        {"GetUserDeviceList of one page",
+         [](IWebService& s) {
+             ComPtr<IDataElementList> devices;
+             return s.GetUserDeviceList(Hostile.c_str(), Hostile.c_str(), 4, devices.Put(), nullptr);
+         },
+         "GET", {"rest", "users", Hostile, "members", Hostile, "property", "camcorders", "atom"}, {{"page", "4"}},
+         "", ""},
         {"SendCameraControlCommand",
          [](IWebService& s) { return s.SendCameraControlCommand(Hostile.c_str(), "zoom in&<x>=1", nullptr); },
          "POST", {"rest", "clients", "command", Hostile}, {}, UnlabelledPost, "zoom in&<x>=1"},
@@ -267,6 +288,75 @@ TEST_F(DeviceRequestTest, GetDeviceTellsAnAnswerThatIsNoCamcorderFromOneThatIsNo
     EXPECT_EQ(nullptr, device.Get());
 }
 
+TEST_F(DeviceRequestTest, AMembersCamcordersComeAsOneElementPerPage) {
+    fake_.ChangeData([](FakeCloudData& data) {
+        for (int i = 1; i <= 6; ++i) {
+            FakeDevice device = data.devices.front();
+            device.id = "chen-" + std::to_string(i);
+            device.member = "chen";
+            device.networkId = "NET-C" + std::to_string(i);
+            device.online = "chen " + std::to_string(i);
+            device.updated = "2024-05-0" + std::to_string(i) + "T10:00:00+09:00";
+            data.devices.push_back(device);
+        }
+    });
+    ComPtr<IDataElementList> list;
+    ASSERT_EQ(S_OK, service_->GetUserDeviceList(nullptr, "chen", 0, list.Put(), nullptr));
+    EXPECT_EQ((std::vector<int32_t>{1, 2}), RequestedPages());
+    const std::vector<ComPtr<IUserDeviceElement>> pages = ItemsOf<IUserDeviceElement>(list.Get());
+    ASSERT_EQ(2u, pages.size());
+    for (size_t p = 0; p < pages.size(); ++p) {
+        IUserDeviceElement& page = *pages[p];
+        EXPECT_STREQ("camcorders of chen", page.GetTitle());
+        ASSERT_NE(nullptr, page.GetAuthor());
+        EXPECT_STREQ("chen", page.GetAuthor()->GetName());
+        EXPECT_EQ("2024-05-06T10:00:00+09:00", FormatAtomDateTime(*page.GetUpdated()));
+        std::vector<std::string> rels;
+        for (const auto& link : ItemsOf<IEntryLinkElement>(page.GetLinks())) rels.push_back(link->GetRel());
+        const std::vector<std::string> expectedRels =
+            p == 0 ? std::vector<std::string>{"self", "next"} : std::vector<std::string>{"self"};
+        EXPECT_EQ(expectedRels, rels);
+        const std::vector<ComPtr<IDeviceEntryElement>> devices = ItemsOf<IDeviceEntryElement>(page.GetDevices());
+        ASSERT_EQ(3u, devices.size());
+        for (size_t d = 0; d < devices.size(); ++d) {
+            const std::string number = std::to_string(p * 3 + d + 1);
+            EXPECT_EQ("NET-C" + number, std::string(devices[d]->GetTitle()));
+            EXPECT_EQ("chen-" + number, std::string(devices[d]->GetId()));
+            EXPECT_EQ("2024-05-0" + number + "T10:00:00+09:00", FormatAtomDateTime(devices[d]->GetUpdated()));
+        }
+        // The page's content holds the last camcorder of the page.
+        const std::string last = std::to_string(p * 3 + 3);
+        ASSERT_NE(nullptr, page.GetContent());
+        IEquipmentElement* equipment = page.GetContent()->GetEquipment();
+        ASSERT_NE(nullptr, equipment);
+        EXPECT_EQ("NET-C" + last, std::string(equipment->GetNetworkId()));
+        EXPECT_STREQ("Camera cam-01", equipment->GetName());
+        ASSERT_NE(nullptr, equipment->GetStatus());
+        EXPECT_EQ("2024-05-0" + last + "T10:00:00+09:00", FormatAtomDateTime(equipment->GetStatus()->GetUpdate()));
+        ASSERT_NE(nullptr, equipment->GetStatus()->GetSummary());
+        EXPECT_EQ("chen " + last, std::string(equipment->GetStatus()->GetSummary()->GetUser()));
+    }
+
+    fake_.ClearRequests();
+    list.Reset();
+    ASSERT_EQ(S_OK, service_->GetUserDeviceList(nullptr, "chen", 2, list.Put(), nullptr));
+    EXPECT_EQ((std::vector<int32_t>{2}), RequestedPages());
+    ASSERT_EQ(1, list->GetCount());
+
+    // A later page that fails ends the listing with what came before it.
+    fake_.SetFault({FakeRoute::UserDeviceFeed, 2}, StatusFault(500));
+    list.Reset();
+    ASSERT_EQ(S_FALSE, service_->GetUserDeviceList(nullptr, "chen", 0, list.Put(), nullptr));
+    EXPECT_EQ(1, list->GetCount());
+    // A member without camcorders has one empty page.
+    list.Reset();
+    ASSERT_EQ(S_OK, service_->GetUserDeviceList(nullptr, "nobody", 0, list.Put(), nullptr));
+    const std::vector<ComPtr<IUserDeviceElement>> empty = ItemsOf<IUserDeviceElement>(list.Get());
+    ASSERT_EQ(1u, empty.size());
+    EXPECT_EQ(0, empty[0]->GetDevices()->GetCount());
+    EXPECT_EQ(nullptr, empty[0]->GetContent());
+}
+
 struct FailureCase {
     const char* name;
     FakeRoute route;
@@ -321,6 +411,14 @@ TEST_F(DeviceRequestTest, FailuresBecomeTheirCodeAndAnErrorObjectOfTheirOperatio
              return s.DownloadCameraProfile(nullptr, nullptr, nullptr, target_.c_str(), e);
          },
          E_FAIL, "", ""},
+        {"member's camcorders, first page not XML", FakeRoute::UserDeviceFeed, UnparsableFault(),
+         [](IWebService& s, quenna::IErrorInfo** e) {
+             ComPtr<IDataElementList> devices;
+             const HRESULT result = s.GetUserDeviceList(nullptr, nullptr, 0, devices.Put(), e);
+             EXPECT_EQ(nullptr, devices.Get());
+             return result;
+         },
+         E_FAIL, "[0x80004005] Failed to parse XML content.", "WebService::GetUserDeviceList()"},
         {"command refused", FakeRoute::ClientCommand, StatusFault(500),
          [](IWebService& s, quenna::IErrorInfo** e) { return s.SendCameraControlCommand("client-7", "zoom", e); },
          quenna::QUENNA_E_NET_INTERNAL_SERVER_ERROR, serverError, "WebService::SendCameraControlCommand()"},
@@ -408,6 +506,13 @@ TEST_F(DeviceRequestTest, ChecksArgumentsAndTheClientBeforeAnythingIsSent) {
          [](IWebService& s, quenna::IErrorInfo** e) { return s.SendCameraControlCommand("client-7", nullptr, e); }},
         {"empty command", E_INVALIDARG,
          [](IWebService& s, quenna::IErrorInfo** e) { return s.SendCameraControlCommand("client-7", "", e); }},
+        {"member's camcorders without out", E_POINTER,
+         [](IWebService& s, quenna::IErrorInfo** e) { return s.GetUserDeviceList(nullptr, nullptr, 0, nullptr, e); }},
+        {"camcorders of member ..", E_INVALIDARG,
+         [](IWebService& s, quenna::IErrorInfo** e) {
+             ComPtr<IDataElementList> devices;
+             return s.GetUserDeviceList(nullptr, "..", 0, devices.Put(), e);
+         }},
         {"command of client .", E_INVALIDARG,
          [](IWebService& s, quenna::IErrorInfo** e) { return s.SendCameraControlCommand(".", "zoom", e); }},
     };
@@ -439,6 +544,11 @@ TEST_F(DeviceRequestTest, ChecksArgumentsAndTheClientBeforeAnythingIsSent) {
          [](IWebService& s, quenna::IErrorInfo** e) { return s.DeleteDevice(nullptr, "cam-01", e); }},
         {"picture", quenna::QUENNA_E_WRONG_STATE,
          [&](IWebService& s, quenna::IErrorInfo** e) { return s.DownloadCameraThumbnail("client-7", target, e); }},
+        {"member's camcorders", quenna::QUENNA_E_WRONG_STATE,
+         [](IWebService& s, quenna::IErrorInfo** e) {
+             ComPtr<IDataElementList> devices;
+             return s.GetUserDeviceList(nullptr, nullptr, 0, devices.Put(), e);
+         }},
         {"command", quenna::QUENNA_E_WRONG_STATE,
          [](IWebService& s, quenna::IErrorInfo** e) { return s.SendCameraControlCommand("client-7", "zoom", e); }},
     };
