@@ -136,7 +136,8 @@ HRESULT FileUploader::OnProgress(int64_t sentBytes, int64_t totalBytes) {
     progress_.sentBytes = sentBytes;
     progress_.totalBytes = totalBytes;
     if (totalBytes > 0) {
-        progress_.percent = static_cast<float>(static_cast<double>(sentBytes) * 100.0 / static_cast<double>(totalBytes));
+        progress_.percent =
+            static_cast<float>(static_cast<double>(sentBytes) * 100.0 / static_cast<double>(totalBytes));
     }
     return stopRequested_ ? 1 : 0;
 }

@@ -18,7 +18,9 @@ struct TextSetter {
 
 template <class Info, class Element, size_t N>
 void FillTexts(Element& element, const Info& info, const TextSetter<Info, Element> (&setters)[N]) {
-    for (const TextSetter<Info, Element>& setter : setters) Require((element.*setter.set)((info.*setter.field).c_str()));
+    for (const TextSetter<Info, Element>& setter : setters) {
+        Require((element.*setter.set)((info.*setter.field).c_str()));
+    }
 }
 
 using Identity = IEquipmentIdentityElement;

@@ -90,6 +90,7 @@ struct IWebService : IUnknown {
     virtual HRESULT CreateKeyValueCollection(IKeyValueCollection** out) = 0;
     // 0xA0010102 without an HTTP client (checked before out).
     virtual HRESULT CreateFileDownloader(IFileDownloader** out) = 0;
+    // The same for the file uploader (sdk/transfer/IFileUploader.h).
     virtual HRESULT CreateFileUploader(IFileUploader** out) = 0;
     // Reports transferred bytes; sizes above 999999999999 are sent as that.
     virtual HRESULT SendTrafficReport(int64_t size, const char* type, const char* resourceName,
@@ -113,14 +114,26 @@ struct IWebService : IUnknown {
     virtual HRESULT DownloadFile(const char* remoteName, const char* localPath, const char* range,
                                  quenna::IErrorInfo** errorInfo) = 0;
 
+    // One page of a company's camcorders (user null or empty: the account's
+    // own company; page below 1: 1). The texts detail and freezecheck are sent
+    // only as "true", order only as "online", status only as "pending";
+    // itemsPerPage from 1, type and networkId when not empty.
     virtual HRESULT GetDeviceList(const char* user, int32_t page, const char* detail, const char* order,
                                   int32_t itemsPerPage, const char* freezecheck, const char* type, const char* status,
                                   const char* networkId, IDataElementList** devices,
                                   quenna::IErrorInfo** errorInfo) = 0;
+    // One camcorder ("true" in nobody asks for it without body). An answer
+    // that is no XML gives E_FAIL and one without "zedraequipment" S_FALSE,
+    // both without error object and with nothing handed out.
     virtual HRESULT GetDevice(const char* user, const char* deviceId, const char* nobody,
                               IEquipmentDetailElement** device, quenna::IErrorInfo** errorInfo) = 0;
+    // A member's camera profile into localPath, asked for with the password
+    // in the request's body (memberId and password null or empty: the
+    // account's). Blocks until the download has ended; a profile that did not
+    // arrive whole gives E_FAIL without error object.
     virtual HRESULT DownloadCameraProfile(const char* user, const char* memberId, const char* password,
                                           const char* localPath, quenna::IErrorInfo** errorInfo) = 0;
+    // errmsglangSuffix follows "?errmsglang" in the URL, normally "=<language>".
     virtual HRESULT CreateNewDevice(const DeviceRegistration* registration, const char* errmsglangSuffix,
                                     quenna::IErrorInfo** errorInfo) = 0;
     virtual HRESULT DeleteDevice(const char* user, const char* deviceId, quenna::IErrorInfo** errorInfo) = 0;
@@ -144,8 +157,10 @@ struct IWebService : IUnknown {
                                  quenna::IErrorInfo** errorInfo) = 0;
     virtual HRESULT DeleteShot(int32_t shotId, quenna::IErrorInfo** errorInfo) = 0;
 
+    // A camera client's picture into localPath; blocks as DownloadFile does.
     virtual HRESULT DownloadCameraThumbnail(const char* clientId, const char* localPath,
                                             quenna::IErrorInfo** errorInfo) = 0;
+    // The command text is the request's body.
     virtual HRESULT SendCameraControlCommand(const char* clientId, const char* command,
                                              quenna::IErrorInfo** errorInfo) = 0;
 
@@ -158,6 +173,9 @@ struct IWebService : IUnknown {
                                             IDataElementList** metadata, quenna::IErrorInfo** errorInfo) = 0;
     virtual HRESULT AssignMetadata(const char* company, const char* deviceId, const char* title, const char* id,
                                    const char* source, quenna::IErrorInfo** errorInfo) = 0;
+    // A member's camcorders (memberId null or empty: the account), one
+    // IUserDeviceElement per page with the page's camcorders; the page's
+    // content holds the equipment of its last camcorder.
     virtual HRESULT GetUserDeviceList(const char* company, const char* memberId, int32_t page,
                                       IDataElementList** devices, quenna::IErrorInfo** errorInfo) = 0;
     virtual HRESULT CreateMetadataEntryElement(IMetadataEntryElement** out) = 0;
@@ -172,6 +190,9 @@ struct IWebService : IUnknown {
                                  quenna::IErrorInfo** errorInfo) = 0;
     virtual HRESULT SetEvent(IEventEntryElement* event, quenna::IErrorInfo** errorInfo) = 0;
     virtual HRESULT CreateEventEntryElement(IEventEntryElement** out) = 0;
+    // Uploads a proxy file through a FileUploader and blocks until the upload
+    // has ended: S_OK only when it completed; a failed upload hands out its
+    // description inside E_FAIL's.
     virtual HRESULT UploadFile(const char* localPath, quenna::IErrorInfo** errorInfo) = 0;
 
 protected:

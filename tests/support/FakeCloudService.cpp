@@ -1217,9 +1217,10 @@ HttpRoute FakeCloudService::UserDeviceFeed(const std::string& company, const std
         if (device.company == company && device.member == member) devices.push_back(&device);
     }
     XMLDocument document;
-    XMLElement* feed = NewFeed(document, "camcorders of " + member,
-                               BaseUrl() + "/rest/users/" + company + "/members/" + member + "/property/camcorders/atom",
-                               page, options_.devicesPerPage, devices.size());
+    const std::string feedUrl =
+        BaseUrl() + "/rest/users/" + company + "/members/" + member + "/property/camcorders/atom";
+    XMLElement* feed =
+        NewFeed(document, "camcorders of " + member, feedUrl, page, options_.devicesPerPage, devices.size());
     AddFeedAuthorAndUpdate(feed, member, devices.empty() ? "" : devices.back()->updated);
     for (const FakeDevice* device : PageOf(devices, page, options_.devicesPerPage)) WriteDeviceEntry(feed, *device);
     return XmlAnswer(document);

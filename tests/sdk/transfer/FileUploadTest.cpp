@@ -122,7 +122,8 @@ TEST_F(FileUploadTest, UploadFileSendsTheFileAsAFormPartNamedAfterItsLastPathPar
 }
 
 TEST_F(FileUploadTest, ANameTheFormCannotCarryFailsBeforeAnythingIsSent) {
-    const std::string doubleByte = "[0xA0010106] Files with double-byte characters in the file name cannot be uploaded.";
+    const std::string doubleByte =
+        "[0xA0010106] Files with double-byte characters in the file name cannot be uploaded.";
     const std::string quoteOrBackslash =
         "[0xA0010106] Files with '\"' or '\\' in the file name cannot be uploaded.";
     struct Case {

@@ -14,25 +14,8 @@ namespace {
 using namespace Corvane::SDK;
 using quenna::ComPtr;
 
-// A text that would change a path, a query or a document if it went in raw.
-const std::string Hostile = "../a b/c&d#e%f+g?h=港;<x>";
-
-const char* const AtomEntryType = "application/atom+xml; charset=utf-8";
-// What Qt labels a POST with when the request sets no type of its own.
-const char* const UnlabelledPost = "application/x-www-form-urlencoded";
-
-struct RequestCase {
-    const char* name;
-    std::function<HRESULT(IWebService&)> run;
-    std::string method;
-    std::vector<std::string> segments;  // of the path, decoded
-    QueryItemList query;
-    std::string contentType;
-    std::string body;  // "updated" masked
-};
-
 TEST_F(AccountRequestTest, SendsEachRequestAsTheServiceExpectsIt) {
-    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const std::string& declaration = XmlDeclaration;
     // The member document of NewVCard with that formatted name, as printed.
     const auto memberEntry = [&](const std::string& fn) {
         return declaration + "<entry xmlns=\"http://www.w3.org/2005/Atom\"><title>" + fn +
@@ -176,37 +159,7 @@ TEST_F(AccountRequestTest, SendsEachRequestAsTheServiceExpectsIt) {
              "<start_date>2024-05-01 10:20:30+09:00</start_date><end_date>2024-05-01 11:00:00</end_date>"
              "<data2>d2</data2></entry>"},
     };
-    for (const RequestCase& c : cases) {
-        fake_.ClearRequests();
-        c.run(*service_);
-        const auto requests = AnsweredRequests();
-        ASSERT_FALSE(requests.empty()) << c.name;
-        const RecordedRequest& request = requests.back();
-        EXPECT_EQ(c.method, request.method) << c.name;
-        EXPECT_EQ(c.segments, HttpTestServer::PathSegments(request.target)) << c.name;
-        EXPECT_EQ(c.query, HttpTestServer::QueryItems(request.target)) << c.name;
-        EXPECT_EQ(c.contentType, request.Header("Content-Type")) << c.name;
-        EXPECT_EQ(c.body, MaskUpdated(request.body)) << c.name;
-        const std::string updated = UpdatedText(request.body);
-        if (!updated.empty()) {
-            EXPECT_TRUE(IsSendingTime(updated)) << c.name << " " << updated;
-        }
-    }
-}
-
-struct EarlyCase {
-    const char* name;
-    HRESULT expected;
-    std::function<HRESULT(IWebService&, quenna::IErrorInfo**)> run;
-};
-
-// Runs each case with an error pointer that must stay as it was.
-void ExpectEarlyReturns(IWebService& service, const std::vector<EarlyCase>& cases) {
-    for (const EarlyCase& c : cases) {
-        quenna::IErrorInfo* sentinel = reinterpret_cast<quenna::IErrorInfo*>(0x1);
-        EXPECT_EQ(c.expected, c.run(service, &sentinel)) << c.name;
-        EXPECT_EQ(reinterpret_cast<quenna::IErrorInfo*>(0x1), sentinel) << c.name;
-    }
+    ExpectSent(cases);
 }
 
 // A list operation called with an out pointer that must come back null.

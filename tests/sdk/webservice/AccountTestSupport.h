@@ -1,13 +1,18 @@
 #pragma once
 
-// Shared by the tests of the member, metadata and event requests: the fake
-// with pages of two presets, elements filled the way a caller fills them,
-// and readers of what the operations handed back or sent.
+// Shared by the tests of the member, metadata, event and camcorder
+// requests: the fake with pages of two presets and three camcorders,
+// elements filled the way a caller fills them, readers of what the
+// operations handed back or sent, and the tables of requests and early
+// returns.
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "framework/logging/LogManager.h"
 #include "sdk/element/AtomValues.h"
+#include "tests/framework/logging/RecordCollector.h"
 #include "tests/sdk/webservice/WebServiceTestSupport.h"
 
 namespace corvane::test {
@@ -45,14 +50,102 @@ inline bool IsSendingTime(const std::string& text) {
     return Corvane::SDK::ParseAtomDateTime(text.c_str(), date, "T", true) && date.year >= 2024;
 }
 
+// A text that would change a path, a query or a document if it went in raw.
+inline const std::string Hostile = "../a b/c&d#e%f+g?h=港;<x>";
+inline const std::string XmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+constexpr const char* AtomEntryType = "application/atom+xml; charset=utf-8";
+// What Qt labels a POST with when the request sets no type of its own.
+constexpr const char* UnlabelledPost = "application/x-www-form-urlencoded";
+
+// A request as the fake must receive it.
+struct RequestCase {
+    const char* name;
+    std::function<HRESULT(Corvane::SDK::IWebService&)> run;
+    std::string method;
+    std::vector<std::string> segments;  // of the path, decoded
+    QueryItemList query;
+    std::string contentType;
+    std::string body;  // "updated" masked
+};
+
+// An operation that must return at once.
+struct EarlyCase {
+    const char* name;
+    HRESULT expected;
+    std::function<HRESULT(Corvane::SDK::IWebService&, quenna::IErrorInfo**)> run;
+};
+
+// Runs each case with an error pointer that must stay as it was.
+inline void ExpectEarlyReturns(Corvane::SDK::IWebService& service, const std::vector<EarlyCase>& cases) {
+    for (const EarlyCase& c : cases) {
+        quenna::IErrorInfo* sentinel = reinterpret_cast<quenna::IErrorInfo*>(0x1);
+        EXPECT_EQ(c.expected, c.run(service, &sentinel)) << c.name;
+        EXPECT_EQ(reinterpret_cast<quenna::IErrorInfo*>(0x1), sentinel) << c.name;
+    }
+}
+
+// What a web service and its HTTP client log while this object lives.
+class ServiceLog {
+public:
+    ServiceLog(Corvane::SDK::WebService& service, quenna::net::QtHttpClient& client)
+        : service_(service), client_(client) {
+        EXPECT_EQ(S_OK, manager_->AddSink(collector_.NewSink().Get(), 0));
+        EXPECT_EQ(S_OK, service_.SetLogManager(manager_.Get()));
+        EXPECT_EQ(S_OK, client_.SetLogManager(manager_.Get()));
+    }
+    ~ServiceLog() {
+        EXPECT_EQ(S_OK, client_.SetLogManager(nullptr));
+        EXPECT_EQ(S_OK, service_.SetLogManager(nullptr));
+    }
+    ServiceLog(const ServiceLog&) = delete;
+    ServiceLog& operator=(const ServiceLog&) = delete;
+
+    size_t Count() const { return collector_.Count(); }
+    // Fails for every record that holds one of the texts.
+    void ExpectNowhere(const std::vector<std::string>& texts) const {
+        for (const RecordCollector::Record& record : collector_.Records()) {
+            for (const std::string& text : texts) {
+                EXPECT_EQ(std::string::npos, record.message.find(text)) << record.message;
+            }
+        }
+    }
+
+private:
+    Corvane::SDK::WebService& service_;
+    quenna::net::QtHttpClient& client_;
+    const quenna::ComPtr<quenna::logging::LogManager> manager_ = quenna::MakeObject<quenna::logging::LogManager>();
+    RecordCollector collector_;
+};
+
 class AccountRequestTest : public WebServiceTest {
 protected:
     static FakeCloudService::Options Options() {
         FakeCloudService::Options options = FakeOptions();
         options.metadataPerPage = 2;
+        options.devicesPerPage = 3;
         return options;
     }
     AccountRequestTest() : WebServiceTest(Options()) {}
+
+    // Runs each case and compares the last request that reached the fake with it.
+    void ExpectSent(const std::vector<RequestCase>& cases) {
+        for (const RequestCase& c : cases) {
+            fake_.ClearRequests();
+            c.run(*service_);
+            const auto requests = AnsweredRequests();
+            ASSERT_FALSE(requests.empty()) << c.name;
+            const RecordedRequest& request = requests.back();
+            EXPECT_EQ(c.method, request.method) << c.name;
+            EXPECT_EQ(c.segments, HttpTestServer::PathSegments(request.target)) << c.name;
+            EXPECT_EQ(c.query, HttpTestServer::QueryItems(request.target)) << c.name;
+            EXPECT_EQ(c.contentType, request.Header("Content-Type")) << c.name;
+            EXPECT_EQ(c.body, MaskUpdated(request.body)) << c.name;
+            const std::string updated = UpdatedText(request.body);
+            if (!updated.empty()) {
+                EXPECT_TRUE(IsSendingTime(updated)) << c.name << " " << updated;
+            }
+        }
+    }
 
     // An hCard as a caller fills it for a new member: two roles by code, two notes.
     quenna::ComPtr<Corvane::SDK::IUserVCardElement> NewVCard(const char* fn, const char* org) {

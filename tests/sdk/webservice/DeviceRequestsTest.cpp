@@ -7,9 +7,7 @@
 #include <iterator>
 #include <optional>
 
-#include "framework/logging/LogManager.h"
 #include "sdk/element/UserDeviceElements.h"
-#include "tests/framework/logging/RecordCollector.h"
 #include "tests/sdk/webservice/AccountTestSupport.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -19,27 +17,15 @@ namespace {
 using namespace Corvane::SDK;
 using quenna::ComPtr;
 
-// A text that would change a path, a query or a document if it went in raw.
-const std::string Hostile = "../a b/c&d#e%f+g?h=港;<x>";
-const std::string Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-const char* const AtomEntryType = "application/atom+xml; charset=utf-8";
-// What Qt labels a POST with when the request sets no type of its own.
-const char* const UnlabelledPost = "application/x-www-form-urlencoded";
+const std::string& Declaration = XmlDeclaration;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-class DeviceRequestTest : public WebServiceTest {
+class DeviceRequestTest : public AccountRequestTest {
 protected:
-    static FakeCloudService::Options Options() {
-        FakeCloudService::Options options = FakeOptions();
-        options.devicesPerPage = 3;
-        return options;
-    }
-    DeviceRequestTest() : WebServiceTest(Options()) {}
-
     std::vector<ComPtr<IDeviceEntryElement>> ListDevices() {
         ComPtr<IDataElementList> devices;
         EXPECT_EQ(S_OK, service_->GetDeviceList(nullptr, 1, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr,
@@ -53,16 +39,6 @@ protected:
 
     TemporaryDirectory folder_;
     const std::string target_ = folder_.File("fetched.bin");
-};
-
-struct RequestCase {
-    const char* name;
-    std::function<HRESULT(IWebService&)> run;
-    std::string method;
-    std::vector<std::string> segments;  // of the path, decoded
-    QueryItemList query;
-    std::string contentType;
-    std::string body;  // "updated" masked
 };
 
 TEST_F(DeviceRequestTest, SendsEachRequestAsTheServiceExpectsIt) {
@@ -162,22 +138,7 @@ TEST_F(DeviceRequestTest, SendsEachRequestAsTheServiceExpectsIt) {
          [](IWebService& s) { return s.SendCameraControlCommand(Hostile.c_str(), "zoom in&<x>=1", nullptr); },
          "POST", {"rest", "clients", "command", Hostile}, {}, UnlabelledPost, "zoom in&<x>=1"},
     };
-    for (const RequestCase& c : cases) {
-        fake_.ClearRequests();
-        c.run(*service_);
-        const auto requests = AnsweredRequests();
-        ASSERT_FALSE(requests.empty()) << c.name;
-        const RecordedRequest& request = requests.back();
-        EXPECT_EQ(c.method, request.method) << c.name;
-        EXPECT_EQ(c.segments, HttpTestServer::PathSegments(request.target)) << c.name;
-        EXPECT_EQ(c.query, HttpTestServer::QueryItems(request.target)) << c.name;
-        EXPECT_EQ(c.contentType, request.Header("Content-Type")) << c.name;
-        EXPECT_EQ(c.body, MaskUpdated(request.body)) << c.name;
-        const std::string updated = UpdatedText(request.body);
-        if (!updated.empty()) {
-            EXPECT_TRUE(IsSendingTime(updated)) << c.name << " " << updated;
-        }
-    }
+    ExpectSent(cases);
 }
 
 TEST_F(DeviceRequestTest, CamcordersAreListedReadRegisteredAndDeleted) {
@@ -404,7 +365,9 @@ TEST_F(DeviceRequestTest, FailuresBecomeTheirCodeAndAnErrorObjectOfTheirOperatio
          [](IWebService& s, quenna::IErrorInfo** e) { return s.DeleteDevice(nullptr, "cam-99", e); },
          quenna::QUENNA_E_NET_CONTENT_NOT_FOUND, notFound, "WebService::DeleteDevice()"},
         {"picture of an unknown client", FakeRoute::Device, std::nullopt,
-         [&](IWebService& s, quenna::IErrorInfo** e) { return s.DownloadCameraThumbnail("nobody", target_.c_str(), e); },
+         [&](IWebService& s, quenna::IErrorInfo** e) {
+             return s.DownloadCameraThumbnail("nobody", target_.c_str(), e);
+         },
          E_FAIL, "[0x80004005] [0xA0050024] HTTP Response : 404 Not Found", "WebService::DownloadCameraThumbnail()"},
         {"profile refused", FakeRoute::CameraProfile, StatusFault(500),
          [&](IWebService& s, quenna::IErrorInfo** e) {
@@ -433,12 +396,6 @@ TEST_F(DeviceRequestTest, FailuresBecomeTheirCodeAndAnErrorObjectOfTheirOperatio
         EXPECT_EQ(c.source, failure.source) << c.name;
     }
 }
-
-struct EarlyCase {
-    const char* name;
-    HRESULT expected;
-    std::function<HRESULT(IWebService&, quenna::IErrorInfo**)> run;
-};
 
 TEST_F(DeviceRequestTest, ChecksArgumentsAndTheClientBeforeAnythingIsSent) {
     const DeviceRegistration registration = FullRegistration();
@@ -516,11 +473,7 @@ TEST_F(DeviceRequestTest, ChecksArgumentsAndTheClientBeforeAnythingIsSent) {
         {"command of client .", E_INVALIDARG,
          [](IWebService& s, quenna::IErrorInfo** e) { return s.SendCameraControlCommand(".", "zoom", e); }},
     };
-    for (const EarlyCase& c : cases) {
-        quenna::IErrorInfo* sentinel = reinterpret_cast<quenna::IErrorInfo*>(0x1);
-        EXPECT_EQ(c.expected, c.run(*service_, &sentinel)) << c.name;
-        EXPECT_EQ(reinterpret_cast<quenna::IErrorInfo*>(0x1), sentinel) << c.name;
-    }
+    ExpectEarlyReturns(*service_, cases);
     EXPECT_TRUE(fake_.Requests().empty());
 
     // Every one of them needs the HTTP client.
@@ -552,19 +505,11 @@ TEST_F(DeviceRequestTest, ChecksArgumentsAndTheClientBeforeAnythingIsSent) {
         {"command", quenna::QUENNA_E_WRONG_STATE,
          [](IWebService& s, quenna::IErrorInfo** e) { return s.SendCameraControlCommand("client-7", "zoom", e); }},
     };
-    for (const EarlyCase& c : withoutClient) {
-        quenna::IErrorInfo* sentinel = reinterpret_cast<quenna::IErrorInfo*>(0x1);
-        EXPECT_EQ(c.expected, c.run(*unconnected, &sentinel)) << c.name;
-        EXPECT_EQ(reinterpret_cast<quenna::IErrorInfo*>(0x1), sentinel) << c.name;
-    }
+    ExpectEarlyReturns(*unconnected, withoutClient);
 }
 
 TEST_F(DeviceRequestTest, TheProfilePasswordTravelsInTheBodyAndNeverReachesTheLog) {
-    const ComPtr<quenna::logging::LogManager> manager = quenna::MakeObject<quenna::logging::LogManager>();
-    RecordCollector collector;
-    ASSERT_EQ(S_OK, manager->AddSink(collector.NewSink().Get(), 0));
-    ASSERT_EQ(S_OK, service_->SetLogManager(manager.Get()));
-    ASSERT_EQ(S_OK, client_->SetLogManager(manager.Get()));
+    const ServiceLog log(*service_, *client_);
     ASSERT_EQ(S_OK, service_->SetNetworkSettings(&settings_));
 
     const std::string password = "Pr0file-Secret";
@@ -576,13 +521,8 @@ TEST_F(DeviceRequestTest, TheProfilePasswordTravelsInTheBodyAndNeverReachesTheLo
     for (const RecordedRequest& request : AnsweredRequests()) bodies.push_back(request.body);
     EXPECT_EQ(std::vector<std::string>(2, Declaration + "<password>" + password + "</password>"), bodies);
     // The failure and the plain-http warning were logged, without the password.
-    EXPECT_GE(collector.Count(), 2u);
-    for (const RecordCollector::Record& record : collector.Records()) {
-        EXPECT_EQ(std::string::npos, record.message.find(password)) << record.message;
-        EXPECT_EQ(std::string::npos, record.message.find(Password)) << record.message;
-    }
-    EXPECT_EQ(S_OK, client_->SetLogManager(nullptr));
-    EXPECT_EQ(S_OK, service_->SetLogManager(nullptr));
+    EXPECT_GE(log.Count(), 2u);
+    log.ExpectNowhere({password, Password});
 }
 
 }  // namespace

@@ -5,9 +5,7 @@
 
 #include <optional>
 
-#include "framework/logging/LogManager.h"
 #include "sdk/element/UserDeviceElements.h"
-#include "tests/framework/logging/RecordCollector.h"
 #include "tests/sdk/webservice/AccountTestSupport.h"
 
 namespace corvane::test {
@@ -139,11 +137,7 @@ TEST_F(MemberTest, AMemberWithoutFormattedNameHasNoHCard) {
 }
 
 TEST_F(MemberTest, NeverLogsAPassword) {
-    const ComPtr<quenna::logging::LogManager> manager = quenna::MakeObject<quenna::logging::LogManager>();
-    RecordCollector collector;
-    ASSERT_EQ(S_OK, manager->AddSink(collector.NewSink().Get(), 0));
-    ASSERT_EQ(S_OK, service_->SetLogManager(manager.Get()));
-    ASSERT_EQ(S_OK, client_->SetLogManager(manager.Get()));
+    const ServiceLog log(*service_, *client_);
     ASSERT_EQ(S_OK, service_->SetNetworkSettings(&settings_));
 
     const std::string password = "N3w-Secret-Word";
@@ -155,13 +149,8 @@ TEST_F(MemberTest, NeverLogsAPassword) {
               service_->UpdateUserPassword("bruno", password.c_str(), nullptr, nullptr));
 
     // The failures and the plain-http warning were logged, without either password.
-    EXPECT_GE(collector.Count(), 3u);
-    for (const RecordCollector::Record& record : collector.Records()) {
-        EXPECT_EQ(std::string::npos, record.message.find(password)) << record.message;
-        EXPECT_EQ(std::string::npos, record.message.find(Password)) << record.message;
-    }
-    EXPECT_EQ(S_OK, client_->SetLogManager(nullptr));
-    EXPECT_EQ(S_OK, service_->SetLogManager(nullptr));
+    EXPECT_GE(log.Count(), 3u);
+    log.ExpectNowhere({password, Password});
 }
 
 }  // namespace
