@@ -7,6 +7,7 @@
 #include "model/Repository/ProxyRepository.h"
 #include "model/Repository/SecondaryRepositories.h"
 #include "model/Service/ProxyCombineManager.h"
+#include "model/Service/ProxyDownloadManager.h"
 #include "model/Service/ProxyTranscodeManager.h"
 #include "model/Service/ThumbnailCreateManager.h"
 
@@ -14,12 +15,13 @@ namespace {
 
 using namespace Corvane::Model;
 
-constexpr std::array<quenna::ClassTableEntry, 7> ClassTable = {{
+constexpr std::array<quenna::ClassTableEntry, 8> ClassTable = {{
     {"Proxy Repository", &CLSID_ProxyRepository, &quenna::CreateObject<Repository::ProxyRepository>},
     {"Sequence Repository", &CLSID_SequenceRepository, &quenna::CreateObject<Repository::SequenceRepository>},
     {"HiRes Repository", &CLSID_HiResRepository, &quenna::CreateObject<Repository::HiResRepository>},
     {"Downloader Repository", &CLSID_DownloaderRepository,
      &quenna::CreateObject<Repository::DownloaderRepository>},
+    {"Proxy Download Manager", &CLSID_ProxyDownloadManager, &quenna::CreateObject<Service::ProxyDownloadManager>},
     {"Proxy Combine Manager", &CLSID_ProxyCombineManager, &quenna::CreateObject<Service::ProxyCombineManager>},
     {"Proxy Transcode Manager", &CLSID_ProxyTranscodeManager, &quenna::CreateObject<Service::ProxyTranscodeManager>},
     {"Thumbnail Create Manager", &CLSID_ThumbnailCreateManager,

@@ -7,6 +7,8 @@
 
 namespace Corvane::Model {
 
+// Free physical memory below the configured lower limit: a clip download waits.
+constexpr HRESULT CORVANE_E_MEMORY_LOW = MakeResult(0xA1010003u);
 // A shot, clip or download shot that is not stored; the clip chain names a
 // clip that is not there; the ffmpeg program is missing.
 constexpr HRESULT CORVANE_E_NOT_FOUND = MakeResult(0xA1010100u);
@@ -14,8 +16,16 @@ constexpr HRESULT CORVANE_E_NOT_FOUND = MakeResult(0xA1010100u);
 constexpr HRESULT CORVANE_E_WRONG_STATE = MakeResult(0xA1010101u);
 // A service or task thread has not ended within the stop's time-out; the caller asks again.
 constexpr HRESULT CORVANE_E_STOP_TIMEOUT = MakeResult(0xA1010105u);
+// The shot of a clip download is suspended (between the download manager and its clip tasks).
+constexpr HRESULT CORVANE_E_SHOT_SUSPENDED = MakeResult(0xA1010106u);
+// No server URL, or the cloud service refused the network settings or the login.
+constexpr HRESULT CORVANE_E_LOGIN_FAILED = MakeResult(0xA1010108u);
 // Settings that a service cannot work with.
 constexpr HRESULT CORVANE_E_INVALID_SETTINGS = MakeResult(0xA1010109u);
+// The download directory is missing.
+constexpr HRESULT CORVANE_E_NO_DOWNLOAD_DIRECTORY = MakeResult(0xA101010Au);
+// Not enough free space on the drive of a download.
+constexpr HRESULT CORVANE_E_DOWNLOAD_DISK_FULL = MakeResult(0xA101010Bu);
 // Not enough free space on the drive of a transcode.
 constexpr HRESULT CORVANE_E_TRANSCODE_DISK_FULL = MakeResult(0xA101010Cu);
 // ffmpeg found no space left on the drive of a combine.

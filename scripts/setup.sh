@@ -16,6 +16,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libsqlite3-dev
   tinyproxy ffmpeg xvfb xauth openssl sqlite3 curl procps locales time
+  # the database tests start private servers of their own
+  libqt5sql5-psql libqt5sql5-mysql postgresql mariadb-server
 )
 
 # tinyproxy's package starts a system-wide daemon; the tests start their own
@@ -32,6 +34,20 @@ stop_packaged_tinyproxy() {
   if [ -n "$pidfile" ] && [ -f "$pidfile" ]; then
     start-stop-daemon --stop --quiet --oknodo --pidfile "$pidfile" --exec /usr/bin/tinyproxy || true
   fi
+}
+
+# The database servers' packages come with system services; the tests start
+# servers of their own. Where systemd would start them at boot, disable the
+# services of the packages this run installed (and stop them, should the
+# machine's own policy have let them start).
+disable_packaged_database_servers() {
+  [ -d /run/systemd/system ] || return 0
+  local entry
+  for entry in postgresql:postgresql mariadb-server:mariadb; do
+    if [[ " ${missing[*]} " == *" ${entry%%:*} "* ]]; then
+      systemctl disable --now "${entry#*:}" >/dev/null 2>&1 || true
+    fi
+  done
 }
 
 missing=()
@@ -57,8 +73,17 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq </dev/null
+  # No service starts while the packages install, unless the machine has a
+  # policy of its own.
+  policy=/usr/sbin/policy-rc.d
+  if [ ! -e "$policy" ]; then
+    trap 'rm -f "$policy"' EXIT
+    printf '#!/bin/sh\nexit 101\n' > "$policy"
+    chmod 755 "$policy"
+  fi
   apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
   stop_packaged_tinyproxy
+  disable_packaged_database_servers
 fi
 
 if ! has_test_locale; then

@@ -1,6 +1,5 @@
 #include "app/core/AppController.h"
 
-#include <thread>
 #include <utility>
 
 #include "app/core/AppResultCodes.h"
@@ -24,7 +23,6 @@ using quenna::QueryInterfaceAs;
 
 // How often Stop says what still runs while it keeps answering false.
 constexpr std::chrono::seconds StillRunningReportInterval{5};
-constexpr std::chrono::milliseconds MainLoopPass{100};
 
 // A Stop time-out as the services take it: 0xFFFFFFFF, and anything beyond
 // the int32 range, waits without limit.
@@ -127,7 +125,11 @@ HRESULT AppController::Login(bool loginOnly) {
     if (!webService_) return CORVANE_E_WRONG_STATE;
     if (!loginOnly) {
         const SDK::WebServiceNetworkSettings web = WebServiceSettingsOf(*networkSettings_.Get());
-        const HRESULT result = webService_->SetNetworkSettings(&web);
+        HRESULT result = S_OK;
+        {
+            std::unique_lock<std::shared_mutex> lock(webServiceUse_);
+            result = webService_->SetNetworkSettings(&web);
+        }
         if (FAILED(result)) {
             logger_.At(__FILE__, __LINE__)
                 .Error("[0x%08X] Failed to set Veltro web service network settings.", static_cast<unsigned>(result));
@@ -135,7 +137,7 @@ HRESULT AppController::Login(bool loginOnly) {
         }
     }
     ComPtr<quenna::IErrorInfo> errorInfo;
-    HRESULT result = webService_->Login(errorInfo.Put());
+    HRESULT result = WithWebService([&](SDK::IWebService& web) { return web.Login(errorInfo.Put()); });
     if (FAILED(result)) {
         LogLoginFailure(result, errorInfo.Get());
     } else {
@@ -190,10 +192,6 @@ HRESULT AppController::Start(const StartInfo& info) {
     view_->SetDriveStoragePath(downloadDirectory);
     mainLoopThread_.Start([this](util::StdCancellationToken& token) { MainLoop(token); });
     return S_OK;
-}
-
-void AppController::MainLoop(util::StdCancellationToken& token) {
-    while (!token.IsCancelled()) std::this_thread::sleep_for(MainLoopPass);
 }
 
 std::vector<AppController::ServiceEntry> AppController::Services() const {
@@ -336,7 +334,11 @@ void AppController::OnLogRecord(uint32_t level, const quenna::logging::LogTime* 
     controller->view_->AddLog(static_cast<int>(level), dateTime, category, message);
 }
 
-// Service control, the listeners, shot paths and clip metadata: not served yet.
+// Service control, the listeners and shot paths: not served yet.
+HRESULT AppController::StartUpdateMonitor() { return E_NOTIMPL; }
+HRESULT AppController::StartThumbnailManager() { return E_NOTIMPL; }
+void AppController::ApplyProcessingSettings() {}
+void AppController::RunDownloadedFileCheck() {}
 HRESULT AppController::StartDownload() { return E_NOTIMPL; }
 HRESULT AppController::StopDownload(uint32_t) { return E_NOTIMPL; }
 HRESULT AppController::StartShotDownload(int32_t, bool) { return E_NOTIMPL; }
@@ -350,8 +352,6 @@ HRESULT AppController::TranscodeShot(int64_t, int32_t) { return E_NOTIMPL; }
 HRESULT AppController::ClearDatabase(const Model::DateTimeOffset*, const Model::DateTimeOffset*) { return E_NOTIMPL; }
 HRESULT AppController::DeleteDownloadedShots(std::vector<ShotInfo>) { return E_NOTIMPL; }
 HRESULT AppController::DeleteWorkDirectory() { return E_NOTIMPL; }
-HRESULT AppController::SetShotMetadata(int32_t, const ShotMetadataUpdateInfo&) { return E_NOTIMPL; }
-HRESULT AppController::GetShotMetadata(int32_t, ShotMetadata*) { return E_NOTIMPL; }
 HRESULT AppController::GetShotClipFilePaths(int32_t, std::vector<std::string>&) { return E_NOTIMPL; }
 HRESULT AppController::GetShotDirectoryPath(int32_t, std::string&) { return E_NOTIMPL; }
 HRESULT AppController::GetShotFolderPath(int64_t, std::string&) { return E_NOTIMPL; }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ namespace Corvane {
 //
 // Threads: the IAppController operations are called on the GUI thread; the
 // listener operations on the services' threads; OnLogRecord on any thread
-// that logs. The settings and shot-list requests cross between them only
+// that logs; the main loop and its shot-list task on workers of their own.
+// The settings and shot-list requests cross between them only
 // through the holders and mailboxes of HandOver.h; the flags read across
 // threads are atomic.
 class AppController final : public IAppController,
@@ -117,6 +119,11 @@ public:
     void OnShotListUpdated(int32_t shotNumber, bool published) override;
     void OnThumbnailDownloaded(int32_t shotNumber, const char* filePath) override;
 
+    // After the download manager stopped (StopDownload calls it, on the GUI
+    // thread): the shots of the status monitor's page that were only queued
+    // go back to None. False when the service could not be read.
+    bool ResetShotStatusesAfterStop();
+
 private:
     // A service with the name it is logged under; null when none is filed.
     struct ServiceEntry {
@@ -128,7 +135,54 @@ private:
     static void OnLogRecord(uint32_t level, const quenna::logging::LogTime* time, const char* category,
                             const char* message, void* userData);
 
+    // The main loop and the shot lists (AppControllerMainLoop.cpp, AppControllerShotLists.cpp).
+    struct MainLoopState;
     void MainLoop(util::StdCancellationToken& token);
+    void TakeApplicationSettings();
+    void TakeNetworkSettings(MainLoopState& state);
+    void UpdateDownloadedShotListNow();
+    void TryLogin(MainLoopState& state);
+    void KeepLoggedInWork(MainLoopState& state);
+    // The shot-list task: lists one page of cloud shots into the status monitor.
+    void UpdateShotList(const ShotListRequest& request, util::StdCancellationToken& token);
+    // False when nothing more is to come (the list ended or was empty, or the
+    // load was cancelled before the list came); true when cancelled while
+    // rows were added.
+    bool LoadCloudShotList(const ShotListRequest& request, util::StdCancellationToken& token);
+    HRESULT LoadDownloadedShotList();
+    // One status-monitor row from a shot entry; fails only when the
+    // repository cannot make its records.
+    HRESULT FillCloudShotInfo(SDK::IShotEntryElement& entry, ShotInfo& info);
+    // The row's status and paths from the repository's record of the shot.
+    HRESULT CompleteCloudShotStatus(ShotInfo& info);
+    // The place and location of the shot's first clip, as the service has them now.
+    void ReadLocationFromService(ShotInfo& info);
+    // Requests the entry's thumbnail unless the row has one with data.
+    void RequestThumbnailOf(SDK::IShotEntryElement& entry, const ShotInfo& info);
+    ShotInfo DownloadedShotInfo(Model::Repository::IProxyDownloadShotData& shot);
+    // Whether the download manager has the shot in its queue; false on failure, which goes to result.
+    bool IsQueued(int32_t shotNum, HRESULT& result);
+    // The repository name of a cloud shot under the held service URL.
+    std::string ShotNameOf(int32_t shotNum);
+
+    // Clip metadata (AppControllerClipMetadata.cpp): the shot's clip numbers
+    // on the service, in list order; CORVANE_E_SHOT_NOT_FOUND for none.
+    HRESULT GetClipNumbers(int32_t shotNum, std::vector<int32_t>& clipNumbers);
+    void SaveMetadataToRepository(int32_t shotNum, const ShotMetadataUpdateInfo& updateInfo);
+
+    // Requests of the web service hold this shared; its settings change only
+    // under it exclusively, never in the middle of one of our requests.
+    template <class Call>
+    auto WithWebService(Call&& call) {
+        std::shared_lock<std::shared_mutex> lock(webServiceUse_);
+        return call(*webService_);
+    }
+
+    // Provided with the service control and the shot paths; the main loop calls them.
+    HRESULT StartUpdateMonitor();
+    HRESULT StartThumbnailManager();
+    void ApplyProcessingSettings();
+    void RunDownloadedFileCheck();
     // Whether the download manager is filed and not stopped.
     bool IsDownloadManagerActive();
     // The services in the order Stop ends them.
@@ -153,6 +207,7 @@ private:
     CallGate logCallbacks_;
     quenna::ComPtr<quenna::io::IFileOperation> fileOperation_;
     quenna::ComPtr<SDK::IWebService> webService_;
+    std::shared_mutex webServiceUse_;
     quenna::ComPtr<Model::Repository::IProxyRepository> repository_;
     quenna::ComPtr<Model::Service::IProxyDownloadManager> downloadManager_;
     quenna::ComPtr<Model::Service::IProxyCombineManager> combineManager_;

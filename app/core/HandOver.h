@@ -81,6 +81,12 @@ public:
         return true;
     }
 
+    // The last request posted, taken or not.
+    ShotListRequest Latest() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return request_;
+    }
+
     // Marks the request pending (or not) without replacing it.
     void SetPending(bool pending) {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -22,11 +22,14 @@
 #include "app/core/ConfigurationHelper.h"
 #include "app/core/ConfigurationKeys.h"
 #include "app/core/IAppController.h"
+#include "app/view/AppSettingPanel.h"
 #include "app/view/ConfigurationStep.h"
+#include "app/view/DownloadMonitorPanel.h"
 #include "app/view/DrawerMenu.h"
 #include "app/view/LogPanel.h"
 #include "app/view/MessageBox.h"
 #include "app/view/NetworkSettingPanel.h"
+#include "app/view/StatusMonitorPanel.h"
 #include "app/view/SupportInfoPanel.h"
 #include "app/view/ViewController.h"
 #include "app/view/WidgetHelpers.h"
@@ -169,6 +172,12 @@ QLabel* NewValueLabel(const char* name, const QString& styleSheet, QWidget* pare
 
 PanelBase* CreateProgramPanel(PanelType id, ViewController* viewController, QWidget* parent) {
     switch (id) {
+        case PanelType::StatusMonitor:
+            return new StatusMonitorPanel(viewController, parent);
+        case PanelType::DownloadMonitor:
+            return new DownloadMonitorPanel(viewController, parent);
+        case PanelType::AppSetting:
+            return new AppSettingPanel(viewController, parent);
         case PanelType::NetworkSetting:
             return new NetworkSettingPanel(viewController, parent);
         case PanelType::SupportInfo:

@@ -2,14 +2,12 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 #include <string>
@@ -24,6 +22,7 @@
 #include "app/view/FormStyle.h"
 #include "app/view/MainWindow.h"
 #include "app/view/MessageBox.h"
+#include "app/view/SettingsPanelFrame.h"
 #include "app/view/ViewController.h"
 #include "app/view/WidgetHelpers.h"
 
@@ -35,14 +34,8 @@ using quenna::config::ConfigurationHelper;
 
 QString Text(const char* id) { return QCoreApplication::translate("NetworkSettingPanel", id); }
 
-// The panel's additions to the shared form style: a black scroll area,
-// dimmed disabled text, the line edits, and the proxy switch drawn as an
-// on/off image.
-const QString kPanelStyleRules = QStringLiteral(
-    "QScrollArea, QWidget#qt_scrollarea_viewport, QWidget#scrollAreaWidgetContents { background-color: #000; }\n"
-    "*:disabled { color: #77FFFFFF; }\n"
-    "QLineEdit { height: 26px; color: white; background: #1A1A1A; border: 1px solid #333333; "
-    "border-color: #333333 #333333 #808080 #333333; border-radius: 4px; }\n"
+// The switch of the proxy, drawn as an on/off image.
+const QString kProxySwitchRules = QStringLiteral(
     "QCheckBox#useProxyCheckBox::indicator { width: 36px; height: 18px; border: none; background: none; }\n"
     "QCheckBox#useProxyCheckBox::indicator:unchecked { image: url(:/Resource/Image/Switch_Off.png); }\n"
     "QCheckBox#useProxyCheckBox::indicator:checked { image: url(:/Resource/Image/Switch_On.png); }\n");
@@ -115,22 +108,10 @@ void NetworkSettingPanel::BuildForm() {
     setObjectName(QStringLiteral("NetworkSettingPanel"));
     resize(960, 540);
     setWindowTitle(QStringLiteral("NetworkSettingPanel"));
-    setStyleSheet(MakeFormStyleSheet(objectName(), QStringLiteral("applyButton")) + kPanelStyleRules);
+    setStyleSheet(MakeFormStyleSheet(objectName(), QStringLiteral("applyButton")) +
+                  SettingsPanelStyleRules(QStringLiteral("scrollAreaWidgetContents")) + kProxySwitchRules);
 
-    auto* formLayout = NewNamed<QFormLayout>("formLayout", this);
-    formLayout->setSpacing(6);
-    auto* scrollArea = NewNamed<QScrollArea>("scrollArea", this);
-    scrollArea->setMinimumWidth(748);
-    scrollArea->setFrameShape(QFrame::NoFrame);
-    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollArea->setWidgetResizable(false);
-    formLayout->setWidget(0, QFormLayout::LabelRole, scrollArea);
-    formLayout->setItem(0, QFormLayout::FieldRole,
-                        new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-
-    auto* contents = NewNamed<QWidget>("scrollAreaWidgetContents", nullptr);
-    contents->setGeometry(0, 0, 748, 522);
+    QWidget* contents = BuildSettingsFrame(this, "scrollAreaWidgetContents", QRect(0, 0, 748, 522));
     auto* container = NewNamed<QWidget>("containerWidget", contents);
     container->setGeometry(10, 10, 741, 404);
     auto* containerLayout = NewNamed<QVBoxLayout>("verticalLayout_2", container);
@@ -211,7 +192,6 @@ void NetworkSettingPanel::BuildForm() {
     paddingLayout->addWidget(applyButton_);
     buttonsLayout->addWidget(padding);
     containerLayout->addWidget(buttons);
-    scrollArea->setWidget(contents);
 
     setTabOrder(serverUrlTextEdit_, userIdTextEdit_);
     setTabOrder(userIdTextEdit_, passwordTextEdit_);
@@ -331,7 +311,7 @@ void NetworkSettingPanel::Apply(IAppController& controller) {
         RestoreConfiguration(before);
         throw;
     }
-    SaveUserConfiguration();
+    SaveUserConfigurationOrWarn(*GetViewController());
     const NetworkSettings after = ReadNetworkSettings();
 
     const bool unchanged = SameSettings(before, after);
@@ -361,17 +341,7 @@ void NetworkSettingPanel::Apply(IAppController& controller) {
 
 void NetworkSettingPanel::RestoreConfiguration(const NetworkSettings& before) {
     WritePanelKeys(before);
-    SaveUserConfiguration();
-}
-
-void NetworkSettingPanel::SaveUserConfiguration() {
-    const HRESULT result = GetViewController()->SaveUserConfiguration();
-    if (FAILED(result)) {
-        GetViewController()
-            ->Logger()
-            .At(__FILE__, __LINE__)
-            .Warning("[0x%08X] Failed to save user configuration.", static_cast<unsigned>(result));
-    }
+    SaveUserConfigurationOrWarn(*GetViewController());
 }
 
 void NetworkSettingPanel::ShowError(const char* textId) { ShowErrorMessage(this, Text(textId)); }

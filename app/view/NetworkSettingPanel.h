@@ -53,7 +53,6 @@ private:
     void Apply(IAppController& controller);
     // Puts the earlier values back into the configuration and the user file.
     void RestoreConfiguration(const NetworkSettings& before);
-    void SaveUserConfiguration();
     void ShowError(const char* textId);
 
     QLabel* serverUrlLabel_ = nullptr;

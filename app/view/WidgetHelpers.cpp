@@ -2,11 +2,13 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QDate>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
 #include <cstdint>
@@ -65,7 +67,7 @@ void MakeButtonStyleSheet(QPushButton* button, const std::string& imageName) {
 void InstallComboToolTips(QWidget* root) {
     for (QComboBox* comboBox : root->findChildren<QComboBox*>()) {
         QObject::connect(comboBox, &QComboBox::currentTextChanged, comboBox,
-                         [comboBox](const QString& text) { comboBox->setToolTip(text); });
+                         [comboBox](const QString& text) { comboBox->setToolTip(PlainTextToolTip(text)); });
     }
 }
 
@@ -105,6 +107,18 @@ void FillComboBox(QComboBox* comboBox, const QStringList& texts, bool keepSelect
         }
     }
     comboBox->setCurrentIndex(selected);
+}
+
+QString PlainTextToolTip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
+
+Model::DateTimeOffset DayOfDate(const QDate& date) {
+    Model::DateTimeOffset day;
+    day.year = date.year();
+    day.month = date.month();
+    day.day = date.day();
+    return day;
 }
 
 }  // namespace Corvane

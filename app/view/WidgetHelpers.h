@@ -4,8 +4,11 @@
 #include <QStringList>
 #include <string>
 
+#include "model/Repository/DateTimeOffset.h"
+
 class QColor;
 class QComboBox;
+class QDate;
 class QLabel;
 class QPixmap;
 class QPushButton;
@@ -43,7 +46,7 @@ void SetScaledPixmap(QLabel* label, const std::string& path);
 void MakeButtonStyleSheet(QPushButton* button, const std::string& imageName);
 
 // Every combo box below root shows its current text as its tooltip, from its
-// first change on.
+// first change on (as plain text).
 void InstallComboToolTips(QWidget* root);
 
 // Changes only the point size of the widget's font.
@@ -58,5 +61,12 @@ void MakeHyperlinkHtml(QLabel* label, const std::string& url, const QColor* colo
 // text selected before stays selected (the last one when several are);
 // otherwise, and when it is gone, the first item is selected.
 void FillComboBox(QComboBox* comboBox, const QStringList& texts, bool keepSelection);
+
+// A tooltip that shows the text as it is: Qt would render a text that looks
+// like markup (a service's author name, say) as rich text.
+QString PlainTextToolTip(const QString& text);
+
+// The day of a date edit as the controller takes it: year, month and day, the rest 0.
+Model::DateTimeOffset DayOfDate(const QDate& date);
 
 }  // namespace Corvane

@@ -81,6 +81,7 @@ struct IDatabase : IUnknown {
     virtual HRESULT Execute(const char* sql, int32_t* rowsAffected) = 0;
     // The caller owns the result; see IQueryResult on how long to keep it.
     virtual HRESULT Query(const char* sql, IQueryResult** result) = 0;
+    // Transactions do not nest: inside one, QUENNA_E_DB_TRANSACTION.
     virtual HRESULT BeginTransaction() = 0;
     virtual HRESULT Commit() = 0;
     virtual HRESULT Rollback() = 0;

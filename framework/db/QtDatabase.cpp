@@ -116,6 +116,10 @@ HRESULT QtDatabase::BeginTransactionCore() {
     QSqlDatabase handle;
     const HRESULT result = ReadyConnection(handle);
     if (FAILED(result)) return result;
+    // No engine nests transactions: one server warns and goes on in the open
+    // one, another commits it first, so that a later Rollback would not undo
+    // what came before. Refused alike everywhere.
+    if (TransactionDepth() > 0) return QUENNA_E_DB_TRANSACTION;
     return BeginOn(handle);
 }
 

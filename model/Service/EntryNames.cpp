@@ -23,6 +23,13 @@ std::optional<int32_t> NumberAfter(std::string_view name, std::string_view colle
     return number < 0 ? std::nullopt : std::optional<int32_t>(number);
 }
 
+std::string MakeName(std::string_view serverUrl, std::string_view collection, std::string_view numberText) {
+    if (!serverUrl.empty() && serverUrl.back() == '/') serverUrl.remove_suffix(1);
+    std::string name(serverUrl);
+    name.append("/").append(collection).append("/").append(numberText);
+    return name;
+}
+
 }  // namespace
 
 std::optional<int32_t> ShotNumberFromName(std::string_view name) { return NumberAfter(name, "Shots"); }
@@ -30,5 +37,13 @@ std::optional<int32_t> ShotNumberFromName(std::string_view name) { return Number
 std::optional<int32_t> ClipNumberFromName(std::string_view name) { return NumberAfter(name, "Clips"); }
 
 std::string ShotNumberTextFromName(std::string_view name) { return PieceAfter(name, "Shots").value_or(""); }
+
+std::string MakeShotName(std::string_view serverUrl, std::string_view numberText) {
+    return MakeName(serverUrl, "Shots", numberText);
+}
+
+std::string MakeClipName(std::string_view serverUrl, std::string_view numberText) {
+    return MakeName(serverUrl, "Clips", numberText);
+}
 
 }  // namespace Corvane::Model::Service

@@ -18,4 +18,9 @@ std::optional<int32_t> ClipNumberFromName(std::string_view name);
 // names: "12" of "https://host/Shots/12"; empty for a name of another form.
 std::string ShotNumberTextFromName(std::string_view name);
 
+// The names themselves: serverUrl without one trailing "/", then "/Shots/"
+// (or "/Clips/") and the number text as the service wrote it.
+std::string MakeShotName(std::string_view serverUrl, std::string_view numberText);
+std::string MakeClipName(std::string_view serverUrl, std::string_view numberText);
+
 }  // namespace Corvane::Model::Service

@@ -17,6 +17,7 @@
 #include "model/CorvaneModel.h"
 #include "model/Repository/ProxyColumns.h"
 #include "sdk/CorvaneSDK.h"
+#include "tests/app/AppControllerFixture.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/FakeCloudService.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -43,86 +44,7 @@ using corvane::test::RecordingView;
 using corvane::test::TemporaryDirectory;
 using corvane::test::WriteFile;
 using quenna::ComPtr;
-
-template <class I>
-ComPtr<I> Create(HRESULT (*create)(const GUID&, const GUID&, void**), const GUID& classId) {
-    ComPtr<I> object;
-    EXPECT_EQ(S_OK, create(classId, I::Iid, object.PutVoid()));
-    return object;
-}
-
-// A controller as the container composes it, over a program folder of its
-// own: the real log manager, file operation and proxy repository, and a
-// download manager whose state the test sets.
-class AppControllerTest : public ::testing::Test {
-protected:
-    AppControllerTest() {
-        logManager_ = Create<quenna::logging::ILogManager>(Quenna_CreateInstance, quenna::CLSID_LogManager);
-        log_ = std::make_unique<LogCollector>(logManager_.Get());
-        ComPtr<quenna::db::IDatabase> database =
-            Create<quenna::db::IDatabase>(Quenna_CreateInstance, quenna::CLSID_QtSqliteDatabase);
-        repository_ = Create<IProxyRepository>(CorvaneModel_CreateInstance, Corvane::Model::CLSID_ProxyRepository);
-        repository_->SetDatabase(database.Get());
-        downloadManager_ = quenna::MakeObject<FakeDownloadManager>();
-        controller_ = std::make_unique<AppController>(&view_);
-        const std::vector<ComPtr<IUnknown>> collaborators = {
-            ComPtr<IUnknown>(logManager_.Get()),
-            ComPtr<IUnknown>(
-                Create<quenna::logging::ICallbackLogSink>(Quenna_CreateInstance, quenna::CLSID_CallbackLogSink).Get()),
-            ComPtr<IUnknown>(
-                Create<quenna::io::IFileOperation>(Quenna_CreateInstance, quenna::CLSID_QtFileOperation).Get()),
-            ComPtr<IUnknown>(repository_.Get()),
-            ComPtr<IUnknown>(downloadManager_.Get()),
-        };
-        for (const ComPtr<IUnknown>& collaborator : collaborators) controller_->AddDependency(collaborator.Get());
-    }
-
-    StartInfo Directories() const {
-        StartInfo info;
-        info.applicationDirectory = program_.Path() + "/";
-        info.tempDirectory = program_.Path() + "/temp/";
-        info.thumbnailDirectory = program_.Path() + "/thumbnail";
-        return info;
-    }
-
-    ApplicationSettings Downloads(const std::string& folder) {
-        ApplicationSettings settings;
-        settings.downloadDirectoryPath = folder;
-        return settings;
-    }
-
-    void AddShot(const std::string& name, const char* folder) {
-        ComPtr<IProxyShotData> shot;
-        ASSERT_EQ(S_OK, repository_->CreateDataAs(Corvane::Model::Repository::ProxyShotType, IProxyShotData::Iid,
-                                                  shot.PutVoid()));
-        shot->SetName(name.c_str());
-        shot->SetAssetPath(folder);
-        ASSERT_EQ(S_OK, repository_->SaveShot(shot.Get()));
-    }
-
-    void AddDownloadShot(int64_t shotId, ShotStatus combine, TranscodeStatus transcode, const char* folder = "") {
-        ComPtr<IProxyDownloadShotData> shot;
-        ASSERT_EQ(S_OK, repository_->CreateDataAs(Corvane::Model::Repository::ProxyDownloadShotType,
-                                                  IProxyDownloadShotData::Iid, shot.PutVoid()));
-        shot->SetShotID(shotId);
-        shot->SetStatus(combine);
-        shot->SetTranscodeStatus(transcode);
-        shot->SetAssetPath(folder);
-        ASSERT_EQ(S_OK, repository_->SaveDownloadShot(shot.Get()));
-    }
-
-    bool StopsWithin100Ms() {
-        return Eventually([&] { return controller_->Stop(100); });
-    }
-
-    TemporaryDirectory program_;
-    RecordingView view_;
-    ComPtr<quenna::logging::ILogManager> logManager_;
-    std::unique_ptr<LogCollector> log_;
-    ComPtr<IProxyRepository> repository_;
-    ComPtr<FakeDownloadManager> downloadManager_;
-    std::unique_ptr<AppController> controller_;
-};
+using AppControllerTest = corvane::test::ControllerFixture;
 
 TEST_F(AppControllerTest, SettingsAndTheAllDataDeleteAreRefusedWhileTheDownloadManagerRuns) {
     const struct {
@@ -165,9 +87,12 @@ TEST_F(AppControllerTest, StartOpensTheDatabaseAndShowsTheViewUntilStop) {
     ASSERT_EQ(S_OK, controller_->Start(Directories()));
     EXPECT_TRUE(fs::exists(program_.File("ProxyDB.sqlite")));
     EXPECT_TRUE(fs::is_directory(downloads));
+    // The main loop's calls follow.
+    const std::vector<std::string> calls = view_.Calls();
+    ASSERT_LE(3u, calls.size());
     EXPECT_EQ((std::vector<std::string>{"SetDriveStoragePath " + downloads, "Initialize",
                                         "SetDriveStoragePath " + downloads}),
-              view_.Calls());
+              std::vector<std::string>(calls.begin(), calls.begin() + 3));
     EXPECT_TRUE(StopsWithin100Ms());
     EXPECT_TRUE(controller_->Stop(0));
 }
@@ -292,11 +217,7 @@ TEST_F(AppControllerTest, LogLinesReachTheViewWhileTheControllerLivesAndNoneAfte
 
 TEST_F(AppControllerTest, LoginResetsTheShotListOnlyWhenTheSettingsAreGivenAgain) {
     corvane::test::FakeCloudService cloud;
-    ComPtr<Corvane::SDK::IWebService> webService =
-        Create<Corvane::SDK::IWebService>(CorvaneSDK_CreateInstance, Corvane::SDK::CLSID_WebService);
-    webService->SetHttpClient(
-        Create<quenna::net::IHttpClient>(Quenna_CreateInstance, quenna::CLSID_QtHttpClient).Get());
-    controller_->AddDependency(webService.Get());
+    FileWebService();
     const std::vector<std::string> reset = {"ClearShotList", "SetTotalShotCount 0", "ResetShotListPage"};
 
     NetworkSettings settings;

@@ -9,8 +9,11 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/core/IAppController.h"
@@ -21,6 +24,7 @@
 #include "framework/object/Implements.h"
 #include "model/ModelResultCodes.h"
 #include "model/Service/IProxyDownloadManager.h"
+#include "model/Service/IThumbnailDownloadManager.h"
 #include "model/Service/IVeltroWebServiceSetter.h"
 
 namespace corvane::test {
@@ -38,10 +42,46 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& text
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Records the name of each call (and each log line's text), from any thread.
+// Records the name of each call with the thread it came from (and each log
+// line's text), and keeps what the shot lists were given, from any thread.
 class RecordingView : public Corvane::IViewController {
 public:
     bool initializeAnswer = true;
+
+    // The threads the calls came from, in the order of Calls().
+    std::vector<std::thread::id> CallThreads() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return threads_;
+    }
+    // How often a call was made.
+    size_t CountOf(const std::string& call) const {
+        size_t count = 0;
+        for (const std::string& made : Calls()) count += made == call ? 1 : 0;
+        return count;
+    }
+    // The rows given by AddShot since the list was last disabled.
+    std::vector<Corvane::ShotInfo> Shots() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return shots_;
+    }
+    // The last downloaded-shot list given.
+    std::vector<Corvane::ShotInfo> DownloadedShots() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return downloadedShots_;
+    }
+    // Every SetShotStatus, as shot number and status.
+    std::vector<std::pair<int, Corvane::ShotStatus>> StatusChanges() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return statusChanges_;
+    }
+    std::vector<HRESULT> PopupMessages() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return popups_;
+    }
+    std::vector<std::pair<int, Corvane::ShotMetadataUpdateInfo>> MetadataUpdates() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return metadataUpdates_;
+    }
 
     std::vector<std::string> Calls() const {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -63,16 +103,34 @@ public:
         return initializeAnswer;
     }
     void UpdateDownloadButtonState() override { Record("UpdateDownloadButtonState"); }
-    void SetTotalShotCount(int count) override { Record("SetTotalShotCount " + std::to_string(count)); }
+    void SetTotalShotCount(int count) override {
+        Record("SetTotalShotCount " + std::to_string(count));
+        std::lock_guard<std::mutex> lock(mutex_);
+        totalShotCount_ = count;
+    }
+    int TotalShotCount() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return totalShotCount_;
+    }
     void SetDriveStoragePath(std::string path) override { Record("SetDriveStoragePath " + path); }
     void ResetShotListPage() override { Record("ResetShotListPage"); }
     void AddShots(const std::vector<Corvane::ShotInfo>&) override { Record("AddShots"); }
-    void AddShot(const Corvane::ShotInfo&) override { Record("AddShot"); }
+    void AddShot(const Corvane::ShotInfo& shot) override {
+        Record("AddShot");
+        std::lock_guard<std::mutex> lock(mutex_);
+        shots_.push_back(shot);
+    }
     void ClearShotList() override { Record("ClearShotList"); }
-    void DisableShotList() override { Record("DisableShotList"); }
+    void DisableShotList() override {
+        Record("DisableShotList");
+        std::lock_guard<std::mutex> lock(mutex_);
+        shots_.clear();  // the status monitor clears its list here
+    }
     void SetShotListUpdateEnable(int32_t) override { Record("SetShotListUpdateEnable"); }
-    bool SetShotStatus(int, Corvane::ShotStatus) override {
+    bool SetShotStatus(int shotNum, Corvane::ShotStatus status) override {
         Record("SetShotStatus");
+        std::lock_guard<std::mutex> lock(mutex_);
+        statusChanges_.emplace_back(shotNum, status);
         return true;
     }
     bool GetShotStatus(int, Corvane::ShotStatus&) override {
@@ -84,15 +142,19 @@ public:
         Record("SetShotDownloadProgress");
         return true;
     }
-    void UpdateShotMetadataFields(int, const Corvane::ShotMetadataUpdateInfo&) override {
+    void UpdateShotMetadataFields(int shotNum, const Corvane::ShotMetadataUpdateInfo& update) override {
         Record("UpdateShotMetadataFields");
+        std::lock_guard<std::mutex> lock(mutex_);
+        metadataUpdates_.emplace_back(shotNum, update);
     }
     void UpdateShotMetadata(int, const Corvane::ShotMetadata&) override { Record("UpdateShotMetadata"); }
     void UpdateShotThumbnail(int, const char*) override { Record("UpdateShotThumbnail"); }
     void SetRefreshState(bool) override { Record("SetRefreshState"); }
     void SetForceDownloadButtonEnable(bool) override { Record("SetForceDownloadButtonEnable"); }
-    void UpdateDownloadedShotList(const std::vector<Corvane::ShotInfo>*) override {
+    void UpdateDownloadedShotList(const std::vector<Corvane::ShotInfo>* shots) override {
         Record("UpdateDownloadedShotList");
+        std::lock_guard<std::mutex> lock(mutex_);
+        downloadedShots_ = shots != nullptr ? *shots : std::vector<Corvane::ShotInfo>();
     }
     void ClearDownloadedShotList() override { Record("ClearDownloadedShotList"); }
     void AddDownloadedShot(const Corvane::ShotInfo&) override { Record("AddDownloadedShot"); }
@@ -106,18 +168,30 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         logLines_.push_back(content != nullptr ? content : "");
     }
-    void SetPopupMessage(HRESULT) override { Record("SetPopupMessage"); }
+    void SetPopupMessage(HRESULT hr) override {
+        Record("SetPopupMessage");
+        std::lock_guard<std::mutex> lock(mutex_);
+        popups_.push_back(hr);
+    }
 
 protected:
     void Record(std::string call) {
         std::lock_guard<std::mutex> lock(mutex_);
         calls_.push_back(std::move(call));
+        threads_.push_back(std::this_thread::get_id());
     }
 
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> calls_;
+    std::vector<std::thread::id> threads_;
     std::vector<std::string> logLines_;
+    int totalShotCount_ = -1;
+    std::vector<Corvane::ShotInfo> shots_;
+    std::vector<Corvane::ShotInfo> downloadedShots_;
+    std::vector<std::pair<int, Corvane::ShotStatus>> statusChanges_;
+    std::vector<HRESULT> popups_;
+    std::vector<std::pair<int, Corvane::ShotMetadataUpdateInfo>> metadataUpdates_;
 };
 
 // A controller that does nothing; a test overrides what it looks at.
@@ -198,7 +272,57 @@ public:
     }
     HRESULT RequestShotDownload(int32_t, bool, bool) override { return E_NOTIMPL; }
     HRESULT SuspendShotDownload(int32_t) override { return E_NOTIMPL; }
-    HRESULT IsShotRequested(int32_t, bool*) override { return E_NOTIMPL; }
+    HRESULT IsShotRequested(int32_t shotNumber, bool* found) override {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        *found = queued_.count(shotNumber) > 0;
+        return S_OK;
+    }
+
+    // The shot numbers IsShotRequested finds.
+    void SetQueued(std::set<int32_t> shotNumbers) {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        queued_ = std::move(shotNumbers);
+    }
+
+private:
+    std::mutex queueMutex_;
+    std::set<int32_t> queued_;
+};
+
+// A thumbnail manager that keeps the requests it is given (stays stopped).
+class FakeThumbnailManager final
+    : public quenna::Implements<Corvane::Model::Service::IThumbnailDownloadManager,
+                                Corvane::Model::Service::INetworkService, Corvane::Model::Service::IService> {
+public:
+    struct Request {
+        int32_t shotNumber;
+        std::string url;
+        std::string fileName;
+    };
+
+    std::vector<Request> Requests() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requests_;
+    }
+
+    Corvane::Model::Service::ServiceState GetState() override { return Corvane::Model::Service::ServiceState::Stopped; }
+    HRESULT Start() override { return E_NOTIMPL; }
+    HRESULT Stop(int32_t) override { return S_FALSE; }
+    HRESULT Pause() override { return E_NOTIMPL; }
+    HRESULT SetCredential(const Corvane::Model::Service::ServiceCredential&) override { return S_OK; }
+    HRESULT SetProxySettings(const Corvane::Model::Service::ServiceProxySettings&) override { return S_OK; }
+    HRESULT SetSettings(const Corvane::Model::Service::ThumbnailDownloadSettings&) override { return S_OK; }
+    HRESULT RequestThumbnailDownload(int32_t shotNumber, const char* url, const char* fileName) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back({shotNumber, url != nullptr ? url : "", fileName != nullptr ? fileName : ""});
+        return S_OK;
+    }
+    HRESULT RequestThumbnailDownloads(Corvane::SDK::IShotEntryElement*) override { return E_NOTIMPL; }
+    HRESULT SetEventListener(Corvane::Model::Service::IThumbnailDownloadEventListener*) override { return S_OK; }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Request> requests_;
 };
 
 // Keeps the message of every line written to the log manager it is added to.

@@ -88,7 +88,7 @@ const Registration Registrations[] = {
     {"IDownloaderRepository", &ResolveAs<Repository::IDownloaderRepository>, true},
     {"IWebService", &ResolveAs<Corvane::SDK::IWebService>, true},
     {"IClipSerializer", &ResolveAs<Corvane::SDK::IClipSerializer>, true},
-    {"IProxyDownloadManager", &ResolveAs<Service::IProxyDownloadManager>, false},
+    {"IProxyDownloadManager", &ResolveAs<Service::IProxyDownloadManager>, true},
     {"IProxyCombineManager", &ResolveAs<Service::IProxyCombineManager>, true},
     {"IProxyTranscodeManager", &ResolveAs<Service::IProxyTranscodeManager>, true},
     {"IProxyUpdateMonitor", &ResolveAs<Service::IProxyUpdateMonitor>, false},
@@ -114,7 +114,7 @@ TEST_F(ServiceContainerTest, EveryRegistrationResolvesOrSaysItsClassIsNotAvailab
     }
     // The controller runs without the services its library lacks, and says so.
     EXPECT_NE(std::string::npos, ReadFile(fs::directory_iterator(program_ / "log")->path())
-                                     .find("The program runs without a service: Proxy Download Manager is not "
+                                     .find("The program runs without a service: Proxy Update Monitor is not "
                                            "available."));
     EXPECT_EQ(1, viewsMade_);
     services_.reset();  // the test main checks that no framework object is left

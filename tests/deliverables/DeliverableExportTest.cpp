@@ -39,6 +39,8 @@ struct Deliverable {
     const char* exportName;
 };
 
+void PrintTo(const Deliverable& c, std::ostream* out) { *out << c.file; }
+
 class DeliverableExport : public ::testing::TestWithParam<Deliverable> {};
 
 TEST_P(DeliverableExport, RefusesUnknownClassesAndNullOut) {

@@ -51,11 +51,33 @@ TEST(Guid, EqualityComparesEveryByte) {
     }
 }
 
+// The values as signed 32-bit numbers, written apart from the hexadecimal
+// constants: a code whose bits or width drift fails here.
 TEST(ResultCodes, KeepTheirWindowsValues) {
-    EXPECT_EQ(MakeResult(0x80004003u), E_POINTER);
-    EXPECT_EQ(MakeResult(0x80040111u), CLASS_E_CLASSNOTAVAILABLE);
-    EXPECT_TRUE(FAILED(E_OUTOFMEMORY));
-    EXPECT_TRUE(SUCCEEDED(S_FALSE));
+    static_assert(sizeof(HRESULT) == 4, "HRESULT is 32 bits");
+    const struct {
+        const char* name;
+        HRESULT code;
+        int64_t value;
+        bool failure;
+    } cases[] = {
+        {"S_OK", S_OK, 0, false},
+        {"S_FALSE", S_FALSE, 1, false},
+        {"E_NOTIMPL", E_NOTIMPL, -2147467263, true},
+        {"E_NOINTERFACE", E_NOINTERFACE, -2147467262, true},
+        {"E_POINTER", E_POINTER, -2147467261, true},
+        {"E_ABORT", E_ABORT, -2147467260, true},
+        {"E_FAIL", E_FAIL, -2147467259, true},
+        {"E_UNEXPECTED", E_UNEXPECTED, -2147418113, true},
+        {"E_OUTOFMEMORY", E_OUTOFMEMORY, -2147024882, true},
+        {"E_INVALIDARG", E_INVALIDARG, -2147024809, true},
+        {"CLASS_E_CLASSNOTAVAILABLE", CLASS_E_CLASSNOTAVAILABLE, -2147221231, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.value, int64_t{c.code}) << c.name;
+        EXPECT_EQ(c.failure, FAILED(c.code)) << c.name;
+        EXPECT_EQ(!c.failure, SUCCEEDED(c.code)) << c.name;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -60,6 +61,20 @@ void ChildProcess::Stop() {
     if (!Running()) return;
     kill(pid_, SIGTERM);
     Wait();
+}
+
+void ChildProcess::Stop(int signal, std::chrono::milliseconds patience) {
+    if (!Running()) return;
+    kill(pid_, signal);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (Running()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid_, SIGKILL);
+            Wait();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 int ChildProcess::Run(const std::vector<std::string>& arguments, const std::string& outputFile) {

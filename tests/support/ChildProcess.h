@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
     int Wait();
     // SIGTERM, then waits.
     void Stop();
+    // Sends signal, waits for the end at most patience, then kills the process.
+    void Stop(int signal, std::chrono::milliseconds patience);
 
     // Runs a program to its end; its exit code.
     static int Run(const std::vector<std::string>& arguments, const std::string& outputFile = "");

@@ -75,7 +75,7 @@ int64_t FakeShot::DurationFrames() const {
     return frames;
 }
 
-FakeCloudData::FakeCloudData(const Options& options) : random_(options.seed) {
+FakeCloudData::FakeCloudData(const Options& options) : random_(options.seed), clipsPerShot_(options.clipsPerShot) {
     const FakeTime lastMorning =
         FakeTime::Local(options.lastYear, options.lastMonth, options.lastDay, 8, 0, 0, ServiceOffsetMinutes);
     const int days = std::max(1, options.days);
@@ -175,7 +175,7 @@ FakeShot& FakeCloudData::AddShot(const FakeTime& uploaded) {
     if (Pick(0, 3) != 0) shot.published = uploaded.Plus(Pick(60, 900));
     shot.proxyForm = Pick(0, 1) == 0;
 
-    const int clipCount = Pick(1, 4);
+    const int clipCount = clipsPerShot_ > 0 ? clipsPerShot_ : Pick(1, 4);
     int64_t offset = 0;
     for (int index = 0; index < clipCount; ++index) {
         FakeClip clip;

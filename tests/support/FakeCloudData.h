@@ -93,6 +93,10 @@ struct FakeShot {
     // the recorded essence, and the main media is a "VIDEO" file.
     bool proxyForm = true;
     std::vector<FakeClip> clips;  // in shot order: Top is the first, Previous/Next chain them
+    // The entry's title when set (any text a service might send), else the number.
+    std::optional<std::string> title;
+    // Memo texts after the first one ("media: <media> id: <number>").
+    std::vector<std::string> memos;
 
     int64_t DurationFrames() const;
 };
@@ -193,6 +197,8 @@ public:
         int lastYear = 2024;
         int lastMonth = 5;
         int lastDay = 10;
+        // Clips of every shot; 0: 1 to 4, picked per shot.
+        int clipsPerShot = 0;
     };
 
     explicit FakeCloudData(const Options& options);
@@ -242,6 +248,7 @@ private:
     std::string Hex(int digits);
 
     std::mt19937 random_;
+    int clipsPerShot_ = 0;
     int32_t nextShotNumber_ = 1001;
     int32_t nextClipNumber_ = 5001;
 };

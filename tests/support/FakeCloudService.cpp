@@ -193,7 +193,9 @@ void WriteClipMain(tinyxml2::XMLNode* parent, const FakeShot& shot, size_t index
     Add(device, "SerialNo.", "SN-" + std::to_string(shot.number));
     Add(device, "ModelName", "FAKE-CAM 1");
     Add(Child(Child(metadata, "Shoot"), "Location"), "Source", "GPS");
-    Add(Add(Add(metadata, "MemoList"), "Memo"), "Text", "media: " + shot.media + " id: " + std::to_string(shot.number));
+    XMLElement* memos = Add(metadata, "MemoList");
+    Add(Add(memos, "Memo"), "Text", "media: " + shot.media + " id: " + std::to_string(shot.number));
+    for (const std::string& memo : shot.memos) Add(Add(memos, "Memo"), "Text", memo);
     if (!shot.proxyForm) return;
     XMLElement* proxy = Add(metadata, "Proxy");
     Add(proxy, "ProxyFormat", "MP4");
@@ -311,12 +313,12 @@ void FakeCloudService::RegisterRoutes() {
     });
     Rest("GET", "/rest/clips_metadata/*", [this](const RecordedRequest&, const Matched& matched) {
         const std::optional<int32_t> clip = Number(matched[0]);
-        return Answer(FakeRoute::ClipMetadata, 0, "",
+        return Answer(FakeRoute::ClipMetadata, 0, matched[0],
                       [&] { return clip ? ClipMetadataDocument(*clip) : ErrorAnswer(404); });
     });
     Rest("PUT", "/rest/clips_metadata/*", [this](const RecordedRequest& request, const Matched& matched) {
         const std::optional<int32_t> clip = Number(matched[0]);
-        return Answer(FakeRoute::ClipMetadata, 0, "",
+        return Answer(FakeRoute::ClipMetadata, 0, matched[0],
                       [&] { return clip ? StoreClipMetadata(*clip, request.body) : ErrorAnswer(404); });
     });
     Rest("POST", "/rest/trafficreport", [this](const RecordedRequest& request, const Matched&) {
@@ -515,7 +517,7 @@ HttpRoute FakeCloudService::ShotFeed(const Query& query) const {
     for (const FakeShot* shot : PageOf(shots, page, options_.shotsPerPage)) {
         const FakeClip& top = shot->clips.front();
         XMLElement* entry = Add(feed, "entry");
-        Add(entry, "title", std::to_string(shot->number));
+        Add(entry, "title", shot->title.value_or(std::to_string(shot->number)));
         for (const FakeFile& file : top.files) {
             if (file.kind == "PROXY" || file.kind == "VIDEO") {
                 AddLink(entry, "link", "enclosure", FileUrl(top.number, file), file.name, file.mediaType);

@@ -112,7 +112,8 @@ struct FakeFault {
 };
 
 // Where a fault applies: a route, one page of its feed (0: every page) or one
-// of its files by name ("": every file).
+// of its files by name ("": every file). The clip metadata route names its
+// files by clip number ("5003").
 struct FakeFaultPlace {
     FakeFaultPlace(FakeRoute route, int32_t page = 0, std::string file = {})
         : route(route), page(page), file(std::move(file)) {}

@@ -33,6 +33,15 @@ void FakeAppController::ClearCalls() {
     calls_.clear();
 }
 
+HRESULT FakeAppController::Lookup(const std::map<int64_t, std::string>& paths, int64_t shotID, std::string& path) {
+    const auto found = paths.find(shotID);
+    if (found == paths.end()) {
+        return S_FALSE;
+    }
+    path = found->second;
+    return S_OK;
+}
+
 HRESULT FakeAppController::Next(std::deque<HRESULT>& results) {
     if (results.empty()) {
         return S_OK;
@@ -42,9 +51,10 @@ HRESULT FakeAppController::Next(std::deque<HRESULT>& results) {
     return result;
 }
 
-HRESULT FakeAppController::SetApplicationSettings(const ApplicationSettings&) {
+HRESULT FakeAppController::SetApplicationSettings(const ApplicationSettings& settings) {
     Record("SetApplicationSettings");
-    return S_OK;
+    applicationSettings.push_back(settings);
+    return setApplicationSettingsResult;
 }
 
 HRESULT FakeAppController::SetNetworkSettings(const NetworkSettings& settings) {
@@ -69,8 +79,9 @@ bool FakeAppController::Stop(uint32_t) {
     return true;
 }
 
-HRESULT FakeAppController::RequestShotListUpdate(const ShotListRequest&) {
+HRESULT FakeAppController::RequestShotListUpdate(const ShotListRequest& request) {
     Record("RequestShotListUpdate");
+    shotListRequests.push_back(request);
     return S_OK;
 }
 
@@ -79,8 +90,9 @@ bool FakeAppController::IsShotListUpdating() {
     return shotListUpdating;
 }
 
-HRESULT FakeAppController::RequestDownloadedShotListUpdate(const ShotListRequest&) {
+HRESULT FakeAppController::RequestDownloadedShotListUpdate(const ShotListRequest& request) {
     Record("RequestDownloadedShotListUpdate");
+    downloadedListRequests.push_back(request);
     return S_OK;
 }
 
@@ -99,13 +111,16 @@ bool FakeAppController::IsDownloadRunning() {
     return downloadRunning;
 }
 
-HRESULT FakeAppController::StartShotDownload(int32_t, bool) {
+HRESULT FakeAppController::StartShotDownload(int32_t shotNum, bool resume) {
     Record("StartShotDownload");
-    return S_OK;
+    shotDownloads.emplace_back(shotNum, resume);
+    const auto result = shotDownloadResults.find(shotNum);
+    return result == shotDownloadResults.end() ? S_OK : result->second;
 }
 
-HRESULT FakeAppController::SuspendShotDownload(int32_t) {
+HRESULT FakeAppController::SuspendShotDownload(int32_t shotNum) {
     Record("SuspendShotDownload");
+    suspendedShots.push_back(shotNum);
     return S_OK;
 }
 
@@ -124,8 +139,9 @@ bool FakeAppController::IsCombineInProgress() {
     return combineInProgress;
 }
 
-HRESULT FakeAppController::CombineShot(int64_t, bool) {
+HRESULT FakeAppController::CombineShot(int64_t shotID, bool force) {
     Record("CombineShot");
+    combineRequests.emplace_back(shotID, force);
     return S_OK;
 }
 
@@ -144,18 +160,24 @@ bool FakeAppController::IsTranscodeInProgress() {
     return transcodeInProgress;
 }
 
-HRESULT FakeAppController::TranscodeShot(int64_t, int32_t) {
+HRESULT FakeAppController::TranscodeShot(int64_t shotID, int32_t format) {
     Record("TranscodeShot");
+    transcodeRequests.emplace_back(shotID, format);
     return S_OK;
 }
 
-HRESULT FakeAppController::ClearDatabase(const Model::DateTimeOffset*, const Model::DateTimeOffset*) {
+HRESULT FakeAppController::ClearDatabase(const Model::DateTimeOffset* from, const Model::DateTimeOffset* to) {
     Record("ClearDatabase");
+    const auto bound = [](const Model::DateTimeOffset* value) {
+        return value != nullptr ? std::optional<Model::DateTimeOffset>(*value) : std::nullopt;
+    };
+    clearedRanges.push_back({bound(from), bound(to)});
     return S_OK;
 }
 
-HRESULT FakeAppController::DeleteDownloadedShots(std::vector<ShotInfo>) {
+HRESULT FakeAppController::DeleteDownloadedShots(std::vector<ShotInfo> shots) {
     Record("DeleteDownloadedShots");
+    deletedShots.push_back(std::move(shots));
     return S_OK;
 }
 
@@ -169,34 +191,48 @@ HRESULT FakeAppController::RequestAllDataDelete() {
     return S_OK;
 }
 
-HRESULT FakeAppController::SetShotMetadata(int32_t, const ShotMetadataUpdateInfo&) {
+HRESULT FakeAppController::SetShotMetadata(int32_t shotNum, const ShotMetadataUpdateInfo& updateInfo) {
     Record("SetShotMetadata");
-    return S_OK;
+    savedMetadata.emplace_back(shotNum, updateInfo);
+    return saveMetadataResult;
 }
 
-HRESULT FakeAppController::GetShotMetadata(int32_t, ShotMetadata*) {
+HRESULT FakeAppController::GetShotMetadata(int32_t, ShotMetadata* metadata) {
     Record("GetShotMetadata");
+    if (shotMetadataResult == S_OK) {
+        *metadata = shotMetadata;
+    }
+    return shotMetadataResult;
+}
+
+HRESULT FakeAppController::GetShotClipFilePaths(int32_t shotNum, std::vector<std::string>& paths) {
+    Record("GetShotClipFilePaths");
+    const auto found = shotClipFilePaths.find(shotNum);
+    if (found == shotClipFilePaths.end()) {
+        return S_FALSE;
+    }
+    paths = found->second;
     return S_OK;
 }
 
-HRESULT FakeAppController::GetShotClipFilePaths(int32_t, std::vector<std::string>&) {
-    Record("GetShotClipFilePaths");
-    return S_FALSE;
-}
-
-HRESULT FakeAppController::GetShotDirectoryPath(int32_t, std::string&) {
+HRESULT FakeAppController::GetShotDirectoryPath(int32_t shotNum, std::string& path) {
     Record("GetShotDirectoryPath");
-    return S_FALSE;
+    const auto found = shotDirectoryPaths.find(shotNum);
+    if (found == shotDirectoryPaths.end()) {
+        return S_FALSE;
+    }
+    path = found->second;
+    return S_OK;
 }
 
-HRESULT FakeAppController::GetShotFolderPath(int64_t, std::string&) {
+HRESULT FakeAppController::GetShotFolderPath(int64_t shotID, std::string& path) {
     Record("GetShotFolderPath");
-    return S_FALSE;
+    return Lookup(shotFolderPaths, shotID, path);
 }
 
-HRESULT FakeAppController::GetCombinedFilePath(int64_t, std::string&) {
+HRESULT FakeAppController::GetCombinedFilePath(int64_t shotID, std::string& path) {
     Record("GetCombinedFilePath");
-    return S_FALSE;
+    return Lookup(combinedFilePaths, shotID, path);
 }
 
 HRESULT FakeAppController::GetTranscodeFolderPath(int64_t, std::string&) {

@@ -3,8 +3,11 @@
 #include <QThread>
 #include <atomic>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/IAppController.h"
@@ -34,6 +37,17 @@ public:
     std::deque<HRESULT> stopTranscodeResults;
     HRESULT logDirectoryResult = S_OK;
     std::string logDirectoryPath;
+    // The status monitor's calls: what they carried and what they answer.
+    std::vector<ShotListRequest> shotListRequests;
+    std::vector<std::pair<int32_t, bool>> shotDownloads;  // shot number, resume
+    std::map<int32_t, HRESULT> shotDownloadResults;       // S_OK for a shot not in it
+    std::vector<int32_t> suspendedShots;
+    HRESULT shotMetadataResult = S_OK;
+    ShotMetadata shotMetadata;
+    std::vector<std::pair<int32_t, ShotMetadataUpdateInfo>> savedMetadata;
+    HRESULT saveMetadataResult = S_OK;
+    std::map<int32_t, std::vector<std::string>> shotClipFilePaths;
+    std::map<int32_t, std::string> shotDirectoryPaths;  // S_FALSE for a shot not in it
 
     std::vector<Call> Calls() const;
     std::vector<std::string> CallNames() const;
@@ -42,6 +56,23 @@ public:
     // The settings of every SetNetworkSettings and the flag of every Login, in order.
     std::vector<NetworkSettings> networkSettings;
     std::vector<bool> loginOnlyFlags;
+
+    // What the download monitor and the application settings panel send, in
+    // order, and what they are answered. GUI thread only.
+    HRESULT setApplicationSettingsResult = S_OK;
+    std::vector<ApplicationSettings> applicationSettings;
+    std::vector<ShotListRequest> downloadedListRequests;
+    std::vector<std::pair<int64_t, bool>> combineRequests;    // shot id, force
+    std::vector<std::pair<int64_t, int32_t>> transcodeRequests;  // shot id, format
+    std::vector<std::vector<ShotInfo>> deletedShots;
+    struct ClearedRange {
+        std::optional<Model::DateTimeOffset> from;
+        std::optional<Model::DateTimeOffset> to;
+    };
+    std::vector<ClearedRange> clearedRanges;
+    // The paths the look-ups answer by shot id; S_FALSE for any other shot.
+    std::map<int64_t, std::string> shotFolderPaths;
+    std::map<int64_t, std::string> combinedFilePaths;
 
     HRESULT SetApplicationSettings(const ApplicationSettings& settings) override;
     HRESULT SetNetworkSettings(const NetworkSettings& settings) override;
@@ -81,6 +112,7 @@ public:
 private:
     void Record(const std::string& name);
     static HRESULT Next(std::deque<HRESULT>& results);
+    static HRESULT Lookup(const std::map<int64_t, std::string>& paths, int64_t shotID, std::string& path);
 
     mutable std::mutex mutex_;
     std::vector<Call> calls_;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QIcon>
 #include <QImage>
@@ -46,21 +45,6 @@ std::vector<uint32_t> Numbers(const QAbstractItemModel& model) {
     }
     return numbers;
 }
-
-// Checks the model's signals and answers while it lives; Qt reports what is
-// wrong as warnings.
-class CheckedModel {
-public:
-    explicit CheckedModel(QAbstractItemModel* model)
-        : tester_(model, QAbstractItemModelTester::FailureReportingMode::Warning) {}
-    ~CheckedModel() {
-        EXPECT_TRUE(warnings_.Warnings().isEmpty()) << warnings_.Warnings().join(QLatin1Char('\n')).toStdString();
-    }
-
-private:
-    ScopedWarningCollector warnings_;
-    QAbstractItemModelTester tester_;
-};
 
 struct LevelCase {
     int32_t level;

@@ -1,6 +1,8 @@
-// Pictures of the main window with each of the network settings, support
-// and log panels, in English and Japanese, for a person to look at: the run
-// writes them to <build>/screenshots (main_window_network_settings_en.png,
+// Pictures of the main window with each of the download monitor, application
+// settings, network settings, support and log panels, in English and
+// Japanese, for a person to look at: the run writes them to
+// <build>/screenshots (main_window_download_monitor_en.png,
+// main_window_app_settings_en.png, main_window_network_settings_en.png,
 // main_window_support_info_en.png, main_window_log_en.png, and the same
 // with _ja).
 
@@ -9,6 +11,8 @@
 #include <QApplication>
 #include <QTableView>
 #include <QTest>
+#include <string>
+#include <vector>
 
 #include "app/core/ConfigurationKeys.h"
 #include "framework/logging/LoggerHelper.h"
@@ -36,6 +40,8 @@ void FillConfiguration(TestConfiguration& configuration) {
 
 TEST(Screenshots, MainWindowWithEachPanelInBothLanguages) {
     const std::pair<PanelType, const char*> panels[] = {
+        {PanelType::DownloadMonitor, "download_monitor"},
+        {PanelType::AppSetting, "app_settings"},
         {PanelType::NetworkSetting, "network_settings"},
         {PanelType::SupportInfo, "support_info"},
         {PanelType::Log, "log"},
@@ -61,6 +67,21 @@ TEST(Screenshots, MainWindowWithEachPanelInBothLanguages) {
         logger.At(__FILE__, __LINE__)
             .Warning("Failed to delete work directory.(0x%08X) : Path=%s", 0x80004005u, "/srv/media/temp");
         logger.At(__FILE__, __LINE__).Error("[0x%08X] Failed to login server.", 0xA0050022u);
+        std::vector<ShotInfo> downloaded(3);
+        for (size_t index = 0; index < downloaded.size(); ++index) {
+            ShotInfo& shot = downloaded[index];
+            shot.shotID = static_cast<int64_t>(index) + 1;
+            shot.status = index == 2 ? ShotStatus::Error : ShotStatus::Combined;
+            shot.combineStatus = index == 0;
+            shot.uploadDate = "2024-05-0" + std::to_string(index + 1) + "T10:15:00+09:00";
+            shot.metadata.author = "newsroom-07";
+            shot.metadata.media = "Card A";
+            shot.metadata.userClipName = "Harbour " + std::to_string(index + 1);
+            shot.metadata.frameRateNumerator = 30000;
+            shot.metadata.frameRateDenominator = 1001;
+        }
+        view.View().UpdateDownloadedShotList(&downloaded);
+
         auto* table = window.findChild<QTableView*>(QStringLiteral("logView"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 4; }, kPatienceMs));
 

@@ -90,6 +90,8 @@ struct PeriodCase {
     const char* period;
 };
 
+void PrintTo(const PeriodCase& c, std::ostream* out) { *out << c.name; }
+
 class AutoDownloadPeriodTest : public ::testing::TestWithParam<PeriodCase> {};
 
 TEST_P(AutoDownloadPeriodTest, HeaderShowsTheConfiguredRange) {
@@ -129,6 +131,8 @@ struct StopCase {
     bool refreshed;  // the window shows the button that is true now
 };
 
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
 class StopLoopTest : public MainWindowTest, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(StopLoopTest, EndsAndShowsTheButtonThatIsTrueNow) {
@@ -165,6 +169,8 @@ struct StartCase {
     HRESULT result;
     const char* message;  // empty: none
 };
+
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
 
 class StartButtonTest : public MainWindowTest, public ::testing::WithParamInterface<StartCase> {};
 
@@ -213,6 +219,8 @@ struct PopupCase {
     const char* title;
     QMessageBox::Icon icon;
 };
+
+void PrintTo(const PopupCase& c, std::ostream* out) { *out << c.name; }
 
 class PopupMessageTest : public MainWindowTest, public ::testing::WithParamInterface<PopupCase> {};
 
@@ -339,6 +347,8 @@ struct CloseCase {
     int combineStopCalls;
     int transcodeStopCalls;
 };
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
 
 class CloseTest : public MainWindowTest, public ::testing::WithParamInterface<CloseCase> {
 protected:

@@ -76,6 +76,8 @@ struct EnablingCase {
     const char* systemProxyLook;
 };
 
+void PrintTo(const EnablingCase& c, std::ostream* out) { *out << c.name; }
+
 class ProxyEnablingTest : public NetworkSettingPanelTest, public ::testing::WithParamInterface<EnablingCase> {
 protected:
     void ExpectEnabling(const EnablingCase& c) {
@@ -137,6 +139,8 @@ struct ApplyCase {
     const char* urlAfterwards;  // in the configuration and, when saved, in the user file
     bool saved;
 };
+
+void PrintTo(const ApplyCase& c, std::ostream* out) { *out << c.name; }
 
 class ApplyTest : public NetworkSettingPanelTest, public ::testing::WithParamInterface<ApplyCase> {};
 

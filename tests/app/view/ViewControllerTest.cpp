@@ -168,6 +168,8 @@ struct SlotCase {
     bool answers = false;
 };
 
+void PrintTo(const SlotCase& c, std::ostream* out) { *out << c.name; }
+
 std::ostream& operator<<(std::ostream& out, const SlotCase& c) { return out << c.name; }
 
 const SlotCase kSlotCases[] = {

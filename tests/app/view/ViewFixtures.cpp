@@ -139,15 +139,18 @@ PanelFactory OnlyProgramPanel(PanelType only) {
     };
 }
 
-ViewHarness::ViewHarness(PanelFactory createPanel)
+ViewHarness::ViewHarness(PanelFactory createPanel, IAppController* appController)
     : log([this](uint32_t level, const quenna::logging::LogTime& time, const char* category, const char* message) {
           if (ViewController* view = logTarget_.load()) {
               const int dateTime[6] = {time.year, time.month, time.day, time.hour, time.minute, time.second};
               view->AddLog(static_cast<int>(level), dateTime, category, message);
           }
-      }) {
+      }),
+      appController_(appController) {
     ViewContext context;
-    context.appController = [this]() -> IAppController& { return controller; };
+    context.appController = [this]() -> IAppController& {
+        return appController_ != nullptr ? *appController_ : controller;
+    };
     context.productTitle = QStringLiteral("Corvane Lite");
     context.versionText = QStringLiteral("1.2.3");
     context.saveUserConfiguration = [this] { return configuration.Save(); };

@@ -143,10 +143,11 @@ PanelFactory OnlyProgramPanel(PanelType id);
 // A view controller over a fake controller, a test configuration and a test
 // log, with "Corvane Lite" version "1.2.3". Every log line also goes to the
 // view controller's AddLog, as the application controller hands them on. The
-// window is made by OpenWindow.
+// window is made by OpenWindow. A test that needs the real application
+// controller passes it (not owned) instead of the fake.
 class ViewHarness {
 public:
-    explicit ViewHarness(PanelFactory createPanel = CreateProgramPanel);
+    explicit ViewHarness(PanelFactory createPanel = CreateProgramPanel, IAppController* appController = nullptr);
     ~ViewHarness();
 
     ViewController& View() { return *view_; }
@@ -163,6 +164,7 @@ public:
     TestLog log;
 
 private:
+    IAppController* const appController_;
     std::unique_ptr<ViewController> view_;
     // What the log hands its lines to; null while there is no view controller.
     std::atomic<ViewController*> logTarget_{nullptr};

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,6 +50,23 @@ public:
     ScopedWarningCollector& operator=(const ScopedWarningCollector&) = delete;
 
     const QStringList& Warnings() const;
+};
+
+// Checks the model's signals and answers while it lives; Qt reports what is
+// wrong as warnings, and the test fails on any.
+class CheckedModel {
+public:
+    explicit CheckedModel(QAbstractItemModel* model)
+        : tester_(model, QAbstractItemModelTester::FailureReportingMode::Warning) {}
+    ~CheckedModel() {
+        EXPECT_TRUE(warnings_.Warnings().isEmpty()) << warnings_.Warnings().join(QLatin1Char('\n')).toStdString();
+    }
+    CheckedModel(const CheckedModel&) = delete;
+    CheckedModel& operator=(const CheckedModel&) = delete;
+
+private:
+    ScopedWarningCollector warnings_;
+    QAbstractItemModelTester tester_;
 };
 
 // A file of the source tree, relative to its top.

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "app/view/FormStyle.h"
@@ -163,14 +164,34 @@ TEST(InstallComboToolTips, EveryComboBelowTheRootShowsItsTextAfterItsFirstChange
     auto* first = new QComboBox(&root);
     auto* second = new QComboBox(nested);
     for (QComboBox* combo : {first, second}) {
-        combo->addItems({"one", "two"});
+        combo->addItems({"one", "two", "<b>three</b> & four"});
     }
     InstallComboToolTips(&root);
     EXPECT_TRUE(first->toolTip().isEmpty());
+    // Items can be service texts: the tooltip shows them as they are, never as markup.
+    const auto shown = [](const QComboBox* combo) {
+        QTextDocument document;
+        document.setHtml(combo->toolTip());
+        return document.toPlainText();
+    };
     first->setCurrentIndex(1);
     second->setCurrentIndex(1);
-    EXPECT_EQ(first->toolTip(), QStringLiteral("two"));
-    EXPECT_EQ(second->toolTip(), QStringLiteral("two"));
+    EXPECT_EQ(shown(first), QStringLiteral("two"));
+    EXPECT_EQ(shown(second), QStringLiteral("two"));
+    first->setCurrentIndex(2);
+    EXPECT_EQ(shown(first), QStringLiteral("<b>three</b> & four"));
+}
+
+// Author and media names come from the service: markup in them is shown, not rendered.
+TEST(PlainTextToolTip, ShowsMarkupAsText) {
+    QWidget root;
+    auto* combo = new QComboBox(&root);
+    combo->addItems({"plain", "<b>bold</b> & <img src=x>"});
+    InstallComboToolTips(&root);
+    combo->setCurrentIndex(1);
+    EXPECT_TRUE(combo->toolTip().contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt; &amp; &lt;img src=x&gt;")))
+        << combo->toolTip().toStdString();
+    EXPECT_EQ(PlainTextToolTip(QStringLiteral("a < b")), QStringLiteral("a < b"));
 }
 
 TEST(SetFontPointSize, ChangesOnlyThePointSize) {

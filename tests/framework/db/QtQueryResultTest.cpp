@@ -12,12 +12,13 @@
 #include "framework/object/ResultCodes.h"
 #include "framework/object/TextBuffer.h"
 #include "framework/object/TextFormat.h"
+#include "tests/framework/db/DatabaseEngines.h"
 #include "tests/framework/db/DbTestSupport.h"
 #include "tests/support/TemporaryDirectory.h"
 
+namespace corvane::test {
 namespace {
 
-using corvane::test::Code;
 using quenna::ComPtr;
 using quenna::FormatText;
 using quenna::db::IDatabase;
@@ -93,18 +94,21 @@ std::vector<Getter> AllGetters() {
 
 const std::string NoRow = Code(quenna::QUENNA_E_DATABASE);  // no current row or column: the query had no error
 
-class QueryResult : public ::testing::Test {
+template <class Engine>
+class QueryResult : public EngineTest<Engine> {
 protected:
     void SetUp() override {
-        database_ = corvane::test::OpenSqlite(folder_.File("results.sqlite"));
+        EngineTest<Engine>::SetUp();
+        if (!this->Usable()) return;
+        database_ = this->Open(this->NewDatabase());
         ASSERT_TRUE(database_);
-        ASSERT_EQ(S_OK, database_->Execute("CREATE TABLE Item (id INTEGER, name TEXT)", nullptr));
-        ASSERT_EQ(S_OK, database_->Execute("INSERT INTO Item VALUES (1, 'one'), (2, 'two'), (3, 'three')", nullptr));
+        ASSERT_EQ(S_OK, this->database_->Execute("CREATE TABLE Item (id INTEGER, name TEXT)", nullptr));
+        ASSERT_EQ(S_OK, this->database_->Execute("INSERT INTO Item VALUES (1, 'one'), (2, 'two'), (3, 'three')", nullptr));
     }
 
     ComPtr<IQueryResult> Query(const char* sql) {
         ComPtr<IQueryResult> result;
-        EXPECT_EQ(S_OK, database_->Query(sql, result.Put())) << sql;
+        EXPECT_EQ(S_OK, this->database_->Query(sql, result.Put())) << sql;
         return result;
     }
 
@@ -115,55 +119,117 @@ protected:
         return SUCCEEDED(code) ? Text(id) : Code(code);
     }
 
-    corvane::test::TemporaryDirectory folder_;
     ComPtr<IDatabase> database_;
 };
 
-TEST_F(QueryResult, ReadsEachValueTypeWithEachGetterByNameAndByIndex) {
-    ASSERT_EQ(S_OK, database_->Execute(
-                        "CREATE TABLE Sample (zero INTEGER, small INTEGER, negative INTEGER, above31 INTEGER, "
-                        "above32 INTEGER, fraction REAL, word TEXT, missing TEXT, stamp DATETIME, day DATE)",
-                        nullptr));
-    ASSERT_EQ(S_OK, database_->Execute("INSERT INTO Sample VALUES (0, 42, -7, 3000000000, 5000000000, 2.5, 'text', "
-                                       "NULL, '2024-01-15 10:20:30', '2024-01-15')",
-                                       nullptr));
-    const std::string C = Code(quenna::QUENNA_E_DB_CONVERSION);
-    const struct {
-        const char* column;
-        // Int32, UInt32, Int64, UInt64, Bool, Double, Float, String, DateTime by name, DateTime by index
-        std::string expected[GetterCount + 1];
-    } cases[] = {
-        {"zero", {"0", "0", "0", "0", "false", C, C, C, C, C}},
-        {"small", {"42", "42", "42", "42", "true", C, C, C, C, C}},
-        {"negative", {"-7", C, "-7", C, "true", C, C, C, C, C}},
-        {"above31", {C, "3000000000", "3000000000", "3000000000", "true", C, C, C, C, C}},
-        {"above32", {C, C, "5000000000", "5000000000", "true", C, C, C, C, C}},
-        {"fraction", {C, C, C, C, C, "2.5", "2.5", C, C, C}},
-        {"word", {C, C, C, C, C, C, C, "text", C, C}},
-        {"missing", {C, C, C, C, C, C, C, "", C, C}},
-        {"stamp", {C, C, C, C, C, C, C, "2024-01-15 10:20:30", "2024-01-15 10:20:30", C}},
-        {"day", {C, C, C, C, C, C, C, "2024-01-15", "2024-01-15 00:00:00", C}},
+TYPED_TEST_SUITE(QueryResult, AllEngines, EngineName);
+
+// One column of a sample row: its SQL type and value, and what each getter
+// reads from it: Int32, UInt32, Int64, UInt64, Bool, Double, Float, String,
+// DateTime by name, DateTime by index.
+struct SampleColumn {
+    const char* name;
+    std::string type;
+    const char* value;
+    std::vector<std::string> expected;
+};
+
+const std::string C = Code(quenna::QUENNA_E_DB_CONVERSION);
+
+// What every engine reads alike: 64-bit integers at the edges of the
+// narrower getters, a real, a text and a missing text.
+std::vector<SampleColumn> CommonColumns(const std::string& integer, const std::string& real) {
+    return {
+        {"zero", integer, "0", {"0", "0", "0", "0", "false", C, C, C, C, C}},
+        {"small", integer, "42", {"42", "42", "42", "42", "true", C, C, C, C, C}},
+        {"negative", integer, "-7", {"-7", C, "-7", C, "true", C, C, C, C, C}},
+        {"above31", integer, "3000000000", {C, "3000000000", "3000000000", "3000000000", "true", C, C, C, C, C}},
+        {"above32", integer, "5000000000", {C, C, "5000000000", "5000000000", "true", C, C, C, C, C}},
+        {"fraction", real, "2.5", {C, C, C, C, C, "2.5", "2.5", C, C, C}},
+        {"word", "TEXT", "'text'", {C, C, C, C, C, C, C, "text", C, C}},
+        {"missing", "TEXT", "NULL", {C, C, C, C, C, C, C, "", C, C}},
     };
-    ComPtr<IQueryResult> result = Query("SELECT * FROM Sample");
+}
+
+// The servers keep dates and times as such; 32-bit integers and truth
+// values come as their own types.
+std::vector<SampleColumn> ServerColumns(const std::string& stamp) {
+    return {
+        {"stamp", stamp, "'2024-01-15 10:20:30'",
+         {C, C, C, C, C, C, C, C, "2024-01-15 10:20:30", "2024-01-15 10:20:30"}},
+        {"day", "DATE", "'2024-01-15'", {C, C, C, C, C, C, C, C, "2024-01-15 00:00:00", "2024-01-15 00:00:00"}},
+        {"small32", "INTEGER", "42", {"42", C, C, C, "true", C, C, C, C, C}},
+        {"negative32", "INTEGER", "-7", {"-7", C, C, C, "true", C, C, C, C, C}},
+    };
+}
+
+template <class Engine>
+std::vector<SampleColumn> SampleColumns();
+
+template <>
+std::vector<SampleColumn> SampleColumns<SqliteEngine>() {
+    std::vector<SampleColumn> columns = CommonColumns("INTEGER", "REAL");
+    // SQLite keeps date-times as text.
+    columns.push_back({"stamp", "DATETIME", "'2024-01-15 10:20:30'",
+                       {C, C, C, C, C, C, C, "2024-01-15 10:20:30", "2024-01-15 10:20:30", C}});
+    columns.push_back({"day", "DATE", "'2024-01-15'", {C, C, C, C, C, C, C, "2024-01-15", "2024-01-15 00:00:00", C}});
+    return columns;
+}
+
+template <>
+std::vector<SampleColumn> SampleColumns<PostgreSqlEngine>() {
+    std::vector<SampleColumn> columns = CommonColumns("BIGINT", "DOUBLE PRECISION");
+    for (SampleColumn& column : ServerColumns("TIMESTAMP")) columns.push_back(std::move(column));
+    columns.push_back({"clock", "TIME", "'10:20:30'", {C, C, C, C, C, C, C, C, C, "0000-00-00 10:20:30"}});
+    columns.push_back({"flag", "BOOLEAN", "TRUE", {C, C, C, C, C, C, C, C, C, C}});
+    return columns;
+}
+
+template <>
+std::vector<SampleColumn> SampleColumns<MySqlEngine>() {
+    std::vector<SampleColumn> columns = CommonColumns("BIGINT", "DOUBLE");
+    for (SampleColumn& column : ServerColumns("DATETIME")) columns.push_back(std::move(column));
+    // A time of this server may span more than a day: it comes as text.
+    columns.push_back({"clock", "TIME", "'10:20:30'", {C, C, C, C, C, C, C, "10:20:30", C, C}});
+    columns.push_back({"unsigned32", "INT UNSIGNED", "4000000000", {C, "4000000000", C, C, "true", C, C, C, C, C}});
+    columns.push_back({"unsigned64", "BIGINT UNSIGNED", "18446744073709551615",
+                       {C, C, C, "18446744073709551615", "true", C, C, C, C, C}});
+    return columns;
+}
+
+TYPED_TEST(QueryResult, ReadsEachValueTypeWithEachGetterByNameAndByIndex) {
+    const std::vector<SampleColumn> columns = SampleColumns<TypeParam>();
+    std::string create = "CREATE TABLE Sample (";
+    std::string insert = "INSERT INTO Sample VALUES (";
+    for (const SampleColumn& column : columns) {
+        const char* separator = &column == &columns.front() ? "" : ", ";
+        create += separator + std::string(column.name) + " " + column.type;
+        insert += separator + std::string(column.value);
+    }
+    ASSERT_EQ(S_OK, this->database_->Execute((create + ")").c_str(), nullptr)) << create;
+    ASSERT_EQ(S_OK, this->database_->Execute((insert + ")").c_str(), nullptr)) << insert;
+
+    ComPtr<IQueryResult> result = this->Query("SELECT * FROM Sample");
     ASSERT_TRUE(result);
     ASSERT_EQ(S_OK, result->MoveNext());
     const std::vector<Getter> getters = AllGetters();
-    for (int32_t index = 0; index < static_cast<int32_t>(std::size(cases)); ++index) {
-        const auto& c = cases[index];
+    for (int32_t index = 0; index < static_cast<int32_t>(columns.size()); ++index) {
+        const SampleColumn& c = columns[index];
+        ASSERT_EQ(static_cast<size_t>(GetterCount + 1), c.expected.size()) << c.name;
         for (int g = 0; g < GetterCount; ++g) {
             std::string byName;
             std::string byIndex;
-            getters[g].read(result.Get(), c.column, -1, false, byName);
+            getters[g].read(result.Get(), c.name, -1, false, byName);
             getters[g].read(result.Get(), nullptr, index, false, byIndex);
-            EXPECT_EQ(c.expected[g], byName) << getters[g].name << " by name of " << c.column;
+            EXPECT_EQ(c.expected[g], byName) << getters[g].name << " by name of " << c.name;
             EXPECT_EQ(c.expected[g == DateTime ? GetterCount : g], byIndex) << getters[g].name << " by index of "
-                                                                             << c.column;
+                                                                             << c.name;
         }
     }
 }
 
-TEST_F(QueryResult, ChecksArgumentsBeforeReading) {
-    ComPtr<IQueryResult> result = Query("SELECT id FROM Item");
+TYPED_TEST(QueryResult, ChecksArgumentsBeforeReading) {
+    ComPtr<IQueryResult> result = this->Query("SELECT id FROM Item");
     ASSERT_TRUE(result);
     const struct {
         const char* what;
@@ -195,49 +261,49 @@ TEST_F(QueryResult, ChecksArgumentsBeforeReading) {
     EXPECT_EQ(E_POINTER, result->GetRowCount(nullptr));
 }
 
-TEST_F(QueryResult, AMissingColumnOrNoCurrentRowGivesTheQuerysError) {
-    ComPtr<IQueryResult> result = Query("SELECT id, name FROM Item ORDER BY id");
+TYPED_TEST(QueryResult, AMissingColumnOrNoCurrentRowGivesTheQuerysError) {
+    ComPtr<IQueryResult> result = this->Query("SELECT id, name FROM Item ORDER BY id");
     ASSERT_TRUE(result);
-    EXPECT_EQ(NoRow, CurrentId(result.Get()));  // before the first row
+    EXPECT_EQ(NoRow, this->CurrentId(result.Get()));  // before the first row
     ASSERT_EQ(S_OK, result->MoveNext());
-    EXPECT_EQ("1", CurrentId(result.Get()));
+    EXPECT_EQ("1", this->CurrentId(result.Get()));
     int32_t value = 5;
     EXPECT_EQ(NoRow, Code(result->GetInt32ByName("missing", &value)));
     EXPECT_EQ(0, value);
     EXPECT_EQ(NoRow, Code(result->GetInt32ByIndex(2, &value)));
     ASSERT_EQ(S_OK, result->MoveLast());
     EXPECT_EQ(S_FALSE, result->MoveNext());
-    EXPECT_EQ(NoRow, CurrentId(result.Get()));  // after the last row
+    EXPECT_EQ(NoRow, this->CurrentId(result.Get()));  // after the last row
 }
 
-TEST_F(QueryResult, MovesOverTheRowsAndReportsWhenItRunsOut) {
-    ComPtr<IQueryResult> result = Query("SELECT id FROM Item ORDER BY id");
+TYPED_TEST(QueryResult, MovesOverTheRowsAndReportsWhenItRunsOut) {
+    ComPtr<IQueryResult> result = this->Query("SELECT id FROM Item ORDER BY id");
     ASSERT_TRUE(result);
     std::vector<std::string> seen;
-    while (result->MoveNext() == S_OK) seen.push_back(CurrentId(result.Get()));
+    while (result->MoveNext() == S_OK) seen.push_back(this->CurrentId(result.Get()));
     EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), seen);
     EXPECT_EQ(S_OK, result->MovePrevious());
-    EXPECT_EQ("3", CurrentId(result.Get()));
+    EXPECT_EQ("3", this->CurrentId(result.Get()));
     EXPECT_EQ(S_OK, result->MoveFirst());
-    EXPECT_EQ("1", CurrentId(result.Get()));
+    EXPECT_EQ("1", this->CurrentId(result.Get()));
     EXPECT_EQ(S_FALSE, result->MovePrevious());
     EXPECT_EQ(S_OK, result->MoveLast());
-    EXPECT_EQ("3", CurrentId(result.Get()));
+    EXPECT_EQ("3", this->CurrentId(result.Get()));
 
-    ComPtr<IQueryResult> empty = Query("SELECT id FROM Item WHERE id > 10");
+    ComPtr<IQueryResult> empty = this->Query("SELECT id FROM Item WHERE id > 10");
     ASSERT_TRUE(empty);
     int32_t count = 5;
     EXPECT_EQ(S_OK, empty->GetRowCount(&count));
     EXPECT_EQ(0, count);
-    EXPECT_EQ(NoRow, CurrentId(empty.Get()));
+    EXPECT_EQ(NoRow, this->CurrentId(empty.Get()));
     for (const auto move : {&IQueryResult::MoveNext, &IQueryResult::MovePrevious, &IQueryResult::MoveFirst,
                             &IQueryResult::MoveLast}) {
         EXPECT_EQ(S_FALSE, (empty.Get()->*move)());
     }
 }
 
-TEST_F(QueryResult, GetRowCountKeepsTheCursorWhereItWas) {
-    ComPtr<IQueryResult> result = Query("SELECT id FROM Item ORDER BY id");
+TYPED_TEST(QueryResult, GetRowCountKeepsTheCursorWhereItWas) {
+    ComPtr<IQueryResult> result = this->Query("SELECT id FROM Item ORDER BY id");
     ASSERT_TRUE(result);
     const struct {
         int moves;  // MoveNext calls before counting
@@ -255,14 +321,15 @@ TEST_F(QueryResult, GetRowCountKeepsTheCursorWhereItWas) {
         int32_t count = 0;
         EXPECT_EQ(S_OK, result->GetRowCount(&count));
         EXPECT_EQ(3, count);
-        EXPECT_EQ(c.afterCount, CurrentId(result.Get())) << c.moves;
+        EXPECT_EQ(c.afterCount, this->CurrentId(result.Get())) << c.moves;
         result->MoveNext();
-        EXPECT_EQ(c.afterNext, CurrentId(result.Get())) << c.moves;
+        EXPECT_EQ(c.afterNext, this->CurrentId(result.Get())) << c.moves;
     }
 }
 
-TEST_F(QueryResult, StringsFollowTheTextBufferConvention) {
-    ComPtr<IQueryResult> result = Query("SELECT 'Grüße' AS text, 'ab' || char(0) || 'cd' AS zero");
+TYPED_TEST(QueryResult, StringsFollowTheTextBufferConvention) {
+    ASSERT_EQ(S_OK, this->database_->Execute("INSERT INTO Item VALUES (4, 'Grüße')", nullptr));
+    ComPtr<IQueryResult> result = this->Query("SELECT name AS text FROM Item WHERE id = 4");
     ASSERT_TRUE(result);
     ASSERT_EQ(S_OK, result->MoveNext());
     const std::string expected = "Grüße";  // seven bytes of UTF-8
@@ -284,23 +351,34 @@ TEST_F(QueryResult, StringsFollowTheTextBufferConvention) {
     std::string small(expected.size(), 'x');
     EXPECT_EQ(E_OUTOFMEMORY, result->GetStringByName("text", small.data(), size - 1, &length));
     EXPECT_EQ(std::string(expected.size(), 'x'), small);
-
-    std::string text;
-    auto readSecond = [&](char* b, int32_t n, int32_t* o) { return result->GetStringByIndex(1, b, n, o); };
-    EXPECT_EQ(S_OK, quenna::ReadText(readSecond, text));
-    EXPECT_EQ("ab", text);  // up to the first zero character
 }
 
-TEST_F(QueryResult, KeepsItsDatabaseAliveAndKeepsALogManager) {
-    ComPtr<IQueryResult> result = Query("SELECT id FROM Item ORDER BY id");
+// Only SQLite keeps a zero character inside a text.
+TEST(SqliteQueryResult, StringsEndAtTheFirstZeroCharacter) {
+    TemporaryDirectory folder;
+    ComPtr<IDatabase> database = OpenSqlite(folder.File("zero.sqlite"));
+    ASSERT_TRUE(database);
+    ComPtr<IQueryResult> result;
+    ASSERT_EQ(S_OK, database->Query("SELECT 'ab' || char(0) || 'cd' AS zero", result.Put()));
+    ASSERT_EQ(S_OK, result->MoveNext());
+    std::string text;
+    auto read = [&](char* b, int32_t n, int32_t* o) { return result->GetStringByIndex(0, b, n, o); };
+    EXPECT_EQ(S_OK, quenna::ReadText(read, text));
+    EXPECT_EQ("ab", text);
+}
+
+TYPED_TEST(QueryResult, KeepsItsDatabaseAliveAndKeepsALogManager) {
+    ComPtr<IQueryResult> result = this->Query("SELECT id FROM Item ORDER BY id");
     ASSERT_TRUE(result);
-    database_.Reset();
+    this->database_.Reset();
     ASSERT_EQ(S_OK, result->MoveLast());
-    EXPECT_EQ("3", CurrentId(result.Get()));
+    EXPECT_EQ("3", this->CurrentId(result.Get()));
 
     ComPtr<quenna::logging::ISetLogManager> setter;
     ASSERT_EQ(S_OK, result.As(setter));
-    EXPECT_EQ(S_OK, setter->SetLogManager(nullptr));
+    result.Reset();
+    corvane::test::ExpectToHoldItsLogManager(std::move(setter));
 }
 
 }  // namespace
+}  // namespace corvane::test

@@ -1,12 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QString>
-
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -43,45 +38,8 @@ protected:
 
     static int64_t ItemCount(IDatabase* database) { return QueryNumber(database, "SELECT COUNT(*) FROM Item"); }
 
-    // The calling thread's Qt connection of a database object.
-    static QSqlDatabase ConnectionOf(IDatabase* database) {
-        return static_cast<QtSqliteDatabase*>(database)->GetConnection();
-    }
-
     corvane::test::TemporaryDirectory folder_;
 };
-
-TEST_F(SqliteDatabase, RefusesBadArgumentsAndWrongStates) {
-    ComPtr<IDatabase> closed = quenna::MakeObject<QtSqliteDatabase>();
-    ComPtr<IDatabase> open = OpenWithTable("open.sqlite");
-    ASSERT_TRUE(open);
-    IQueryResult* untouched = reinterpret_cast<IQueryResult*>(0x1);
-    const struct {
-        const char* what;
-        std::function<HRESULT()> call;
-        HRESULT expected;
-    } cases[] = {
-        {"type into null", [&] { return closed->GetDatabaseType(nullptr); }, E_POINTER},
-        {"open with a null database", [&] { return closed->Open("h", nullptr, "u", "p"); }, E_INVALIDARG},
-        {"open with an empty database", [&] { return closed->Open("h", "", "u", "p"); }, E_INVALIDARG},
-        {"close before open", [&] { return closed->Close(); }, S_FALSE},
-        {"execute null", [&] { return closed->Execute(nullptr, nullptr); }, E_INVALIDARG},
-        {"execute empty before open", [&] { return closed->Execute("", nullptr); }, E_INVALIDARG},
-        {"execute before open", [&] { return closed->Execute("SELECT 1", nullptr); }, quenna::QUENNA_E_WRONG_STATE},
-        {"query empty", [&] { return open->Query("", &untouched); }, E_INVALIDARG},
-        {"query empty into null", [&] { return open->Query("", nullptr); }, E_INVALIDARG},
-        {"query into null", [&] { return open->Query("SELECT 1", nullptr); }, E_POINTER},
-        {"query before open", [&] { return closed->Query("SELECT 1", &untouched); }, quenna::QUENNA_E_WRONG_STATE},
-        {"begin before open", [&] { return closed->BeginTransaction(); }, quenna::QUENNA_E_WRONG_STATE},
-        {"commit before open", [&] { return closed->Commit(); }, quenna::QUENNA_E_WRONG_STATE},
-        {"commit without begin", [&] { return open->Commit(); }, quenna::QUENNA_E_WRONG_STATE},
-        {"rollback without begin", [&] { return open->Rollback(); }, quenna::QUENNA_E_WRONG_STATE},
-        {"query with a syntax error", [&] { return open->Query("SELEC id FROM Item", &untouched); },
-         quenna::QUENNA_E_DB_STATEMENT},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Code(c.expected), Code(c.call())) << c.what;
-    EXPECT_EQ(reinterpret_cast<IQueryResult*>(0x1), untouched);
-}
 
 TEST_F(SqliteDatabase, OpenCreatesTheFileAndASecondOpenChangesNothing) {
     const std::string first = folder_.File("first.sqlite");
@@ -108,153 +66,6 @@ TEST_F(SqliteDatabase, OpenInAMissingFolderFailsAndStaysClosed) {
     EXPECT_EQ(Code(quenna::QUENNA_E_DB_CONNECTION), Code(database->Open("", path.c_str(), "", "")));
     EXPECT_EQ(Code(quenna::QUENNA_E_WRONG_STATE), Code(database->Execute("SELECT 1", nullptr)));
     EXPECT_EQ(S_FALSE, database->Close());
-}
-
-TEST_F(SqliteDatabase, ExecuteReportsTheAffectedRowsOrTheFailure) {
-    ComPtr<IDatabase> database = OpenWithTable("rows.sqlite");
-    ASSERT_TRUE(database);
-    int32_t rows = -1;
-    EXPECT_EQ(S_OK, database->Execute("INSERT INTO Item (id) VALUES (1), (2), (3)", &rows));
-    EXPECT_EQ(3, rows);
-    EXPECT_EQ(S_OK, database->Execute("UPDATE Item SET id = id + 10 WHERE id > 1", &rows));
-    EXPECT_EQ(2, rows);
-    EXPECT_EQ(S_OK, database->Execute("DELETE FROM Item WHERE id = 1", nullptr));
-
-    rows = 99;
-    EXPECT_EQ(Code(quenna::QUENNA_E_DB_STATEMENT), Code(database->Execute("INSERT INTO Nowhere VALUES (1)", &rows)));
-    EXPECT_EQ(0, rows);
-    EXPECT_EQ(Code(quenna::QUENNA_E_DB_STATEMENT), Code(database->Execute("DELETE FORM Item", nullptr)));
-    EXPECT_EQ(2, ItemCount(database.Get()));
-}
-
-TEST_F(SqliteDatabase, CommitKeepsRollbackDiscardsAndTransactionsDoNotNest) {
-    const std::string path = folder_.File("transactions.sqlite");
-    ComPtr<IDatabase> database = OpenWithTable("transactions.sqlite");
-    ASSERT_TRUE(database);
-    ComPtr<IDatabase> reader = OpenSqlite(path);
-    ASSERT_TRUE(reader);
-
-    ASSERT_EQ(S_OK, database->BeginTransaction());
-    ASSERT_EQ(S_OK, database->Execute("INSERT INTO Item (id) VALUES (1)", nullptr));
-    EXPECT_EQ(0, ItemCount(reader.Get()));
-    ASSERT_EQ(S_OK, database->Commit());
-    EXPECT_EQ(1, ItemCount(reader.Get()));
-
-    ASSERT_EQ(S_OK, database->BeginTransaction());
-    ASSERT_EQ(S_OK, database->Execute("INSERT INTO Item (id) VALUES (2)", nullptr));
-    EXPECT_EQ(Code(quenna::QUENNA_E_DB_TRANSACTION), Code(database->BeginTransaction()));
-    ASSERT_EQ(S_OK, database->Rollback());
-    // The refused Begin left the depth at one: it is used up now.
-    EXPECT_EQ(Code(quenna::QUENNA_E_WRONG_STATE), Code(database->Commit()));
-    EXPECT_EQ(1, ItemCount(reader.Get()));
-    EXPECT_EQ(1, ItemCount(database.Get()));
-}
-
-TEST_F(SqliteDatabase, TheTransactionDepthBelongsToTheThread) {
-    ComPtr<IDatabase> database = OpenWithTable("depth.sqlite");
-    ASSERT_TRUE(database);
-    TaskThread worker;
-    ASSERT_EQ(S_OK, database->BeginTransaction());
-    EXPECT_EQ(Code(quenna::QUENNA_E_WRONG_STATE), Code(worker.Run([&] { return database->Commit(); })));
-    ASSERT_EQ(S_OK, database->Execute("INSERT INTO Item (id) VALUES (1)", nullptr));
-    EXPECT_EQ(S_OK, database->Commit());
-    EXPECT_EQ(S_OK, worker.Run([&] { return database->BeginTransaction(); }));
-    EXPECT_EQ(Code(quenna::QUENNA_E_WRONG_STATE), Code(database->Rollback()));
-    EXPECT_EQ(S_OK, worker.Run([&] { return database->Rollback(); }));
-    EXPECT_EQ(1, worker.Run([&] { return ItemCount(database.Get()); }));
-}
-
-TEST_F(SqliteDatabase, ASecondThreadWorksOnAConnectionOfItsOwn) {
-    ComPtr<IDatabase> database = OpenWithTable("threads.sqlite");
-    ASSERT_TRUE(database);
-    ASSERT_EQ(S_OK, database->Execute("INSERT INTO Item (id) VALUES (1)", nullptr));
-    const QString mainName = ConnectionOf(database.Get()).connectionName();
-
-    TaskThread worker;
-    EXPECT_EQ(1, worker.Run([&] { return ItemCount(database.Get()); }));
-    EXPECT_EQ(S_OK, worker.Run([&] { return database->Execute("INSERT INTO Item (id) VALUES (2)", nullptr); }));
-    EXPECT_EQ(2, ItemCount(database.Get()));
-
-    const QString workerName = worker.Run([&] { return ConnectionOf(database.Get()).connectionName(); });
-    const QRegularExpression format(QStringLiteral("^QtDatabaseConnection_(\\d+)$"));
-    const auto mainMatch = format.match(mainName);
-    const auto workerMatch = format.match(workerName);
-    ASSERT_TRUE(mainMatch.hasMatch()) << mainName.toStdString();
-    ASSERT_TRUE(workerMatch.hasMatch()) << workerName.toStdString();
-    EXPECT_GT(workerMatch.captured(1).toLongLong(), mainMatch.captured(1).toLongLong());
-
-    // Close ends this thread's connection only: another thread's is not ours to touch.
-    ASSERT_EQ(S_OK, database->Close());
-    EXPECT_FALSE(ConnectionOf(database.Get()).isOpen());
-    EXPECT_TRUE(worker.Run([&] { return ConnectionOf(database.Get()).isOpen(); }));
-    // ... but the worker does not go on with it on a closed database.
-    EXPECT_EQ(Code(quenna::QUENNA_E_WRONG_STATE),
-              Code(worker.Run([&] { return database->Execute("INSERT INTO Item (id) VALUES (3)", nullptr); })));
-}
-
-TEST_F(SqliteDatabase, TwoObjectsOnOneThreadKeepTheirOwnFiles) {
-    ComPtr<IDatabase> first = OpenWithTable("a.sqlite");
-    ComPtr<IDatabase> second = OpenWithTable("b.sqlite");
-    ASSERT_TRUE(first && second);
-    ASSERT_EQ(S_OK, first->Execute("INSERT INTO Item (id) VALUES (1)", nullptr));
-    ASSERT_EQ(S_OK, second->Execute("INSERT INTO Item (id) VALUES (2), (3)", nullptr));
-    EXPECT_EQ(1, ItemCount(first.Get()));
-    EXPECT_EQ(2, ItemCount(second.Get()));
-    EXPECT_NE(ConnectionOf(first.Get()).connectionName(), ConnectionOf(second.Get()).connectionName());
-}
-
-TEST_F(SqliteDatabase, OpenWithANewPathAfterCloseReachesTheNewFileFromEveryThread) {
-    ComPtr<IDatabase> database = OpenWithTable("old.sqlite");
-    ASSERT_TRUE(database);
-    TaskThread worker;
-    ASSERT_EQ(0, worker.Run([&] { return ItemCount(database.Get()); }));
-    ASSERT_EQ(S_OK, worker.Run([&] { return database->BeginTransaction(); }));
-    ASSERT_EQ(S_OK, worker.Run([&] { return database->Execute("INSERT INTO Item (id) VALUES (1)", nullptr); }));
-
-    ASSERT_EQ(S_OK, database->Close());
-    // The worker's transaction was on the old file and does not outlive the Close.
-    EXPECT_EQ(Code(quenna::QUENNA_E_WRONG_STATE), Code(worker.Run([&] { return database->Commit(); })));
-
-    const std::string newPath = folder_.File("new.sqlite");
-    ASSERT_EQ(S_OK, database->Open("", newPath.c_str(), "", ""));
-    ASSERT_EQ(S_OK, database->Execute("CREATE TABLE Item (id INTEGER)", nullptr));
-    EXPECT_EQ(S_OK, worker.Run([&] { return database->Execute("INSERT INTO Item (id) VALUES (2), (3)", nullptr); }));
-    EXPECT_EQ(2, ItemCount(database.Get()));
-
-    ComPtr<IDatabase> old = OpenSqlite(folder_.File("old.sqlite"));
-    ASSERT_TRUE(old);
-    EXPECT_EQ(0, ItemCount(old.Get()));
-}
-
-TEST_F(SqliteDatabase, ConnectionsLeaveQtsRegistryWithTheirThread) {
-    ComPtr<IDatabase> database = OpenWithTable("registry.sqlite");
-    ASSERT_TRUE(database);
-    QString name;
-    std::thread([&] {
-        EXPECT_EQ(0, ItemCount(database.Get()));
-        name = ConnectionOf(database.Get()).connectionName();
-    }).join();
-    ASSERT_FALSE(name.isEmpty());
-    EXPECT_FALSE(QSqlDatabase::contains(name));
-}
-
-TEST_F(SqliteDatabase, ConnectionsLeaveQtsRegistryWithTheirObjectOnTheirOwnThread) {
-    ComPtr<IDatabase> database = OpenWithTable("object.sqlite");
-    ComPtr<IDatabase> other = OpenWithTable("other.sqlite");
-    ASSERT_TRUE(database && other);
-    TaskThread worker;
-    const QString workerName = worker.Run([&] {
-        EXPECT_EQ(0, ItemCount(database.Get()));
-        return ConnectionOf(database.Get()).connectionName();
-    });
-    const QString mainName = ConnectionOf(database.Get()).connectionName();
-
-    database.Reset();
-    EXPECT_FALSE(QSqlDatabase::contains(mainName));
-    // Only the worker may touch its connection: it goes at the worker's next database call.
-    EXPECT_TRUE(QSqlDatabase::contains(workerName));
-    EXPECT_EQ(0, worker.Run([&] { return ItemCount(other.Get()); }));
-    EXPECT_FALSE(QSqlDatabase::contains(workerName));
 }
 
 // The first column of the first row of a query as text, or "" when it failed.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -196,6 +198,8 @@ struct OriginCase {
     bool answered;
 };
 
+void PrintTo(const OriginCase& c, std::ostream* out) { *out << c.name; }
+
 class CredentialOrigin : public ::testing::TestWithParam<OriginCase> {};
 
 TEST_P(CredentialOrigin, AllowsTheSchemeHostAndPortOfTheUrl) {
@@ -243,6 +247,8 @@ struct UrlCase {
     const char* expected;
 };
 
+void PrintTo(const UrlCase& c, std::ostream* out) { *out << c.url << " " << c.expected; }
+
 class RequestUrlText : public ::testing::TestWithParam<UrlCase> {};
 
 TEST_P(RequestUrlText, EncodesNamesAndValuesAndJoinsTheQuery) {
@@ -269,7 +275,15 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"http://h/a", {{"q", "-._~"}}, "http://h/a?q=-._~"},
         UrlCase{"http://h/a?page=1", {{"q", "x"}}, "http://h/a?page=1&q=x"},
         UrlCase{"http://h/a?", {{"q", "x"}}, "http://h/a?q=x"},
-        UrlCase{"http://h/a#part", {{"q", "x"}}, "http://h/a?q=x#part"}));
+        UrlCase{"http://h/a#part", {{"q", "x"}}, "http://h/a?q=x#part"}),
+    [](const auto& info) {
+        // The expected text, its letters and digits only, and the row number.
+        std::string name;
+        for (const char* c = info.param.expected + std::strlen("http://"); *c != '\0'; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        }
+        return name + "_" + std::to_string(info.index);
+    });
 
 TEST(RequestUrlText, EmptyUrlIsRefused) {
     auto request = MakeObject<HttpRequest>(HttpMethodGet);

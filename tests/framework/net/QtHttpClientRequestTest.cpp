@@ -77,6 +77,8 @@ struct StatusCase {
     const char* reason;
 };
 
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.status << " " << c.reason; }
+
 class HttpClientStatusTest : public HttpClientTest, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(HttpClientStatusTest, AnswersWithTheStatusCodeOfItsReply) {
@@ -95,11 +97,26 @@ TEST_P(HttpClientStatusTest, AnswersWithTheStatusCodeOfItsReply) {
 
 INSTANTIATE_TEST_SUITE_P(Statuses, HttpClientStatusTest,
                          ::testing::Values(StatusCase{200, S_OK, "OK"}, StatusCase{201, S_OK, "Created"},
+                                           StatusCase{403, QUENNA_E_NET_CONTENT_ACCESS_DENIED, "Forbidden"},
                                            StatusCase{404, QUENNA_E_NET_CONTENT_NOT_FOUND, "Not Found"},
+                                           StatusCase{405, QUENNA_E_NET_CONTENT_OPERATION_NOT_PERMITTED,
+                                                      "Method Not Allowed"},
+                                           StatusCase{409, QUENNA_E_NET_CONTENT_CONFLICT, "Conflict"},
+                                           StatusCase{410, QUENNA_E_NET_CONTENT_GONE, "Gone"},
                                            StatusCase{500, QUENNA_E_NET_INTERNAL_SERVER_ERROR,
                                                       "Internal Server Error"},
                                            StatusCase{503, QUENNA_E_NET_SERVICE_UNAVAILABLE,
-                                                      "Service Unavailable"}));
+                                                      "Service Unavailable"}),
+                         [](const auto& info) { return "Status" + std::to_string(info.param.status); });
+
+TEST_F(HttpClientTest, ARedirectLoopEndsWithTooManyRedirects) {
+    HttpRoute loop = TextRoute("moved", 302);
+    loop.headers = {{"Location", server_.Url("/loop")}};
+    server_.SetRoute("/loop", loop);
+    const Answer answer = Get(server_.Url("/loop"));
+    EXPECT_EQ(QUENNA_E_NET_TOO_MANY_REDIRECTS, answer.result) << Hex(answer.result);
+    EXPECT_GT(server_.Requests().size(), 1u);
+}
 
 TEST_F(HttpClientTest, KeepsOnlyTheFirstBytesOfALongErrorPage) {
     server_.SetRoute("/big-error", TextRoute(std::string(200 * 1024, 'e'), 500));

@@ -57,6 +57,8 @@ struct ListenerCase {
     HRESULT result;
 };
 
+void PrintTo(const ListenerCase& c, std::ostream* out) { *out << c.name; }
+
 class DownloadListenerResultTest : public HttpDownloadTest, public ::testing::WithParamInterface<ListenerCase> {};
 
 TEST_P(DownloadListenerResultTest, EndsTheTransferAndIsNotCalledAgain) {

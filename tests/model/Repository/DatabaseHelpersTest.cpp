@@ -109,24 +109,28 @@ protected:
     ComPtr<FakeDatabase> database_ = quenna::MakeObject<FakeDatabase>();
 };
 
-TEST_F(DatabaseTransactionTest, ScopeWithoutCommitRollsBackOnce) {
-    {
-        quenna::db::DatabaseTransaction transaction;
-        ASSERT_EQ(S_OK, transaction.Begin(database_.Get()));
-        EXPECT_EQ(1, database_->Depth());
+TEST_F(DatabaseTransactionTest, TheScopeRollsBackOnceWhatWasNotCommitted) {
+    const struct {
+        const char* name;
+        bool commit;
+        int rollbacks;
+    } cases[] = {
+        {"left without commit", false, 1},
+        {"committed", true, 0},
+    };
+    for (const auto& c : cases) {
+        database_->ClearCalls();
+        {
+            quenna::db::DatabaseTransaction transaction;
+            ASSERT_EQ(S_OK, transaction.Begin(database_.Get())) << c.name;
+            EXPECT_EQ(1, database_->Depth()) << c.name;
+            if (c.commit) {
+                ASSERT_EQ(S_OK, transaction.Commit()) << c.name;
+            }
+        }
+        EXPECT_EQ(c.rollbacks, database_->Count("Rollback")) << c.name;
+        EXPECT_EQ(0, database_->Depth()) << c.name;
     }
-    EXPECT_EQ(1, database_->Count("Rollback"));
-    EXPECT_EQ(0, database_->Depth());
-}
-
-TEST_F(DatabaseTransactionTest, CommittedTransactionIsNotRolledBack) {
-    {
-        quenna::db::DatabaseTransaction transaction;
-        ASSERT_EQ(S_OK, transaction.Begin(database_.Get()));
-        ASSERT_EQ(S_OK, transaction.Commit());
-    }
-    EXPECT_EQ(0, database_->Count("Rollback"));
-    EXPECT_EQ(0, database_->Depth());
 }
 
 TEST_F(DatabaseTransactionTest, ExplicitRollbackIsTheOnlyOne) {

@@ -29,6 +29,9 @@ using corvane::test::RecordValues;
 using quenna::ComPtr;
 using quenna::db::IDatabase;
 
+// The tables that hold a shot's rows.
+const char* const ShotRowTables[] = {"Shot", "Metadata", "Clip", "DownloadShot"};
+
 template <class I>
 ComPtr<I> As(IRepositoryData* record) {
     ComPtr<I> typed;
@@ -126,6 +129,8 @@ struct TableCase {
     HRESULT (*load)(IProxyRepository*, int64_t key, IRepositoryData** out);
     HRESULT (*update)(IProxyRepository*, int64_t key, IRepositoryData*, const int32_t* ids, int32_t count);
 };
+
+void PrintTo(const TableCase& c, std::ostream* out) { *out << c.name; }
 
 template <class I, class Load>
 HRESULT LoadAs(Load load, IRepositoryData** out) {
@@ -400,7 +405,7 @@ TEST_F(SqliteProxyTest, DeletingADayRangeTakesOnlyThoseShotsWithTheirRows) {
     }
 
     ASSERT_EQ(S_OK, repository_->DeleteShots(nullptr, nullptr));
-    for (const char* table : {"Shot", "Metadata", "Clip", "DownloadShot"}) EXPECT_EQ(0, Rows(table)) << table;
+    for (const char* table : ShotRowTables) EXPECT_EQ(0, Rows(table)) << table;
 }
 
 TEST_F(SqliteProxyTest, AFailedDeleteUndoesTheWholeOperation) {
@@ -418,7 +423,7 @@ TEST_F(SqliteProxyTest, AFailedDeleteUndoesTheWholeOperation) {
     EXPECT_EQ(refused, repository_->DeleteShots(&day, &day));
     EXPECT_EQ(refused, repository_->DeleteShots(nullptr, nullptr));
     EXPECT_EQ(refused, repository_->DeleteShot(id, ProxyMetadataType));
-    for (const char* table : {"Shot", "Metadata", "Clip", "DownloadShot"}) EXPECT_EQ(1, Rows(table)) << table;
+    for (const char* table : ShotRowTables) EXPECT_EQ(1, Rows(table)) << table;
 
     // The connection is usable afterwards: no transaction was left open.
     EXPECT_EQ(S_OK, repository_->DeleteShot(id, ProxyClipType));

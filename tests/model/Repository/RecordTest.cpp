@@ -427,42 +427,47 @@ TEST(ProxyRecords, AnswerTheirOwnInterfaceAndTheRecordInterface) {
     EXPECT_STREQ("A", name);
 }
 
-// The record classes take their properties from the column lists: every
-// column is a property of its kind's size, and nothing else is.
-TEST(ProxyRecords, EveryColumnIsAPropertyOfItsKind) {
+// The properties of each record, written from the record layouts and not
+// from the column lists the classes are made of: one letter per property id
+// from 1 on. I int64, i 32-bit number or status, B bool, T text, D date-time.
+// Every id reads back a value of its kind's size, and the next id is unknown.
+TEST(ProxyRecords, EveryPropertyIdHasItsKind) {
     const struct {
-        const TableDescriptor* table;
+        const char* name;
         std::function<ComPtr<IRepositoryData>()> make;
+        int32_t type;
+        const char* kinds;
     } records[] = {
-        {&ShotTable, [] { return ComPtr<IRepositoryData>(quenna::MakeObject<ProxyShotData>()); }},
-        {&MetadataTable, [] { return ComPtr<IRepositoryData>(quenna::MakeObject<ProxyMetadata>()); }},
-        {&ClipTable, [] { return ComPtr<IRepositoryData>(quenna::MakeObject<ProxyClipData>()); }},
-        {&DownloadShotTable, [] { return ComPtr<IRepositoryData>(quenna::MakeObject<ProxyDownloadShotData>()); }},
+        {"ProxyShotData", [] { return ComPtr<IRepositoryData>(quenna::MakeObject<ProxyShotData>()); }, 1,
+         "ITDIBiiTTTTTiiiiBiiTBTiiiiTB"},
+        {"ProxyMetadata", [] { return ComPtr<IRepositoryData>(quenna::MakeObject<ProxyMetadata>()); }, 2,
+         "IITTTTTTTTiiiBTiiiTTTBTTTTTTTTiiTTTTTTTT"},
+        {"ProxyClipData", [] { return ComPtr<IRepositoryData>(quenna::MakeObject<ProxyClipData>()); }, 3,
+         "IITiTTTIIiIIT"},
+        {"ProxyDownloadShotData",
+         [] { return ComPtr<IRepositoryData>(quenna::MakeObject<ProxyDownloadShotData>()); }, 4,
+         "IITTDIiiTTTTTiiiiBiiTBTiiiiiTTTiB"},
     };
-    const auto sizeOf = [](ColumnKind kind) {
+    const auto sizeOf = [](char kind) {
         switch (kind) {
-            case ColumnKind::Int64: return 8;
-            case ColumnKind::Text: return 1;  // the empty text and its terminator
-            case ColumnKind::DateTime: return 28;
-            case ColumnKind::Bool: return 1;
+            case 'I': return 8;
+            case 'T': return 1;  // the empty text and its terminator
+            case 'D': return 28;
+            case 'B': return 1;
             default: return 4;
         }
     };
-    const size_t expectedCounts[] = {28, 40, 13, 33};
-    for (size_t r = 0; r < std::size(records); ++r) {
-        const TableDescriptor& table = *records[r].table;
-        ComPtr<IRepositoryData> record = records[r].make();
-        ASSERT_EQ(expectedCounts[r], table.columnCount) << table.name;
-        EXPECT_EQ(table.recordType, record->GetType());
-        for (size_t i = 0; i < table.columnCount; ++i) {
-            const ColumnDescriptor& column = table.columns[i];
+    for (const auto& r : records) {
+        ComPtr<IRepositoryData> record = r.make();
+        EXPECT_EQ(r.type, record->GetType()) << r.name;
+        const int32_t count = static_cast<int32_t>(std::strlen(r.kinds));
+        for (int32_t id = 1; id <= count; ++id) {
             int32_t needed = 0;
-            ASSERT_EQ(S_OK, record->GetValue(column.id, nullptr, 0, &needed)) << table.name << "." << column.name;
-            EXPECT_EQ(sizeOf(column.kind), needed) << table.name << "." << column.name;
+            ASSERT_EQ(S_OK, record->GetValue(id, nullptr, 0, &needed)) << r.name << " id " << id;
+            EXPECT_EQ(sizeOf(r.kinds[id - 1]), needed) << r.name << " id " << id;
         }
         int32_t needed = 0;
-        EXPECT_EQ(E_INVALIDARG, record->GetValue(static_cast<int32_t>(table.columnCount) + 1, nullptr, 0, &needed))
-            << table.name;
+        EXPECT_EQ(E_INVALIDARG, record->GetValue(count + 1, nullptr, 0, &needed)) << r.name;
     }
 }
 

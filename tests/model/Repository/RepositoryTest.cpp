@@ -16,6 +16,7 @@
 #include "model/Repository/SecondaryInterfaces.h"
 #include "tests/model/Repository/FakeDatabase.h"
 #include "tests/model/Repository/ProxySchemaTexts.h"
+#include "tests/model/Repository/SecondarySchema.h"
 
 namespace {
 
@@ -216,20 +217,8 @@ TEST_F(RepositoryTest, CreateDataAsWithAForeignInterfaceDestroysTheRecord) {
 }
 
 // The secondary repositories: their tables, in order, and their records.
-struct SecondaryCase {
-    const char* name;
-    const GUID* classId;
-    std::vector<std::string> tables;
-    int32_t firstType;
-    int32_t lastType;
-};
-
-const SecondaryCase SecondaryCases[] = {
-    {"sequence", &CLSID_SequenceRepository,
-     {"Management", "Sequence", "VideoTrack", "VideoItem", "AudioTrack", "AudioItem", "Request"}, 5, 10},
-    {"high-resolution", &CLSID_HiResRepository, {"Management", "Media", "Shot", "Metadata", "Clip"}, 11, 14},
-    {"downloader", &CLSID_DownloaderRepository, {"Management", "Downloaddata"}, 15, 15},
-};
+using corvane::test::SecondaryRepositories;
+using corvane::test::SecondaryRepository;
 
 // The table name of a CREATE TABLE IF NOT EXISTS text.
 std::string TableOf(const std::string& statement) {
@@ -239,21 +228,21 @@ std::string TableOf(const std::string& statement) {
 }
 
 TEST(SecondaryRepositories, OpenCreatesTheirTablesInOrder) {
-    for (const SecondaryCase& c : SecondaryCases) {
+    for (const SecondaryRepository& c : SecondaryRepositories()) {
         ComPtr<FakeDatabase> database = quenna::MakeObject<FakeDatabase>();
         ComPtr<IRepository> repository = Create<IRepository>(*c.classId);
         repository->SetDatabase(database.Get());
         ASSERT_EQ(S_OK, repository->Open(nullptr, "other.sqlite", nullptr, nullptr)) << c.name;
         std::vector<std::string> tables;
         for (const std::string& statement : database->Statements()) tables.push_back(TableOf(statement));
-        EXPECT_EQ(c.tables, tables) << c.name;
+        EXPECT_EQ(corvane::test::TableNames(c), tables) << c.name;
         EXPECT_EQ(
             "CREATE TABLE IF NOT EXISTS Management(Name\t\tNVARCHAR(64)\tDEFAULT '',Version\tNVARCHAR(32)\tDEFAULT '')",
             database->Statements().front())
             << c.name;
 
         database->ClearCalls();
-        database->FailStatement("EXISTS " + c.tables.back() + "(", quenna::QUENNA_E_DB_STATEMENT);
+        database->FailStatement("EXISTS " + c.tables.back().name + "(", quenna::QUENNA_E_DB_STATEMENT);
         ASSERT_EQ(S_OK, repository->Close());
         EXPECT_EQ(quenna::QUENNA_E_DB_STATEMENT, repository->Open(nullptr, "other.sqlite", nullptr, nullptr));
         EXPECT_FALSE(database->IsOpen()) << c.name;
@@ -261,12 +250,12 @@ TEST(SecondaryRepositories, OpenCreatesTheirTablesInOrder) {
 }
 
 TEST(SecondaryRepositories, MakeTheirPropertylessRecords) {
-    for (const SecondaryCase& c : SecondaryCases) {
+    for (const SecondaryRepository& c : SecondaryRepositories()) {
         ComPtr<IRepository> repository = Create<IRepository>(*c.classId);
         for (int32_t type = 1; type <= 16; ++type) {
             ComPtr<IRepositoryData> record;
             const HRESULT result = repository->CreateData(type, record.Put());
-            if (type < c.firstType || type > c.lastType) {
+            if (type < c.firstRecordType || type > c.lastRecordType) {
                 EXPECT_EQ(E_INVALIDARG, result) << c.name << " type " << type;
                 continue;
             }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "model/CorvaneModel.h"
 #include "model/Repository/ProxyInterfaces.h"
 #include "tests/model/Repository/ProxySchemaTexts.h"
+#include "tests/model/Repository/SecondarySchema.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace {
@@ -54,6 +57,57 @@ protected:
         const quenna::db::QueryResultHelper row(result.Get());
         while (result->MoveNext() == S_OK) tables.emplace_back(row.GetString("name"), row.GetString("sql"));
         return tables;
+    }
+
+    static void ForEachRow(IDatabase* database, const std::string& sql,
+                           const std::function<void(const quenna::db::QueryResultHelper&)>& visit) {
+        ComPtr<IQueryResult> result;
+        ASSERT_EQ(S_OK, database->Query(sql.c_str(), result.Put())) << sql;
+        const quenna::db::QueryResultHelper row(result.Get());
+        while (result->MoveNext() == S_OK) visit(row);
+    }
+
+    // The columns of a table as SQLite keeps them (see SecondarySchema.h);
+    // createText tells an AUTOINCREMENT key from a plain one.
+    static std::vector<std::string> Columns(IDatabase* database, const std::string& table,
+                                            const std::string& createText) {
+        std::set<std::string> unique;
+        ForEachRow(database,
+                   "SELECT info.name AS name FROM pragma_index_list('" + table +
+                       "') AS list, pragma_index_info(list.name) AS info WHERE list.\"unique\" = 1",
+                   [&](const quenna::db::QueryResultHelper& row) { unique.insert(row.GetString("name")); });
+        std::vector<std::string> columns;
+        ForEachRow(database,
+                   "SELECT name, type, CAST(\"notnull\" AS TEXT) AS required, IFNULL(dflt_value, '') AS initial, "
+                   "CAST(pk AS TEXT) AS pk FROM pragma_table_info('" + table + "') ORDER BY cid",
+                   [&](const quenna::db::QueryResultHelper& row) {
+                       const std::string name = row.GetString("name");
+                       std::string text = name + " " + row.GetString("type");
+                       if (row.GetString("required") == "1") text += " NOT NULL";
+                       const std::string initial = row.GetString("initial");
+                       if (!initial.empty()) text += " DEFAULT " + initial;
+                       if (row.GetString("pk") == "1") {
+                           text += createText.find("PRIMARY KEY AUTOINCREMENT") != std::string::npos
+                                       ? " PRIMARY KEY AUTOINCREMENT"
+                                       : " PRIMARY KEY";
+                       }
+                       if (unique.count(name) != 0) text += " UNIQUE";
+                       columns.push_back(text);
+                   });
+        return columns;
+    }
+
+    static std::vector<std::string> ForeignKeys(IDatabase* database, const std::string& table) {
+        std::vector<std::string> keys;
+        ForEachRow(database,
+                   "SELECT \"from\" AS source, \"table\" AS target, \"to\" AS targetColumn, on_delete AS onDelete "
+                   "FROM pragma_foreign_key_list('" + table + "') ORDER BY id, seq",
+                   [&](const quenna::db::QueryResultHelper& row) {
+                       keys.push_back("FOREIGN KEY (" + row.GetString("source") + ") REFERENCES " +
+                                      row.GetString("target") + "(" + row.GetString("targetColumn") +
+                                      ") ON DELETE " + row.GetString("onDelete"));
+                   });
+        return keys;
     }
 
     static int64_t Count(IDatabase* database, const std::string& table) {
@@ -131,26 +185,23 @@ TEST_F(SqliteRepositoryTest, UniqueColumnsRefuseRepeatedValues) {
     }
 }
 
-TEST_F(SqliteRepositoryTest, SecondaryRepositoriesCreateTheirTables) {
-    const struct {
-        const GUID* classId;
-        const char* file;
-        std::vector<std::string> tables;
-    } cases[] = {
-        {&CLSID_SequenceRepository,
-         "sequence.sqlite",
-         {"Management", "Sequence", "VideoTrack", "VideoItem", "AudioTrack", "AudioItem", "Request"}},
-        {&CLSID_HiResRepository, "hires.sqlite", {"Management", "Media", "Shot", "Metadata", "Clip"}},
-        {&CLSID_DownloaderRepository, "downloader.sqlite", {"Management", "Downloaddata"}},
-    };
-    for (const auto& c : cases) {
+TEST_F(SqliteRepositoryTest, SecondaryRepositoriesCreateTheirTablesAsLaidOut) {
+    for (const corvane::test::SecondaryRepository& c : corvane::test::SecondaryRepositories()) {
+        SCOPED_TRACE(c.name);
+        const std::string file = directory_.File(std::string(c.name) + ".sqlite");
         ComPtr<IDatabase> database = NewDatabase();
-        ComPtr<IRepository> repository = OpenRepository(*c.classId, directory_.File(c.file), database.Get());
+        ComPtr<IRepository> repository = OpenRepository(*c.classId, file, database.Get());
+        const std::vector<std::pair<std::string, std::string>> stored = Tables(database.Get());
         std::vector<std::string> names;
-        for (const auto& table : Tables(database.Get())) names.push_back(table.first);
-        EXPECT_EQ(c.tables, names) << c.file;
-        EXPECT_EQ(S_OK, repository->Open(nullptr, directory_.File(c.file).c_str(), nullptr, nullptr)) << c.file;
-        EXPECT_EQ(c.tables.size(), Tables(database.Get()).size()) << c.file;
+        for (const auto& table : stored) names.push_back(table.first);
+        ASSERT_EQ(corvane::test::TableNames(c), names);
+        for (size_t i = 0; i < c.tables.size(); ++i) {
+            const corvane::test::SecondaryTable& expected = c.tables[i];
+            EXPECT_EQ(expected.columns, Columns(database.Get(), expected.name, stored[i].second)) << expected.name;
+            EXPECT_EQ(expected.foreignKeys, ForeignKeys(database.Get(), expected.name)) << expected.name;
+        }
+        EXPECT_EQ(S_OK, repository->Open(nullptr, file.c_str(), nullptr, nullptr));
+        EXPECT_EQ(stored, Tables(database.Get()));
     }
 }
 

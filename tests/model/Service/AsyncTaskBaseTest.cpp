@@ -86,6 +86,8 @@ struct TaskCase {
     std::vector<Step> steps;
 };
 
+void PrintTo(const TaskCase& c, std::ostream* out) { *out << c.name; }
+
 constexpr int32_t Unsure = -1;
 const std::string Started = "Start task. : ScriptedTask(1)";
 const std::string Stopping = "Stop task. : ScriptedTask(1)";

@@ -36,6 +36,8 @@ struct LevelCase {
     const char* folder;
 };
 
+void PrintTo(const LevelCase& c, std::ostream* out) { *out << c.name; }
+
 constexpr int32_t None = 0, Date = 1, Author = 2, Device = 3;
 
 const LevelCase LevelCases[] = {

@@ -20,6 +20,7 @@
 #include "model/Repository/ProxyInterfaces.h"
 #include "model/Repository/SecondaryInterfaces.h"
 #include "model/Service/IProxyCombineManager.h"
+#include "model/Service/IProxyDownloadManager.h"
 #include "model/Service/IProxyTranscodeManager.h"
 #include "model/Service/IThumbnailCreateManager.h"
 #include "model/Service/ModelServiceContainer.h"
@@ -46,7 +47,7 @@ const ModelClass ModelClasses[] = {
     {"Sequence Repository", &CLSID_SequenceRepository, &Repository::ISequenceRepository::Iid},
     {"HiRes Repository", &CLSID_HiResRepository, &Repository::IHiResRepository::Iid},
     {"Downloader Repository", &CLSID_DownloaderRepository, &Repository::IDownloaderRepository::Iid},
-    {"Proxy Download Manager", &CLSID_ProxyDownloadManager, nullptr},
+    {"Proxy Download Manager", &CLSID_ProxyDownloadManager, &Service::IProxyDownloadManager::Iid},
     {"Proxy Combine Manager", &CLSID_ProxyCombineManager, &Service::IProxyCombineManager::Iid},
     {"Proxy Transcode Manager", &CLSID_ProxyTranscodeManager, &Service::IProxyTranscodeManager::Iid},
     {"Proxy Update Monitor", &CLSID_ProxyUpdateMonitor, nullptr},

@@ -24,6 +24,8 @@ struct DateCase {
     std::optional<DateTimeOffset> strict;
 };
 
+void PrintTo(const DateCase& c, std::ostream* out) { *out << c.text; }
+
 const DateCase DateCases[] = {
     {"2024-03-15T10:20:30+09:00", DateTimeOffset{2024, 3, 15, 10, 20, 30, 540},
      DateTimeOffset{2024, 3, 15, 10, 20, 30, 540}},

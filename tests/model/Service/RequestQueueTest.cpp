@@ -30,6 +30,8 @@ struct ShotSequence {
     std::vector<ShotDownloadRequest> left;  // front first
 };
 
+void PrintTo(const ShotSequence& c, std::ostream* out) { *out << c.name; }
+
 ShotDownloadRequest Shot(int64_t key, bool resume = false, bool priority = false, int32_t clips = 0) {
     return {key, resume, priority, clips};
 }

@@ -115,6 +115,8 @@ struct StateCase {
     std::vector<Step> steps;
 };
 
+void PrintTo(const StateCase& c, std::ostream* out) { *out << c.name; }
+
 const std::string Started = "Start service. -> ScriptedService";
 const std::string Stopping = "Stop service.";
 

@@ -384,9 +384,10 @@ TEST(ClipContentElement, FeedEntriesHandOverTheClipOfTheirText) {
     ExpectEntriesHandOverTheClipOfTheirText<ClipEntryInfo>("clips_of_shot.xml", ReadClipEntry);
 }
 
-// The web service's path from answer to element: a shot read from the feed
-// and copied field by field into a new item of a shot list.
-TEST(AtomEntryElements, AShotReadFromTheFeedFillsAShotElement) {
+// What the feed reader gives for a shot, set into a new item of a shot list,
+// reads back from the item, the clip parsed from the content text. The web
+// service's own filling is tested against the fake cloud (ShotRequestsTest).
+TEST(AtomEntryElements, AShotListItemKeepsTheTitleDateAndClipOfAReadShot) {
     AtomFeedDocument document;
     ASSERT_EQ(tinyxml2::XML_SUCCESS, document.Parse(atomtest::ReadAtomFixture("shots_page1.xml").c_str()));
     ASSERT_TRUE(ReadAtomFeed(document, document.FirstChildElement()));

@@ -223,7 +223,7 @@ TEST(GetNextLinkHref, TakesTheFirstLinkWhoseRelIsExactlyNext) {
     }
 }
 
-TEST(ReadAtomFeed, ADocumentWithoutRootIsAnEmptyPage) {
+TEST(ReadAtomFeed, ADocumentWithoutRootOrWithoutChildrenIsAnEmptyPage) {
     const char* texts[] = {
         "",
         "not xml at all",
@@ -231,8 +231,10 @@ TEST(ReadAtomFeed, ADocumentWithoutRootIsAnEmptyPage) {
         "<?xml version=\"1.0\"?><!-- only a comment -->",
         "<feed><entry></feed>",
         "<feed><opensearch:totalResults>5</opensearch:totalResults><link rel=\"next\" href=\"/p2\"/>",
+        "<feed/>",
     };
     for (const char* text : texts) {
+        SCOPED_TRACE(text);
         AtomFeedDocument document;
         // A page read before must not shine through.
         ReadFeed(document, ReadAtomFixture("shots_page1.xml"));
@@ -243,12 +245,6 @@ TEST(ReadAtomFeed, ADocumentWithoutRootIsAnEmptyPage) {
 
     AtomFeedDocument document;
     EXPECT_TRUE(ReadAtomFeed(document, nullptr));
-    ExpectEmptyPage(document);
-}
-
-TEST(ReadAtomFeed, ARootWithoutChildrenIsAnEmptyPage) {
-    AtomFeedDocument document;
-    ReadFeed(document, "<feed/>");
     ExpectEmptyPage(document);
 }
 

@@ -230,9 +230,10 @@ TEST(MetadataEventElements, DatesAreLentOrCopiedAsEachClassHasThem) {
     EXPECT_EQ(end, *feed->GetUpdated());
 }
 
-// The web service's road for the metadata list: one feed element per entry
-// of the answer, each holding that one entry, filled from the records.
-TEST(MetadataEventElements, AMetadataFeedOfNEntriesGivesNElements) {
+// Feed elements of one list keep apart the entry set into each, with its
+// contributors and clip metadata. The web service's own filling of the
+// metadata list is tested against the fake cloud (MetadataRequestsTest).
+TEST(MetadataEventElements, EachFeedElementKeepsTheEntrySetIntoIt) {
     const atomtest::ParsedAtom answer(atomtest::ReadAtomFixture("metadata_feed.xml"));
     const AtomFeedInfo& feedValues = answer.Document().info;
     ComPtr<MetadataFeedEntryElementList> feeds = New<MetadataFeedEntryElementList>();

@@ -306,10 +306,11 @@ TEST(UserRoleToken, KeepsATokenOutsideTheCodeTable) {
     EXPECT_EQ(99, bare->GetRole());
 }
 
-// The web service's road for a member: read from the member list into
-// elements, changed by a caller, then written back for the update request.
-// Every role, also one the code table does not know, goes back to the service.
-TEST(UserDeviceElements, AMemberReadIntoElementsIsWrittenBackWithAllItsRoles) {
+// Role tokens read from a member, kept in role elements beside one a caller
+// adds by code, reach the member writer unchanged, also those the code table
+// does not know. The web service's own round trip is tested against the fake
+// cloud (MemberRequestsTest).
+TEST(UserDeviceElements, RoleTokensGoThroughRoleElementsToTheMemberWriterUnchanged) {
     const atomtest::ParsedAtom feed(atomtest::ReadAtomFixture("members.xml"));
     UserEntryInfo record;
     ASSERT_TRUE(ReadUserEntry(record, feed.Entry(0)));

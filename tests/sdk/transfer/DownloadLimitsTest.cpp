@@ -29,6 +29,8 @@ struct PairCase {
     bool inForce;
 };
 
+void PrintTo(const PairCase& c, std::ostream* out) { *out << c.name; }
+
 class LimitPairTest : public DownloadLimitsTest, public ::testing::WithParamInterface<PairCase> {};
 
 TEST_P(LimitPairTest, IsKeptOnlyInItsOwnOrder) {

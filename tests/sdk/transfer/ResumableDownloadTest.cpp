@@ -83,6 +83,8 @@ struct OffsetCase {
     const char* firstRange;
 };
 
+void PrintTo(const OffsetCase& c, std::ostream* out) { *out << c.name; }
+
 class StartOffsetTest : public FileDownloadTest, public ::testing::WithParamInterface<OffsetCase> {};
 
 TEST_P(StartOffsetTest, TheFileGoesOnFromWhatItHolds) {
@@ -124,6 +126,8 @@ struct StatusCase {
     int32_t endState;
     size_t requests;
 };
+
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.name; }
 
 class StatusAnswerTest : public FileDownloadTest, public ::testing::WithParamInterface<StatusCase> {};
 

@@ -1,0 +1,920 @@
+#include "model/Service/ProxyDownloadManager.h"
+
+#include <array>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "framework/io/IFileOperation.h"
+#include "framework/object/ErrorInfoHelper.h"
+#include "model/Service/DateTimeText.h"
+#include "model/Service/DownloadTree.h"
+#include "model/Service/EntryNames.h"
+#include "model/Service/ModelServiceContainer.h"
+#include "model/Service/PathText.h"
+#include "model/Service/SystemUtilities.h"
+
+namespace Corvane::Model::Service {
+
+using quenna::ComPtr;
+using Repository::ClipColumn;
+using Repository::ClipStatus;
+using Repository::IProxyClipData;
+using Repository::IProxyDownloadShotData;
+using Repository::IProxyShotData;
+using Repository::IRepositoryDataList;
+using Repository::ShotColumn;
+using Repository::ShotStatus;
+
+// The columns a shot and its download record share, copied when a shot is downloaded.
+#define CORVANE_SHOT_DESCRIPTION_SHARED_WITH_DOWNLOAD(X)                                                           \
+    X(Duration)                                                                                                    \
+    X(EditUnitVal) X(EditUnitScale) X(GlobalClipID) X(GlobalShotID) X(Category) X(Format) X(VideoCodec)            \
+        X(VideoBitrate) X(FrameRateVal) X(FrameRateScale) X(FrameRatePerFrame) X(DropFrameFlag) X(Width) X(Height) \
+            X(AspectRatio) X(OnScreenTimecode) X(AudioCodec) X(AudioBitrate) X(SamplingRate) X(Channels)
+
+namespace {
+
+uint32_t Code(HRESULT result) { return static_cast<uint32_t>(result); }
+long long Id(int64_t id) { return static_cast<long long>(id); }
+const char* TrueFalse(bool value) { return value ? "true" : "false"; }
+
+const char* StatusName(DownloadStatus status) {
+    switch (status) {
+        case DownloadStatus::Unknown: return "Unknown";
+        case DownloadStatus::Requesting: return "Requesting";
+        case DownloadStatus::Requested: return "Requested";
+        case DownloadStatus::Downloading: return "Downloading";
+        case DownloadStatus::Downloaded: return "Downloaded";
+        case DownloadStatus::Canceled: return "Canceled";
+        case DownloadStatus::Error: return "Error";
+    }
+    return "";
+}
+
+int32_t ShotNumberOf(IProxyShotData& shot) { return ShotNumberFromName(shot.GetName()).value_or(0); }
+
+// The records of a list, as the interface they are.
+template <class Record>
+std::vector<ComPtr<Record>> Records(IRepositoryDataList* list) {
+    std::vector<ComPtr<Record>> records;
+    for (int32_t i = 0; list != nullptr && i < list->GetCount(); ++i) {
+        ComPtr<Record> record;
+        if (SUCCEEDED(quenna::QueryInterfaceAs(list->GetAt(i), record.Put()))) records.push_back(std::move(record));
+    }
+    return records;
+}
+
+HRESULT ReadClips(Repository::IProxyRepository& repository, int64_t shotId, std::vector<ComPtr<IProxyClipData>>& out) {
+    ComPtr<IRepositoryDataList> list;
+    const HRESULT read = repository.GetClipsByShotId(shotId, list.Put());
+    if (SUCCEEDED(read)) out = Records<IProxyClipData>(list.Get());
+    return read;
+}
+
+bool IsFacility(HRESULT result, uint32_t facility) { return (Code(result) & 0xFFFF0000u) == facility; }
+
+void LogProgress(quenna::logging::LoggerHelper& logger, int32_t shotNumber, const ShotDownloadProgress& progress) {
+    logger.At(__FILE__, __LINE__)
+        .Trace(
+            "Shot download progress updated. : ShotNumber=%d, Clip=%d/%d, Progress=%.2f, Speed(bytes/sec)=%lld, "
+            "RemainTime=%d",
+            static_cast<int>(shotNumber), static_cast<int>(progress.DownloadedClips),
+            static_cast<int>(progress.ClipTotal), static_cast<double>(progress.Progress),
+            static_cast<long long>(progress.Speed), static_cast<int>(progress.RemainingSeconds));
+}
+
+}  // namespace
+
+ProxyDownloadManager::ProxyDownloadManager() : NetworkServiceOf("ProxyDownloadManager") {}
+
+ProxyDownloadManager::~ProxyDownloadManager() { StopBeforeDestruction(); }
+
+// --- Setters ---
+
+HRESULT ProxyDownloadManager::SetSettings(const ProxyDownloadSettings& settings) {
+    return WhileStopped([&] {
+        if (settings.ServerUrl.empty()) return CORVANE_E_LOGIN_FAILED;
+        if (settings.DownloadDirectory.empty() || settings.FileNameRule == 0) return CORVANE_E_INVALID_SETTINGS;
+        const auto files = GetModelService<quenna::io::IFileOperation>(LogManager().Get());
+        const HRESULT created = files->CreateDirectory(settings.DownloadDirectory.c_str());
+        if (FAILED(created)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("Failed to create download directory.(0x%08X) : Path=%s", Code(created),
+                       settings.DownloadDirectory.c_str());
+            return CORVANE_E_INVALID_SETTINGS;
+        }
+        if (files->DirectoryExists(settings.DownloadDirectory.c_str()) != S_OK) return CORVANE_E_INVALID_SETTINGS;
+        settings_ = settings;
+        return S_OK;
+    });
+}
+
+HRESULT ProxyDownloadManager::SetEventListener(IProxyDownloadEventListener* listener) {
+    return WhileStopped([&] {
+        listener_ = listener;
+        return S_OK;
+    });
+}
+
+HRESULT ProxyDownloadManager::SetRepository(IUnknown* repository) {
+    ComPtr<Repository::IProxyRepository> previous;
+    return WhileStopped([&] {
+        previous = std::move(repository_);
+        if (repository == nullptr) return S_OK;
+        return quenna::QueryInterfaceAs(repository, repository_.Put());
+    });
+}
+
+HRESULT ProxyDownloadManager::SetWebService(SDK::IWebService* webService) {
+    ComPtr<SDK::IWebService> previous;
+    std::lock_guard<std::mutex> lock(webServiceMutex_);
+    previous = std::move(webService_);
+    webService_ = ComPtr<SDK::IWebService>(webService);
+    ownWebService_ = false;
+    return S_OK;
+}
+
+HRESULT ProxyDownloadManager::SetClipTaskFactory(ClipDownloadTaskFactory factory) {
+    return WhileStopped([&] {
+        clipTaskFactory_ = std::move(factory);
+        return S_OK;
+    });
+}
+
+ComPtr<SDK::IWebService> ProxyDownloadManager::CurrentWebService() {
+    std::lock_guard<std::mutex> lock(webServiceMutex_);
+    return webService_;
+}
+
+HRESULT ProxyDownloadManager::ReadOwnShots(std::vector<ComPtr<IProxyShotData>>& out) {
+    ComPtr<IRepositoryDataList> list;
+    const HRESULT listed = repository_->GetAllShots(list.Put());
+    if (FAILED(listed)) return listed;
+    const std::string prefix = MakeShotName(settings_.ServerUrl, "");
+    out.clear();
+    for (ComPtr<IProxyShotData>& shot : Records<IProxyShotData>(list.Get())) {
+        if (std::string_view(shot->GetName()).substr(0, prefix.size()) == prefix) out.push_back(std::move(shot));
+    }
+    return S_OK;
+}
+
+// --- Requests ---
+
+void ProxyDownloadManager::NoteStatus(DownloadEvents& events, int64_t shotId, int32_t shotNumber, DownloadStatus status,
+                                      bool flag) {
+    events.Add(&IProxyDownloadEventListener::OnStatusChanged, shotId, shotNumber, static_cast<int32_t>(status), flag);
+    Logger()
+        .At(__FILE__, __LINE__)
+        .Info("Shot download status updated. : ShotNumber=%d, Status=%s", static_cast<int>(shotNumber),
+              StatusName(status));
+}
+
+ProxyDownloadManager::StatusSink ProxyDownloadManager::SinkInto(DownloadEvents& events) {
+    return [this, &events](int64_t shotId, int32_t shotNumber, DownloadStatus status) {
+        NoteStatus(events, shotId, shotNumber, status, true);
+    };
+}
+
+HRESULT ProxyDownloadManager::RequestShotDownload(int32_t shotNumber, bool resume, bool priority) {
+    DownloadEvents events(CurrentListener());
+    return WhileRunning([&] {
+        const std::string name = MakeShotName(settings_.ServerUrl, std::to_string(shotNumber));
+        ComPtr<IProxyShotData> shot;
+        const HRESULT found = repository_->GetShotByName(name.c_str(), shot.Put());
+        if (FAILED(found)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("[0x%08X] Failed to query shot from database. : ShotNumber=%d, ShotName=%s", Code(found),
+                       static_cast<int>(shotNumber), name.c_str());
+            return found;
+        }
+        if (found != S_OK) {
+            // A number asked for again while it waits (auto download asks
+            // every second) is not announced again.
+            if (newShots_.Push({shotNumber, resume, priority, 0})) {
+                NoteStatus(events, -1, shotNumber, DownloadStatus::Requesting, true);
+            }
+            return S_OK;
+        }
+        const HRESULT added = AddShotRequest(*shot, resume, priority, SinkInto(events));
+        if (FAILED(added)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("[0x%08X] Failed to add shot download request. : ShotNumber=%d, ShotName=%s", Code(added),
+                       static_cast<int>(shotNumber), name.c_str());
+            return added;
+        }
+        if (added == S_FALSE) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Warning("Already downloaded : ShotNumber=%d, ShotName=%s", static_cast<int>(shotNumber), name.c_str());
+            return S_FALSE;
+        }
+        WakePass();
+        return S_OK;
+    });
+}
+
+HRESULT ProxyDownloadManager::AddShotRequest(IProxyShotData& shot, bool resume, bool priority,
+                                             const StatusSink& events) {
+    if (resume && shot.GetStatus() != ShotStatus::None && !shot.GetSuspendFlag()) return S_FALSE;
+    const int64_t shotId = shot.GetId();
+    const int32_t shotNumber = ShotNumberOf(shot);
+    events(shotId, shotNumber, DownloadStatus::Requesting);
+    shot.SetStatus(ShotStatus::Requested);
+    shot.SetSuspendFlag(false);
+    const int32_t written[] = {ShotColumn::Status, ShotColumn::SuspendFlag};
+    const HRESULT updated = repository_->UpdateShot(shotId, &shot, written, 2);
+    if (FAILED(updated)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("Failed to add shot download request.(Failed to update shot status.(0x%08X)) : ShotID=%lld",
+                   Code(updated), Id(shotId));
+        return CORVANE_E_NOT_FOUND;
+    }
+    if (!resume) {
+        std::vector<ComPtr<IProxyClipData>> clips;
+        ReadClips(*repository_, shotId, clips);
+        const int32_t cleared[] = {ClipColumn::Status, ClipColumn::AssetPath};
+        for (const ComPtr<IProxyClipData>& clip : clips) {
+            clip->SetStatus(ClipStatus::NotDownloaded);
+            clip->SetAssetPath("");
+            repository_->UpdateClip(clip->GetId(), clip.Get(), cleared, 2);
+        }
+    }
+    events(shotId, shotNumber, DownloadStatus::Requested);
+    shots_.Push({shotId, resume, priority, 0});
+    return S_OK;
+}
+
+HRESULT ProxyDownloadManager::SuspendShotDownload(int32_t shotNumber) {
+    DownloadEvents events(CurrentListener());
+    return WithServiceLock([&] {
+        const std::string name = MakeShotName(settings_.ServerUrl, std::to_string(shotNumber));
+        ComPtr<IProxyShotData> shot;
+        const HRESULT found =
+            repository_ ? repository_->GetShotByName(name.c_str(), shot.Put()) : CORVANE_E_WRONG_STATE;
+        if (FAILED(found)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("[0x%08X] Failed to query shot database. : ShotNumber=%d", Code(found),
+                       static_cast<int>(shotNumber));
+            return found;
+        }
+        if (found != S_OK) return CORVANE_E_NOT_FOUND;
+        shot->SetSuspendFlag(true);
+        const HRESULT updated = repository_->UpdateShotFields(shot->GetId(), shot.Get(), ShotColumn::SuspendFlag);
+        if (FAILED(updated)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("[0x%08X] Failed to update shot status. : ShotID=%lld(%d)", Code(updated), Id(shot->GetId()),
+                       static_cast<int>(shotNumber));
+            return updated;
+        }
+        NoteStatus(events, shot->GetId(), shotNumber, DownloadStatus::Canceled, true);
+        return S_OK;
+    });
+}
+
+HRESULT ProxyDownloadManager::IsShotRequested(int32_t shotNumber, bool* found) {
+    if (found == nullptr) return E_POINTER;
+    *found = newShots_.SearchAndRestore(
+        [shotNumber](const ShotDownloadRequest& request) { return request.shotKey == shotNumber; });
+    return S_OK;
+}
+
+// --- Start and stop ---
+
+HRESULT ProxyDownloadManager::OnStart() {
+    if (!repository_) return CORVANE_E_WRONG_STATE;
+    const auto files = GetModelService<quenna::io::IFileOperation>(LogManager().Get());
+    const std::string& directory = settings_.DownloadDirectory;
+    if (files->DirectoryExists(directory.c_str()) != S_OK) {
+        const HRESULT created = files->CreateDirectory(directory.c_str());
+        if (FAILED(created)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("Failed to create download directory.(0x%08X) : Path=%s", Code(created), directory.c_str());
+            return CORVANE_E_INVALID_SETTINGS;
+        }
+    }
+    Logger()
+        .At(__FILE__, __LINE__)
+        .Info(
+            "Limit download : MemoryLower=%d MB, QueueUpper=%d MB, QueueLower=%d MB, AppMemoryUpper=%d MB, "
+            "AppMemoryLower=%d MB",
+            static_cast<int>(settings_.MemoryLowerLimit), static_cast<int>(settings_.QueueUpperLimit),
+            static_cast<int>(settings_.QueueLowerLimit), static_cast<int>(settings_.AppMemoryUpperLimit),
+            static_cast<int>(settings_.AppMemoryLowerLimit));
+
+    if (!CurrentWebService()) {
+        ComPtr<SDK::IWebService> own;
+        try {
+            own = ComPtr<SDK::IWebService>(GetModelService<SDK::IWebService>(LogManager().Get()).get());
+        } catch (const std::exception& failure) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("[0x%08X] Failed to create Veltro web service instance.(%s)", Code(E_FAIL), failure.what());
+            return E_FAIL;
+        }
+        SDK::WebServiceNetworkSettings network;
+        network.URL = settings_.ServerUrl;
+        network.UserID = Credential().userId;
+        network.Password = Credential().password;
+        network.Proxy.Use = ProxySettings().use;
+        network.Proxy.UseSystemSetting = ProxySettings().useSystemSetting;
+        network.Proxy.HostName = ProxySettings().hostName;
+        network.Proxy.PortNumber = ProxySettings().portNumber;
+        network.Proxy.UserID = ProxySettings().userId;
+        network.Proxy.Password = ProxySettings().password;
+        const HRESULT set = own->SetNetworkSettings(&network);
+        if (FAILED(set)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("[0x%08X] Failed to set Veltro web service network settings.", Code(set));
+            return CORVANE_E_LOGIN_FAILED;
+        }
+        ComPtr<quenna::IErrorInfo> error;
+        const HRESULT login = own->Login(error.Put());
+        if (FAILED(login)) {
+            if (error)
+                Logger()
+                    .At(__FILE__, __LINE__)
+                    .Error("%s", quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get()).c_str());
+            Logger().At(__FILE__, __LINE__).Error("[0x%08X] Failed to login Veltro server.", Code(login));
+            // Nothing is kept, so that the next Start logs in with the settings it then has.
+            return CORVANE_E_LOGIN_FAILED;
+        }
+        std::lock_guard<std::mutex> lock(webServiceMutex_);
+        webService_ = std::move(own);
+        ownWebService_ = true;
+    }
+
+    const HRESULT resumed = RequestIncompleteShots();
+    if (FAILED(resumed)) {
+        Logger().At(__FILE__, __LINE__).Warning("[0x%08X] Failed to request imcomplete shot.", Code(resumed));
+    }
+    return S_OK;
+}
+
+HRESULT ProxyDownloadManager::OnStop() {
+    {
+        ComPtr<SDK::IWebService> own;
+        std::lock_guard<std::mutex> lock(webServiceMutex_);
+        if (ownWebService_) own = std::move(webService_);
+        ownWebService_ = false;
+    }
+    const auto files = GetModelService<quenna::io::IFileOperation>(LogManager().Get());
+    const HRESULT deleted = files->DeleteDirectory(settings_.WorkDirectory.c_str());
+    if (FAILED(deleted) && !settings_.WorkDirectory.empty()) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Warning("Failed to remove temporary directory.(0x%08X) : Path=%s", Code(deleted),
+                     settings_.WorkDirectory.c_str());
+    }
+    return S_OK;
+}
+
+// --- The service thread ---
+
+void ProxyDownloadManager::Run() {
+    progress_.clear();
+    lastWaitingCheck_ = std::chrono::steady_clock::now();
+    shotListQuit_ = false;
+    const ClipDownloadContext context{settings_, repository_, CurrentWebService()};
+    std::unique_ptr<ClipPool> pool;
+    if (clipTaskFactory_) {
+        pool = std::make_unique<ClipPool>(
+            "ProxyClipDownloader", settings_.ParallelDownloadClips, LogManager().Get(),
+            [&](std::string name) { return clipTaskFactory_(std::move(name), context); }, [this] { WakePass(); });
+    } else {
+        Logger().At(__FILE__, __LINE__).Warning("No clip downloader: clip requests wait.");
+    }
+
+    std::thread shotList([this] { ShotListThread(); });
+    // The shot-list thread is joined on every way out of here.
+    struct Joiner {
+        std::thread& thread;
+        std::atomic<bool>& quit;
+        ~Joiner() {
+            quit = true;
+            if (thread.joinable()) thread.join();
+        }
+    } joiner{shotList, shotListQuit_};
+
+    RunPasses(PassInterval, [&] {
+        CheckWaitingShots();
+        DispatchShotRequests();
+        if (pool) {
+            StartClips(*pool);
+            if (pool->HasRunningTask()) ReportProgress(*pool);
+            pool->CollectEnded([&](ClipDownloadTask& task) { ActOnResult(task, false); });
+        }
+        events_.SendDue();
+    });
+
+    shotListQuit_ = true;
+    shotList.join();
+    events_.SendAll();
+    if (pool) {
+        pool->EndRunning([&](ClipDownloadTask& task) {
+            if (task.HasEnded()) {
+                ActOnResult(task, true);
+            } else {
+                task.Stop(-1);
+            }
+        });
+        pool.reset();
+    }
+    ReconcileShots();
+    events_.SendAll();
+    newShots_.Clear();
+    shots_.Clear();
+    clips_.Clear();
+    waitingShots_.Clear();
+    progress_.clear();
+}
+
+void ProxyDownloadManager::PostStatus(int64_t shotId, int32_t shotNumber, DownloadStatus status, bool flag,
+                                      DeferredEvents::Clock::duration delay) {
+    events_.AddAfter(delay, [this, shotId, shotNumber, status, flag] {
+        DownloadEvents events(CurrentListener());
+        NoteStatus(events, shotId, shotNumber, status, flag);
+    });
+}
+
+void ProxyDownloadManager::PostProgress(int64_t shotId, int32_t shotNumber, const ShotDownloadProgress& progress) {
+    LogProgress(Logger(), shotNumber, progress);
+    events_.AddAfter(DeferredEvents::Clock::duration::zero(), [this, shotId, shotNumber, progress] {
+        if (IProxyDownloadEventListener* listener = CurrentListener())
+            listener->OnProgress(shotId, shotNumber, &progress);
+    });
+}
+
+void ProxyDownloadManager::PostError(HRESULT code) {
+    events_.AddAfter(DeferredEvents::Clock::duration::zero(), [this, code] {
+        if (IProxyDownloadEventListener* listener = CurrentListener()) listener->OnError(code);
+    });
+}
+
+void ProxyDownloadManager::CheckWaitingShots() {
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds period(std::max(settings_.UpdatePeriod, 1) * 1000LL);
+    if (now - lastWaitingCheck_ <= period || waitingShots_.Count() == 0) return;
+    std::vector<ShotDownloadRequest> kept;
+    while (!IsStopRequested()) {
+        const std::optional<ShotDownloadRequest> request = waitingShots_.PopFront();
+        if (!request) break;
+        ComPtr<IProxyShotData> shot;
+        std::vector<ComPtr<IProxyClipData>> clips;
+        if (repository_->GetShotById(request->shotKey, shot.Put()) != S_OK ||
+            FAILED(ReadClips(*repository_, request->shotKey, clips)) || clips.empty()) {
+            kept.push_back(*request);
+        } else if (static_cast<int32_t>(clips.size()) > request->clipCount || shot->GetPublished()) {
+            shots_.Push(*request);
+        } else {
+            kept.push_back(*request);
+        }
+    }
+    for (const ShotDownloadRequest& request : kept) waitingShots_.Push(request);
+    lastWaitingCheck_ = now;
+}
+
+void ProxyDownloadManager::DispatchShotRequests() {
+    while (!IsStopRequested()) {
+        const std::optional<ShotDownloadRequest> request = shots_.PopFront();
+        if (!request) return;
+        const HRESULT dispatched = DispatchShot(*request);
+        if (FAILED(dispatched)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Warning("Failed to request shot download.(0x%08X) : ShotID=%lld", Code(dispatched),
+                         Id(request->shotKey));
+        } else if (dispatched == S_FALSE && FAILED(FinishShot(request->shotKey, "", request->resume))) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("Failed to update shot database. : ShotID=%lld", Id(request->shotKey));
+        }
+    }
+}
+
+HRESULT ProxyDownloadManager::DispatchShot(const ShotDownloadRequest& request) {
+    const int64_t shotId = request.shotKey;
+    Logger()
+        .At(__FILE__, __LINE__)
+        .Info("Shot download request. : ShotID=%lld, Resume=%s, Priority=%s", Id(shotId), TrueFalse(request.resume),
+              TrueFalse(request.priority));
+    ComPtr<IProxyShotData> shot;
+    const HRESULT found = repository_->GetShotById(shotId, shot.Put());
+    if (FAILED(found)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("Failed to get shot data.(0x%08X) : ShotID=%lld", Code(found), Id(shotId));
+        return found;
+    }
+    if (found != S_OK) {
+        Logger().At(__FILE__, __LINE__).Error("Not found shot from database. : ShotID=%lld", Id(shotId));
+        return CORVANE_E_NOT_FOUND;
+    }
+    const int32_t shotNumber = ShotNumberOf(*shot);
+    std::vector<ComPtr<IProxyClipData>> clips;
+    const HRESULT read = ReadClips(*repository_, shotId, clips);
+    if (FAILED(read)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("Failed to get clips.(0x%08X) : Shot=%lld(%d)", Code(read), Id(shotId),
+                   static_cast<int>(shotNumber));
+        return read;
+    }
+    if (clips.empty()) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("Not found clips. : Shot=%lld(%d)", Id(shotId), static_cast<int>(shotNumber));
+        return CORVANE_E_NOT_FOUND;
+    }
+    if (!request.resume) {
+        const int32_t cleared[] = {ClipColumn::Status, ClipColumn::DownloadSize, ClipColumn::ContentSize};
+        for (const ComPtr<IProxyClipData>& clip : clips) {
+            clip->SetStatus(ClipStatus::NotDownloaded);
+            clip->SetDownloadSize(0);
+            clip->SetContentSize(0);
+            const HRESULT updated = repository_->UpdateClip(clip->GetId(), clip.Get(), cleared, 3);
+            if (FAILED(updated)) {
+                Logger()
+                    .At(__FILE__, __LINE__)
+                    .Warning("Failed to update clip.(0x%08X) : Shot=%lld(%d), Clip=%lld", Code(updated), Id(shotId),
+                             static_cast<int>(shotNumber), Id(clip->GetId()));
+            }
+        }
+    }
+    if (shot->GetStatus() == ShotStatus::Downloaded) return S_FALSE;
+    const int32_t total = static_cast<int32_t>(clips.size());
+    int32_t downloaded = 0;
+    for (const ComPtr<IProxyClipData>& clip : clips) downloaded += clip->GetStatus() == ClipStatus::Downloaded ? 1 : 0;
+    if (downloaded >= total && shot->GetPublished()) return S_FALSE;
+
+    PostProgress(shotId, shotNumber,
+                 {total, downloaded, static_cast<float>(downloaded) / static_cast<float>(total), 0, 0});
+    ShotProgressEntry& entry = progress_[shotId];
+    entry.shotNumber = shotNumber;
+    for (const ComPtr<IProxyClipData>& clip : clips) {
+        if (clip->GetStatus() == ClipStatus::NotDownloaded || !request.resume) {
+            const ClipDownloadRequest clipRequest{shotId, clip->GetId(), request.resume};
+            if (request.priority) {
+                clips_.PushToFront(clipRequest);
+            } else {
+                clips_.Push(clipRequest);
+            }
+        }
+        if (entry.clips.count(clip->GetId()) == 0) {
+            ClipDownloadProgress initial;
+            if (clip->GetStatus() == ClipStatus::Downloaded) {
+                initial = {1.0F, clip->GetContentSize(), clip->GetDownloadSize(), 0, 1, 0};
+            }
+            entry.clips.emplace(clip->GetId(), initial);
+        }
+    }
+    if (!shot->GetPublished()) waitingShots_.Push({shotId, request.resume, request.priority, total});
+    return S_OK;
+}
+
+void ProxyDownloadManager::StartClips(ClipPool& pool) {
+    while (pool.HasIdleTask() && !IsStopRequested()) {
+        const std::optional<ClipDownloadRequest> request = clips_.PopFront();
+        if (!request) return;
+        const HRESULT started = pool.StartNext([&](ClipDownloadTask& task) { return PrepareClip(task, *request); });
+        if (started == CORVANE_E_SHOT_SUSPENDED) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Info("Clip download has been suspended. : ShotID=%lld, ClipID=%lld", Id(request->shotId),
+                      Id(request->clipId));
+            return;
+        }
+        if (started != S_OK) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("Failed to start clip download. : ShotID=%lld, ClipID=%lld", Id(request->shotId),
+                       Id(request->clipId));
+        }
+    }
+}
+
+HRESULT ProxyDownloadManager::PrepareClip(ClipDownloadTask& task, const ClipDownloadRequest& request) {
+    const int64_t shotId = request.shotId;
+    ComPtr<IProxyShotData> shot;
+    const HRESULT found = repository_->GetShotById(shotId, shot.Put());
+    if (FAILED(found)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("Failed to query shot data.(0x%08X) : ShotID=%lld", Code(found), Id(shotId));
+        return found;
+    }
+    if (found != S_OK) {
+        Logger().At(__FILE__, __LINE__).Error("Not found shot data. : ShotID=%lld", Id(shotId));
+        return CORVANE_E_NOT_FOUND;
+    }
+    if (shot->GetSuspendFlag()) {
+        Logger().At(__FILE__, __LINE__).Info("Shot download has been suspended. : ShotID=%lld", Id(shotId));
+        return CORVANE_E_SHOT_SUSPENDED;
+    }
+    const std::array<int32_t, 3> levels = {settings_.Level1Kind, settings_.Level2Kind, settings_.Level3Kind};
+    shot->SetAssetPath(ShotFolder(*repository_, *shot, levels).c_str());
+    std::vector<int32_t> written = {ShotColumn::AssetPath};
+    if (shot->GetStatus() != ShotStatus::Downloading) {
+        shot->SetStatus(ShotStatus::Downloading);
+        written.push_back(ShotColumn::Status);
+        PostStatus(shotId, ShotNumberOf(*shot), DownloadStatus::Downloading, true);
+    }
+    const HRESULT updated =
+        repository_->UpdateShot(shotId, shot.Get(), written.data(), static_cast<int32_t>(written.size()));
+    if (FAILED(updated)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("Failed to update shot database.(0x%08X) : ShotID=%lld, ClipID=%lld", Code(updated), Id(shotId),
+                   Id(request.clipId));
+        return updated;
+    }
+    task.SetJob({shotId, request.clipId, request.resume, FindUploadDate(*shot)});
+    return S_OK;
+}
+
+std::string ProxyDownloadManager::FindUploadDate(IProxyShotData& shot) {
+    const int64_t shotId = shot.GetId();
+    std::vector<ComPtr<IProxyClipData>> clips;
+    const HRESULT read = ReadClips(*repository_, shotId, clips);
+    if (FAILED(read)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("[0x%08X] Failed to get clip database. : ShotID=%lld", Code(read), Id(shotId));
+        return "";
+    }
+    const ComPtr<SDK::IWebService> webService = CurrentWebService();
+    if (!webService || clips.empty()) return "";
+    SDK::AtomDateTime updated;
+    if (clips.size() == 1) {
+        ComPtr<SDK::IClipFilesElement> files;
+        const int32_t clipNumber = ClipNumberFromName(clips.front()->GetName()).value_or(0);
+        if (FAILED(webService->GetClipFiles(nullptr, clipNumber, files.Put(), nullptr)) || !files ||
+            files->GetClip() == nullptr) {
+            return "";
+        }
+        updated = files->GetClip()->GetUpdated();
+    } else {
+        // Without a global shot id the listing would name some other shot.
+        if (std::string_view(shot.GetGlobalShotID()).empty()) return "";
+        ComPtr<SDK::IDataElementList> list;
+        const HRESULT listed = webService->GetShotList(1, -1, shot.GetGlobalShotID(), nullptr, nullptr, nullptr,
+                                                       nullptr, 0, 0, nullptr, nullptr, list.Put(), nullptr);
+        ComPtr<SDK::IShotEntryElement> first;
+        if (FAILED(listed)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Warning("Failed to get shot list.(0x%08X) : Id=%d Shot=%s GlobalShotID=%s", Code(listed),
+                         static_cast<int>(shotId), shot.GetName(), shot.GetGlobalShotID());
+            return "";
+        }
+        if (!list || list->GetCount() == 0 || FAILED(quenna::QueryInterfaceAs(list->GetItem(0), first.Put())) ||
+            first->GetUpdated() == nullptr) {
+            return "";
+        }
+        updated = *first->GetUpdated();
+    }
+    const DateTimeOffset date{updated.year,   updated.month,  updated.day,   updated.hour,
+                              updated.minute, updated.second, updated.offset};
+    return DateTimeOffset::ToString(date, true);
+}
+
+void ProxyDownloadManager::ReportProgress(const ClipPool& pool) {
+    std::vector<int64_t> noted;
+    pool.ForEachRunning([&](const ClipDownloadTask& task) {
+        const ClipDownloadJob& job = task.Job();
+        if (job.shotId < 0 || job.clipId < 0) return;
+        const auto shot = progress_.find(job.shotId);
+        if (shot == progress_.end()) return;
+        const auto clip = shot->second.clips.find(job.clipId);
+        if (clip == shot->second.clips.end()) return;
+        clip->second = task.Progress();
+        noted.push_back(job.shotId);
+    });
+    for (const int64_t shotId : noted) {
+        const ShotProgressEntry& entry = progress_[shotId];
+        const int32_t total = static_cast<int32_t>(entry.clips.size());
+        float progressSum = 0.0F;
+        int32_t downloaded = 0;
+        int32_t waiting = 0;
+        int64_t speedSum = 0;
+        int64_t remainingSum = 0;
+        int64_t firstSize = 0;
+        for (const auto& [clipId, clip] : entry.clips) {
+            progressSum += clip.progress;
+            downloaded += clip.progress >= 1.0F ? 1 : 0;
+            waiting += clip.progress == 0.0F ? 1 : 0;
+            if (clip.speed > 0) speedSum += clip.speed;
+            if (clip.remainingSeconds > 0) remainingSum += clip.remainingSeconds;
+            if (firstSize == 0 && clip.totalBytes > 0) firstSize = clip.totalBytes;
+        }
+        int64_t averageSpeed = speedSum;
+        int64_t estimate = 0;
+        if (waiting != total) {
+            averageSpeed = speedSum / std::max(total - waiting, 1);
+            estimate = averageSpeed > 0 ? firstSize / averageSpeed : 0;
+        }
+        const int64_t remaining = waiting > 0 && waiting < total ? remainingSum + estimate * waiting : remainingSum;
+        PostProgress(shotId, entry.shotNumber,
+                     {total, downloaded, total > 0 ? progressSum / static_cast<float>(total) : 0.0F, averageSpeed * 8,
+                      static_cast<int32_t>(remaining)});
+    }
+}
+
+void ProxyDownloadManager::ActOnResult(const ClipDownloadTask& task, bool atStop) {
+    const HRESULT result = task.Result();
+    const ClipDownloadJob& job = task.Job();
+    const auto entry = progress_.find(job.shotId);
+    const int32_t shotNumber = entry != progress_.end() ? entry->second.shotNumber : 0;
+    if (result == S_OK) {
+        if (FAILED(FinishShot(job.shotId, job.uploadDate, job.resume))) {
+            ComPtr<IProxyClipData> clip;
+            repository_->GetClipById(job.clipId, clip.Put());
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("Failed to update shot database. : Shot=%lld(%d), Clip=%lld(%d)", Id(job.shotId),
+                       static_cast<int>(shotNumber), Id(job.clipId),
+                       static_cast<int>(clip ? ClipNumberFromName(clip->GetName()).value_or(0) : 0));
+        }
+        return;
+    }
+    if (!FAILED(result) || result == CORVANE_E_SHOT_SUSPENDED) return;
+    const bool database = IsFacility(result, 0xA0040000u);
+    const bool network = IsFacility(result, 0xA0050000u);
+    if (atStop && database) return;
+    if (atStop && network)
+        Logger().At(__FILE__, __LINE__).Error("Err MAKE_QEN_NETWORK_E_HRESULT(0x%08X)", Code(result));
+    if (result == CORVANE_E_MEMORY_LOW) {
+        PostError(result);
+    } else if (result == CORVANE_E_NO_DOWNLOAD_DIRECTORY) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Warning("Download directory is None. : Directory=%s", settings_.DownloadDirectory.c_str());
+        PostError(result);
+    } else {
+        // A disk that is full, a database or network failure, and any failure
+        // the task did not expect: the clip is given up, which the user must see.
+        PostStatus(job.shotId, shotNumber, DownloadStatus::Canceled, true);
+        if (result == CORVANE_E_DOWNLOAD_DISK_FULL)
+            Logger().At(__FILE__, __LINE__).Warning("Insufficient drive space.");
+        PostError(result);
+    }
+}
+
+HRESULT ProxyDownloadManager::FinishShot(int64_t shotId, std::string uploadDate, bool resume) {
+    ComPtr<IProxyShotData> shot;
+    const HRESULT found = repository_->GetShotById(shotId, shot.Put());
+    if (FAILED(found)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("[0x%08X] Failed to get shot database. : ShotID=%lld", Code(found), Id(shotId));
+        return found;
+    }
+    if (found != S_OK) {
+        Logger().At(__FILE__, __LINE__).Error("Not found shot. : ShotID=%lld", Id(shotId));
+        return CORVANE_E_NOT_FOUND;
+    }
+    std::vector<ComPtr<IProxyClipData>> clips;
+    const HRESULT read = ReadClips(*repository_, shotId, clips);
+    if (FAILED(read)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("[0x%08X] Failed to get clip database. : ShotID=%lld", Code(read), Id(shotId));
+        return read;
+    }
+    if (clips.empty()) {
+        Logger().At(__FILE__, __LINE__).Error("Not found clips. : ShotID=%lld", Id(shotId));
+        return CORVANE_E_NOT_FOUND;
+    }
+    if (shot->GetSuspendFlag() || !shot->GetPublished()) return S_FALSE;
+    for (const ComPtr<IProxyClipData>& clip : clips) {
+        if (clip->GetStatus() != ClipStatus::Downloaded) return S_FALSE;
+    }
+    if (shot->GetStatus() != ShotStatus::Downloaded) {
+        shot->SetStatus(ShotStatus::Downloaded);
+        const HRESULT updated = repository_->UpdateShotFields(shotId, shot.Get(), ShotColumn::Status);
+        if (FAILED(updated)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("[0x%08X] Failed to update shot data. : ShotID=%lld", Code(updated), Id(shotId));
+            return updated;
+        }
+    }
+    progress_.erase(shotId);
+
+    ComPtr<IProxyDownloadShotData> download;
+    const HRESULT stored = repository_->GetDownloadShotByShotId(shotId, download.Put());
+    if (FAILED(stored)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("[0x%08X] Failed to query download shot data. : ShotID=%lld", Code(stored), Id(shotId));
+        return stored;
+    }
+    const bool exists = stored == S_OK;
+    if (!exists) {
+        const HRESULT created = repository_->CreateDataAs(Repository::ProxyDownloadShotType,
+                                                          IProxyDownloadShotData::Iid, download.PutVoid());
+        if (FAILED(created)) {
+            Logger().At(__FILE__, __LINE__).Error("[0x%08X] Failed to create download shot data.", Code(created));
+            return created;
+        }
+    }
+    if (uploadDate.empty()) uploadDate = FindUploadDate(*shot);
+    DateTimeOffset created = shot->GetCreateDateAndTime();
+    ComPtr<Repository::IProxyMetadata> metadata;
+    if (repository_->GetMetadataByShotId(shotId, metadata.Put()) == S_OK) {
+        DateTimeOffset fromMetadata;
+        if (ReadDateTimeLenient(metadata->GetCreateDate(), fromMetadata)) created = fromMetadata;
+    }
+    download->SetShotID(shotId);
+    download->SetName(shot->GetName());
+    download->SetUploadDate(uploadDate.c_str());
+    download->SetCreateDateAndTime(&created);
+#define CORVANE_COPY_FROM_SHOT(name) download->Set##name(shot->Get##name());
+    CORVANE_SHOT_DESCRIPTION_SHARED_WITH_DOWNLOAD(CORVANE_COPY_FROM_SHOT)
+#undef CORVANE_COPY_FROM_SHOT
+    download->SetStatus(ShotStatus::None);
+    download->SetAssetPath(shot->GetAssetPath());
+    download->SetSuspendFlag(shot->GetSuspendFlag());
+    download->SetTranscodeFileName("");
+    download->SetTranscodeType(0);
+    download->SetTranscodeStatus(Repository::TranscodeStatus::None);
+    if (exists) {
+        const HRESULT updated = repository_->UpdateDownloadShot(shotId, download.Get(), nullptr, 0);
+        if (FAILED(updated)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("[0x%08X] Failed to update download shot data. : ShotID=%lld", Code(updated), Id(shotId));
+            return updated;
+        }
+    } else {
+        const HRESULT saved = repository_->SaveDownloadShot(download.Get());
+        if (FAILED(saved)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("[0x%08X] Failed to set download shot data. : ShotID=%lld", Code(saved), Id(shotId));
+            return saved;
+        }
+    }
+    // The pause before "Downloaded" lets the shot's last progress show; it
+    // holds up no pass.
+    PostStatus(shotId, ShotNumberOf(*shot), DownloadStatus::Downloaded, resume, DownloadedEventDelay);
+    return S_OK;
+}
+
+void ProxyDownloadManager::ReconcileShots() {
+    std::vector<ComPtr<IProxyShotData>> shots;
+    const HRESULT listed = ReadOwnShots(shots);
+    if (FAILED(listed)) {
+        Logger().At(__FILE__, __LINE__).Error("[0x%08X] Failed to get shot data.", Code(listed));
+        return;
+    }
+    for (const ComPtr<IProxyShotData>& shot : shots) {
+        const ShotStatus before = shot->GetStatus();
+        if (shot->GetSuspendFlag() || before == ShotStatus::None || before == ShotStatus::Downloaded) continue;
+        const int64_t shotId = shot->GetId();
+        const int32_t shotNumber = ShotNumberOf(*shot);
+        std::vector<ComPtr<IProxyClipData>> clips;
+        const HRESULT read = ReadClips(*repository_, shotId, clips);
+        bool missing = false;
+        int64_t bytes = 0;
+        for (size_t i = 0; SUCCEEDED(read) && i < clips.size() && !missing; ++i) {
+            if (clips[i]->GetStatus() != ClipStatus::Downloaded) continue;
+            const std::string path = Join(settings_.DownloadDirectory, clips[i]->GetAssetPath());
+            if (!IsExistingFile(path)) {
+                missing = true;
+            } else {
+                bytes += clips[i]->GetDownloadSize();
+            }
+        }
+        const ShotDownloadProgress unknownProgress{std::max(static_cast<int32_t>(clips.size()), 1), 0, -1.0F, 0, 0};
+        DownloadStatus event = DownloadStatus::Unknown;
+        if (missing) {
+            shot->SetStatus(ShotStatus::Error);
+            event = DownloadStatus::Error;
+        } else if (bytes > 0) {
+            shot->SetStatus(ShotStatus::Downloading);
+            PostProgress(shotId, shotNumber, unknownProgress);
+            event = DownloadStatus::Downloading;
+        } else {
+            if (before == ShotStatus::Downloading) PostProgress(shotId, shotNumber, unknownProgress);
+            shot->SetStatus(ShotStatus::None);
+        }
+        const HRESULT updated = repository_->UpdateShotFields(shotId, shot.Get(), ShotColumn::Status);
+        if (FAILED(updated)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Warning("Failed to get update shot status.(0x%08X) : ShotID=%lld", Code(updated), Id(shotId));
+        }
+        PostStatus(shotId, shotNumber, event, true);
+    }
+}
+
+}  // namespace Corvane::Model::Service

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "framework/object/ComPtr.h"
+#include "model/Repository/ProxyInterfaces.h"
+#include "model/Service/ClipDownloadTask.h"
+#include "model/Service/DeferredEvents.h"
+#include "model/Service/DownloadRequests.h"
+#include "model/Service/IProxyDownloadManager.h"
+#include "model/Service/IRepositorySetter.h"
+#include "model/Service/IVeltroWebServiceSetter.h"
+#include "model/Service/ListenerCalls.h"
+#include "model/Service/NetworkServiceBase.h"
+#include "model/Service/RequestQueue.h"
+#include "model/Service/TaskPool.h"
+
+namespace Corvane::Model::Service {
+
+// The service that brings the proxy files of shots onto the local disk.
+//
+// A shot request becomes one request per clip; the clips go to a fixed pool
+// of clip tasks (made by the clip task factory) that download in parallel.
+// Every 100 ms pass the service thread looks again at shots still being
+// recorded on the service, dispatches queued shots into clip requests,
+// starts clips on idle tasks, reports the running shots' progress and acts
+// on the tasks that have ended. A second thread, the shot-list thread, keeps
+// the repository's shots in step with the service, turns requests for shots
+// not yet stored into shot requests once they are, and requests new shots by
+// itself when auto download is on. When the service stops, shots left
+// unfinished go back to a state that says what is on disk.
+//
+// Queues: new shots (keyed by shot number: not in the repository yet),
+// shots (keyed by id), waiting shots (not published yet, looked at again
+// every update period) and clips.
+//
+// Threads: interface callers (the service mutex guards the setters and the
+// two request operations), the service thread, the shot-list thread and the
+// clip tasks. Listener calls are never made under a lock: a request
+// operation collects its events and makes them once it has unlocked; the
+// service thread sends its events through a deferred list, in order, so
+// that the one-second pause before "Downloaded" holds up no pass.
+class ProxyDownloadManager final
+    : public NetworkServiceOf<IProxyDownloadManager, Repository::IRepositorySetter, IVeltroWebServiceSetter> {
+public:
+    static constexpr std::chrono::milliseconds PassInterval{100};
+    static constexpr std::chrono::milliseconds ShotListCycle{1000};
+    static constexpr std::chrono::seconds DownloadedEventDelay{1};
+    // During a shot list update, new-shot requests and auto download are served every this many entries.
+    static constexpr int32_t EntriesBetweenRequests = 20;
+
+    ProxyDownloadManager();
+    ~ProxyDownloadManager() override;
+
+    HRESULT SetSettings(const ProxyDownloadSettings& settings) override;
+    HRESULT SetEventListener(IProxyDownloadEventListener* listener) override;
+    HRESULT RequestShotDownload(int32_t shotNumber, bool resume, bool priority) override;
+    HRESULT SuspendShotDownload(int32_t shotNumber) override;
+    HRESULT IsShotRequested(int32_t shotNumber, bool* found) override;
+
+    // Keeps repository's IProxyRepository; null holds none. Only while stopped.
+    HRESULT SetRepository(IUnknown* repository) override;
+    // In any state: the web service to use instead of one of the service's own (null: its own at Start).
+    HRESULT SetWebService(SDK::IWebService* webService) override;
+
+    // Only while stopped: how the clip tasks are made. Without a factory the
+    // clips of requested shots wait in the clip queue.
+    HRESULT SetClipTaskFactory(ClipDownloadTaskFactory factory);
+
+protected:
+    // Checks the settings and the download directory, logs in with a web
+    // service of its own when none was set, and requests the shots whose
+    // download did not finish.
+    HRESULT OnStart() override;
+    // Lets go of a web service of its own and removes the work folder.
+    HRESULT OnStop() override;
+    void Run() override;
+
+private:
+    using DownloadEvents = ListenerCalls<IProxyDownloadEventListener>;
+    using ClipPool = TaskPool<ClipDownloadTask>;
+
+    struct ShotProgressEntry {
+        std::map<int64_t, ClipDownloadProgress> clips;  // by clip id
+        int32_t shotNumber = 0;
+    };
+
+    // --- Any thread ---
+    IProxyDownloadEventListener* CurrentListener() const { return listener_.load(); }
+    quenna::ComPtr<SDK::IWebService> CurrentWebService();
+    // The stored shots of this server (their names begin with "<ServerUrl>/Shots/";
+    // a server whose URL begins with this one's has shots of its own).
+    HRESULT ReadOwnShots(std::vector<quenna::ComPtr<Repository::IProxyShotData>>& out);
+    // Takes a status event (flag true) to send once no lock is held.
+    using StatusSink = std::function<void(int64_t shotId, int32_t shotNumber, DownloadStatus status)>;
+    // Adds the status event with its log line.
+    void NoteStatus(DownloadEvents& events, int64_t shotId, int32_t shotNumber, DownloadStatus status, bool flag);
+    StatusSink SinkInto(DownloadEvents& events);
+    // Marks the stored shot requested and queues it: S_OK; S_FALSE when a
+    // resume finds it requested or downloaded already; CORVANE_E_NOT_FOUND
+    // when its state cannot be written.
+    HRESULT AddShotRequest(Repository::IProxyShotData& shot, bool resume, bool priority, const StatusSink& events);
+
+    // --- Service thread ---
+    void PostStatus(int64_t shotId, int32_t shotNumber, DownloadStatus status, bool flag,
+                    DeferredEvents::Clock::duration delay = DeferredEvents::Clock::duration::zero());
+    void PostProgress(int64_t shotId, int32_t shotNumber, const ShotDownloadProgress& progress);
+    void PostError(HRESULT code);
+    void CheckWaitingShots();
+    void DispatchShotRequests();
+    HRESULT DispatchShot(const ShotDownloadRequest& request);
+    void StartClips(ClipPool& pool);
+    HRESULT PrepareClip(ClipDownloadTask& task, const ClipDownloadRequest& request);
+    void ReportProgress(const ClipPool& pool);
+    // What an ended task's result means; atStop: the service is stopping.
+    void ActOnResult(const ClipDownloadTask& task, bool atStop);
+    HRESULT FinishShot(int64_t shotId, std::string uploadDate, bool resume);
+    // The shot's upload time on the service as DateTimeOffset text; empty when it cannot be found.
+    std::string FindUploadDate(Repository::IProxyShotData& shot);
+    void ReconcileShots();
+
+    // --- Shot-list thread (ProxyDownloadShotList.cpp) ---
+    bool ShotListStopRequested() const { return IsStopRequested() || shotListQuit_.load(); }
+    void ShotListThread();
+    HRESULT UpdateShotList();
+    HRESULT RequestAutoDownloadShots();
+    HRESULT ResolveNewShotRequests();
+    HRESULT RegisterNewShots(std::deque<ShotDownloadRequest>& pending);
+    // In OnStart, under the service mutex, before the service thread: its
+    // events wait in the deferred list for the thread's first pass.
+    HRESULT RequestIncompleteShots();
+
+    // Set while stopped; read by the service's threads without a lock.
+    ProxyDownloadSettings settings_;
+    std::atomic<IProxyDownloadEventListener*> listener_{nullptr};
+    quenna::ComPtr<Repository::IProxyRepository> repository_;
+    ClipDownloadTaskFactory clipTaskFactory_;
+
+    std::mutex webServiceMutex_;  // SetWebService may come while the threads use it
+    quenna::ComPtr<SDK::IWebService> webService_;
+    bool ownWebService_ = false;
+
+    RequestQueue<ShotDownloadRequest> newShots_;  // keyed by shot number
+    RequestQueue<ShotDownloadRequest> shots_;
+    RequestQueue<ShotDownloadRequest> waitingShots_;
+    RequestQueue<ClipDownloadRequest> clips_;
+
+    // The service thread's own.
+    std::map<int64_t, ShotProgressEntry> progress_;
+    DeferredEvents events_;
+    std::chrono::steady_clock::time_point lastWaitingCheck_;
+    std::atomic<bool> shotListQuit_{false};
+};
+
+}  // namespace Corvane::Model::Service

@@ -1,0 +1,289 @@
+// The download manager's shot-list thread: the repository's shots kept in
+// step with the service, requests for shots not stored yet, auto download;
+// and the shots requested again when the service starts.
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/Service/EntryNames.h"
+#include "model/Service/PathText.h"
+#include "model/Service/ProxyDownloadManager.h"
+#include "model/Service/ServiceEntryRegistrar.h"
+#include "util/NumberText.h"
+
+namespace Corvane::Model::Service {
+
+using quenna::ComPtr;
+using Repository::ClipColumn;
+using Repository::ClipStatus;
+using Repository::IProxyClipData;
+using Repository::IProxyShotData;
+using Repository::IRepositoryDataList;
+using Repository::ShotColumn;
+using Repository::ShotStatus;
+
+namespace {
+
+uint32_t Code(HRESULT result) { return static_cast<uint32_t>(result); }
+long long Id(int64_t id) { return static_cast<long long>(id); }
+
+// A day of the auto-download range; nothing for a date that leaves that end open.
+std::optional<SDK::CalendarDate> RangeDay(const DateTimeOffset& date) {
+    const bool valid = date.year >= 1 && date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31 &&
+                       date.hour >= 0 && date.hour <= 23 && date.minute >= 0 && date.minute <= 59 && date.second >= 0 &&
+                       date.second <= 59 && date.offsetMinutes >= 0;
+    if (!valid) return std::nullopt;
+    return SDK::CalendarDate{date.year, date.month, date.day};
+}
+
+ComPtr<SDK::IShotEntryElement> ShotEntryAt(SDK::IDataElementList& list, int32_t index) {
+    ComPtr<SDK::IShotEntryElement> entry;
+    quenna::QueryInterfaceAs(list.GetItem(index), entry.Put());
+    return entry;
+}
+
+}  // namespace
+
+void ProxyDownloadManager::ShotListThread() {
+    const std::chrono::milliseconds interval(std::max(settings_.UpdatePeriod, 1) * 1000LL);
+    auto last = std::chrono::steady_clock::now();
+    bool first = true;
+    while (!ShotListStopRequested()) {
+        if (settings_.AutoDownload != 0 && FAILED(RequestAutoDownloadShots())) {
+            Logger().At(__FILE__, __LINE__).Warning("Failed to request auto download shot.");
+        }
+        if (first || std::chrono::steady_clock::now() - last > interval || newShots_.Count() > 0) {
+            Logger().At(__FILE__, __LINE__).Info("Start update shot list.");
+            const HRESULT updated = UpdateShotList();
+            if (FAILED(updated)) {
+                Logger().At(__FILE__, __LINE__).Error("[0x%08X] Failed to update shot list.", Code(updated));
+            } else if (updated == S_FALSE) {
+                Logger().At(__FILE__, __LINE__).Error("Failed to update shot list.");
+                return;
+            } else {
+                Logger().At(__FILE__, __LINE__).Info("Finish update shot list.");
+            }
+            ResolveNewShotRequests();
+            last = std::chrono::steady_clock::now();
+        }
+        first = false;
+        SleepUnlessStopped(ShotListCycle);
+    }
+}
+
+HRESULT ProxyDownloadManager::UpdateShotList() {
+    const ComPtr<SDK::IWebService> webService = CurrentWebService();
+    if (!webService) return CORVANE_E_WRONG_STATE;
+    ServiceEntryRegistrar registrar(*repository_, *webService, settings_.ServerUrl, Logger());
+    const auto stopRequested = [this] { return ShotListStopRequested(); };
+    int32_t page = 1;
+    bool hasNextPage = true;
+    while (hasNextPage) {
+        if (ShotListStopRequested()) return S_FALSE;
+        ComPtr<SDK::IDataElementList> list;
+        const HRESULT listed = webService->GetShotList(page, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0,
+                                                       &hasNextPage, nullptr, list.Put(), nullptr);
+        ++page;
+        if (FAILED(listed)) {
+            Logger().At(__FILE__, __LINE__).Error("Failed to get shot list from Veltro server.(0x%08X)", Code(listed));
+            return listed;
+        }
+        const int32_t count = list ? list->GetCount() : 0;
+        if (count == 0) continue;
+        if (ShotListStopRequested()) return S_FALSE;
+        for (int32_t i = 0; i < count; ++i) {
+            if (ShotListStopRequested()) return S_FALSE;
+            if (i > 0 && i % EntriesBetweenRequests == 0) {
+                // A long list holds up neither the shots asked for by number nor auto download.
+                if (newShots_.Count() > 0) ResolveNewShotRequests();
+                if (settings_.AutoDownload != 0 && FAILED(RequestAutoDownloadShots())) {
+                    Logger().At(__FILE__, __LINE__).Warning("Failed to request auto download shot.");
+                }
+            }
+            const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(*list, i);
+            if (!entry) continue;
+            const ServiceEntryRegistrar::Outcome outcome = registrar.Register(*entry, entry->GetTitle(), stopRequested);
+            if (outcome.step == ServiceEntryRegistrar::Step::ClipListFailed) return outcome.code;
+            if (outcome.step == ServiceEntryRegistrar::Step::Stopped) return S_FALSE;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT ProxyDownloadManager::RequestAutoDownloadShots() {
+    const ComPtr<SDK::IWebService> webService = CurrentWebService();
+    if (!webService) return CORVANE_E_WRONG_STATE;
+    const std::optional<SDK::CalendarDate> from = RangeDay(settings_.StartDate);
+    const std::optional<SDK::CalendarDate> to = RangeDay(settings_.EndDate);
+    bool hasNextPage = false;
+    ComPtr<SDK::IDataElementList> list;
+    const HRESULT listed = webService->GetShotList(1, -1, nullptr, from ? &*from : nullptr, to ? &*to : nullptr,
+                                                   nullptr, nullptr, 0, 0, &hasNextPage, nullptr, list.Put(), nullptr);
+    if (FAILED(listed)) {
+        Logger().At(__FILE__, __LINE__).Error("Failed to get shot list from Veltro server.(0x%08X)", Code(listed));
+        return listed;
+    }
+    if (!list || list->GetCount() == 0) return S_FALSE;
+    for (int32_t i = 0; i < list->GetCount(); ++i) {
+        const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(*list, i);
+        if (!entry) continue;
+        const std::string title = entry->GetTitle();
+        const std::string name = MakeShotName(settings_.ServerUrl, title);
+        ComPtr<IProxyShotData> shot;
+        const HRESULT found = repository_->GetShotByName(name.c_str(), shot.Put());
+        // Never requested, or reset since: a shot the user suspended is left alone.
+        if (found != S_OK || (!shot->GetSuspendFlag() && shot->GetStatus() == ShotStatus::None)) {
+            RequestShotDownload(util::ReadLeadingNumber(title), true, false);
+        }
+    }
+    return S_OK;
+}
+
+HRESULT ProxyDownloadManager::ResolveNewShotRequests() {
+    for (int pass = 0; pass < 2; ++pass) {
+        std::deque<ShotDownloadRequest> pending;
+        while (const std::optional<ShotDownloadRequest> request = newShots_.PopFront()) {
+            const int32_t shotNumber = static_cast<int32_t>(request->shotKey);
+            const std::string number = std::to_string(shotNumber);
+            const std::string name = MakeShotName(settings_.ServerUrl, number);
+            ComPtr<IProxyShotData> shot;
+            const HRESULT found = repository_->GetShotByName(name.c_str(), shot.Put());
+            if (FAILED(found)) {
+                Logger()
+                    .At(__FILE__, __LINE__)
+                    .Warning("Failed to query shot data.(0x%08X) : ShotNumber=%d", Code(found),
+                             static_cast<int>(shotNumber));
+                continue;
+            }
+            if (found != S_OK) {
+                pending.push_back(*request);
+                continue;
+            }
+            DownloadEvents events(CurrentListener());
+            const HRESULT added = AddShotRequest(*shot, request->resume, request->priority, SinkInto(events));
+            if (FAILED(added)) {
+                Logger()
+                    .At(__FILE__, __LINE__)
+                    .Warning("Failed to add shot download request.(0x%08X) : Shot=%lld(%s)", Code(added),
+                             Id(shot->GetId()), number.c_str());
+            }
+        }
+        for (const ShotDownloadRequest& request : pending) newShots_.Push(request);
+        if (pass == 0 && !pending.empty()) RegisterNewShots(pending);
+    }
+    return S_OK;
+}
+
+HRESULT ProxyDownloadManager::RegisterNewShots(std::deque<ShotDownloadRequest>& pending) {
+    const ComPtr<SDK::IWebService> webService = CurrentWebService();
+    if (!webService) return CORVANE_E_WRONG_STATE;
+    ServiceEntryRegistrar registrar(*repository_, *webService, settings_.ServerUrl, Logger());
+    const auto stopRequested = [this] { return ShotListStopRequested(); };
+    int32_t page = 0;
+    bool hasNextPage = true;
+    while (!ShotListStopRequested()) {
+        ComPtr<SDK::IDataElementList> list;
+        const HRESULT listed = webService->GetShotList(page, -1, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0,
+                                                       &hasNextPage, nullptr, list.Put(), nullptr);
+        ++page;
+        if (FAILED(listed)) {
+            Logger().At(__FILE__, __LINE__).Error("Failed to get shot list from Veltro server.(0x%08X)", Code(listed));
+            return listed;
+        }
+        for (int32_t i = 0; list && i < list->GetCount() && !pending.empty(); ++i) {
+            if (ShotListStopRequested()) return S_FALSE;
+            const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(*list, i);
+            if (!entry) continue;
+            const std::string title = entry->GetTitle();
+            const auto match = std::find_if(pending.begin(), pending.end(), [&](const ShotDownloadRequest& request) {
+                return std::to_string(request.shotKey) == title;
+            });
+            if (match == pending.end() || match->shotKey == 0) continue;
+            const ServiceEntryRegistrar::Outcome outcome = registrar.Register(*entry, title, stopRequested);
+            if (outcome.step == ServiceEntryRegistrar::Step::ShotFailed ||
+                outcome.step == ServiceEntryRegistrar::Step::ClipListFailed) {
+                continue;
+            }
+            // The remaining requests wait for the next update.
+            if (outcome.step == ServiceEntryRegistrar::Step::Stopped || outcome.clipFailed) return S_FALSE;
+            pending.erase(match);
+        }
+        if (!hasNextPage) break;
+    }
+    return S_OK;
+}
+
+HRESULT ProxyDownloadManager::RequestIncompleteShots() {
+    std::vector<ComPtr<IProxyShotData>> shots;
+    const HRESULT listed = ReadOwnShots(shots);
+    if (FAILED(listed)) {
+        Logger().At(__FILE__, __LINE__).Error("Failed to get shot data.(0x%08X)", Code(listed));
+        return listed;
+    }
+    const ComPtr<SDK::IWebService> webService = CurrentWebService();
+    // The service thread sends these in its first pass, ahead of its own.
+    const StatusSink events = [this](int64_t shotId, int32_t shotNumber, DownloadStatus status) {
+        PostStatus(shotId, shotNumber, status, true);
+    };
+    for (const ComPtr<IProxyShotData>& shot : shots) {
+        const int64_t shotId = shot->GetId();
+        if (shot->GetStatus() == ShotStatus::Downloaded || shot->GetSuspendFlag()) continue;
+        if (shot->GetStatus() != ShotStatus::None) {
+            shot->SetStatus(ShotStatus::None);
+            const HRESULT updated = repository_->UpdateShotFields(shotId, shot.Get(), ShotColumn::Status);
+            if (FAILED(updated)) {
+                Logger()
+                    .At(__FILE__, __LINE__)
+                    .Warning("Failed to get update shot status.(0x%08X) : ShotID=%lld", Code(updated), Id(shotId));
+            }
+        }
+        ComPtr<IRepositoryDataList> clips;
+        const HRESULT read = repository_->GetClipsByShotId(shotId, clips.Put());
+        if (FAILED(read)) {
+            Logger().At(__FILE__, __LINE__).Error("Failed to get shot data.(0x%08X)", Code(read));
+            continue;
+        }
+        int64_t bytes = 0;
+        for (int32_t k = 0; k < clips->GetCount(); ++k) {
+            ComPtr<IProxyClipData> clip;
+            if (FAILED(quenna::QueryInterfaceAs(clips->GetAt(k), clip.Put()))) continue;
+            const ClipStatus status = clip->GetStatus();
+            if (status != ClipStatus::NotDownloaded && status != ClipStatus::Downloaded) {
+                clip->SetStatus(ClipStatus::NotDownloaded);
+                const HRESULT updated = repository_->UpdateClipFields(clip->GetId(), clip.Get(), ClipColumn::Status);
+                if (FAILED(updated)) {
+                    Logger()
+                        .At(__FILE__, __LINE__)
+                        .Warning("Failed to get update clip status.(0x%08X) : ShotID=%lld, ClipID=%lld", Code(updated),
+                                 Id(shotId), Id(clip->GetId()));
+                }
+            }
+            bytes += clip->GetDownloadSize();
+        }
+        if (bytes == 0) continue;
+        const std::vector<std::string> pieces = Split(shot->GetName(), "/");
+        if (pieces.empty() || !webService) continue;
+        // The service must still list the shot's clips for its download to go on.
+        ComPtr<SDK::IDataElementList> listedClips;
+        const HRESULT clipsListed =
+            webService->GetClipList(nullptr, util::ReadLeadingNumber(pieces.back()), listedClips.Put(), nullptr);
+        if (FAILED(clipsListed)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("Failed to get clip entries.(0x%08X) : Shot=%lld(%s)", Code(clipsListed), Id(shotId),
+                       pieces.back().c_str());
+            continue;
+        }
+        const HRESULT added = AddShotRequest(*shot, true, false, events);
+        if (FAILED(added)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Warning("Failed to add shot download request.(0x%08X): ShotID=%lld", Code(added), Id(shotId));
+        }
+    }
+    return S_OK;
+}
+
+}  // namespace Corvane::Model::Service

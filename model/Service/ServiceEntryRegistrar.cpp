@@ -1,0 +1,283 @@
+#include "model/Service/ServiceEntryRegistrar.h"
+
+#include <vector>
+
+#include "model/Service/EntryNames.h"
+#include "model/Service/ServiceEntryConversion.h"
+#include "util/NumberText.h"
+
+namespace Corvane::Model::Service {
+
+using quenna::ComPtr;
+using Repository::IProxyClipData;
+using Repository::IProxyMetadata;
+using Repository::IProxyShotData;
+using Repository::ShotColumn;
+
+namespace {
+
+uint32_t Code(HRESULT result) { return static_cast<uint32_t>(result); }
+long long Id(int64_t id) { return static_cast<long long>(id); }
+
+// The columns FillShotRecord writes: all but Id and the download state.
+const std::vector<int32_t>& DescriptionColumns() {
+    static const std::vector<int32_t> columns = [] {
+        std::vector<int32_t> ids;
+#define CORVANE_DESCRIPTION_ID(id, name, kind, read, definition)                           \
+    if (id != ShotColumn::Id && id != ShotColumn::Status && id != ShotColumn::AssetPath && \
+        id != ShotColumn::SuspendFlag) {                                                   \
+        ids.push_back(id);                                                                 \
+    }
+        CORVANE_PROXY_SHOT_COLUMNS(CORVANE_DESCRIPTION_ID)
+#undef CORVANE_DESCRIPTION_ID
+        return ids;
+    }();
+    return columns;
+}
+
+bool IsValidDate(const SDK::AtomDateTime& date) {
+    return date.year >= 1 && date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31 && date.hour >= 0 &&
+           date.hour <= 23 && date.minute >= 0 && date.minute <= 59 && date.second >= 0 && date.second <= 59;
+}
+
+}  // namespace
+
+ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryElement& entry,
+                                                               const std::string& numberText,
+                                                               const std::function<bool()>& stopRequested) {
+    Outcome outcome;
+    ComPtr<IProxyShotData> shot;
+    bool newShot = false;
+    const HRESULT registered = RegisterShotEntry(entry, MakeShotName(serverUrl_, numberText), shot, &newShot);
+    if (FAILED(registered)) {
+        logger_.At(__FILE__, __LINE__)
+            .Error("Failed to register shot entry.(0x%08X) : ShotNumber=%s", Code(registered), numberText.c_str());
+        return {Step::ShotFailed, registered, false};
+    }
+    const int64_t shotId = shot->GetId();
+    if (registered == S_OK) {
+        logger_.At(__FILE__, __LINE__).Debug("Register shot entry. : Shot=%lld(%s)", Id(shotId), numberText.c_str());
+    }
+
+    // One read of the clip list serves the metadata and the clips.
+    ComPtr<SDK::IDataElementList> clips;
+    const HRESULT listed = webService_.GetClipList(nullptr, util::ReadLeadingNumber(numberText), clips.Put(), nullptr);
+    const HRESULT metadata = RegisterShotMetadata(entry, shotId, SUCCEEDED(listed) ? clips.Get() : nullptr,
+                                                  newShot);
+    if (FAILED(metadata)) {
+        logger_.At(__FILE__, __LINE__)
+            .Error("Failed to register shot metadata.(0x%08X) : Shot=%lld(%s)", Code(metadata), Id(shotId),
+                   numberText.c_str());
+    } else {
+        logger_.At(__FILE__, __LINE__).Debug("Register shot metadata. : Shot=%lld(%s)", Id(shotId), numberText.c_str());
+    }
+
+    if (FAILED(listed)) {
+        logger_.At(__FILE__, __LINE__)
+            .Error("Failed to get clip entries.(0x%08X) : Shot=%lld(%s)", Code(listed), Id(shotId), numberText.c_str());
+        return {Step::ClipListFailed, listed, false};
+    }
+    const int32_t count = clips ? clips->GetCount() : 0;
+    logger_.At(__FILE__, __LINE__)
+        .Debug("Shot:%lld(%s) contains %d clips.", Id(shotId), numberText.c_str(), static_cast<int>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        if (stopRequested()) return {Step::Stopped, S_FALSE, outcome.clipFailed};
+        ComPtr<SDK::IClipEntryElement> clipEntry;
+        if (FAILED(quenna::QueryInterfaceAs(clips->GetItem(i), clipEntry.Put()))) continue;
+        ComPtr<IProxyClipData> clip;
+        const HRESULT clipRegistered = RegisterClipEntry(*clipEntry, shotId, i, clip, newShot);
+        if (FAILED(clipRegistered)) {
+            outcome.clipFailed = true;
+            logger_.At(__FILE__, __LINE__)
+                .Error("Failed to register clip entry.(0x%08X) : Shot=%lld(%s), ClipNumber=%s", Code(clipRegistered),
+                       Id(shotId), numberText.c_str(), clipEntry->GetTitle());
+        } else if (clipRegistered == S_OK) {
+            logger_.At(__FILE__, __LINE__)
+                .Debug("Register clip entry. : Shot=%lld(%s), Clip=%lld(%s)", Id(shotId), numberText.c_str(),
+                       Id(clip->GetId()), clipEntry->GetTitle());
+        }
+    }
+
+    const HRESULT published = UpdatePublishedState(*shot);
+    if (FAILED(published)) {
+        logger_.At(__FILE__, __LINE__)
+            .Error("Failed to update shot published state.(0x%08X) : Shot=%lld(%s)", Code(published), Id(shotId),
+                   numberText.c_str());
+    }
+    return outcome;
+}
+
+HRESULT ServiceEntryRegistrar::RegisterShotEntry(SDK::IShotEntryElement& entry, const std::string& name,
+                                                 ComPtr<IProxyShotData>& out, bool* inserted) {
+    if (inserted != nullptr) *inserted = false;
+    ComPtr<IProxyShotData> record;
+    const HRESULT found = repository_.GetShotByName(name.c_str(), record.Put());
+    if (FAILED(found)) {
+        logger_.At(__FILE__, __LINE__)
+            .Error("Failed to query shot.(0x%08X) : ShotNumber=%s, ShotName=%s", Code(found), entry.GetTitle(),
+                   name.c_str());
+        return found;
+    }
+    HRESULT saved = S_OK;
+    if (found == S_OK) {
+        if (record->GetCreateDateAndTime().year != 0) {
+            out = record;
+            return S_FALSE;
+        }
+        // A stored shot whose description is incomplete: refreshed in place,
+        // so that its id and download state stay.
+        FillShotRecord(*record, serverUrl_, entry);
+        const std::vector<int32_t>& columns = DescriptionColumns();
+        saved =
+            repository_.UpdateShot(record->GetId(), record.Get(), columns.data(), static_cast<int32_t>(columns.size()));
+    } else {
+        const HRESULT created =
+            repository_.CreateDataAs(Repository::ProxyShotType, IProxyShotData::Iid, record.PutVoid());
+        if (FAILED(created)) return created;
+        FillShotRecord(*record, serverUrl_, entry);
+        saved = repository_.SaveShot(record.Get());
+        if (inserted != nullptr) *inserted = SUCCEEDED(saved);
+    }
+    if (FAILED(saved)) {
+        logger_.At(__FILE__, __LINE__)
+            .Error("Failed to register shot to database.(0x%08X) : ShotNumber=%s", Code(saved), entry.GetTitle());
+        return saved;
+    }
+    out = record;
+    return S_OK;
+}
+
+HRESULT ServiceEntryRegistrar::RegisterShotMetadata(SDK::IShotEntryElement& entry, int64_t shotId,
+                                                    SDK::IDataElementList* clips, bool newShot) {
+    ComPtr<IProxyMetadata> record;
+    // A shot just inserted has a new id, which no metadata row names yet.
+    const HRESULT found = newShot ? S_FALSE : repository_.GetMetadataByShotId(shotId, record.Put());
+    if (FAILED(found)) {
+        logger_.At(__FILE__, __LINE__)
+            .Error("Failed to query shot metadata.(0x%08X) : Shot=%lld(%s)", Code(found), Id(shotId),
+                   entry.GetTitle());
+        return found;
+    }
+    if (found != S_OK) {
+        const HRESULT created =
+            repository_.CreateDataAs(Repository::ProxyMetadataType, IProxyMetadata::Iid, record.PutVoid());
+        if (FAILED(created)) return created;
+    }
+    FillMetadataRecord(*record, shotId, entry);
+
+    // What a user edited on the service wins over the clip document's place.
+    ComPtr<SDK::IClipEntryElement> first;
+    ComPtr<SDK::IClipMetadata> edited;
+    if (clips != nullptr && clips->GetCount() > 0 &&
+        SUCCEEDED(quenna::QueryInterfaceAs(clips->GetItem(0), first.Put())) &&
+        SUCCEEDED(webService_.GetClipMetadata(util::ReadLeadingNumber(first->GetTitle()), edited.Put())) && edited) {
+        if (const char* text = edited->GetPlaceName()) record->SetPlaceName(text);
+        if (const char* text = edited->GetLatitude()) record->SetLocationLatitude(text);
+        if (const char* text = edited->GetLongitude()) record->SetLocationLongitude(text);
+        if (const char* text = edited->GetAltitude()) record->SetLocationAltitude(text);
+    }
+
+    const HRESULT saved = repository_.SaveMetadata(shotId, record.Get());
+    if (FAILED(saved)) {
+        logger_.At(__FILE__, __LINE__)
+            .Error("Failed to register shot metadata to database.(0x%08X) : Shot=%lld(%s)", Code(saved), Id(shotId),
+                   entry.GetTitle());
+    }
+    return saved;
+}
+
+HRESULT ServiceEntryRegistrar::RegisterClipEntry(SDK::IClipEntryElement& entry, int64_t shotId, int32_t index,
+                                                 ComPtr<IProxyClipData>& out, bool newShot) {
+    const std::string name = MakeClipName(serverUrl_, entry.GetTitle());
+    ComPtr<IProxyClipData> record;
+    // The service numbers clips across all shots, so a new shot's clips are new too.
+    const HRESULT found = newShot ? S_FALSE : repository_.GetClipByName(name.c_str(), record.Put());
+    if (FAILED(found)) {
+        logger_.At(__FILE__, __LINE__)
+            .Error("Failed to get clip from database.(0x%08X) : ShotID=%lld, ClipKeyName=%s", Code(found), Id(shotId),
+                   name.c_str());
+        return found;
+    }
+    if (found == S_OK) {
+        out = record;
+        return S_FALSE;
+    }
+    if (entry.GetContent() == nullptr) {
+        logger_.At(__FILE__, __LINE__)
+            .Error("Clip entry has no clip content. : ShotID=%lld, ClipNumber=%s", Id(shotId), entry.GetTitle());
+        return E_FAIL;
+    }
+    SDK::IClipElement* clip = ContentClip(entry.GetContent());
+    if (clip == nullptr) {
+        logger_.At(__FILE__, __LINE__)
+            .Error("Clip content has no clip. : ShotID=%lld, ClipNumber=%s", Id(shotId), entry.GetTitle());
+        return E_FAIL;
+    }
+    const HRESULT created = repository_.CreateDataAs(Repository::ProxyClipType, IProxyClipData::Iid, record.PutVoid());
+    if (FAILED(created)) return created;
+    SDK::IRelationElement* relation = clip->GetRelation();
+    record->SetShotID(shotId);
+    record->SetName(name.c_str());
+    record->SetcIndex(index);
+    record->SetClipName(clip->GetClipName());
+    record->SetGlobalClipID(clip->GetGlobalClipID());
+    if (relation != nullptr && relation->GetNext() != nullptr) {
+        record->SetNextGlobalClipID(relation->GetNext()->GetGlobalClipID());
+    }
+    record->SetOffsetInShot(relation != nullptr ? relation->GetOffsetInShot() : 0);
+    record->SetDuration(clip->GetDuration());
+    record->SetStatus(Repository::ClipStatus::NotDownloaded);
+    const HRESULT saved = repository_.SaveClip(record.Get());
+    if (FAILED(saved)) {
+        logger_.At(__FILE__, __LINE__)
+            .Error("Failed to register clip to database.(0x%08X) : ShotID=%lld, ClipNumber=%s", Code(saved), Id(shotId),
+                   entry.GetTitle());
+        return saved;
+    }
+    out = record;
+    return S_OK;
+}
+
+HRESULT ServiceEntryRegistrar::UpdatePublishedState(IProxyShotData& shot) {
+    const int32_t number = ShotNumberFromName(shot.GetName()).value_or(0);
+    const std::string globalShotId = shot.GetGlobalShotID();
+    ComPtr<SDK::IDataElementList> listed;
+    ComPtr<SDK::IShotEntryElement> first;
+    if (!globalShotId.empty()) {
+        const HRESULT result = webService_.GetShotList(1, -1, globalShotId.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                                       0, 0, nullptr, nullptr, listed.Put(), nullptr);
+        if (FAILED(result)) {
+            logger_.At(__FILE__, __LINE__)
+                .Warning("Failed to get shot list.(0x%08X) : Shot=%lld(%d), GlobalShotID=%s", Code(result),
+                         Id(shot.GetId()), static_cast<int>(number), globalShotId.c_str());
+            return S_OK;
+        }
+        if (!listed || listed->GetCount() == 0) return S_OK;
+        if (FAILED(quenna::QueryInterfaceAs(listed->GetItem(0), first.Put()))) return S_OK;
+        const SDK::AtomDateTime* published = first->GetPublished();
+        if (published == nullptr || !IsValidDate(*published)) return S_OK;
+    }
+    std::vector<int32_t> ids;
+    // Written only when it changes: every update of the list comes here for every shot.
+    if (!shot.GetSuspendFlag() && !shot.GetPublished()) {
+        shot.SetPublished(true);
+        ids.push_back(ShotColumn::Published);
+    }
+    if (first) {
+        SDK::IClipElement* clip = ContentClip(first->GetContent());
+        if (clip != nullptr && clip->GetDuration() > shot.GetDuration()) {
+            shot.SetDuration(clip->GetDuration());
+            ids.push_back(ShotColumn::Duration);
+        }
+    }
+    if (ids.empty()) return S_OK;
+    const HRESULT updated = repository_.UpdateShot(shot.GetId(), &shot, ids.data(), static_cast<int32_t>(ids.size()));
+    if (FAILED(updated)) {
+        logger_.At(__FILE__, __LINE__)
+            .Error("Failed to update shot.(0x%08X) : Shot=%lld(%d)", Code(updated), Id(shot.GetId()),
+                   static_cast<int>(number));
+    }
+    return updated;
+}
+
+}  // namespace Corvane::Model::Service

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "framework/logging/LoggerHelper.h"
+#include "framework/object/ComPtr.h"
+#include "model/Repository/ProxyInterfaces.h"
+#include "sdk/element/AtomEntryInterfaces.h"
+#include "sdk/webservice/IWebService.h"
+
+namespace Corvane::Model::Service {
+
+// Stores what the cloud service lists of one shot in the proxy repository:
+// the shot record, its metadata, its clips and the shot's published state.
+// A shot record is written whole only when it is new or its description is
+// incomplete (no creation date yet), and then only its description columns
+// (the download state stays); its metadata is rewritten every time; a clip
+// record is written once.
+//
+// Made for one run of the shot list (the shot-list thread); borrows
+// everything it is given.
+class ServiceEntryRegistrar {
+public:
+    ServiceEntryRegistrar(Repository::IProxyRepository& repository, SDK::IWebService& webService, std::string serverUrl,
+                          quenna::logging::LoggerHelper& logger)
+        : repository_(repository), webService_(webService), serverUrl_(std::move(serverUrl)), logger_(logger) {}
+
+    // How far the sequence for one shot came.
+    enum class Step {
+        Registered,      // the shot and its clips are stored (a clip may have failed: clipFailed)
+        ShotFailed,      // the shot record could not be stored: nothing else was done
+        ClipListFailed,  // the service's clip list could not be read: code
+        Stopped,         // stopRequested answered true before a clip
+    };
+    struct Outcome {
+        Step step = Step::Registered;
+        HRESULT code = S_OK;
+        bool clipFailed = false;
+    };
+
+    // The whole sequence for one listed shot, numberText being its title:
+    // shot, metadata, clips (stopRequested is asked before each), published
+    // state. Every failure is logged.
+    Outcome Register(SDK::IShotEntryElement& entry, const std::string& numberText,
+                     const std::function<bool()>& stopRequested);
+
+    // S_OK stored (new or refilled), S_FALSE stored already complete (out is
+    // the stored record either way), or the repository's failure. *inserted
+    // (when given) tells whether the shot is new.
+    HRESULT RegisterShotEntry(SDK::IShotEntryElement& entry, const std::string& name,
+                              quenna::ComPtr<Repository::IProxyShotData>& out, bool* inserted = nullptr);
+    // Rewrites the shot's metadata from the entry and from the user-editable
+    // metadata of the first of clips (the service's clip list; null when it
+    // could not be read). newShot: the shot was inserted just now.
+    HRESULT RegisterShotMetadata(SDK::IShotEntryElement& entry, int64_t shotId, SDK::IDataElementList* clips,
+                                 bool newShot);
+    // S_OK stored, S_FALSE stored already (left unchanged), E_FAIL for an
+    // entry without a clip tree, or the repository's failure. newShot: the
+    // clip's shot was inserted just now, so the clip is not looked for.
+    HRESULT RegisterClipEntry(SDK::IClipEntryElement& entry, int64_t shotId, int32_t index,
+                              quenna::ComPtr<Repository::IProxyClipData>& out, bool newShot = false);
+    // Marks the shot published (unless suspended) when it has no global shot
+    // id or the service names a published date for it, and takes a longer
+    // duration from the service. A failed service query changes nothing.
+    HRESULT UpdatePublishedState(Repository::IProxyShotData& shot);
+
+private:
+    Repository::IProxyRepository& repository_;
+    SDK::IWebService& webService_;
+    const std::string serverUrl_;
+    quenna::logging::LoggerHelper& logger_;
+};
+
+}  // namespace Corvane::Model::Service

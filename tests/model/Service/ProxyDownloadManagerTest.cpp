@@ -1,0 +1,534 @@
+// The download manager against the fake cloud service and a real SQLite
+// file, with stand-ins for its clip downloaders: the events of a requested
+// shot, shots the repository does not know yet, shots still being recorded,
+// auto download, the shots requested again at start, a listener that calls
+// back, the clip results it acts on, and the registration of service entries.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/logging/LoggerHelper.h"
+#include "model/ModelResultCodes.h"
+#include "model/Service/EntryNames.h"
+#include "model/Service/ServiceEntryRegistrar.h"
+#include "tests/model/Service/DownloadTestSupport.h"
+
+namespace {
+
+using namespace Corvane::Model;
+using namespace Corvane::Model::Service;
+using Corvane::Model::Repository::ClipColumn;
+using Corvane::Model::Repository::ClipStatus;
+using Corvane::Model::Repository::IProxyClipData;
+using Corvane::Model::Repository::IProxyDownloadShotData;
+using Corvane::Model::Repository::IProxyMetadata;
+using Corvane::Model::Repository::IProxyShotData;
+using Corvane::Model::Repository::ShotColumn;
+using Corvane::Model::Repository::ShotStatus;
+using corvane::test::DownloadWorkplace;
+using corvane::test::Eventually;
+using corvane::test::FakeCloudData;
+using corvane::test::FakeShot;
+using quenna::ComPtr;
+using Lines = std::vector<std::string>;
+
+void PublishAll(FakeCloudData& data) {
+    for (FakeShot& shot : data.shots) shot.published = shot.uploaded.Plus(120);
+}
+
+class DownloadTest : public ::testing::Test, protected DownloadWorkplace {
+protected:
+    explicit DownloadTest(int shotCount = 3) : DownloadWorkplace(shotCount) { fake.ChangeData(PublishAll); }
+    ~DownloadTest() override { manager->Stop(-1); }
+
+    // The events of one shot, in order.
+    Lines EventsOf(int32_t number) const {
+        const std::string text = std::to_string(number);
+        Lines lines;
+        for (const std::string& line : events.List()) {
+            if (line.rfind(text + " ", 0) == 0 || line.rfind("progress " + text + " ", 0) == 0) lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // A shot record of that name written straight into the repository.
+    int64_t StoreShot(const std::string& name, ShotStatus status, bool suspended, int32_t year = 2024) {
+        ComPtr<IProxyShotData> shot;
+        EXPECT_EQ(S_OK,
+                  store.Repository()->CreateDataAs(Repository::ProxyShotType, IProxyShotData::Iid, shot.PutVoid()));
+        const DateTimeOffset created{year, year == 0 ? 0 : 5, year == 0 ? 0 : 1, 0, 0, 0, 0};
+        shot->SetName(name.c_str());
+        shot->SetCreateDateAndTime(&created);
+        shot->SetStatus(status);
+        shot->SetSuspendFlag(suspended);
+        shot->SetAssetPath("kept");
+        EXPECT_EQ(S_OK, store.Repository()->SaveShot(shot.Get()));
+        return shot->GetId();
+    }
+
+    void WriteShot(int64_t shotId, ShotStatus status) {
+        ComPtr<IProxyShotData> shot;
+        ASSERT_EQ(S_OK, store.Repository()->GetShotById(shotId, shot.Put()));
+        shot->SetStatus(status);
+        ASSERT_EQ(S_OK, store.Repository()->UpdateShotFields(shotId, shot.Get(), ShotColumn::Status));
+    }
+
+    void WriteClip(IProxyClipData& clip, ClipStatus status, int64_t downloaded) {
+        clip.SetStatus(status);
+        clip.SetDownloadSize(downloaded);
+        const int32_t written[] = {ClipColumn::Status, ClipColumn::DownloadSize};
+        ASSERT_EQ(S_OK, store.Repository()->UpdateClip(clip.GetId(), &clip, written, 2));
+    }
+};
+
+TEST_F(DownloadTest, ARequestedShotGoesThroughItsStatesInOrderAndIsDownloadedOnce) {
+    ASSERT_EQ(S_OK, Start(Settings()));
+    const int32_t number = ShotNumbers().front();
+    ASSERT_TRUE(AwaitRegistered(number));
+    const ComPtr<IProxyShotData> registered = Shot(number);
+    const size_t clipCount = Clips(registered->GetId()).size();
+
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(number, false, false));
+    const std::string text = std::to_string(number);
+    ASSERT_TRUE(events.Heard(text + " Downloaded flag-off")) << "the flag is the request's resume flag";
+    const Lines lines = EventsOf(number);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ((Lines{text + " Requesting", text + " Requested", "progress " + text + " 0/" + std::to_string(clipCount),
+                     text + " Downloading"}),
+              Lines(lines.begin(), lines.begin() + 4));
+    EXPECT_EQ(text + " Downloaded flag-off", lines.back());
+    EXPECT_EQ(1, std::count(lines.begin(), lines.end(), text + " Downloading"));
+
+    const ComPtr<IProxyShotData> shot = Shot(number);
+    EXPECT_EQ(ShotStatus::Downloaded, shot->GetStatus());
+    EXPECT_EQ(clipCount, script.Started().size()) << "each clip once";
+    ComPtr<IProxyDownloadShotData> download;
+    ASSERT_EQ(S_OK, store.Repository()->GetDownloadShotByShotId(shot->GetId(), download.Put()));
+    EXPECT_STREQ(shot->GetName(), download->GetName());
+    EXPECT_STREQ(shot->GetAssetPath(), download->GetAssetPath());
+    EXPECT_STRNE("", download->GetUploadDate()) << "the upload time from the service";
+    EXPECT_EQ(shot->GetDuration(), download->GetDuration());
+
+    EXPECT_EQ(S_FALSE, manager->RequestShotDownload(number, true, false)) << "a resume of a downloaded shot";
+    bool requested = true;
+    EXPECT_EQ(S_OK, manager->IsShotRequested(number, &requested));
+    EXPECT_FALSE(requested);
+    EXPECT_EQ(E_POINTER, manager->IsShotRequested(number, nullptr));
+    EXPECT_EQ(S_OK, manager->Stop(-1));
+    EXPECT_EQ(CORVANE_E_WRONG_STATE, manager->RequestShotDownload(number, false, false));
+}
+
+TEST_F(DownloadTest, AnUnknownShotNumberWaitsUntilTheServiceListsItAndIsThenDownloaded) {
+    ASSERT_EQ(S_OK, Start(Settings()));
+    ASSERT_TRUE(log.Logged("Finish update shot list."));
+    const int32_t unknown = ShotNumbers().back() + 1;
+
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(unknown, true, false));
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(unknown, true, false)) << "asked again while it waits";
+    bool requested = false;
+    EXPECT_EQ(S_OK, manager->IsShotRequested(unknown, &requested));
+    EXPECT_TRUE(requested);
+
+    // The service lists the shot a little later.
+    fake.ChangeData([](FakeCloudData& data) {
+        FakeShot& added = data.AddShot(data.shots.back().uploaded.Plus(60));
+        added.published = added.uploaded.Plus(60);
+    });
+    ASSERT_EQ(unknown, ShotNumbers().back());
+    const std::string text = std::to_string(unknown);
+    ASSERT_TRUE(events.Heard(text + " Downloaded"));
+    const Lines lines = EventsOf(unknown);
+    EXPECT_EQ((Lines{text + " Requesting unstored", text + " Requesting", text + " Requested"}),
+              Lines(lines.begin(), lines.begin() + 3))
+        << "announced once while it waited";
+    EXPECT_EQ(S_OK, manager->IsShotRequested(unknown, &requested));
+    EXPECT_FALSE(requested);
+    EXPECT_EQ(ShotStatus::Downloaded, Shot(unknown)->GetStatus());
+}
+
+TEST_F(DownloadTest, AShotStillBeingRecordedWaitsAndIsFinishedOncePublished) {
+    fake.ChangeData([](FakeCloudData& data) { data.shots.front().published.reset(); });
+    ProxyDownloadSettings settings = Settings();
+    settings.UpdatePeriod = 0;  // counts as a second
+    ASSERT_EQ(S_OK, Start(settings));
+    const int32_t number = ShotNumbers().front();
+    ASSERT_TRUE(AwaitRegistered(number));
+    EXPECT_FALSE(Shot(number)->GetPublished());
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(number, true, false));
+
+    const int64_t shotId = Shot(number)->GetId();
+    ASSERT_TRUE(Eventually([&] {
+        for (const auto& clip : Clips(shotId)) {
+            if (clip->GetStatus() != ClipStatus::Downloaded) return false;
+        }
+        return true;
+    }));
+    // Every clip is on disk, but the shot may still grow.
+    ASSERT_TRUE(log.Logged("Finish update shot list."));
+    EXPECT_EQ(ShotStatus::Downloading, Shot(number)->GetStatus());
+
+    fake.ChangeData([](FakeCloudData& data) { data.shots.front().published = data.shots.front().uploaded.Plus(60); });
+    ASSERT_TRUE(events.Heard(std::to_string(number) + " Downloaded"));
+    EXPECT_TRUE(Shot(number)->GetPublished());
+    EXPECT_EQ(ShotStatus::Downloaded, Shot(number)->GetStatus());
+}
+
+class AutoDownloadTest : public DownloadTest {
+protected:
+    AutoDownloadTest() : DownloadTest(8) {}
+};
+
+TEST_F(AutoDownloadTest, TheDateRangeIsAskedForAndExactlyItsShotsThatAreNotRequestedYetAreRequested) {
+    // The fake's shots span 2024-05-07 to 2024-05-10 (+09:00); the range takes the last two days.
+    std::set<int32_t> inRange;
+    for (const FakeShot& shot : fake.Data().shots) {
+        if (shot.uploaded.DayText() >= "20240509") inRange.insert(shot.number);
+    }
+    ASSERT_GE(inRange.size(), 3u);
+    const int32_t downloaded = *inRange.begin();
+    const int32_t suspended = *std::next(inRange.begin());
+    StoreShot(MakeShotName(fake.BaseUrl(), std::to_string(downloaded)), ShotStatus::Downloaded, false);
+    StoreShot(MakeShotName(fake.BaseUrl(), std::to_string(suspended)), ShotStatus::None, true);
+
+    ProxyDownloadSettings settings = Settings();
+    settings.AutoDownload = 1;
+    settings.StartDate = {2024, 5, 9, 0, 0, 0, 540};
+    settings.EndDate = {2024, 5, 10, 8, 0, 0, 540};
+    ASSERT_EQ(S_OK, Start(settings, false));
+
+    std::set<int32_t> expected = inRange;
+    expected.erase(downloaded);
+    expected.erase(suspended);
+    for (const int32_t number : expected) {
+        EXPECT_TRUE(events.Heard(std::to_string(number) + " Requested")) << number;
+    }
+    // Another few cycles ask again and change nothing.
+    const size_t feedsBefore = ShotFeedQueries().size();
+    ASSERT_TRUE(Eventually([&] { return ShotFeedQueries().size() >= feedsBefore + 2; }));
+    std::set<int32_t> requested;
+    for (const std::string& line : events.List()) {
+        const size_t blank = line.find(' ');
+        if (line.substr(blank + 1) == "Requesting unstored") requested.insert(std::stoi(line.substr(0, blank)));
+        if (line.substr(blank + 1) == "Requested") {
+            EXPECT_EQ(1u, events.LinesOf(line).size()) << line << " once";
+        }
+    }
+    EXPECT_EQ(expected, requested);
+    EXPECT_EQ(ShotStatus::Downloaded, Shot(downloaded)->GetStatus());
+    EXPECT_TRUE(Shot(suspended)->GetSuspendFlag());
+
+    bool askedForTheRange = false;
+    for (const auto& query : ShotFeedQueries()) {
+        const auto has = [&](const std::string& name, const std::string& value) {
+            return std::find(query.begin(), query.end(), std::make_pair(name, value)) != query.end();
+        };
+        askedForTheRange = askedForTheRange || (has("fromdate", "20240509") && has("todate", "20240510"));
+    }
+    EXPECT_TRUE(askedForTheRange);
+}
+
+TEST_F(AutoDownloadTest, AnInvalidDateLeavesItsEndOfTheRangeOpen) {
+    struct RangeCase {
+        const char* name;
+        DateTimeOffset start;
+        DateTimeOffset end;
+        const char* present;  // the one date item the auto download sends
+        const char* absent;
+    };
+    const RangeCase cases[] = {
+        {"no end", {2024, 5, 1, 0, 0, 0, 0}, {}, "fromdate", "todate"},
+        {"a start in month 13", {2024, 13, 1, 0, 0, 0, 0}, {2024, 5, 31, 0, 0, 0, 0}, "todate", "fromdate"},
+        {"a start west of UTC", {2024, 5, 1, 0, 0, 0, -300}, {2024, 5, 31, 0, 0, 0, 0}, "todate", "fromdate"},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.ClearRequests();
+        ProxyDownloadSettings settings = Settings();
+        settings.AutoDownload = 1;
+        settings.StartDate = c.start;
+        settings.EndDate = c.end;
+        ASSERT_EQ(S_OK, Start(settings, false));
+        const auto named = [](const std::vector<std::pair<std::string, std::string>>& query, const char* name) {
+            return std::any_of(query.begin(), query.end(), [&](const auto& item) { return item.first == name; });
+        };
+        ASSERT_TRUE(Eventually([&] {
+            for (const auto& query : ShotFeedQueries()) {
+                if (named(query, c.present)) return true;
+            }
+            return false;
+        }));
+        for (const auto& query : ShotFeedQueries()) EXPECT_FALSE(named(query, c.absent));
+        ASSERT_EQ(S_OK, manager->Stop(-1));
+    }
+}
+
+TEST_F(DownloadTest, AtStartShotsWithDownloadedBytesAreRequestedAgainAndOthersReset) {
+    // A first run registers the service's shots.
+    ASSERT_EQ(S_OK, Start(Settings(), false));
+    const std::vector<int32_t> numbers = ShotNumbers();
+    for (const int32_t number : numbers) ASSERT_TRUE(AwaitRegistered(number));
+    ASSERT_EQ(S_OK, manager->Stop(-1));
+
+    const int64_t partly = Shot(numbers[0])->GetId();
+    const int64_t nothing = Shot(numbers[1])->GetId();
+    const int64_t suspended = Shot(numbers[2])->GetId();
+    WriteShot(partly, ShotStatus::Downloading);
+    WriteClip(*Clips(partly).front(), ClipStatus::Downloading, 10);
+    WriteShot(nothing, ShotStatus::Downloading);
+    WriteShot(suspended, ShotStatus::Downloading);
+    WriteClip(*Clips(suspended).front(), ClipStatus::Downloaded, 5);
+    ComPtr<IProxyShotData> shot;
+    ASSERT_EQ(S_OK, store.Repository()->GetShotById(suspended, shot.Put()));
+    shot->SetSuspendFlag(true);
+    ASSERT_EQ(S_OK, store.Repository()->UpdateShotFields(suspended, shot.Get(), ShotColumn::SuspendFlag));
+    // A server whose URL begins with this server's URL.
+    const int64_t otherServer =
+        StoreShot(MakeShotName(fake.BaseUrl() + "0", std::to_string(numbers[0])), ShotStatus::Downloading, false);
+
+    ASSERT_EQ(S_OK, Start(Settings(), false));
+    const std::string text = std::to_string(numbers[0]);
+    ASSERT_TRUE(events.Heard(text + " Requested"));
+    const Lines lines = EventsOf(numbers[0]);
+    EXPECT_EQ((Lines{text + " Requesting", text + " Requested"}), Lines(lines.begin(), lines.begin() + 2));
+    EXPECT_EQ(ShotStatus::Requested, Shot(numbers[0])->GetStatus());
+    EXPECT_EQ(ClipStatus::NotDownloaded, Clips(partly).front()->GetStatus());
+    EXPECT_EQ(10, Clips(partly).front()->GetDownloadSize()) << "the bytes stay for the resume";
+    EXPECT_EQ(ShotStatus::None, Shot(numbers[1])->GetStatus());
+    EXPECT_EQ(Lines{}, EventsOf(numbers[1]));
+    EXPECT_EQ(ShotStatus::Downloading, Shot(numbers[2])->GetStatus()) << "a suspended shot is left alone";
+    ComPtr<IProxyShotData> other;
+    ASSERT_EQ(S_OK, store.Repository()->GetShotById(otherServer, other.Put()));
+    EXPECT_EQ(ShotStatus::Downloading, other->GetStatus()) << "another server's shot is left alone";
+}
+
+TEST_F(DownloadTest, AListenerMayCallBackIntoTheManagerFromInsideAnEvent) {
+    ASSERT_EQ(S_OK, Start(Settings(), false));
+    const std::vector<int32_t> numbers = ShotNumbers();
+    ASSERT_TRUE(AwaitRegistered(numbers[0]));
+    ASSERT_TRUE(AwaitRegistered(numbers[1]));
+    // Shared with the listener, which may still be called while the fixture goes.
+    const auto calls = std::make_shared<std::atomic<int>>(0);
+    events.onStatus = [this, numbers, calls](int32_t shotNumber, int32_t status) {
+        if (shotNumber != numbers[0] || status != static_cast<int32_t>(DownloadStatus::Requested)) return;
+        bool requested = false;
+        manager->IsShotRequested(shotNumber, &requested);
+        manager->SuspendShotDownload(shotNumber);
+        manager->RequestShotDownload(numbers[1], true, true);
+        ++*calls;
+    };
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(numbers[0], false, false));
+    EXPECT_EQ(1, calls->load());
+    EXPECT_TRUE(events.Heard(std::to_string(numbers[0]) + " Canceled"));
+    EXPECT_TRUE(events.Heard(std::to_string(numbers[1]) + " Requested"));
+    EXPECT_TRUE(Shot(numbers[0])->GetSuspendFlag());
+}
+
+class ClipResultTest : public DownloadTest {
+protected:
+    ClipResultTest() : DownloadTest(6) {}
+};
+
+TEST_F(ClipResultTest, EachClipResultIsActedOnAndNoFailureLeavesTheShotSilent) {
+    struct ResultCase {
+        const char* name;
+        HRESULT result;
+        Lines heard;    // after the shot's Downloading
+        bool canceled;  // a Canceled event follows
+    };
+    const ResultCase cases[] = {
+        {"suspended meanwhile", CORVANE_E_SHOT_SUSPENDED, {}, false},
+        {"too little memory", CORVANE_E_MEMORY_LOW, {"error 0xA1010003"}, false},
+        {"no download directory", CORVANE_E_NO_DOWNLOAD_DIRECTORY, {"error 0xA101010A"}, false},
+        {"a full disk", CORVANE_E_DOWNLOAD_DISK_FULL, {"error 0xA101010B"}, true},
+        {"a network failure", static_cast<HRESULT>(0xA0050003u), {"error 0xA0050003"}, true},
+        {"a failure nobody expected", E_FAIL, {"error 0x80004005"}, true},
+    };
+    ProxyDownloadSettings settings = Settings();
+    settings.ParallelDownloadClips = 0;  // counts as one
+    ASSERT_EQ(S_OK, Start(settings));
+    const std::vector<int32_t> numbers = ShotNumbers();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const ResultCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(AwaitRegistered(numbers[i]));
+        const int64_t shotId = Shot(numbers[i])->GetId();
+        for (const auto& clip : Clips(shotId)) script.SetResult(clip->GetId(), c.result);
+        const size_t started = script.Started().size();
+        ASSERT_EQ(S_OK, manager->RequestShotDownload(numbers[i], false, false));
+        for (const std::string& line : c.heard) EXPECT_TRUE(events.Heard(line));
+        const std::string canceled = std::to_string(numbers[i]) + " Canceled";
+        if (c.canceled) {
+            EXPECT_TRUE(events.Heard(canceled));
+        }
+        ASSERT_TRUE(Eventually([&] { return script.Started().size() >= started + Clips(shotId).size(); }));
+        if (!c.canceled) {
+            // The next case's events come after this one's.
+            EXPECT_EQ(Lines{}, events.LinesOf(canceled));
+        }
+        EXPECT_NE(ShotStatus::Downloaded, Shot(numbers[i])->GetStatus());
+    }
+}
+
+TEST_F(ClipResultTest, AtStopUnfinishedShotsGoBackToWhatIsOnDisk) {
+    const FakeCloudData data = fake.Data();
+    std::vector<int32_t> numbers;  // shots of two clips or more first
+    for (const FakeShot& shot : data.shots) {
+        if (shot.clips.size() >= 2)
+            numbers.insert(numbers.begin(), shot.number);
+        else
+            numbers.push_back(shot.number);
+    }
+    ASSERT_GE(data.shots.front().clips.size() + data.shots.back().clips.size(), 2u);
+    script.Hold(true);
+    ProxyDownloadSettings settings = Settings();
+    settings.ParallelDownloadClips = 8;
+    ASSERT_EQ(S_OK, Start(settings));
+    for (const int32_t number : numbers) ASSERT_TRUE(AwaitRegistered(number));
+    const int32_t partly = numbers[0];  // one clip on disk, the others under way
+    const int32_t nothing = numbers[1];
+    const int32_t lost = numbers[2];  // a clip said to be downloaded whose file is gone
+    const auto partlyClips = Clips(Shot(partly)->GetId());
+    ASSERT_GE(partlyClips.size(), 2u);
+    corvane::test::WriteFile(downloads + "/first.MP4", "clip");
+    partlyClips.front()->SetAssetPath("first.MP4");
+    ASSERT_EQ(S_OK, store.Repository()->UpdateClipFields(partlyClips.front()->GetId(), partlyClips.front().Get(),
+                                                         ClipColumn::AssetPath));
+    WriteClip(*partlyClips.front(), ClipStatus::Downloaded, 4);
+    const int64_t lostId = Shot(lost)->GetId();
+    WriteShot(lostId, ShotStatus::Downloading);
+    const ComPtr<IProxyClipData> lostClip = Clips(lostId).front();
+    lostClip->SetAssetPath("gone.MP4");
+    ASSERT_EQ(S_OK, store.Repository()->UpdateClipFields(lostClip->GetId(), lostClip.Get(), ClipColumn::AssetPath));
+    WriteClip(*lostClip, ClipStatus::Downloaded, 4);
+
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(partly, true, false));
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(nothing, false, false));
+    ASSERT_TRUE(events.Heard(std::to_string(partly) + " Downloading"));
+    ASSERT_TRUE(events.Heard(std::to_string(nothing) + " Downloading"));
+    ASSERT_EQ(S_OK, manager->Stop(-1));
+
+    EXPECT_EQ(ShotStatus::Downloading, Shot(partly)->GetStatus());
+    EXPECT_EQ(std::to_string(partly) + " Downloading", EventsOf(partly).back());
+    EXPECT_EQ(ShotStatus::None, Shot(nothing)->GetStatus());
+    const Lines nothingEvents = EventsOf(nothing);
+    EXPECT_EQ(
+        (Lines{"progress " + std::to_string(nothing) + " 0/" + std::to_string(Clips(Shot(nothing)->GetId()).size()),
+               std::to_string(nothing) + " Unknown"}),
+        Lines(nothingEvents.end() - 2, nothingEvents.end()));
+    EXPECT_EQ(ShotStatus::Error, Shot(lost)->GetStatus());
+    EXPECT_EQ(std::to_string(lost) + " Error", EventsOf(lost).back());
+}
+
+TEST_F(DownloadTest, StopDuringAShotListUpdateEndsAtOnce) {
+    corvane::test::FakeFault slow;
+    slow.delay = std::chrono::milliseconds(300);
+    fake.ChangeData([](FakeCloudData& data) {
+        while (data.shots.size() < 40) data.AddShot(data.shots.back().uploaded.Plus(60));
+    });
+    fake.SetFault({corvane::test::FakeRoute::ClipFeed}, slow);
+    ASSERT_EQ(S_OK, Start(Settings(), false));
+    ASSERT_TRUE(log.Logged("Start update shot list."));
+    // The feed lists the newest first.
+    ASSERT_TRUE(AwaitRegistered(ShotNumbers().back()));
+    // The whole update takes 40 shots x 2 clip lists x 300 ms; the stop comes long before.
+    EXPECT_EQ(S_OK, manager->Stop(10000));
+    EXPECT_TRUE(log.Logged("Failed to update shot list."));
+    EXPECT_EQ(nullptr, Shot(ShotNumbers().front()).Get());
+}
+
+TEST_F(DownloadTest, AWebServiceOfItsOwnIsLetGoWhenTheLoginFailsSoACorrectedPasswordCounts) {
+    webService.Reset();  // the manager makes and logs in one of its own
+    ASSERT_EQ(S_OK, manager->SetCredential({fake.GetOptions().user, "wrong"}));
+    EXPECT_EQ(CORVANE_E_LOGIN_FAILED, Start(Settings(), false));
+    EXPECT_EQ(ServiceState::Stopped, manager->GetState());
+    ASSERT_EQ(S_OK, manager->SetCredential({fake.GetOptions().user, fake.GetOptions().password}));
+    EXPECT_EQ(S_OK, manager->Start());
+    ASSERT_TRUE(AwaitRegistered(ShotNumbers().front()));
+}
+
+TEST_F(DownloadTest, SettingsAreCheckedAndTakenOnlyWhileStopped) {
+    struct SettingsCase {
+        const char* name;
+        std::function<void(ProxyDownloadSettings&)> change;
+        HRESULT result;
+    };
+    const SettingsCase cases[] = {
+        {"no server", [](ProxyDownloadSettings& s) { s.ServerUrl.clear(); }, CORVANE_E_LOGIN_FAILED},
+        {"no download directory", [](ProxyDownloadSettings& s) { s.DownloadDirectory.clear(); },
+         CORVANE_E_INVALID_SETTINGS},
+        {"no file name rule", [](ProxyDownloadSettings& s) { s.FileNameRule = 0; }, CORVANE_E_INVALID_SETTINGS},
+        {"a directory below a file", [this](ProxyDownloadSettings& s) { s.DownloadDirectory = root.File("file/x"); },
+         CORVANE_E_INVALID_SETTINGS},
+        {"all there", [](ProxyDownloadSettings&) {}, S_OK},
+    };
+    corvane::test::WriteFile(root.File("file"), "");
+    for (const SettingsCase& c : cases) {
+        ProxyDownloadSettings settings = Settings();
+        c.change(settings);
+        EXPECT_EQ(c.result, manager->SetSettings(settings)) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(downloads));
+    EXPECT_EQ(CORVANE_E_WRONG_STATE, manager->Start()) << "no repository";
+    ASSERT_EQ(S_OK, Start(Settings(), false));
+    EXPECT_EQ(CORVANE_E_WRONG_STATE, manager->SetSettings(Settings()));
+    EXPECT_EQ(CORVANE_E_WRONG_STATE, manager->SetEventListener(nullptr));
+    EXPECT_EQ(CORVANE_E_WRONG_STATE, manager->SetRepository(nullptr));
+}
+
+TEST_F(DownloadTest, RegistrationWritesClipsOnceAndRefreshesAnIncompleteShotInPlace) {
+    const std::vector<int32_t> numbers = ShotNumbers();
+    const std::string name = MakeShotName(fake.BaseUrl(), std::to_string(numbers[0]));
+    // Stored before the service described it: no creation date, a download under way.
+    const int64_t stored = StoreShot(name, ShotStatus::Downloading, true, 0);
+
+    quenna::logging::LoggerHelper logger;
+    ServiceEntryRegistrar registrar(*store.Repository(), *webService, fake.BaseUrl() + "/", logger);
+    ComPtr<Corvane::SDK::IDataElementList> list;
+    ASSERT_TRUE(SUCCEEDED(webService->GetShotList(1, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
+                                                  nullptr, list.Put(), nullptr)));
+    ComPtr<Corvane::SDK::IShotEntryElement> entry;
+    for (int32_t i = 0; i < list->GetCount() && !entry; ++i) {
+        ComPtr<Corvane::SDK::IShotEntryElement> candidate;
+        ASSERT_EQ(S_OK, quenna::QueryInterfaceAs(list->GetItem(i), candidate.Put()));
+        if (candidate->GetTitle() == std::to_string(numbers[0])) entry = candidate;
+    }
+    ASSERT_TRUE(entry);
+    const auto never = [] { return false; };
+
+    EXPECT_EQ(ServiceEntryRegistrar::Step::Registered, registrar.Register(*entry, entry->GetTitle(), never).step);
+    ComPtr<IProxyShotData> shot = Shot(numbers[0]);
+    EXPECT_EQ(stored, shot->GetId());
+    EXPECT_EQ(ShotStatus::Downloading, shot->GetStatus());
+    EXPECT_STREQ("kept", shot->GetAssetPath());
+    EXPECT_TRUE(shot->GetSuspendFlag());
+    EXPECT_EQ(2024, shot->GetCreateDateAndTime().year) << "the description is filled in";
+    EXPECT_GT(shot->GetWidth(), 0);
+    const auto clips = Clips(stored);
+    ASSERT_EQ(fake.Data().FindShot(numbers[0])->clips.size(), clips.size());
+    for (size_t i = 0; i < clips.size(); ++i) EXPECT_EQ(static_cast<int32_t>(i), clips[i]->GetcIndex());
+
+    // What the download wrote stays; the metadata follows the service.
+    clips.front()->SetAssetPath("mine.MP4");
+    ASSERT_EQ(S_OK,
+              store.Repository()->UpdateClipFields(clips.front()->GetId(), clips.front().Get(), ClipColumn::AssetPath));
+    ComPtr<IProxyMetadata> metadata;
+    ASSERT_EQ(S_OK, store.Repository()->GetMetadataByShotId(stored, metadata.Put()));
+    const std::string serial = metadata->GetDeviceSerialNumber();
+    metadata->SetDeviceSerialNumber("edited");
+    ASSERT_EQ(S_OK, store.Repository()->SaveMetadata(stored, metadata.Get()));
+
+    EXPECT_EQ(ServiceEntryRegistrar::Step::Registered, registrar.Register(*entry, entry->GetTitle(), never).step);
+    EXPECT_STREQ("mine.MP4", Clips(stored).front()->GetAssetPath());
+    EXPECT_EQ(clips.front()->GetId(), Clips(stored).front()->GetId());
+    ASSERT_EQ(S_OK, store.Repository()->GetMetadataByShotId(stored, metadata.Put()));
+    EXPECT_EQ(serial, metadata->GetDeviceSerialNumber());
+    ComPtr<IProxyShotData> unchanged;
+    EXPECT_EQ(S_FALSE, registrar.RegisterShotEntry(*entry, name, unchanged)) << "complete now";
+}
+
+}  // namespace
