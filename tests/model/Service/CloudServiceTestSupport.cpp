@@ -4,13 +4,18 @@
 
 namespace corvane::test {
 
-CloudWorkplace::CloudWorkplace(const FakeCloudService::Options& options) : fake(options) {
+void ConnectToFake(Corvane::SDK::WebService& webService, quenna::net::QtHttpClient& client,
+                   const FakeCloudService& fake) {
     Corvane::SDK::WebServiceNetworkSettings network;
     network.URL = fake.BaseUrl();
     network.UserID = fake.GetOptions().user;
     network.Password = fake.GetOptions().password;
-    EXPECT_EQ(S_OK, webService->SetHttpClient(client.Get()));
-    EXPECT_EQ(S_OK, webService->SetNetworkSettings(&network));
+    EXPECT_EQ(S_OK, webService.SetHttpClient(&client));
+    EXPECT_EQ(S_OK, webService.SetNetworkSettings(&network));
+}
+
+CloudWorkplace::CloudWorkplace(const FakeCloudService::Options& options) : fake(options) {
+    ConnectToFake(*webService, *client, fake);
 }
 
 bool CloudWorkplace::HandLog(IUnknown* service) const {

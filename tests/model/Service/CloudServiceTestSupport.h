@@ -16,6 +16,10 @@
 
 namespace corvane::test {
 
+// Points webService at the fake with the fake's account, over client.
+void ConnectToFake(Corvane::SDK::WebService& webService, quenna::net::QtHttpClient& client,
+                   const FakeCloudService& fake);
+
 class CloudWorkplace {
 public:
     explicit CloudWorkplace(const FakeCloudService::Options& options = {});
