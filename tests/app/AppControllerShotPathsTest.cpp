@@ -392,6 +392,41 @@ TEST_F(ShotPathsTest, DeletingDownloadedShotsRemovesOnlyTheirDownloadRows) {
     EXPECT_TRUE(StopsWithin100Ms());
 }
 
+TEST_F(ShotPathsTest, ADatabaseFileThatCannotBeDeletedIsReportedAndTheRestStillGoes) {
+    ASSERT_EQ(S_OK, controller_->Start(Directories()));
+    // A folder where a journal file of the database would be cannot be deleted as a file.
+    WriteFile(program_.File("ProxyDB.sqlite-journal/kept"), "in the way");
+    WriteFile(program_.File("thumbnail/a.jpg"), "image");
+    ASSERT_EQ(S_OK, controller_->RequestAllDataDelete());
+    ASSERT_TRUE(StopsWithin100Ms());
+    EXPECT_TRUE(log_->Holds("Failed to delete database file.(0x80004005) : File=" +
+                            program_.File("ProxyDB.sqlite-journal")));
+    EXPECT_FALSE(fs::exists(program_.File("ProxyDB.sqlite")));
+    EXPECT_FALSE(fs::exists(program_.File("thumbnail")));
+}
+
+TEST_F(ShotPathsTest, SettingsReplacedWhileTheDownloadedShotListIsBuiltStayWholeForIt) {
+    OpenDatabase();
+    for (int32_t shotNum = 1; shotNum <= 5; ++shotNum) {
+        const std::string folder = "shot" + std::to_string(shotNum);
+        const int64_t id = StoreShot("https://cloud.example/Shots/" + std::to_string(shotNum),
+                                     StoredStatus::Downloaded, false, downloads_, {Clip(folder + "/1.MOV", true)});
+        StoreDownloadRecord({id, folder, StoredStatus::Combined, "c.mp4"});
+    }
+    ASSERT_EQ(S_OK, controller_->Start(Directories()));
+    // Each replaced record is freed at once unless a reader still holds it;
+    // the sanitizer stops the test at a read of a freed one.
+    const std::string longFolder = downloads_ + "/" + std::string(200, 'x');
+    while (view_.CountOf("UpdateDownloadedShotList") < 10) {
+        ASSERT_EQ(S_OK, controller_->RequestDownloadedShotListUpdate(Corvane::ShotListRequest()));
+        for (int round = 0; round < 100; ++round) {
+            ASSERT_EQ(S_OK, controller_->SetApplicationSettings(Downloads(longFolder + std::to_string(round % 2))));
+        }
+    }
+    EXPECT_EQ(5u, view_.DownloadedShots().size());
+    EXPECT_TRUE(StopsWithin100Ms());
+}
+
 // The check after the login, with the shots of the service at cloud_.
 class FileCheckTest : public ShotPathsTest {
 protected:
