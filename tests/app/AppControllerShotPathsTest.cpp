@@ -427,6 +427,36 @@ TEST_F(ShotPathsTest, SettingsReplacedWhileTheDownloadedShotListIsBuiltStayWhole
     EXPECT_TRUE(StopsWithin100Ms());
 }
 
+TEST_F(ShotPathsTest, DownloadMonitorRowsNameNoPathOutsideTheDownloadFolder) {
+    OpenDatabase();
+    WriteFile(program_.File("x.mp4"), "not ours");
+    WriteFile(Downloaded("a/a.mp4"), "combined");
+    const struct {
+        DownloadRecord record;
+        std::string folder;
+        std::string combined;
+    } cases[] = {
+        {{1, "a", StoredStatus::Combined, "a.mp4"}, Downloaded("a"), Downloaded("a/a.mp4")},
+        {{2, "../outside", StoredStatus::Combined, "x.mp4"}, "", ""},
+        {{3, "a", StoredStatus::Combined, "../../x.mp4"}, Downloaded("a"), ""},
+        {{4, "", StoredStatus::Combined, "x.mp4"}, "", ""},
+    };
+    for (const auto& c : cases) StoreDownloadRecord(c.record);
+    ASSERT_EQ(S_OK, controller_->SetApplicationSettings(Downloads(downloads_)));
+    ASSERT_EQ(S_OK, controller_->Start(Directories()));
+    ASSERT_TRUE(Eventually([&] { return view_.CountOf("UpdateDownloadedShotList") == 1; }));
+    std::map<int64_t, ShotInfo> rows;
+    for (const ShotInfo& row : view_.DownloadedShots()) rows[row.shotID] = row;
+    for (const auto& c : cases) {
+        ASSERT_EQ(1u, rows.count(c.record.shotID)) << c.record.shotID;
+        const ShotInfo& row = rows.at(c.record.shotID);
+        EXPECT_EQ(c.folder, row.folderPath) << c.record.shotID;
+        EXPECT_EQ(c.combined, row.combinedFilePath) << c.record.shotID;
+        EXPECT_EQ(!c.combined.empty(), row.combineStatus) << c.record.shotID;
+    }
+    EXPECT_TRUE(StopsWithin100Ms());
+}
+
 // The check after the login, with the shots of the service at cloud_.
 class FileCheckTest : public ShotPathsTest {
 protected:
