@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -33,7 +32,6 @@ using Corvane::NetworkSettings;
 using Corvane::ShotInfo;
 using Corvane::Model::DateTimeOffset;
 using Corvane::Model::Repository::ClipStatus;
-using Corvane::Model::Repository::IProxyClipData;
 using Corvane::Model::Repository::IProxyDownloadShotData;
 using Corvane::Model::Repository::IProxyMetadata;
 using Corvane::Model::Repository::IProxyShotData;
@@ -41,7 +39,6 @@ using Corvane::Model::Repository::IRepositoryDataList;
 using Corvane::Model::Service::ServiceState;
 using corvane::test::Eventually;
 using corvane::test::FakeCloudService;
-using corvane::test::RecordingView;
 using corvane::test::WriteFile;
 using quenna::ComPtr;
 using StoredStatus = Corvane::Model::Repository::ShotStatus;
