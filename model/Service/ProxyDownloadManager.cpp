@@ -192,7 +192,10 @@ HRESULT ProxyDownloadManager::RequestShotDownload(int32_t shotNumber, bool resum
                        static_cast<int>(shotNumber), name.c_str());
             return found;
         }
-        if (found != S_OK) {
+        // A shot whose clips are not stored yet (the shot-list thread stores
+        // the shot's row first) waits for that thread, as an unknown one does:
+        // dispatched now, it would be dropped for want of clips.
+        if (found != S_OK || !HasStoredClips(shot->GetId())) {
             // A number asked for again while it waits (auto download asks
             // every second) is not announced again.
             if (newShots_.Push({shotNumber, resume, priority, 0})) {
@@ -217,6 +220,11 @@ HRESULT ProxyDownloadManager::RequestShotDownload(int32_t shotNumber, bool resum
         WakePass();
         return S_OK;
     });
+}
+
+bool ProxyDownloadManager::HasStoredClips(int64_t shotId) const {
+    int64_t count = 0;
+    return SUCCEEDED(repository_->CountClips(shotId, &count)) && count > 0;
 }
 
 HRESULT ProxyDownloadManager::AddShotRequest(IProxyShotData& shot, bool resume, bool priority,

@@ -110,6 +110,8 @@ private:
     // resume finds it requested or downloaded already; CORVANE_E_NOT_FOUND
     // when its state cannot be written.
     HRESULT AddShotRequest(Repository::IProxyShotData& shot, bool resume, bool priority, const StatusSink& events);
+    // Whether the shot's clips are stored (the shot-list thread stores a shot's row before its clips).
+    bool HasStoredClips(int64_t shotId) const;
 
     // --- Service thread ---
     void PostStatus(int64_t shotId, int32_t shotNumber, DownloadStatus status, bool flag,

@@ -157,7 +157,10 @@ HRESULT ProxyDownloadManager::ResolveNewShotRequests() {
                              static_cast<int>(shotNumber));
                 continue;
             }
-            if (found != S_OK) {
+            // A shot stored without its clips (its registration was cut
+            // short) is registered again once; one that still has none is
+            // dispatched and refused there.
+            if (found != S_OK || (pass == 0 && !HasStoredClips(shot->GetId()))) {
                 pending.push_back(*request);
                 continue;
             }

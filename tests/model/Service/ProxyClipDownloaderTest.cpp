@@ -445,6 +445,23 @@ TEST_F(ClipDownloadTest, AClipTheServiceRefusesIsGivenUpInBoundedTime) {
     }
 }
 
+TEST_F(ClipDownloadTest, AShotStoredAheadOfItsClipsIsDownloadedWhenAskedForInBetween) {
+    // The shot-list thread stores a shot's row before its clips; a request
+    // that comes in between must wait for the clips, not be dropped for want of them.
+    StartAndRegister(Settings());
+    const FakeShot shot = FakeShotAt(0);
+    const int64_t shotId = Shot(shot.number)->GetId();
+    ASSERT_EQ(S_OK, store.Repository()->DeleteShot(shotId, 3));
+
+    Download(shot.number);
+
+    for (const FakeClip& clip : shot.clips) {
+        EXPECT_EQ(ClipStatus::Downloaded, StatusOf(clip.number)) << clip.number;
+        ExpectWholeMedia(clip);
+    }
+    EXPECT_EQ(ShotStatus::Downloaded, Shot(shot.number)->GetStatus());
+}
+
 TEST_F(ClipDownloadTest, StopWhileTheFileListIsAskedForCancelsTheClip) {
     FakeFault unavailable;
     unavailable.status = 503;
