@@ -292,7 +292,7 @@ HRESULT AppController::LoadDownloadedShotList() {
     return S_OK;
 }
 
-ShotInfo AppController::DownloadedShotInfo(IProxyDownloadShotData& shot) {
+ShotInfo AppController::DownloadedShotInfo(IProxyDownloadShotData& shot, bool justDownloaded) {
     const std::string& downloads = applicationSettings_.Get()->downloadDirectoryPath;
     ShotInfo info;
     info.shotID = shot.GetShotID();
@@ -325,6 +325,11 @@ ShotInfo AppController::DownloadedShotInfo(IProxyDownloadShotData& shot) {
     if (combine == Model::Repository::ShotStatus::Combined && *shot.GetFileName() != '\0') {
         info.combinedFilePath = Join(folder, shot.GetFileName());
         info.combineStatus = exists(info.combinedFilePath);
+    }
+    if (justDownloaded) {
+        const bool combinedFileMissing = !info.combinedFilePath.empty() && !info.combineStatus;
+        info.status = combinedFileMissing ? ShotStatus::Error : StatusOfNewlyDownloadedShot(combine);
+        return info;
     }
     info.transcodeStatus = shot.GetTranscodeStatus() == Model::Repository::TranscodeStatus::Transcoded;
 
@@ -364,7 +369,8 @@ bool AppController::ResetShotStatusesAfterStop() {
                 continue;
             }
         }
-        view_->SetShotStatus(shotNum, StatusOfDownloadEvent(0));
+        // Through the download listener, behind the events the stopped manager sent last.
+        OnStatusChanged(-1, shotNum, 0, true);
     }
     return true;
 }
