@@ -329,17 +329,5 @@ void AppController::OnLogRecord(uint32_t level, const quenna::logging::LogTime* 
     controller->view_->AddLog(static_cast<int>(level), dateTime, category, message);
 }
 
-// Shot paths: not served yet.
-void AppController::RunDownloadedFileCheck() {}
-HRESULT AppController::ClearDatabase(const Model::DateTimeOffset*, const Model::DateTimeOffset*) { return E_NOTIMPL; }
-HRESULT AppController::DeleteDownloadedShots(std::vector<ShotInfo>) { return E_NOTIMPL; }
-HRESULT AppController::DeleteWorkDirectory() { return E_NOTIMPL; }
-HRESULT AppController::GetShotClipFilePaths(int32_t, std::vector<std::string>&) { return E_NOTIMPL; }
-HRESULT AppController::GetShotDirectoryPath(int32_t, std::string&) { return E_NOTIMPL; }
-HRESULT AppController::GetShotFolderPath(int64_t, std::string&) { return E_NOTIMPL; }
-HRESULT AppController::GetCombinedFilePath(int64_t, std::string&) { return E_NOTIMPL; }
-HRESULT AppController::GetTranscodeFolderPath(int64_t, std::string&) { return E_NOTIMPL; }
-HRESULT AppController::GetTranscodedFilePath(int64_t, std::string&) { return E_NOTIMPL; }
-HRESULT AppController::GetLogDirectoryPath(std::string&) { return E_NOTIMPL; }
 
 }  // namespace Corvane

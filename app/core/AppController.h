@@ -187,8 +187,6 @@ private:
     void ApplyProcessingSettings();
     // The credential and proxy of the held network settings for a network service.
     HRESULT SetNetworkServiceAccount(Model::Service::INetworkService& service);
-    // Whether "testMakeDir" can be made in the download directory.
-    bool IsDownloadDirectoryWritable(const std::string& directory);
     void RunDownloadedFileCheck();
     // Whether the download manager is filed and not stopped.
     bool IsDownloadManagerActive();

@@ -1,16 +1,13 @@
 // The controller's control of the services: starting and stopping them with
 // the settings they need, and the single-shot requests of the windows.
 
-#include <filesystem>
-#include <system_error>
-
 #include "app/core/AppController.h"
 #include "app/core/AppResultCodes.h"
+#include "app/core/DirectoryProbe.h"
 #include "app/core/ServiceControl.h"
 #include "app/core/ServiceSettings.h"
 #include "framework/object/ComPtr.h"
 #include "model/Service/IVeltroWebServiceSetter.h"
-#include "model/Service/PathText.h"
 
 namespace Corvane {
 namespace {
@@ -18,9 +15,6 @@ namespace {
 using Model::Service::IService;
 using Model::Service::ServiceState;
 using quenna::ComPtr;
-
-// What StartDownload makes and removes again in the download directory.
-constexpr const char WritableProbeFolder[] = "testMakeDir";
 
 bool IsFiledAndStopped(IService* service) {
     return service != nullptr && service->GetState() == ServiceState::Stopped;
@@ -48,20 +42,6 @@ HRESULT AppController::SetNetworkServiceAccount(Model::Service::INetworkService&
     return result;
 }
 
-bool AppController::IsDownloadDirectoryWritable(const std::string& directory) {
-    if (directory.empty()) return false;
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    const std::filesystem::path probe = Model::Service::Join(directory, WritableProbeFolder);
-    if (std::filesystem::create_directory(probe, error)) {
-        // Only the empty folder made here goes again.
-        std::filesystem::remove(probe, error);
-        return true;
-    }
-    // A folder of that name that was there already is left alone.
-    return !error && std::filesystem::is_directory(probe, error);
-}
-
 HRESULT AppController::StartDownload() {
     if (!downloadManager_) return CORVANE_E_WRONG_STATE;
     if (downloadManager_->GetState() != ServiceState::Stopped) return S_FALSE;
@@ -76,7 +56,7 @@ HRESULT AppController::StartDownload() {
 
     const Model::Service::ProxyDownloadSettings settings =
         DownloadSettingsOf(*applicationSettings_.Get(), *network, startInfo_.tempDirectory);
-    if (!IsDownloadDirectoryWritable(settings.DownloadDirectory)) return CORVANE_E_DIRECTORY_NOT_WRITABLE;
+    if (!CanCreateFolderIn(settings.DownloadDirectory)) return CORVANE_E_DIRECTORY_NOT_WRITABLE;
     HRESULT result = downloadManager_->SetSettings(settings);
     if (FAILED(result)) {
         logger_.At(__FILE__, __LINE__)
@@ -208,8 +188,9 @@ HRESULT AppController::StopTranscodeManager(uint32_t timeoutMs) {
 }
 
 HRESULT AppController::TranscodeShot(int64_t shotID, int32_t format) {
-    const int32_t formatBit = TranscodeFormatBit(format);
-    if (formatBit == 0) return S_FALSE;
+    // 1 HLS, 2 MP4, 3 MXF, as the settings hold them.
+    if (format < 1 || format > 3) return S_FALSE;
+    const int32_t formatBit = TranscodeFormatOfSetting(format);
     StartTranscodeManager();
     const HRESULT result =
         transcodeManager_ ? transcodeManager_->RequestShotTranscode(shotID, false, formatBit) : CORVANE_E_WRONG_STATE;

@@ -197,7 +197,9 @@ HRESULT AppController::CompleteCloudShotStatus(ShotInfo& info) {
     HRESULT result = repository_->GetShotByName(ShotNameOf(info.shotNum).c_str(), shot.Put());
     if (FAILED(result)) return result;
     const bool managerRunning = IsDownloadRunning();
-    const ApplicationSettings& settings = *applicationSettings_.Get();
+    // Held for the whole call: the GUI thread may replace the settings meanwhile.
+    const auto heldSettings = applicationSettings_.Get();
+    const ApplicationSettings& settings = *heldSettings;
 
     if (result == S_FALSE || !shot) {
         Model::DateTimeOffset created;
@@ -293,7 +295,8 @@ HRESULT AppController::LoadDownloadedShotList() {
 }
 
 ShotInfo AppController::DownloadedShotInfo(IProxyDownloadShotData& shot, bool justDownloaded) {
-    const std::string& downloads = applicationSettings_.Get()->downloadDirectoryPath;
+    const auto settings = applicationSettings_.Get();  // held: the GUI thread may replace it meanwhile
+    const std::string& downloads = settings->downloadDirectoryPath;
     ShotInfo info;
     info.shotID = shot.GetShotID();
     info.shotNum = ShotNumberOfShotName(shot.GetName());

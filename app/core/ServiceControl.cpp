@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/core/ServiceSettings.h"
 #include "model/Service/PathText.h"
 #include "platform/FfmpegProgram.h"
 
@@ -21,15 +22,6 @@ std::string FfmpegOf(const StartInfo& start) {
 
 int32_t ServiceStopTimeout(uint32_t timeoutMs) {
     return timeoutMs > static_cast<uint32_t>(INT32_MAX) ? -1 : static_cast<int32_t>(timeoutMs);
-}
-
-int32_t TranscodeFormatBit(int32_t format) {
-    switch (format) {
-        case 1: return 1;  // HLS
-        case 2: return 2;  // MP4
-        case 3: return 4;  // MXF
-        default: return 0;
-    }
 }
 
 Model::Service::ServiceCredential CredentialOf(const NetworkSettings& network) {
@@ -69,8 +61,7 @@ Model::Service::ProxyTranscodeSettings TranscodeSettingsOf(const ApplicationSett
     settings.WorkDirectory = Join(start.tempDirectory, TranscodeWorkFolder);
     settings.FfmpegPath = FfmpegOf(start);
     settings.FileNameRule = KnownFileNameRule(application.fileNameRule);
-    const int32_t format = TranscodeFormatBit(application.transcodeFormat);
-    settings.OutputFormat = format != 0 ? format : 1;
+    settings.OutputFormat = TranscodeFormatOfSetting(application.transcodeFormat);
     settings.SpecifiedName = application.specifiedName;
     settings.ParallelCombineShots = application.parallelCombineShots;
     // Without the combine the transcode reads the clips themselves.

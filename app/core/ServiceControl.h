@@ -24,11 +24,6 @@ inline constexpr const char TranscodeWorkFolder[] = "ProxyTranscode";
 // the int32 range, waits without limit.
 int32_t ServiceStopTimeout(uint32_t timeoutMs);
 
-// The transcode format of the settings and of the controller's requests
-// (1 HLS, 2 MP4, 3 MXF) as the transcode manager's bit (1, 2, 4); 0 for any
-// other value.
-int32_t TranscodeFormatBit(int32_t format);
-
 Model::Service::ServiceCredential CredentialOf(const NetworkSettings& network);
 Model::Service::ServiceProxySettings ProxySettingsOf(const NetworkSettings& network);
 

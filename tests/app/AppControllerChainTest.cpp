@@ -36,6 +36,13 @@ Statuses Steps(const Statuses& statuses) {
     return steps;
 }
 
+// The statuses as numbers, for a failure's message.
+std::string Text(const Statuses& statuses) {
+    std::string text;
+    for (const ShotStatus status : statuses) text += std::to_string(static_cast<int>(status)) + " ";
+    return text;
+}
+
 // Whether every status of part is in whole, in the same order.
 bool ContainsInOrder(const Statuses& whole, const Statuses& part) {
     auto at = whole.begin();
@@ -86,22 +93,22 @@ TEST_F(ShotRoadTest, AShotAskedForIsDownloadedCombinedAndTranscodedAndTheViewHea
     ASSERT_EQ(S_OK, controller_->StartShotDownload(number, true));
     ASSERT_TRUE(ServeEventsUntil([&] {
         const auto changes = view_.DownloadedStatusChanges();
-        return !changes.empty() && std::get<1>(changes.back()) == ShotStatus::Transcoded;
+        return !changes.empty() && changes.back().status == ShotStatus::Transcoded;
     }));
     const int64_t shotId = ShotIdOf(number);
     ASSERT_GT(shotId, 0);
 
     EXPECT_EQ((Statuses{ShotStatus::Requested, ShotStatus::Downloading, ShotStatus::Downloaded}),
               Steps(ShownStatusesOf(number)));
-    ASSERT_EQ(1u, view_.AddedDownloadedShots().size());
+    ASSERT_EQ(1u, view_.AddedDownloadedShots().size()) << Text(relay_.DownloadStatusesOf(number));
     EXPECT_EQ(shotId, view_.AddedDownloadedShots()[0].shotID);
     EXPECT_EQ(number, view_.AddedDownloadedShots()[0].shotNum);
     EXPECT_EQ((Statuses{ShotStatus::Requested, ShotStatus::Combining, ShotStatus::Combined,
                         ShotStatus::TranscodeRequested, ShotStatus::Transcoding, ShotStatus::Transcoded}),
               Steps(ShownDownloadedStatusesOf(shotId)));
     const auto last = view_.DownloadedStatusChanges().back();
-    EXPECT_TRUE(std::get<2>(last)) << "the combined file is there";
-    EXPECT_TRUE(std::get<3>(last)) << "the transcoded file is there";
+    EXPECT_TRUE(last.combined) << "the combined file is there";
+    EXPECT_TRUE(last.transcoded) << "the transcoded file is there";
     ExpectEveryEventShown(number, shotId);
 
     // The view heard it all on the GUI thread, between the calls the main loop makes itself.
@@ -173,6 +180,7 @@ TEST_F(ShotRoadTest, TheGuiThreadEditsMetadataAndReadsPathsWhileADownloadRuns) {
     const int32_t number = FirstShotNumber();
     script_.Hold(true);
     ASSERT_EQ(S_OK, controller_->StartShotDownload(number, true));
+    ASSERT_TRUE(ServeEventsUntil([&] { return ShotIdOf(number) > 0; }));
 
     ShotMetadataUpdateInfo update;
     update.userClipName = "edited";
@@ -194,8 +202,8 @@ TEST_F(ShotRoadTest, TheGuiThreadEditsMetadataAndReadsPathsWhileADownloadRuns) {
             Watchdog watchdog("reading the shot's paths");
             std::vector<std::string> clips;
             std::string folder;
-            controller_->GetShotClipFilePaths(number, clips);
-            controller_->GetShotDirectoryPath(number, folder);
+            EXPECT_TRUE(SUCCEEDED(controller_->GetShotClipFilePaths(number, clips)));
+            EXPECT_TRUE(SUCCEEDED(controller_->GetShotDirectoryPath(number, folder)));
         }
         ASSERT_TRUE(ServeEventsUntil([&] { return downloaded() || view_.Speeds().size() >= size_t(edits); }));
         ASSERT_LT(edits, 1000) << "the download never ended";

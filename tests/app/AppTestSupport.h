@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -93,15 +93,25 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return statusChanges_;
     }
+    // One SetDownloadedShotStatus.
+    struct DownloadedStatusChange {
+        int64_t shotID;
+        Corvane::ShotStatus status;
+        bool combined;
+        bool transcoded;
+
+        bool operator==(const DownloadedStatusChange& other) const {
+            return shotID == other.shotID && status == other.status && combined == other.combined &&
+                   transcoded == other.transcoded;
+        }
+    };
+    std::vector<DownloadedStatusChange> DownloadedStatusChanges() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return downloadedStatusChanges_;
+    }
     std::vector<HRESULT> PopupMessages() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return popups_;
-    }
-    // Every SetDownloadedShotStatus: shot id, status, combined, transcoded.
-    using DownloadedStatus = std::tuple<int64_t, Corvane::ShotStatus, bool, bool>;
-    std::vector<DownloadedStatus> DownloadedStatusChanges() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return downloadedStatusChanges_;
     }
     // The rows given by AddDownloadedShot.
     std::vector<Corvane::ShotInfo> AddedDownloadedShots() const {
@@ -172,9 +182,17 @@ public:
         statusChanges_.emplace_back(shotNum, status);
         return true;
     }
-    bool GetShotStatus(int, Corvane::ShotStatus&) override {
+    bool GetShotStatus(int shotNum, Corvane::ShotStatus& status) override {
         Record("GetShotStatus");
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto shown = shownStatuses_.find(shotNum);
+        if (shown != shownStatuses_.end()) status = shown->second;
         return true;
+    }
+    // The status GetShotStatus answers for the row of shotNum.
+    void ShowShotStatus(int shotNum, Corvane::ShotStatus status) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shownStatuses_[shotNum] = status;
     }
     void SetShotPublished(int, bool) override { Record("SetShotPublished"); }
     bool SetShotDownloadProgress(int, int, int, float, int speed, int) override {
@@ -207,10 +225,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         addedDownloadedShots_.push_back(shot);
     }
-    bool SetDownloadedShotStatus(int64_t shotID, Corvane::ShotStatus status, bool combined, bool transcoded) override {
+    bool SetDownloadedShotStatus(int64_t shotID, Corvane::ShotStatus status, bool combined,
+                                 bool transcoded) override {
         Record("SetDownloadedShotStatus");
         std::lock_guard<std::mutex> lock(mutex_);
-        downloadedStatusChanges_.emplace_back(shotID, status, combined, transcoded);
+        downloadedStatusChanges_.push_back({shotID, status, combined, transcoded});
         return true;
     }
     void DisableDownloadedShotList() override { Record("DisableDownloadedShotList"); }
@@ -241,9 +260,10 @@ private:
     std::vector<Corvane::ShotInfo> shots_;
     std::vector<Corvane::ShotInfo> downloadedShots_;
     std::vector<std::pair<int, Corvane::ShotStatus>> statusChanges_;
+    std::map<int, Corvane::ShotStatus> shownStatuses_;
+    std::vector<DownloadedStatusChange> downloadedStatusChanges_;
     std::vector<HRESULT> popups_;
     std::vector<std::pair<int, Corvane::ShotMetadataUpdateInfo>> metadataUpdates_;
-    std::vector<DownloadedStatus> downloadedStatusChanges_;
     std::vector<Corvane::ShotInfo> addedDownloadedShots_;
     std::vector<int> speeds_;
     std::vector<std::pair<int, std::string>> thumbnails_;

@@ -224,8 +224,8 @@ protected:
     }
     std::vector<Corvane::ShotStatus> ShownDownloadedStatusesOf(int64_t shotId) const {
         std::vector<Corvane::ShotStatus> shown;
-        for (const auto& [id, status, combined, transcoded] : view_.DownloadedStatusChanges()) {
-            if (id == shotId) shown.push_back(status);
+        for (const auto& change : view_.DownloadedStatusChanges()) {
+            if (change.shotID == shotId) shown.push_back(change.status);
         }
         return shown;
     }
