@@ -16,6 +16,7 @@
 #include "app/core/ShotMetadataReader.h"
 #include "app/core/ShotNames.h"
 #include "app/core/ShotStatusRules.h"
+#include "app/core/StoredPaths.h"
 #include "framework/object/ResultCodes.h"
 #include "model/Service/DateTimeText.h"
 #include "model/Service/PathText.h"
@@ -221,16 +222,16 @@ HRESULT AppController::CompleteCloudShotStatus(ShotInfo& info) {
     info.totalClips = clips->GetCount();
     info.downloadedClips = 0;
     info.progress = -1.0f;
-    if (*shot->GetAssetPath() != '\0') info.folderPath = Join(downloads, shot->GetAssetPath());
+    info.folderPath = StoredPathBelow(downloads, shot->GetAssetPath()).value_or("");
 
     int64_t downloadedBytes = 0;
     bool clipMissing = false;
     ForEachRecord<IProxyClipData>(*clips, [&](IProxyClipData& clip) {
         downloadedBytes += clip.GetDownloadSize();
         if (clip.GetStatus() != ClipStatus::Downloaded) return true;
-        std::string path = Join(downloads, clip.GetAssetPath());
-        clipMissing = !fileOperation_ || fileOperation_->FileExists(path.c_str()) != S_OK;
-        if (!clipMissing) info.clipFilePaths.push_back(std::move(path));
+        std::optional<std::string> path = StoredPathBelow(downloads, clip.GetAssetPath());
+        clipMissing = !path || !fileOperation_ || fileOperation_->FileExists(path->c_str()) != S_OK;
+        if (!clipMissing) info.clipFilePaths.push_back(std::move(*path));
         return !clipMissing;
     });
     if (clipMissing) {
@@ -305,14 +306,14 @@ ShotInfo AppController::DownloadedShotInfo(IProxyDownloadShotData& shot, bool ju
     info.progress = 1.0f;
     info.globalClipID = shot.GetGlobalClipID();
     info.uploadDate = shot.GetUploadDate();
-    const std::string folder = *shot.GetAssetPath() != '\0' ? Join(downloads, shot.GetAssetPath()) : std::string();
+    const std::string folder = StoredPathBelow(downloads, shot.GetAssetPath()).value_or("");
     info.folderPath = folder;
     ComPtr<IProxyMetadata> metadata;
     if (repository_->GetMetadataByShotId(info.shotID, metadata.Put()) == S_OK && metadata) {
         ReadShotMetadata(*metadata, info.metadata);
     }
     const auto exists = [this](const std::string& path) {
-        return fileOperation_ && fileOperation_->FileExists(path.c_str()) == S_OK;
+        return !path.empty() && fileOperation_ && fileOperation_->FileExists(path.c_str()) == S_OK;
     };
 
     if (IsPlainFileName(info.globalClipID)) {
@@ -325,8 +326,8 @@ ShotInfo AppController::DownloadedShotInfo(IProxyDownloadShotData& shot, bool ju
         }
     }
     const auto combine = shot.GetStatus();
-    if (combine == Model::Repository::ShotStatus::Combined && *shot.GetFileName() != '\0') {
-        info.combinedFilePath = Join(folder, shot.GetFileName());
+    if (combine == Model::Repository::ShotStatus::Combined) {
+        info.combinedFilePath = StoredPathBelow(folder, shot.GetFileName()).value_or("");
         info.combineStatus = exists(info.combinedFilePath);
     }
     if (justDownloaded) {
@@ -340,7 +341,9 @@ ShotInfo AppController::DownloadedShotInfo(IProxyDownloadShotData& shot, bool ju
     bool clipsPresent = SUCCEEDED(repository_->GetClipsByShotId(info.shotID, clips.Put())) && clips->GetCount() > 0;
     if (clipsPresent) {
         ForEachRecord<IProxyClipData>(*clips, [&](IProxyClipData& clip) {
-            clipsPresent = exists(Join(downloads, clip.GetAssetPath()));
+            // A clip without a file yet (its shot is being downloaded anew) has nothing to miss.
+            clipsPresent = *clip.GetAssetPath() == '\0' ||
+                           exists(StoredPathBelow(downloads, clip.GetAssetPath()).value_or(""));
             return clipsPresent;
         });
     }

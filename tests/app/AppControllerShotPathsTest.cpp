@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -33,7 +32,6 @@ using Corvane::NetworkSettings;
 using Corvane::ShotInfo;
 using Corvane::Model::DateTimeOffset;
 using Corvane::Model::Repository::ClipStatus;
-using Corvane::Model::Repository::IProxyClipData;
 using Corvane::Model::Repository::IProxyDownloadShotData;
 using Corvane::Model::Repository::IProxyMetadata;
 using Corvane::Model::Repository::IProxyShotData;
@@ -41,7 +39,6 @@ using Corvane::Model::Repository::IRepositoryDataList;
 using Corvane::Model::Service::ServiceState;
 using corvane::test::Eventually;
 using corvane::test::FakeCloudService;
-using corvane::test::RecordingView;
 using corvane::test::WriteFile;
 using quenna::ComPtr;
 using StoredStatus = Corvane::Model::Repository::ShotStatus;
@@ -389,6 +386,71 @@ TEST_F(ShotPathsTest, DeletingDownloadedShotsRemovesOnlyTheirDownloadRows) {
     EXPECT_EQ(true, HasShotRows(one));
     EXPECT_TRUE(fs::exists(Downloaded("a/1.MOV")));
     EXPECT_TRUE(Eventually([&] { return view_.CountOf("UpdateDownloadedShotList") == 2; }));
+    EXPECT_TRUE(StopsWithin100Ms());
+}
+
+TEST_F(ShotPathsTest, ADatabaseFileThatCannotBeDeletedIsReportedAndTheRestStillGoes) {
+    ASSERT_EQ(S_OK, controller_->Start(Directories()));
+    // A folder where a journal file of the database would be cannot be deleted as a file.
+    WriteFile(program_.File("ProxyDB.sqlite-journal/kept"), "in the way");
+    WriteFile(program_.File("thumbnail/a.jpg"), "image");
+    ASSERT_EQ(S_OK, controller_->RequestAllDataDelete());
+    ASSERT_TRUE(StopsWithin100Ms());
+    EXPECT_TRUE(log_->Holds("Failed to delete database file.(0x80004005) : File=" +
+                            program_.File("ProxyDB.sqlite-journal")));
+    EXPECT_FALSE(fs::exists(program_.File("ProxyDB.sqlite")));
+    EXPECT_FALSE(fs::exists(program_.File("thumbnail")));
+}
+
+TEST_F(ShotPathsTest, SettingsReplacedWhileTheDownloadedShotListIsBuiltStayWholeForIt) {
+    OpenDatabase();
+    for (int32_t shotNum = 1; shotNum <= 5; ++shotNum) {
+        const std::string folder = "shot" + std::to_string(shotNum);
+        const int64_t id = StoreShot("https://cloud.example/Shots/" + std::to_string(shotNum),
+                                     StoredStatus::Downloaded, false, downloads_, {Clip(folder + "/1.MOV", true)});
+        StoreDownloadRecord({id, folder, StoredStatus::Combined, "c.mp4"});
+    }
+    ASSERT_EQ(S_OK, controller_->Start(Directories()));
+    // Each replaced record is freed at once unless a reader still holds it;
+    // the sanitizer stops the test at a read of a freed one.
+    const std::string longFolder = downloads_ + "/" + std::string(200, 'x');
+    while (view_.CountOf("UpdateDownloadedShotList") < 10) {
+        ASSERT_EQ(S_OK, controller_->RequestDownloadedShotListUpdate(Corvane::ShotListRequest()));
+        for (int round = 0; round < 100; ++round) {
+            ASSERT_EQ(S_OK, controller_->SetApplicationSettings(Downloads(longFolder + std::to_string(round % 2))));
+        }
+    }
+    EXPECT_EQ(5u, view_.DownloadedShots().size());
+    EXPECT_TRUE(StopsWithin100Ms());
+}
+
+TEST_F(ShotPathsTest, DownloadMonitorRowsNameNoPathOutsideTheDownloadFolder) {
+    OpenDatabase();
+    WriteFile(program_.File("x.mp4"), "not ours");
+    WriteFile(Downloaded("a/a.mp4"), "combined");
+    const struct {
+        DownloadRecord record;
+        std::string folder;
+        std::string combined;
+    } cases[] = {
+        {{1, "a", StoredStatus::Combined, "a.mp4"}, Downloaded("a"), Downloaded("a/a.mp4")},
+        {{2, "../outside", StoredStatus::Combined, "x.mp4"}, "", ""},
+        {{3, "a", StoredStatus::Combined, "../../x.mp4"}, Downloaded("a"), ""},
+        {{4, "", StoredStatus::Combined, "x.mp4"}, "", ""},
+    };
+    for (const auto& c : cases) StoreDownloadRecord(c.record);
+    ASSERT_EQ(S_OK, controller_->SetApplicationSettings(Downloads(downloads_)));
+    ASSERT_EQ(S_OK, controller_->Start(Directories()));
+    ASSERT_TRUE(Eventually([&] { return view_.CountOf("UpdateDownloadedShotList") == 1; }));
+    std::map<int64_t, ShotInfo> rows;
+    for (const ShotInfo& row : view_.DownloadedShots()) rows[row.shotID] = row;
+    for (const auto& c : cases) {
+        ASSERT_EQ(1u, rows.count(c.record.shotID)) << c.record.shotID;
+        const ShotInfo& row = rows.at(c.record.shotID);
+        EXPECT_EQ(c.folder, row.folderPath) << c.record.shotID;
+        EXPECT_EQ(c.combined, row.combinedFilePath) << c.record.shotID;
+        EXPECT_EQ(!c.combined.empty(), row.combineStatus) << c.record.shotID;
+    }
     EXPECT_TRUE(StopsWithin100Ms());
 }
 

@@ -7,6 +7,7 @@
 #include "framework/object/TextFormat.h"
 #include "model/Service/EntryNames.h"
 #include "model/Service/PathText.h"
+#include "tests/model/Service/CloudServiceTestSupport.h"
 
 namespace corvane::test {
 
@@ -122,13 +123,10 @@ FakeCloudService::Options DownloadWorkplace::FakeOptions(int shotCount) {
     return options;
 }
 
-DownloadWorkplace::DownloadWorkplace(int shotCount) : fake(FakeOptions(shotCount)) {
-    Corvane::SDK::WebServiceNetworkSettings network;
-    network.URL = fake.BaseUrl();
-    network.UserID = fake.GetOptions().user;
-    network.Password = fake.GetOptions().password;
-    EXPECT_EQ(S_OK, webService->SetHttpClient(client.Get()));
-    EXPECT_EQ(S_OK, webService->SetNetworkSettings(&network));
+DownloadWorkplace::DownloadWorkplace(int shotCount) : DownloadWorkplace(FakeOptions(shotCount)) {}
+
+DownloadWorkplace::DownloadWorkplace(const FakeCloudService::Options& options) : fake(options) {
+    ConnectToFake(*webService, *client, fake);
 }
 
 Corvane::Model::Service::ProxyDownloadSettings DownloadWorkplace::Settings() const {
@@ -143,15 +141,17 @@ Corvane::Model::Service::ProxyDownloadSettings DownloadWorkplace::Settings() con
     return settings;
 }
 
-HRESULT DownloadWorkplace::Start(const Corvane::Model::Service::ProxyDownloadSettings& settings, bool standIns) {
+HRESULT DownloadWorkplace::Start(const Corvane::Model::Service::ProxyDownloadSettings& settings, ClipTasks tasks) {
     HRESULT result = manager->SetRepository(store.Repository());
     if (SUCCEEDED(result)) result = manager->SetEventListener(&events);
     if (SUCCEEDED(result)) result = manager->SetLogManager(log.Manager());
     if (SUCCEEDED(result) && webService) result = manager->SetWebService(webService.Get());
-    if (SUCCEEDED(result) && standIns) {
+    if (SUCCEEDED(result) && tasks == ClipTasks::StandIns) {
         result = manager->SetClipTaskFactory([this](std::string name, const ClipDownloadContext& context) {
             return std::make_unique<StandInClipTask>(std::move(name), context, script);
         });
+    } else if (SUCCEEDED(result) && tasks == ClipTasks::None) {
+        result = manager->SetClipTaskFactory(nullptr);
     }
     if (SUCCEEDED(result)) result = manager->SetSettings(settings);
     if (SUCCEEDED(result)) result = manager->Start();
