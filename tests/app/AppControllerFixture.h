@@ -177,8 +177,9 @@ protected:
         return settings;
     }
 
+    // As start-up does it: Stop(100) again and again, serving events in between.
     bool StopsWithin100Ms() {
-        return Eventually([&] { return controller_->Stop(100); });
+        return ServeEventsUntil([&] { return controller_->Stop(100); });
     }
 
     TemporaryDirectory program_;
