@@ -56,6 +56,8 @@ bool ContainsInOrder(const Statuses& whole, const Statuses& part) {
 
 class ShotRoadTest : public corvane::test::RealServicesFixture {
 protected:
+    explicit ShotRoadTest(bool standInClips = true) : RealServicesFixture(standInClips) {}
+
     ApplicationSettings AutoProcessing() const {
         ApplicationSettings settings = Processing();
         settings.isAutoCombine = true;
@@ -85,7 +87,13 @@ protected:
     }
 };
 
-TEST_F(ShotRoadTest, AShotAskedForIsDownloadedCombinedAndTranscodedAndTheViewHearsEachStepInOrder) {
+// The clips come through the download manager's own clip downloader.
+class WholeShotRoadTest : public ShotRoadTest {
+protected:
+    WholeShotRoadTest() : ShotRoadTest(false) {}
+};
+
+TEST_F(WholeShotRoadTest, AShotAskedForIsDownloadedCombinedAndTranscodedAndTheViewHearsEachStepInOrder) {
     RelayEvents();
     StartLoggedIn(AutoProcessing());
     const int32_t number = FirstShotNumber();
@@ -125,6 +133,10 @@ TEST_F(ShotRoadTest, AShotAskedForIsDownloadedCombinedAndTranscodedAndTheViewHea
     EXPECT_EQ(TranscodeStatus::Transcoded, stored->GetTranscodeStatus());
     EXPECT_EQ(2, stored->GetTranscodeType()) << "MP4";
     EXPECT_TRUE(fs::exists(fs::path(downloads_) / stored->GetAssetPath() / stored->GetFileName()));
+    std::vector<std::string> clips;
+    ASSERT_EQ(S_OK, controller_->GetShotClipFilePaths(number, clips));
+    EXPECT_EQ(cloud_.Data().shots.front().clips.size(), clips.size());
+    for (const std::string& clip : clips) EXPECT_GT(fs::file_size(clip), 0u) << clip;
 }
 
 TEST_F(ShotRoadTest, EachServiceStopsFromTheGuiThreadWhileItsEventsAreOnTheWay) {

@@ -170,15 +170,19 @@ protected:
     EventRelay relay_{*controller_};
 };
 
-// Adds the real download manager, whose clip tasks are the stand-ins of the
-// download manager's own tests, and the fake cloud service with its account.
+// Adds the real download manager, whose clip tasks are its own clip
+// downloader or the stand-ins of its own tests, and the fake cloud service
+// with its account.
 class RealServicesFixture : public ProcessingFixture {
 protected:
-    RealServicesFixture() : ProcessingFixture(false), cloud_(CloudOptions()) {
-        realDownloadManager_->SetClipTaskFactory(
-            [this](std::string name, const Corvane::Model::Service::ClipDownloadContext& context) {
-                return std::make_unique<StandInClipTask>(std::move(name), context, script_);
-            });
+    // standInClips false: the manager's own clip downloader fetches the clips.
+    explicit RealServicesFixture(bool standInClips = true) : ProcessingFixture(false), cloud_(CloudOptions()) {
+        if (standInClips) {
+            realDownloadManager_->SetClipTaskFactory(
+                [this](std::string name, const Corvane::Model::Service::ClipDownloadContext& context) {
+                    return std::make_unique<StandInClipTask>(std::move(name), context, script_);
+                });
+        }
         IUnknown* manager = Unknown<Corvane::Model::Service::IProxyDownloadManager>(realDownloadManager_.Get());
         SetUpModelService(manager, repository_.Get(), logManager_.Get());
         controller_->AddDependency(manager);
