@@ -26,6 +26,30 @@ void ShareWebService(IUnknown* service, SDK::IWebService* webService) {
     if (SUCCEEDED(quenna::QueryInterfaceAs(service, setter.Put()))) setter->SetWebService(webService);
 }
 
+// A stopped processing manager gets fresh settings and starts: S_FALSE when
+// it was not stopped; a refused setting's code as it is; a failed start is
+// handed to logFailure too.
+template <class Manager, class MakeSettings, class LogFailure>
+HRESULT StartIfStopped(Manager* manager, MakeSettings&& settings, LogFailure&& logFailure) {
+    if (manager == nullptr) return CORVANE_E_WRONG_STATE;
+    if (manager->GetState() != ServiceState::Stopped) return S_FALSE;
+    HRESULT result = manager->SetSettings(settings());
+    if (FAILED(result)) return result;
+    result = manager->Start();
+    if (FAILED(result)) {
+        logFailure(result);
+        return result;
+    }
+    return S_OK;
+}
+
+// S_OK when the service has stopped now, S_FALSE when it was not running,
+// otherwise Stop's answer (CORVANE_E_STOP_TIMEOUT: not yet).
+HRESULT StopIfRunning(IService* service, uint32_t timeoutMs) {
+    if (service == nullptr || service->GetState() != ServiceState::Running) return S_FALSE;
+    return service->Stop(ServiceStopTimeout(timeoutMs));
+}
+
 }  // namespace
 
 HRESULT AppController::SetNetworkServiceAccount(Model::Service::INetworkService& service) {
@@ -128,26 +152,19 @@ HRESULT AppController::SuspendShotDownload(int32_t shotNum) {
 }
 
 HRESULT AppController::StartCombineManager() {
-    if (!combineManager_) return CORVANE_E_WRONG_STATE;
-    if (combineManager_->GetState() != ServiceState::Stopped) return S_FALSE;
-    HRESULT result =
-        combineManager_->SetSettings(CombineSettingsOf(*applicationSettings_.Get(), startInfo_, IsDownloadRunning()));
-    if (FAILED(result)) return result;
-    result = combineManager_->Start();
-    if (FAILED(result)) {
-        logger_.At(__FILE__, __LINE__)
-            .Error("Failed to start proxy combine manager. (0x%08X)", static_cast<unsigned>(result));
-        return result;
-    }
-    return S_OK;
+    return StartIfStopped(
+        combineManager_.Get(),
+        [&] { return CombineSettingsOf(*applicationSettings_.Get(), startInfo_, IsDownloadRunning()); },
+        [&](HRESULT result) {
+            logger_.At(__FILE__, __LINE__)
+                .Error("Failed to start proxy combine manager. (0x%08X)", static_cast<unsigned>(result));
+        });
 }
 
 HRESULT AppController::StopCombineManager(uint32_t timeoutMs) {
-    if (!combineManager_ || combineManager_->GetState() != ServiceState::Running) return S_OK;
-    const HRESULT result = combineManager_->Stop(ServiceStopTimeout(timeoutMs));
-    if (result != S_OK) return result;
-    logger_.At(__FILE__, __LINE__).Info("Stop shot download.");
-    return S_OK;
+    const HRESULT result = StopIfRunning(combineManager_.Get(), timeoutMs);
+    if (result == S_OK) logger_.At(__FILE__, __LINE__).Info("Stop shot download.");
+    return result == S_FALSE ? S_OK : result;
 }
 
 HRESULT AppController::CombineShot(int64_t shotID, bool force) {
@@ -166,25 +183,18 @@ HRESULT AppController::CombineShot(int64_t shotID, bool force) {
 }
 
 HRESULT AppController::StartTranscodeManager() {
-    if (!transcodeManager_) return CORVANE_E_WRONG_STATE;
-    if (transcodeManager_->GetState() != ServiceState::Stopped) return S_FALSE;
-    HRESULT result = transcodeManager_->SetSettings(TranscodeSettingsOf(*applicationSettings_.Get(), startInfo_));
-    if (FAILED(result)) return result;
-    result = transcodeManager_->Start();
-    if (FAILED(result)) {
-        logger_.At(__FILE__, __LINE__)
-            .Error("Failed to start proxy transcode manager.(0x%08X)", static_cast<unsigned>(result));
-        return result;
-    }
-    return S_OK;
+    return StartIfStopped(
+        transcodeManager_.Get(), [&] { return TranscodeSettingsOf(*applicationSettings_.Get(), startInfo_); },
+        [&](HRESULT result) {
+            logger_.At(__FILE__, __LINE__)
+                .Error("Failed to start proxy transcode manager.(0x%08X)", static_cast<unsigned>(result));
+        });
 }
 
 HRESULT AppController::StopTranscodeManager(uint32_t timeoutMs) {
-    if (!transcodeManager_ || transcodeManager_->GetState() != ServiceState::Running) return S_OK;
-    const HRESULT result = transcodeManager_->Stop(ServiceStopTimeout(timeoutMs));
-    if (result != S_OK) return result;
-    logger_.At(__FILE__, __LINE__).Info("Stop shot download.");
-    return S_OK;
+    const HRESULT result = StopIfRunning(transcodeManager_.Get(), timeoutMs);
+    if (result == S_OK) logger_.At(__FILE__, __LINE__).Info("Stop shot download.");
+    return result == S_FALSE ? S_OK : result;
 }
 
 HRESULT AppController::TranscodeShot(int64_t shotID, int32_t format) {
