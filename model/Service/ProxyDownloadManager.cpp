@@ -807,15 +807,16 @@ HRESULT ProxyDownloadManager::FinishShot(int64_t shotId, std::string uploadDate,
     for (const ComPtr<IProxyClipData>& clip : clips) {
         if (clip->GetStatus() != ClipStatus::Downloaded) return S_FALSE;
     }
-    if (shot->GetStatus() != ShotStatus::Downloaded) {
-        shot->SetStatus(ShotStatus::Downloaded);
-        const HRESULT updated = repository_->UpdateShotFields(shotId, shot.Get(), ShotColumn::Status);
-        if (FAILED(updated)) {
-            Logger()
-                .At(__FILE__, __LINE__)
-                .Error("[0x%08X] Failed to update shot data. : ShotID=%lld", Code(updated), Id(shotId));
-            return updated;
-        }
+    // Clips that end in the same pass each finish their shot: the first one
+    // did, and its download record (with what was combined since) stays.
+    if (shot->GetStatus() == ShotStatus::Downloaded) return S_FALSE;
+    shot->SetStatus(ShotStatus::Downloaded);
+    const HRESULT updated = repository_->UpdateShotFields(shotId, shot.Get(), ShotColumn::Status);
+    if (FAILED(updated)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("[0x%08X] Failed to update shot data. : ShotID=%lld", Code(updated), Id(shotId));
+        return updated;
     }
     progress_.erase(shotId);
 

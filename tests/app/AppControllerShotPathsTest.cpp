@@ -38,6 +38,7 @@ using Corvane::Model::Repository::IProxyShotData;
 using Corvane::Model::Repository::IRepositoryDataList;
 using Corvane::Model::Service::ServiceState;
 using corvane::test::Eventually;
+using corvane::test::ServeEventsUntil;
 using corvane::test::FakeCloudService;
 using corvane::test::WriteFile;
 using quenna::ComPtr;
@@ -467,7 +468,7 @@ protected:
         FileWebService();
         ASSERT_EQ(S_OK, controller_->SetNetworkSettings(Account(cloud_)));
         ASSERT_EQ(S_OK, controller_->Start(Directories()));
-        ASSERT_TRUE(Eventually([&] {
+        ASSERT_TRUE(ServeEventsUntil([&] {
             for (const auto& change : view_.DownloadedStatusChanges()) {
                 if (change.shotID == last) return true;
             }

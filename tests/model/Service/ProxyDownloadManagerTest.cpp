@@ -123,6 +123,29 @@ TEST_F(DownloadTest, ARequestedShotGoesThroughItsStatesInOrderAndIsDownloadedOnc
     EXPECT_EQ(CORVANE_E_WRONG_STATE, manager->RequestShotDownload(number, false, false));
 }
 
+TEST_F(DownloadTest, ClipsThatEndTogetherFinishTheirShotOnce) {
+    Corvane::Model::Service::ProxyDownloadSettings settings = Settings();
+    settings.ParallelDownloadClips = 8;
+    ASSERT_EQ(S_OK, Start(settings));
+    int32_t number = 0;
+    for (const auto& shot : fake.Data().shots) {
+        if (shot.clips.size() >= 2) number = shot.number;
+    }
+    ASSERT_NE(0, number) << "a shot of several clips";
+    ASSERT_TRUE(AwaitRegistered(number));
+    const size_t clipCount = Clips(Shot(number)->GetId()).size();
+
+    script.Hold(true);
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(number, true, false));
+    ASSERT_TRUE(Eventually([&] { return script.Started().size() == clipCount; }));
+    script.Hold(false);  // every clip ends at once, mostly within one pass
+    const std::string text = std::to_string(number);
+    ASSERT_TRUE(events.Heard(text + " Downloaded"));
+    EXPECT_EQ(S_OK, manager->Stop(-1)) << "what is still due goes out";
+    const Lines lines = EventsOf(number);
+    EXPECT_EQ(1, std::count(lines.begin(), lines.end(), text + " Downloaded"));
+}
+
 TEST_F(DownloadTest, AnUnknownShotNumberWaitsUntilTheServiceListsItAndIsThenDownloaded) {
     ASSERT_EQ(S_OK, Start(Settings()));
     ASSERT_TRUE(log.Logged("Finish update shot list."));
