@@ -1,0 +1,258 @@
+// The whole program in its own process, on a virtual display, against the
+// fake cloud service: it starts, logs in, lists the service's shots, shows
+// every panel when its menu item is clicked, and closes cleanly. A person's
+// clicks come through the X server's test input; what the program did is
+// read from its window, its log, its database and the service's records.
+// Screenshots of every panel are left in <build>/screenshots/program_*.png.
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <QImage>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FakeCloudService.h"
+#include "tests/support/ProgramConfiguration.h"
+#include "tests/support/TemporaryDirectory.h"
+#include "tests/system/XDisplay.h"
+
+namespace corvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* WindowTitle = "Corvane Lite Ver.";
+
+// Where a person clicks in the main window as it opens (960 x 709): the menu
+// button in the header (33 x 30, 20 px from the left edge, centred in the
+// 77 px header) and the drawer menu's items (200 px wide; a 40 px title, a
+// rule, a 10 px gap, then one 40 px item per panel in panel order).
+constexpr int MenuButtonX = 36;
+constexpr int MenuButtonY = 38;
+constexpr int MenuItemX = 100;
+int MenuItemY(int index) { return 73 + 40 * index; }
+
+struct PanelItem {
+    const char* screenshotName;
+    int menuIndex;  // the panel's id less 1
+};
+const PanelItem OtherPanels[] = {
+    {"download_monitor", 1}, {"app_setting", 2}, {"network_setting", 3}, {"support_info", 4}, {"log", 5},
+};
+
+// Polls until condition holds or limit passes (a watchdog, not a measurement).
+bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit,
+             std::chrono::milliseconds step = 50ms) {
+    const auto deadline = Clock::now() + limit;
+    while (!condition()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(step);
+    }
+    return true;
+}
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::string RandomPassword() {
+    std::random_device device;
+    std::string text = "pw-";
+    for (int i = 0; i < 16; ++i) text += "0123456789abcdef"[device() % 16];
+    return text;
+}
+
+// The program's files as the build leaves them, copied into a folder of its own.
+void CopyProgram(const fs::path& from, const fs::path& to) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+        const std::string name = entry.path().filename().string();
+        const bool isProgramFile = name == "Corvane" || name == "Corvane.config.json" ||
+                                   name == "Corvane.config.key" ||
+                                   (name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos);
+        if (isProgramFile && entry.is_regular_file()) fs::copy_file(entry.path(), to / name);
+    }
+    fs::permissions(to / "Corvane.config.key", fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// The result of PRAGMA integrity_check on a database file.
+std::string IntegrityOf(const fs::path& database) {
+    sqlite3* connection = nullptr;
+    std::string answer;
+    if (sqlite3_open_v2(database.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_exec(
+            connection, "PRAGMA integrity_check",
+            [](void* out, int columns, char** values, char**) {
+                if (columns > 0 && values[0] != nullptr) *static_cast<std::string*>(out) += values[0];
+                return 0;
+            },
+            &answer, nullptr);
+    } else {
+        answer = "cannot open";
+    }
+    sqlite3_close(connection);
+    return answer;
+}
+
+// The program, run from a temporary program folder on a virtual display.
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramTest() : service_(ServiceOptions()), driver_(display_.Name()) {
+        CopyProgram(CORVANE_PROGRAM_FOLDER, folder_.Path());
+        PointProgramAtService(folder_.Path(), {service_.BaseUrl(), "alice", password_, folder_.File("downloads")});
+    }
+
+    ~ProgramTest() override {
+        if (program_ && program_->Running()) {
+            std::printf("The program still ran; its output:\n%s\n", ReadWhole(OutputFile()).c_str());
+            program_->Stop(SIGKILL, 10s);
+        }
+    }
+
+    FakeCloudService::Options ServiceOptions() {
+        FakeCloudService::Options options;
+        options.password = password_;
+        options.data.shotCount = 30;
+        options.shotsPerPage = 20;
+        return options;
+    }
+
+    fs::path Folder() const { return folder_.Path(); }
+    fs::path OutputFile() const { return Folder() / "program-output.txt"; }
+
+    void StartProgram() {
+        program_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{(Folder() / "Corvane").string()}, OutputFile().string(),
+            std::vector<std::string>{"DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb",
+                                     "QT_QUICK_BACKEND=software"});
+    }
+
+    // Every log file of the program, one after the other.
+    std::string Log() const {
+        std::string text;
+        const fs::path logFolder = Folder() / "log";
+        if (!fs::exists(logFolder)) return text;
+        for (const fs::directory_entry& entry : fs::directory_iterator(logFolder)) text += ReadWhole(entry.path());
+        return text;
+    }
+
+    // Grabs the window until two grabs a moment apart agree (animations and
+    // late paints have ended); the last grab when that takes too long.
+    QImage SteadyImage(DisplayDriver::WindowId window) {
+        QImage last = driver_.Grab(window);
+        WaitFor(
+            [&] {
+                QImage next = driver_.Grab(window);
+                const bool steady = next == last;
+                last = std::move(next);
+                return steady;
+            },
+            30s, 300ms);
+        return last;
+    }
+
+    // Grabs until the window shows something other than before, then until it is steady.
+    QImage ChangedImage(DisplayDriver::WindowId window, const QImage& before) {
+        WaitFor([&] { return driver_.Grab(window) != before; }, 30s);
+        return SteadyImage(window);
+    }
+
+    void SaveScreenshot(const QImage& image, const std::string& name) {
+        fs::create_directories(CORVANE_SCREENSHOT_DIR);
+        const std::string path = std::string(CORVANE_SCREENSHOT_DIR) + "/program_" + name + ".png";
+        EXPECT_TRUE(image.save(QString::fromStdString(path))) << path;
+    }
+
+    const std::string password_ = RandomPassword();
+    FakeCloudService service_;
+    VirtualDisplay display_;
+    DisplayDriver driver_;
+    TemporaryDirectory folder_;
+    std::unique_ptr<ChildProcess> program_;
+};
+
+TEST_F(ProgramTest, StartsListsTheShotsShowsEveryPanelAndClosesCleanly) {
+    const auto started = Clock::now();
+    StartProgram();
+    DisplayDriver::WindowId window = 0;
+    ASSERT_TRUE(WaitFor([&] { return (window = driver_.FindWindow(WindowTitle)) != 0 || !program_->Running(); },
+                        180s))
+        << ReadWhole(OutputFile());
+    ASSERT_NE(0u, window) << "the program ended before its window showed:\n" << ReadWhole(OutputFile());
+    const auto windowShown = Clock::now();
+
+    // Logged in, and the status monitor's first page is filled from the service.
+    ASSERT_TRUE(WaitFor([&] { return Log().find("Shot list update finished.") != std::string::npos; }, 180s))
+        << Log();
+    const auto listed = Clock::now();
+    bool loggedIn = false;
+    bool feedRead = false;
+    for (const RecordedRequest& request : service_.Requests()) {
+        const bool signedRequest = !request.Header("Authorization").empty();
+        loggedIn = loggedIn || (request.path == "/rest/services" && signedRequest);
+        feedRead = feedRead || (loggedIn && request.path == "/rest/shots/atom" && signedRequest);
+    }
+    EXPECT_TRUE(loggedIn);
+    EXPECT_TRUE(feedRead);
+    std::printf("[measure] start to main window shown: %lld ms; to status monitor filled: %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(windowShown - started)
+                                           .count()),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(listed - started)
+                                           .count()));
+
+    QImage shown = SteadyImage(window);
+    SaveScreenshot(shown, "status_monitor");
+
+    // Each other panel through the menu button and the drawer menu's item.
+    for (const PanelItem& panel : OtherPanels) {
+        SCOPED_TRACE(panel.screenshotName);
+        driver_.Click(window, MenuButtonX, MenuButtonY);
+        const QImage menu = ChangedImage(window, shown);
+        driver_.Click(window, MenuItemX, MenuItemY(panel.menuIndex));
+        const QImage next = ChangedImage(window, menu);
+        EXPECT_NE(shown, next) << "the panel did not change";
+        SaveScreenshot(next, panel.screenshotName);
+        shown = next;
+    }
+
+    // Closed as a window manager closes it: the program saves and stops everything.
+    driver_.RequestClose(window);
+    const auto closeAsked = Clock::now();
+    ASSERT_TRUE(WaitFor([&] { return !program_->Running(); }, 180s)) << "the program did not end";
+    std::printf("[measure] close to exit: %lld ms\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - closeAsked).count()));
+    EXPECT_EQ(0, program_->Wait()) << ReadWhole(OutputFile());
+
+    EXPECT_EQ("ok", IntegrityOf(Folder() / "ProxyDB.sqlite"));
+    // The saved user file keeps the service and only an enciphered password.
+    const fs::path userFile = Folder() / "Corvane.config.user.json";
+    const std::string saved = ReadWhole(userFile);
+    EXPECT_NE(std::string::npos, saved.find(service_.BaseUrl()));
+    EXPECT_EQ(std::string::npos, saved.find(password_));
+    EXPECT_EQ(password_, ReadProgramText(Folder().string(), "Network.Veltro.Password"));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
+              fs::status(userFile).permissions() & fs::perms::all);
+    // Nothing the program wrote shows the password.
+    EXPECT_EQ(std::string::npos, Log().find(password_));
+    EXPECT_EQ(std::string::npos, ReadWhole(OutputFile()).find(password_));
+}
+
+}  // namespace
+}  // namespace corvane::test
