@@ -7,28 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-#include <sys/stat.h>
-
 #include <QImage>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <memory>
 #include <random>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "tests/support/ChildProcess.h"
 #include "tests/support/FakeCloudService.h"
 #include "tests/support/ProgramConfiguration.h"
-#include "tests/support/TemporaryDirectory.h"
-#include "tests/system/XDisplay.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/XDisplay.h"
 
 namespace corvane::test {
 namespace {
@@ -56,22 +45,6 @@ const PanelItem OtherPanels[] = {
     {"download_monitor", 1}, {"app_setting", 2}, {"network_setting", 3}, {"support_info", 4}, {"log", 5},
 };
 
-// Polls until condition holds or limit passes (a watchdog, not a measurement).
-bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit,
-             std::chrono::milliseconds step = 50ms) {
-    const auto deadline = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(step);
-    }
-    return true;
-}
-
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
 std::string RandomPassword() {
     std::random_device device;
     std::string text = "pw-";
@@ -79,77 +52,31 @@ std::string RandomPassword() {
     return text;
 }
 
-// The program's files as the build leaves them, copied into a folder of its own.
-void CopyProgram(const fs::path& from, const fs::path& to) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
-        const std::string name = entry.path().filename().string();
-        const bool isProgramFile = name == "Corvane" || name == "Corvane.config.json" ||
-                                   name == "Corvane.config.key" ||
-                                   (name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos);
-        if (isProgramFile && entry.is_regular_file()) fs::copy_file(entry.path(), to / name);
-    }
-    fs::permissions(to / "Corvane.config.key", fs::perms::owner_read | fs::perms::owner_write);
+long long MillisecondsSince(Clock::time_point start) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
-// The result of PRAGMA integrity_check on a database file.
-std::string IntegrityOf(const fs::path& database) {
-    sqlite3* connection = nullptr;
-    std::string answer;
-    if (sqlite3_open_v2(database.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_exec(
-            connection, "PRAGMA integrity_check",
-            [](void* out, int columns, char** values, char**) {
-                if (columns > 0 && values[0] != nullptr) *static_cast<std::string*>(out) += values[0];
-                return 0;
-            },
-            &answer, nullptr);
-    } else {
-        answer = "cannot open";
-    }
-    sqlite3_close(connection);
-    return answer;
-}
-
-// The program, run from a temporary program folder on a virtual display.
+// The program from a temporary program folder on a virtual display, pointed
+// at a fake cloud service with an account of its own.
 class ProgramTest : public ::testing::Test {
 protected:
     ProgramTest() : service_(ServiceOptions()), driver_(display_.Name()) {
-        CopyProgram(CORVANE_PROGRAM_FOLDER, folder_.Path());
-        PointProgramAtService(folder_.Path(), {service_.BaseUrl(), "alice", password_, folder_.File("downloads")});
+        PointProgramAtService(program_.Folder().string(),
+                              {service_.BaseUrl(), "alice", password_, (program_.Folder() / "downloads").string()});
     }
 
     ~ProgramTest() override {
-        if (program_ && program_->Running()) {
-            std::printf("The program still ran; its output:\n%s\n", ReadWhole(OutputFile()).c_str());
-            program_->Stop(SIGKILL, 10s);
+        if (program_.Running()) {
+            std::printf("The program still ran; its output:\n%s\n", ReadWholeFile(program_.OutputFile()).c_str());
         }
     }
 
-    FakeCloudService::Options ServiceOptions() {
+    FakeCloudService::Options ServiceOptions() const {
         FakeCloudService::Options options;
         options.password = password_;
         options.data.shotCount = 30;
         options.shotsPerPage = 20;
         return options;
-    }
-
-    fs::path Folder() const { return folder_.Path(); }
-    fs::path OutputFile() const { return Folder() / "program-output.txt"; }
-
-    void StartProgram() {
-        program_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{(Folder() / "Corvane").string()}, OutputFile().string(),
-            std::vector<std::string>{"DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb",
-                                     "QT_QUICK_BACKEND=software"});
-    }
-
-    // Every log file of the program, one after the other.
-    std::string Log() const {
-        std::string text;
-        const fs::path logFolder = Folder() / "log";
-        if (!fs::exists(logFolder)) return text;
-        for (const fs::directory_entry& entry : fs::directory_iterator(logFolder)) text += ReadWhole(entry.path());
-        return text;
     }
 
     // Grabs the window until two grabs a moment apart agree (animations and
@@ -183,24 +110,22 @@ protected:
     FakeCloudService service_;
     VirtualDisplay display_;
     DisplayDriver driver_;
-    TemporaryDirectory folder_;
-    std::unique_ptr<ChildProcess> program_;
+    ProgramRun program_{CORVANE_PROGRAM_FOLDER};
 };
 
 TEST_F(ProgramTest, StartsListsTheShotsShowsEveryPanelAndClosesCleanly) {
     const auto started = Clock::now();
-    StartProgram();
+    program_.Start(display_.Name());
     DisplayDriver::WindowId window = 0;
-    ASSERT_TRUE(WaitFor([&] { return (window = driver_.FindWindow(WindowTitle)) != 0 || !program_->Running(); },
-                        180s))
-        << ReadWhole(OutputFile());
-    ASSERT_NE(0u, window) << "the program ended before its window showed:\n" << ReadWhole(OutputFile());
-    const auto windowShown = Clock::now();
+    ASSERT_TRUE(WaitFor([&] { return (window = driver_.FindWindow(WindowTitle)) != 0 || !program_.Running(); },
+                        180s));
+    ASSERT_NE(0u, window) << "the program ended before its window showed:\n"
+                          << ReadWholeFile(program_.OutputFile());
+    const long long windowShown = MillisecondsSince(started);
 
     // Logged in, and the status monitor's first page is filled from the service.
-    ASSERT_TRUE(WaitFor([&] { return Log().find("Shot list update finished.") != std::string::npos; }, 180s))
-        << Log();
-    const auto listed = Clock::now();
+    ASSERT_TRUE(WaitFor([&] { return program_.LogHolds("Shot list update finished."); }, 180s)) << program_.Log();
+    const long long listed = MillisecondsSince(started);
     bool loggedIn = false;
     bool feedRead = false;
     for (const RecordedRequest& request : service_.Requests()) {
@@ -210,11 +135,8 @@ TEST_F(ProgramTest, StartsListsTheShotsShowsEveryPanelAndClosesCleanly) {
     }
     EXPECT_TRUE(loggedIn);
     EXPECT_TRUE(feedRead);
-    std::printf("[measure] start to main window shown: %lld ms; to status monitor filled: %lld ms\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(windowShown - started)
-                                           .count()),
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(listed - started)
-                                           .count()));
+    std::printf("[measure] start to main window shown: %lld ms; to status monitor filled: %lld ms\n", windowShown,
+                listed);
 
     QImage shown = SteadyImage(window);
     SaveScreenshot(shown, "status_monitor");
@@ -234,24 +156,21 @@ TEST_F(ProgramTest, StartsListsTheShotsShowsEveryPanelAndClosesCleanly) {
     // Closed as a window manager closes it: the program saves and stops everything.
     driver_.RequestClose(window);
     const auto closeAsked = Clock::now();
-    ASSERT_TRUE(WaitFor([&] { return !program_->Running(); }, 180s)) << "the program did not end";
-    std::printf("[measure] close to exit: %lld ms\n",
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - closeAsked).count()));
-    EXPECT_EQ(0, program_->Wait()) << ReadWhole(OutputFile());
+    ASSERT_TRUE(WaitFor([&] { return !program_.Running(); }, 180s)) << "the program did not end";
+    std::printf("[measure] close to exit: %lld ms\n", MillisecondsSince(closeAsked));
+    EXPECT_EQ(0, program_.Wait()) << ReadWholeFile(program_.OutputFile());
 
-    EXPECT_EQ("ok", IntegrityOf(Folder() / "ProxyDB.sqlite"));
+    EXPECT_EQ("ok", IntegrityOf(program_.Folder() / "ProxyDB.sqlite"));
     // The saved user file keeps the service and only an enciphered password.
-    const fs::path userFile = Folder() / "Corvane.config.user.json";
-    const std::string saved = ReadWhole(userFile);
+    const fs::path userFile = program_.Folder() / "Corvane.config.user.json";
+    const std::string saved = ReadWholeFile(userFile);
     EXPECT_NE(std::string::npos, saved.find(service_.BaseUrl()));
     EXPECT_EQ(std::string::npos, saved.find(password_));
-    EXPECT_EQ(password_, ReadProgramText(Folder().string(), "Network.Veltro.Password"));
-    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
-              fs::status(userFile).permissions() & fs::perms::all);
+    EXPECT_EQ(password_, ReadProgramText(program_.Folder().string(), "Network.Veltro.Password"));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(userFile).permissions() & fs::perms::all);
     // Nothing the program wrote shows the password.
-    EXPECT_EQ(std::string::npos, Log().find(password_));
-    EXPECT_EQ(std::string::npos, ReadWhole(OutputFile()).find(password_));
+    EXPECT_FALSE(program_.LogHolds(password_));
+    EXPECT_EQ(std::string::npos, ReadWholeFile(program_.OutputFile()).find(password_));
 }
 
 }  // namespace

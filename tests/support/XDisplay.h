@@ -6,6 +6,7 @@
 // message. No X type leaks out of here (Xlib's macros clash with Qt's).
 
 #include <QImage>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -43,8 +44,9 @@ public:
     WindowId FindWindow(const std::string& titlePrefix);
     // What the window shows now; a null image when it is gone.
     QImage Grab(WindowId window);
-    // A left click at a point of the window, as the pointer and button would make it.
-    void Click(WindowId window, int x, int y);
+    // A left click at a point of the window, as the pointer and button would
+    // make it; the button is held down for hold.
+    void Click(WindowId window, int x, int y, std::chrono::milliseconds hold = std::chrono::milliseconds(50));
     // What a window manager's close button sends: WM_DELETE_WINDOW.
     void RequestClose(WindowId window);
 

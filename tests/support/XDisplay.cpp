@@ -1,5 +1,6 @@
-#include "tests/system/XDisplay.h"
+#include "tests/support/XDisplay.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -121,7 +122,7 @@ QImage DisplayDriver::Grab(WindowId window) {
     return copy;
 }
 
-void DisplayDriver::Click(WindowId window, int x, int y) {
+void DisplayDriver::Click(WindowId window, int x, int y, std::chrono::milliseconds hold) {
     Display* display = connection_->display;
     int rootX = 0, rootY = 0;
     Window child = 0;
@@ -132,7 +133,7 @@ void DisplayDriver::Click(WindowId window, int x, int y) {
     std::this_thread::sleep_for(100ms);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XSync(display, False);
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(hold);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
 }
