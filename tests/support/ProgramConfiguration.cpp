@@ -94,6 +94,13 @@ void SetText(IConfiguration& configuration, const char* id, const std::string& v
     Check(property->SetComment(comment.c_str()), std::string("cannot set the comment of ") + id);
 }
 
+void Save(LoadedConfiguration& loaded) {
+    // The loader replaces the file atomically, readable by its owner only.
+    ComPtr<quenna::IErrorInfo> errorInfo;
+    Check(loaded.loader->Save(loaded.userFile.c_str(), loaded.configuration.Get(), errorInfo.Put()),
+          "cannot write " + loaded.userFile.string(), errorInfo.Get());
+}
+
 }  // namespace
 
 void PointProgramAtService(const std::string& programFolder, const ProgramServiceSettings& settings) {
@@ -106,10 +113,15 @@ void PointProgramAtService(const std::string& programFolder, const ProgramServic
     if (!settings.downloadFolder.empty() && TextOf(configuration, Key::DownloadDirectoryPath).empty()) {
         SetText(configuration, Key::DownloadDirectoryPath, settings.downloadFolder);
     }
-    // The loader replaces the file atomically, readable by its owner only.
-    ComPtr<quenna::IErrorInfo> errorInfo;
-    Check(loaded.loader->Save(loaded.userFile.c_str(), &configuration, errorInfo.Put()),
-          "cannot write " + loaded.userFile.string(), errorInfo.Get());
+    Save(loaded);
+}
+
+void SetProgramFlag(const std::string& programFolder, const char* id, bool value) {
+    LoadedConfiguration loaded = Load(programFolder);
+    ComPtr<IConfigurationProperty> property;
+    Check(loaded.configuration->GetProperty(id, property.Put()), std::string("no key ") + id);
+    Check(property->SetBool(value), std::string("cannot set ") + id);
+    Save(loaded);
 }
 
 std::string ReadProgramText(const std::string& programFolder, const char* id) {

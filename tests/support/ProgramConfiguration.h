@@ -21,6 +21,9 @@ struct ProgramServiceSettings {
 // Throws std::runtime_error when a file cannot be read or written.
 void PointProgramAtService(const std::string& programFolder, const ProgramServiceSettings& settings);
 
+// Sets a yes/no key of the folder's user configuration (over its default file).
+void SetProgramFlag(const std::string& programFolder, const char* id, bool value);
+
 // The value of a text key as the program would read it (default file, then
 // user file over it); "" when neither names it.
 std::string ReadProgramText(const std::string& programFolder, const char* id);
