@@ -11,9 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FakeCloudService.h"
 #include "tests/support/ProgramConfiguration.h"
 #include "tests/support/ProgramRun.h"
@@ -36,6 +38,18 @@ constexpr int MenuButtonX = 36;
 constexpr int MenuButtonY = 38;
 constexpr int MenuItemX = 100;
 int MenuItemY(int index) { return 73 + 40 * index; }
+
+// Whether the drawer menu's grey rule under its title (5 px in from either
+// side of the menu, y 41) shows at x; the header under it is darker.
+bool MenuRuleAt(const QImage& image, int x) {
+    constexpr int RuleY = 41;
+    return !image.isNull() && image.width() > x && image.height() > RuleY &&
+           (image.pixel(x, RuleY) & 0xFFFFFFu) == 0x808080u;
+}
+// Slid (all but the last pixels) open.
+bool MenuIsOpen(const QImage& image) { return MenuRuleAt(image, 190); }
+// Slid out (nearly to its end, when the window forgets the menu).
+bool MenuIsGone(const QImage& image) { return !image.isNull() && !MenuRuleAt(image, 10); }
 
 struct PanelItem {
     const char* screenshotName;
@@ -79,24 +93,25 @@ protected:
         return options;
     }
 
-    // Grabs the window until two grabs a moment apart agree (animations and
-    // late paints have ended); the last grab when that takes too long.
+    // Grabs the window until three grabs in a row, a moment apart, agree
+    // (animations and late paints have ended); the last grab when that takes too long.
     QImage SteadyImage(DisplayDriver::WindowId window) {
         QImage last = driver_.Grab(window);
+        int equalInARow = 0;
         WaitFor(
             [&] {
                 QImage next = driver_.Grab(window);
-                const bool steady = next == last;
+                equalInARow = next == last ? equalInARow + 1 : 0;
                 last = std::move(next);
-                return steady;
+                return equalInARow >= 2;
             },
             30s, 300ms);
         return last;
     }
 
-    // Grabs until the window shows something other than before, then until it is steady.
-    QImage ChangedImage(DisplayDriver::WindowId window, const QImage& before) {
-        WaitFor([&] { return driver_.Grab(window) != before; }, 30s);
+    // Grabs until the window shows what is asked for, then until it is steady.
+    QImage ImageWhen(DisplayDriver::WindowId window, const std::function<bool(const QImage&)>& shows) {
+        WaitFor([&] { return shows(driver_.Grab(window)); }, 60s);
         return SteadyImage(window);
     }
 
@@ -145,9 +160,9 @@ TEST_F(ProgramTest, StartsListsTheShotsShowsEveryPanelAndClosesCleanly) {
     for (const PanelItem& panel : OtherPanels) {
         SCOPED_TRACE(panel.screenshotName);
         driver_.Click(window, MenuButtonX, MenuButtonY);
-        const QImage menu = ChangedImage(window, shown);
+        ASSERT_TRUE(MenuIsOpen(ImageWhen(window, MenuIsOpen))) << "the menu did not open";
         driver_.Click(window, MenuItemX, MenuItemY(panel.menuIndex));
-        const QImage next = ChangedImage(window, menu);
+        const QImage next = ImageWhen(window, MenuIsGone);
         EXPECT_NE(shown, next) << "the panel did not change";
         SaveScreenshot(next, panel.screenshotName);
         shown = next;
@@ -171,6 +186,57 @@ TEST_F(ProgramTest, StartsListsTheShotsShowsEveryPanelAndClosesCleanly) {
     // Nothing the program wrote shows the password.
     EXPECT_FALSE(program_.LogHolds(password_));
     EXPECT_EQ(std::string::npos, ReadWholeFile(program_.OutputFile()).find(password_));
+}
+
+// Killed at any moment, the program starts again on the same folder (its
+// single-instance lock does not outlive it), with a sound database, and ends
+// normally; while it runs, a second start from its folder shows nothing and
+// ends with -1.
+TEST_F(ProgramTest, AKilledProgramStartsAgainOnItsFolder) {
+    // The first page's answer is slow once, so that a kill finds the list loading.
+    FakeFault slowPage;
+    slowPage.delay = 3s;
+    slowPage.times = 1;
+    service_.SetFault({FakeRoute::ShotFeed, 1}, slowPage);
+
+    struct KillPoint {
+        const char* when;
+        const char* logLine;  // the kill follows this line's first appearance after the start
+    };
+    const KillPoint killPoints[] = {
+        {"while the status monitor's list loads", "Shot list update start."},
+        {"while idle", "Shot list update finished."},
+    };
+    for (const KillPoint& point : killPoints) {
+        SCOPED_TRACE(point.when);
+        const size_t logBefore = program_.Log().size();
+        program_.Start(display_.Name());
+        ASSERT_TRUE(WaitFor(
+            [&] { return program_.Log().find(point.logLine, logBefore) != std::string::npos || !program_.Running(); },
+            180s));
+        ASSERT_TRUE(program_.Running()) << ReadWholeFile(program_.OutputFile());
+        program_.Kill();
+        EXPECT_EQ("ok", IntegrityOf(program_.Folder() / "ProxyDB.sqlite"));
+    }
+
+    const size_t logBefore = program_.Log().size();
+    program_.Start(display_.Name());
+    DisplayDriver::WindowId window = 0;
+    ASSERT_TRUE(WaitFor([&] { return (window = driver_.FindWindow(WindowTitle)) != 0 || !program_.Running(); },
+                        180s));
+    ASSERT_NE(0u, window) << ReadWholeFile(program_.OutputFile());
+    ASSERT_TRUE(WaitFor(
+        [&] { return program_.Log().find("Shot list update finished.", logBefore) != std::string::npos; }, 180s));
+
+    ChildProcess second({(program_.Folder() / "Corvane").string()}, (program_.Folder() / "second.txt").string(),
+                        {"DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb"});
+    ASSERT_TRUE(WaitFor([&] { return !second.Running(); }, 120s));
+    EXPECT_EQ(255, second.Wait()) << ReadWholeFile(program_.Folder() / "second.txt");
+
+    driver_.RequestClose(window);
+    ASSERT_TRUE(WaitFor([&] { return !program_.Running(); }, 180s)) << "the program did not end";
+    EXPECT_EQ(0, program_.Wait()) << ReadWholeFile(program_.OutputFile());
+    EXPECT_EQ("ok", IntegrityOf(program_.Folder() / "ProxyDB.sqlite"));
 }
 
 }  // namespace
