@@ -124,6 +124,12 @@ void SetProgramFlag(const std::string& programFolder, const char* id, bool value
     Save(loaded);
 }
 
+void SetProgramText(const std::string& programFolder, const char* id, const std::string& value) {
+    LoadedConfiguration loaded = Load(programFolder);
+    SetText(*loaded.configuration, id, value);
+    Save(loaded);
+}
+
 std::string ReadProgramText(const std::string& programFolder, const char* id) {
     LoadedConfiguration loaded = Load(programFolder);
     return TextOf(*loaded.configuration, id);

@@ -24,6 +24,9 @@ void PointProgramAtService(const std::string& programFolder, const ProgramServic
 // Sets a yes/no key of the folder's user configuration (over its default file).
 void SetProgramFlag(const std::string& programFolder, const char* id, bool value);
 
+// Sets a text key of the folder's user configuration (over its default file).
+void SetProgramText(const std::string& programFolder, const char* id, const std::string& value);
+
 // The value of a text key as the program would read it (default file, then
 // user file over it); "" when neither names it.
 std::string ReadProgramText(const std::string& programFolder, const char* id);
