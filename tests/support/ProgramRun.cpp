@@ -57,6 +57,30 @@ std::string IntegrityOf(const fs::path& database) {
     return answer;
 }
 
+std::vector<std::string> QueryColumn(const fs::path& database, const std::string& query,
+                                     const std::string& parameter) {
+    std::vector<std::string> values;
+    if (!fs::exists(database)) return values;
+    sqlite3* connection = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        // The program may hold a write lock for a moment.
+        sqlite3_busy_timeout(connection, 5000);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(connection, query.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+            if (sqlite3_bind_parameter_count(statement) > 0) {
+                sqlite3_bind_text(statement, 1, parameter.c_str(), -1, SQLITE_TRANSIENT);
+            }
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                const unsigned char* text = sqlite3_column_text(statement, 0);
+                values.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "");
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(connection);
+    return values;
+}
+
 ProgramRun::ProgramRun(const std::string& buildProgramFolder) {
     for (const fs::directory_entry& entry : fs::directory_iterator(buildProgramFolder)) {
         const std::string name = entry.path().filename().string();

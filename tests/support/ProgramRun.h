@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -25,6 +26,12 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 
 // What PRAGMA integrity_check answers for a database file ("ok" when sound).
 std::string IntegrityOf(const std::filesystem::path& database);
+
+// The first column of every row a query gives on a database file, read-only
+// (beside a program that writes it); "?1" in the query is bound to parameter.
+// Empty when the file or the table is not there yet.
+std::vector<std::string> QueryColumn(const std::filesystem::path& database, const std::string& query,
+                                     const std::string& parameter = "");
 
 class ProgramRun {
 public:
