@@ -334,11 +334,10 @@ void AppController::OnLogRecord(uint32_t level, const quenna::logging::LogTime* 
     controller->view_->AddLog(static_cast<int>(level), dateTime, category, message);
 }
 
-// Service control, the listeners and shot paths: not served yet.
+// Service control and the listeners: not served yet.
 HRESULT AppController::StartUpdateMonitor() { return E_NOTIMPL; }
 HRESULT AppController::StartThumbnailManager() { return E_NOTIMPL; }
 void AppController::ApplyProcessingSettings() {}
-void AppController::RunDownloadedFileCheck() {}
 HRESULT AppController::StartDownload() { return E_NOTIMPL; }
 HRESULT AppController::StopDownload(uint32_t) { return E_NOTIMPL; }
 HRESULT AppController::StartShotDownload(int32_t, bool) { return E_NOTIMPL; }
@@ -349,16 +348,6 @@ HRESULT AppController::CombineShot(int64_t, bool) { return E_NOTIMPL; }
 HRESULT AppController::StartTranscodeManager() { return E_NOTIMPL; }
 HRESULT AppController::StopTranscodeManager(uint32_t) { return E_NOTIMPL; }
 HRESULT AppController::TranscodeShot(int64_t, int32_t) { return E_NOTIMPL; }
-HRESULT AppController::ClearDatabase(const Model::DateTimeOffset*, const Model::DateTimeOffset*) { return E_NOTIMPL; }
-HRESULT AppController::DeleteDownloadedShots(std::vector<ShotInfo>) { return E_NOTIMPL; }
-HRESULT AppController::DeleteWorkDirectory() { return E_NOTIMPL; }
-HRESULT AppController::GetShotClipFilePaths(int32_t, std::vector<std::string>&) { return E_NOTIMPL; }
-HRESULT AppController::GetShotDirectoryPath(int32_t, std::string&) { return E_NOTIMPL; }
-HRESULT AppController::GetShotFolderPath(int64_t, std::string&) { return E_NOTIMPL; }
-HRESULT AppController::GetCombinedFilePath(int64_t, std::string&) { return E_NOTIMPL; }
-HRESULT AppController::GetTranscodeFolderPath(int64_t, std::string&) { return E_NOTIMPL; }
-HRESULT AppController::GetTranscodedFilePath(int64_t, std::string&) { return E_NOTIMPL; }
-HRESULT AppController::GetLogDirectoryPath(std::string&) { return E_NOTIMPL; }
 void AppController::OnStatusChanged(int64_t, int32_t, int32_t, bool) {}
 void AppController::OnProgress(int64_t, int32_t, const Model::Service::ShotDownloadProgress*) {}
 void AppController::OnError(int32_t) {}

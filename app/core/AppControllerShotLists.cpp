@@ -16,6 +16,7 @@
 #include "app/core/ShotMetadataReader.h"
 #include "app/core/ShotNames.h"
 #include "app/core/ShotStatusRules.h"
+#include "app/core/StoredPaths.h"
 #include "framework/object/ResultCodes.h"
 #include "model/Service/DateTimeText.h"
 #include "model/Service/PathText.h"
@@ -197,7 +198,9 @@ HRESULT AppController::CompleteCloudShotStatus(ShotInfo& info) {
     HRESULT result = repository_->GetShotByName(ShotNameOf(info.shotNum).c_str(), shot.Put());
     if (FAILED(result)) return result;
     const bool managerRunning = IsDownloadRunning();
-    const ApplicationSettings& settings = *applicationSettings_.Get();
+    // Held for the whole call: the GUI thread may replace the settings meanwhile.
+    const auto heldSettings = applicationSettings_.Get();
+    const ApplicationSettings& settings = *heldSettings;
 
     if (result == S_FALSE || !shot) {
         Model::DateTimeOffset created;
@@ -219,16 +222,16 @@ HRESULT AppController::CompleteCloudShotStatus(ShotInfo& info) {
     info.totalClips = clips->GetCount();
     info.downloadedClips = 0;
     info.progress = -1.0f;
-    if (*shot->GetAssetPath() != '\0') info.folderPath = Join(downloads, shot->GetAssetPath());
+    info.folderPath = StoredPathBelow(downloads, shot->GetAssetPath()).value_or("");
 
     int64_t downloadedBytes = 0;
     bool clipMissing = false;
     ForEachRecord<IProxyClipData>(*clips, [&](IProxyClipData& clip) {
         downloadedBytes += clip.GetDownloadSize();
         if (clip.GetStatus() != ClipStatus::Downloaded) return true;
-        std::string path = Join(downloads, clip.GetAssetPath());
-        clipMissing = !fileOperation_ || fileOperation_->FileExists(path.c_str()) != S_OK;
-        if (!clipMissing) info.clipFilePaths.push_back(std::move(path));
+        std::optional<std::string> path = StoredPathBelow(downloads, clip.GetAssetPath());
+        clipMissing = !path || !fileOperation_ || fileOperation_->FileExists(path->c_str()) != S_OK;
+        if (!clipMissing) info.clipFilePaths.push_back(std::move(*path));
         return !clipMissing;
     });
     if (clipMissing) {
@@ -293,7 +296,8 @@ HRESULT AppController::LoadDownloadedShotList() {
 }
 
 ShotInfo AppController::DownloadedShotInfo(IProxyDownloadShotData& shot) {
-    const std::string& downloads = applicationSettings_.Get()->downloadDirectoryPath;
+    const auto settings = applicationSettings_.Get();  // held: the GUI thread may replace it meanwhile
+    const std::string& downloads = settings->downloadDirectoryPath;
     ShotInfo info;
     info.shotID = shot.GetShotID();
     info.shotNum = ShotNumberOfShotName(shot.GetName());
@@ -302,14 +306,14 @@ ShotInfo AppController::DownloadedShotInfo(IProxyDownloadShotData& shot) {
     info.progress = 1.0f;
     info.globalClipID = shot.GetGlobalClipID();
     info.uploadDate = shot.GetUploadDate();
-    const std::string folder = *shot.GetAssetPath() != '\0' ? Join(downloads, shot.GetAssetPath()) : std::string();
+    const std::string folder = StoredPathBelow(downloads, shot.GetAssetPath()).value_or("");
     info.folderPath = folder;
     ComPtr<IProxyMetadata> metadata;
     if (repository_->GetMetadataByShotId(info.shotID, metadata.Put()) == S_OK && metadata) {
         ReadShotMetadata(*metadata, info.metadata);
     }
     const auto exists = [this](const std::string& path) {
-        return fileOperation_ && fileOperation_->FileExists(path.c_str()) == S_OK;
+        return !path.empty() && fileOperation_ && fileOperation_->FileExists(path.c_str()) == S_OK;
     };
 
     if (IsPlainFileName(info.globalClipID)) {
@@ -322,8 +326,8 @@ ShotInfo AppController::DownloadedShotInfo(IProxyDownloadShotData& shot) {
         }
     }
     const auto combine = shot.GetStatus();
-    if (combine == Model::Repository::ShotStatus::Combined && *shot.GetFileName() != '\0') {
-        info.combinedFilePath = Join(folder, shot.GetFileName());
+    if (combine == Model::Repository::ShotStatus::Combined) {
+        info.combinedFilePath = StoredPathBelow(folder, shot.GetFileName()).value_or("");
         info.combineStatus = exists(info.combinedFilePath);
     }
     info.transcodeStatus = shot.GetTranscodeStatus() == Model::Repository::TranscodeStatus::Transcoded;
@@ -332,7 +336,9 @@ ShotInfo AppController::DownloadedShotInfo(IProxyDownloadShotData& shot) {
     bool clipsPresent = SUCCEEDED(repository_->GetClipsByShotId(info.shotID, clips.Put())) && clips->GetCount() > 0;
     if (clipsPresent) {
         ForEachRecord<IProxyClipData>(*clips, [&](IProxyClipData& clip) {
-            clipsPresent = exists(Join(downloads, clip.GetAssetPath()));
+            // A clip without a file yet (its shot is being downloaded anew) has nothing to miss.
+            clipsPresent = *clip.GetAssetPath() == '\0' ||
+                           exists(StoredPathBelow(downloads, clip.GetAssetPath()).value_or(""));
             return clipsPresent;
         });
     }

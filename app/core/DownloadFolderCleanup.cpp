@@ -7,7 +7,7 @@
 #include <set>
 
 #include "app/core/RecordLists.h"
-#include "model/Service/PathComponent.h"
+#include "app/core/StoredPaths.h"
 #include "model/Service/PathText.h"
 
 namespace Corvane {
@@ -36,12 +36,9 @@ bool IsAtOrAbove(const fs::path& ancestor, const fs::path& path) {
 // (no "." or "..", no character a shot folder name never holds) that leads
 // to a real folder without passing a link.
 std::optional<fs::path> OwnShotFolder(const fs::path& root, const std::string& stored) {
-    if (stored.empty() || stored.front() == '/') return std::nullopt;
+    if (!IsPlainRelativePath(stored)) return std::nullopt;
     fs::path folder = root;
-    for (const std::string& name : Model::Service::Split(stored, "/")) {
-        if (Model::Service::SafePathComponent(name) != name) return std::nullopt;
-        folder /= name;
-    }
+    for (const std::string& name : Model::Service::Split(stored, "/")) folder /= name;
     // A link anywhere on the way would make the resolved path differ.
     std::error_code error;
     if (folder == root || fs::canonical(folder, error) != folder || error) return std::nullopt;

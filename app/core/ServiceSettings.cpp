@@ -2,6 +2,7 @@
 
 #include "model/Service/DownloadTree.h"
 #include "model/Service/PathText.h"
+#include "model/Service/TranscodeFormat.h"
 
 namespace Corvane {
 
@@ -52,6 +53,18 @@ Model::Service::ProxyDownloadSettings DownloadSettingsOf(const ApplicationSettin
     settings.AppMemoryUpperLimit = application.appMemoryUpperLimit;
     settings.AppMemoryLowerLimit = application.appMemoryLowerLimit;
     return settings;
+}
+
+int32_t TranscodeFormatOfSetting(int32_t setting) {
+    using Model::Service::TranscodeFormat;
+    switch (setting) {
+        case 2:
+            return static_cast<int32_t>(TranscodeFormat::Mp4);
+        case 3:
+            return static_cast<int32_t>(TranscodeFormat::Mxf);
+        default:
+            return static_cast<int32_t>(TranscodeFormat::Hls);
+    }
 }
 
 }  // namespace Corvane

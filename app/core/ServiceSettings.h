@@ -27,4 +27,9 @@ Model::Service::ProxyDownloadSettings DownloadSettingsOf(const ApplicationSettin
                                                          const NetworkSettings& network,
                                                          const std::string& tempDirectory);
 
+// The transcode format (1 HLS, 2 MP4, 4 MXF) of the setting
+// "Local.Transcode.TransFormat" as ApplicationSettings holds it (1 HLS,
+// 2 MP4, 3 MXF); HLS for any other value.
+int32_t TranscodeFormatOfSetting(int32_t setting);
+
 }  // namespace Corvane

@@ -27,4 +27,12 @@ int32_t ShotNumberOfShotName(const char* name) {
     return util::ReadLeadingNumber(pieces.back());
 }
 
+int32_t ShotNumberOfServiceShot(const std::string& serviceUrl, const char* name) {
+    if (name == nullptr || serviceUrl.empty()) return -1;
+    std::string prefix = CloudShotName(serviceUrl, 0);
+    prefix.pop_back();  // the number
+    if (std::string_view(name).substr(0, prefix.size()) != prefix) return -1;
+    return ShotNumberOfShotName(name);
+}
+
 }  // namespace Corvane

@@ -16,4 +16,10 @@ std::string CloudShotName(const std::string& serviceUrl, int32_t shotNum);
 // last exactly "Shots"; the last piece is read as a number. -1 otherwise.
 int32_t ShotNumberOfShotName(const char* name);
 
+// The shot number of a stored shot name that belongs to the service at
+// serviceUrl: the name begins with CloudShotName's text up to the number
+// and ShotNumberOfShotName reads a number from it. -1 otherwise, also for
+// the shots of another service whose address begins with the same text.
+int32_t ShotNumberOfServiceShot(const std::string& serviceUrl, const char* name);
+
 }  // namespace Corvane

@@ -35,28 +35,6 @@ std::string SegmentPattern(std::string_view base) {
 
 }  // namespace
 
-bool IsTranscodeFormat(int32_t format) {
-    switch (static_cast<TranscodeFormat>(format)) {
-        case TranscodeFormat::Hls:
-        case TranscodeFormat::Mp4:
-        case TranscodeFormat::Mxf:
-            return true;
-    }
-    return false;
-}
-
-std::string_view TranscodeExtension(int32_t format) {
-    switch (static_cast<TranscodeFormat>(format)) {
-        case TranscodeFormat::Mp4:
-            return ".mp4";
-        case TranscodeFormat::Mxf:
-            return ".mxf";
-        case TranscodeFormat::Hls:
-            break;
-    }
-    return ".m3u8";
-}
-
 std::optional<std::string> ConcatListText(const std::vector<std::string>& clipPaths) {
     std::string text;
     for (const std::string& path : clipPaths) {

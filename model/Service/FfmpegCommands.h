@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/Service/TranscodeFormat.h"
 #include "platform/WinTypes.h"
 
 namespace Corvane::Model::Service {
@@ -15,15 +16,6 @@ namespace Corvane::Model::Service {
 // list asks for "-loglevel error", so any line ffmpeg prints is an error.
 
 using FfmpegArguments = std::vector<std::string>;
-
-// The formats of a transcode; their values are the bits of a download
-// shot's TranscodeType.
-enum class TranscodeFormat : int32_t { Hls = 1, Mp4 = 2, Mxf = 4 };
-
-// Whether format is one of the three.
-bool IsTranscodeFormat(int32_t format);
-// ".m3u8" for HLS (and any other value), ".mp4", ".mxf".
-std::string_view TranscodeExtension(int32_t format);
 
 // The clip list of the concat demuxer: a line "file 'file:<path>'" per
 // clip. The path is quoted as the demuxer reads it: a "'" ends the quote, so

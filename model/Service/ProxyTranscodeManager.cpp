@@ -63,13 +63,7 @@ std::string RemoveTranscodedFile(std::string_view list, std::string_view fileNam
     return KeptEntries(list, [&](const std::string& entry) { return entry != fileName; });
 }
 
-bool ListsTranscodeFormat(std::string_view list, int32_t format) {
-    const std::string_view extension = TranscodeExtension(format);
-    for (const std::string& entry : Split(list, ",")) {
-        if (EndsWith(entry, extension)) return true;
-    }
-    return false;
-}
+bool ListsTranscodeFormat(std::string_view list, int32_t format) { return !TranscodedFileName(list, format).empty(); }
 
 ProxyTranscodeManager::ProxyTranscodeManager() : ShotServiceBase("ProxyTranscodeManager") {}
 

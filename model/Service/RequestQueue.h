@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace Corvane::Model::Service {
 
@@ -72,6 +74,19 @@ public:
         if (found == requests_.end()) return false;
         std::rotate(requests_.begin(), std::next(found), requests_.end());
         return true;
+    }
+
+    // Takes out every waiting request for which matches(request) holds, in
+    // their order; the others keep theirs.
+    template <class Matches>
+    std::vector<T> TakeAll(Matches&& matches) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<T> taken;
+        const auto kept = std::stable_partition(requests_.begin(), requests_.end(),
+                                                [&](const T& request) { return !matches(request); });
+        std::move(kept, requests_.end(), std::back_inserter(taken));
+        requests_.erase(kept, requests_.end());
+        return taken;
     }
 
     size_t Count() const {

@@ -105,6 +105,10 @@ protected:
         });
     }
 
+    // Inside WithServiceLock: the state as it stands, for an operation that
+    // acts differently while running and while stopped.
+    ServiceState StateUnderLock() const { return state_.load(); }
+
     // The manager set last, for the tasks and objects the service makes.
     quenna::ComPtr<quenna::logging::ILogManager> LogManager() const { return logging_.Manager(); }
     quenna::logging::LoggerHelper& Logger() { return logging_.Logger(); }

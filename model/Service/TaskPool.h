@@ -89,6 +89,21 @@ public:
         }
     }
 
+    // Stops the first running task for which matches(task) holds and whose
+    // job has not ended yet (Stop without limit) and moves it to the back of
+    // the idle tasks, so that it is never collected. False when there is none.
+    template <class Matches>
+    bool StopRunning(Matches&& matches) {
+        for (auto it = running_.begin(); it != running_.end(); ++it) {
+            if ((*it)->HasEnded() || !matches(static_cast<const Task&>(**it))) continue;
+            (*it)->Stop(-1);
+            idle_.push_back(std::move(*it));
+            running_.erase(it);
+            return true;
+        }
+        return false;
+    }
+
     // visit(task) for every running task, in the order they were started.
     template <class Visit>
     void ForEachRunning(Visit&& visit) const {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -74,6 +75,17 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return statusChanges_;
     }
+    // One SetDownloadedShotStatus.
+    struct DownloadedStatusChange {
+        int64_t shotID;
+        Corvane::ShotStatus status;
+        bool combined;
+        bool transcoded;
+    };
+    std::vector<DownloadedStatusChange> DownloadedStatusChanges() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return downloadedStatusChanges_;
+    }
     std::vector<HRESULT> PopupMessages() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return popups_;
@@ -133,9 +145,17 @@ public:
         statusChanges_.emplace_back(shotNum, status);
         return true;
     }
-    bool GetShotStatus(int, Corvane::ShotStatus&) override {
+    bool GetShotStatus(int shotNum, Corvane::ShotStatus& status) override {
         Record("GetShotStatus");
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto shown = shownStatuses_.find(shotNum);
+        if (shown != shownStatuses_.end()) status = shown->second;
         return true;
+    }
+    // The status GetShotStatus answers for the row of shotNum.
+    void ShowShotStatus(int shotNum, Corvane::ShotStatus status) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shownStatuses_[shotNum] = status;
     }
     void SetShotPublished(int, bool) override { Record("SetShotPublished"); }
     bool SetShotDownloadProgress(int, int, int, float, int, int) override {
@@ -158,8 +178,11 @@ public:
     }
     void ClearDownloadedShotList() override { Record("ClearDownloadedShotList"); }
     void AddDownloadedShot(const Corvane::ShotInfo&) override { Record("AddDownloadedShot"); }
-    bool SetDownloadedShotStatus(int64_t, Corvane::ShotStatus, bool, bool) override {
+    bool SetDownloadedShotStatus(int64_t shotID, Corvane::ShotStatus status, bool combined,
+                                 bool transcoded) override {
         Record("SetDownloadedShotStatus");
+        std::lock_guard<std::mutex> lock(mutex_);
+        downloadedStatusChanges_.push_back({shotID, status, combined, transcoded});
         return true;
     }
     void DisableDownloadedShotList() override { Record("DisableDownloadedShotList"); }
@@ -190,6 +213,8 @@ private:
     std::vector<Corvane::ShotInfo> shots_;
     std::vector<Corvane::ShotInfo> downloadedShots_;
     std::vector<std::pair<int, Corvane::ShotStatus>> statusChanges_;
+    std::map<int, Corvane::ShotStatus> shownStatuses_;
+    std::vector<DownloadedStatusChange> downloadedStatusChanges_;
     std::vector<HRESULT> popups_;
     std::vector<std::pair<int, Corvane::ShotMetadataUpdateInfo>> metadataUpdates_;
 };

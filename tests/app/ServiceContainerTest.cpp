@@ -91,8 +91,8 @@ const Registration Registrations[] = {
     {"IProxyDownloadManager", &ResolveAs<Service::IProxyDownloadManager>, true},
     {"IProxyCombineManager", &ResolveAs<Service::IProxyCombineManager>, true},
     {"IProxyTranscodeManager", &ResolveAs<Service::IProxyTranscodeManager>, true},
-    {"IProxyUpdateMonitor", &ResolveAs<Service::IProxyUpdateMonitor>, false},
-    {"IThumbnailDownloadManager", &ResolveAs<Service::IThumbnailDownloadManager>, false},
+    {"IProxyUpdateMonitor", &ResolveAs<Service::IProxyUpdateMonitor>, true},
+    {"IThumbnailDownloadManager", &ResolveAs<Service::IThumbnailDownloadManager>, true},
     {"IAppController", &ResolveAs<Corvane::IAppController>, true},
     {"IViewController", &ResolveAs<Corvane::IViewController>, true},
 };
@@ -112,10 +112,12 @@ TEST_F(ServiceContainerTest, EveryRegistrationResolvesOrSaysItsClassIsNotAvailab
             EXPECT_NE(std::string::npos, std::string(error.what()).find("is not available.")) << error.what();
         }
     }
-    // The controller runs without the services its library lacks, and says so.
-    EXPECT_NE(std::string::npos, ReadFile(fs::directory_iterator(program_ / "log")->path())
-                                     .find("The program runs without a service: Proxy Update Monitor is not "
-                                           "available."));
+    // Every service the controller needs is there.
+    std::string logged;
+    if (fs::exists(program_ / "log")) {
+        for (const fs::directory_entry& file : fs::directory_iterator(program_ / "log")) logged += ReadFile(file.path());
+    }
+    EXPECT_EQ(std::string::npos, logged.find("The program runs without a service")) << logged;
     EXPECT_EQ(1, viewsMade_);
     services_.reset();  // the test main checks that no framework object is left
 }

@@ -24,6 +24,7 @@
 #include "model/Service/IProxyDownloadManager.h"
 #include "model/Service/IProxyTranscodeManager.h"
 #include "model/Service/IProxyUpdateMonitor.h"
+#include "model/Service/IProxyUploadManager.h"
 #include "model/Service/IRepositorySetter.h"
 #include "model/Service/IService.h"
 #include "model/Service/IThumbnailCreateManager.h"
@@ -184,6 +185,7 @@ const std::vector<InterfaceRow>& InterfaceRows() {
         {"IProxyDownloadManager", &service::IProxyDownloadManager::Iid},
         {"IProxyTranscodeManager", &service::IProxyTranscodeManager::Iid},
         {"IProxyUpdateMonitor", &service::IProxyUpdateMonitor::Iid},
+        {"IProxyUploadManager", &service::IProxyUploadManager::Iid},
         {"IRepositorySetter", &repository::IRepositorySetter::Iid},
         {"IService", &service::IService::Iid},
         {"IThumbnailCreateManager", &service::IThumbnailCreateManager::Iid},
@@ -244,16 +246,21 @@ const std::vector<ClassRow>& ClassRows() {
         {"Thumbnail Create Manager", Library::Model, &Corvane::Model::CLSID_ThumbnailCreateManager,
          {&service::IThumbnailCreateManager::Iid, &service::INetworkService::Iid, &service::IService::Iid,
           &logging::ISetLogManager::Iid}},
+        {"Proxy Update Monitor", Library::Model, &Corvane::Model::CLSID_ProxyUpdateMonitor,
+         {&service::IProxyUpdateMonitor::Iid, &service::IVeltroWebServiceSetter::Iid, &service::INetworkService::Iid,
+          &service::IService::Iid, &logging::ISetLogManager::Iid}},
+        {"Thumbnail Download Manager", Library::Model, &Corvane::Model::CLSID_ThumbnailDownloadManager,
+         {&service::IThumbnailDownloadManager::Iid, &service::IVeltroWebServiceSetter::Iid,
+          &service::INetworkService::Iid, &service::IService::Iid, &logging::ISetLogManager::Iid}},
+        {"Proxy Upload Manager", Library::Model, &Corvane::Model::CLSID_ProxyUploadManager,
+         {&service::IProxyUploadManager::Iid, &service::IVeltroWebServiceSetter::Iid, &service::INetworkService::Iid,
+          &service::IService::Iid, &logging::ISetLogManager::Iid}},
     };
     return rows;
 }
 
 const std::vector<ReservedClassRow>& ReservedClassRows() {
-    static const std::vector<ReservedClassRow> rows = {
-        {"Proxy Update Monitor", &Corvane::Model::CLSID_ProxyUpdateMonitor},
-        {"Thumbnail Download Manager", &Corvane::Model::CLSID_ThumbnailDownloadManager},
-        {"Proxy Upload Manager", &Corvane::Model::CLSID_ProxyUploadManager},
-    };
+    static const std::vector<ReservedClassRow> rows = {};
     return rows;
 }
 

@@ -522,7 +522,8 @@ HttpRoute FakeCloudService::ShotFeed(const Query& query) const {
             if (file.kind == "PROXY" || file.kind == "VIDEO") {
                 AddLink(entry, "link", "enclosure", FileUrl(top.number, file), file.name, file.mediaType);
             } else if (file.kind == "ICON") {
-                AddLink(entry, "icon", "icon", FileUrl(top.number, file), file.name, file.mediaType);
+                // The thumbnail's readers take its address from "src".
+                AddLink(entry, "icon", "icon", FileUrl(top.number, file), FileUrl(top.number, file), file.mediaType);
             }
         }
         Add(entry, "id", "urn:corvane:fake:shot:" + std::to_string(shot->number));

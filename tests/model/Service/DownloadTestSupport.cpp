@@ -7,6 +7,7 @@
 #include "framework/object/TextFormat.h"
 #include "model/Service/EntryNames.h"
 #include "model/Service/PathText.h"
+#include "tests/model/Service/CloudServiceTestSupport.h"
 
 namespace corvane::test {
 
@@ -123,12 +124,7 @@ FakeCloudService::Options DownloadWorkplace::FakeOptions(int shotCount) {
 }
 
 DownloadWorkplace::DownloadWorkplace(int shotCount) : fake(FakeOptions(shotCount)) {
-    Corvane::SDK::WebServiceNetworkSettings network;
-    network.URL = fake.BaseUrl();
-    network.UserID = fake.GetOptions().user;
-    network.Password = fake.GetOptions().password;
-    EXPECT_EQ(S_OK, webService->SetHttpClient(client.Get()));
-    EXPECT_EQ(S_OK, webService->SetNetworkSettings(&network));
+    ConnectToFake(*webService, *client, fake);
 }
 
 Corvane::Model::Service::ProxyDownloadSettings DownloadWorkplace::Settings() const {

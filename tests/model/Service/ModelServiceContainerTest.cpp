@@ -22,7 +22,10 @@
 #include "model/Service/IProxyCombineManager.h"
 #include "model/Service/IProxyDownloadManager.h"
 #include "model/Service/IProxyTranscodeManager.h"
+#include "model/Service/IProxyUpdateMonitor.h"
+#include "model/Service/IProxyUploadManager.h"
 #include "model/Service/IThumbnailCreateManager.h"
+#include "model/Service/IThumbnailDownloadManager.h"
 #include "model/Service/ModelServiceContainer.h"
 #include "sdk/clipxml/IClipSerializer.h"
 #include "sdk/webservice/IWebService.h"
@@ -50,9 +53,9 @@ const ModelClass ModelClasses[] = {
     {"Proxy Download Manager", &CLSID_ProxyDownloadManager, &Service::IProxyDownloadManager::Iid},
     {"Proxy Combine Manager", &CLSID_ProxyCombineManager, &Service::IProxyCombineManager::Iid},
     {"Proxy Transcode Manager", &CLSID_ProxyTranscodeManager, &Service::IProxyTranscodeManager::Iid},
-    {"Proxy Update Monitor", &CLSID_ProxyUpdateMonitor, nullptr},
-    {"Thumbnail Manager", &CLSID_ThumbnailDownloadManager, nullptr},
-    {"Proxy Upload Manager", &CLSID_ProxyUploadManager, nullptr},
+    {"Proxy Update Monitor", &CLSID_ProxyUpdateMonitor, &Service::IProxyUpdateMonitor::Iid},
+    {"Thumbnail Manager", &CLSID_ThumbnailDownloadManager, &Service::IThumbnailDownloadManager::Iid},
+    {"Proxy Upload Manager", &CLSID_ProxyUploadManager, &Service::IProxyUploadManager::Iid},
     {"Thumbnail Create Manager", &CLSID_ThumbnailCreateManager, &Service::IThumbnailCreateManager::Iid},
 };
 

@@ -24,6 +24,8 @@ TEST_F(BackPressureTest, ALimitTrippedAtTheStartHoldsTheFirstRequestBack) {
     probe_.SetAvailableMB(2900);
     ASSERT_EQ(S_OK, downloader->StartDownload(url.c_str(), false, target.c_str(), true, 0, 10000));
     EXPECT_EQ(FileDownloadSuspended, downloader->GetState());
+    // A held download is still this downloader's: a second start is refused, not begun beside it.
+    EXPECT_EQ(S_FALSE, downloader->StartDownload(url.c_str(), false, folder_.File("other.bin").c_str(), true, 0, 10000));
     std::this_thread::sleep_for(300ms);
     // Past the upper value but not yet past the lower one: still held.
     probe_.SetAvailableMB(3200);

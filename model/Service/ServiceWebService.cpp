@@ -1,0 +1,78 @@
+#include "model/Service/ServiceWebService.h"
+
+#include <exception>
+#include <utility>
+
+#include "framework/object/ErrorInfoHelper.h"
+#include "model/Service/ModelServiceContainer.h"
+
+namespace Corvane::Model::Service {
+
+using quenna::ComPtr;
+
+void ServiceWebService::Set(SDK::IWebService* webService) {
+    ComPtr<SDK::IWebService> previous;  // released after the lock
+    std::lock_guard<std::mutex> lock(mutex_);
+    previous = std::move(webService_);
+    webService_ = ComPtr<SDK::IWebService>(webService);
+    own_ = false;
+}
+
+ComPtr<SDK::IWebService> ServiceWebService::Current() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return webService_;
+}
+
+HRESULT ServiceWebService::EnsureLoggedIn(quenna::logging::LoggerHelper& logger,
+                                          quenna::logging::ILogManager* logManager, const std::string& serverUrl,
+                                          const ServiceCredential& credential, const ServiceProxySettings& proxy) {
+    if (Current()) return S_OK;
+    ComPtr<SDK::IWebService> own;
+    try {
+        own = ComPtr<SDK::IWebService>(GetModelService<SDK::IWebService>(logManager).get());
+    } catch (const std::exception& failure) {
+        logger.At(__FILE__, __LINE__)
+            .Error("[0x%08X] Failed to create Veltro web service instance.(%s)", static_cast<uint32_t>(E_FAIL),
+                   failure.what());
+        return E_FAIL;
+    }
+    SDK::WebServiceNetworkSettings network;
+    network.URL = serverUrl;
+    network.UserID = credential.userId;
+    network.Password = credential.password;
+    network.Proxy.Use = proxy.use;
+    network.Proxy.UseSystemSetting = proxy.useSystemSetting;
+    network.Proxy.HostName = proxy.hostName;
+    network.Proxy.PortNumber = proxy.portNumber;
+    network.Proxy.UserID = proxy.userId;
+    network.Proxy.Password = proxy.password;
+    const HRESULT set = own->SetNetworkSettings(&network);
+    if (FAILED(set)) {
+        logger.At(__FILE__, __LINE__)
+            .Error("[0x%08X] Failed to set Veltro web service network settings.", static_cast<uint32_t>(set));
+        return set;
+    }
+    ComPtr<quenna::IErrorInfo> error;
+    const HRESULT login = own->Login(error.Put());
+    if (FAILED(login)) {
+        if (error) {
+            logger.At(__FILE__, __LINE__)
+                .Error("%s", quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get()).c_str());
+        }
+        logger.At(__FILE__, __LINE__).Error("[0x%08X] Failed to login Veltro server.", static_cast<uint32_t>(login));
+        return login;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    webService_ = std::move(own);
+    own_ = true;
+    return S_OK;
+}
+
+void ServiceWebService::ReleaseOwn() {
+    ComPtr<SDK::IWebService> own;  // released after the lock
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (own_) own = std::move(webService_);
+    own_ = false;
+}
+
+}  // namespace Corvane::Model::Service
