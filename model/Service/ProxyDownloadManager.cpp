@@ -12,6 +12,7 @@
 #include "model/Service/EntryNames.h"
 #include "model/Service/ModelServiceContainer.h"
 #include "model/Service/PathText.h"
+#include "model/Service/ProxyClipDownloader.h"
 #include "model/Service/SystemUtilities.h"
 
 namespace Corvane::Model::Service {
@@ -86,7 +87,8 @@ void LogProgress(quenna::logging::LoggerHelper& logger, int32_t shotNumber, cons
 
 }  // namespace
 
-ProxyDownloadManager::ProxyDownloadManager() : NetworkServiceOf("ProxyDownloadManager") {}
+ProxyDownloadManager::ProxyDownloadManager()
+    : NetworkServiceOf("ProxyDownloadManager"), clipTaskFactory_(&ProxyClipDownloader::Create) {}
 
 ProxyDownloadManager::~ProxyDownloadManager() { StopBeforeDestruction(); }
 

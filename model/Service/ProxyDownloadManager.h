@@ -72,8 +72,9 @@ public:
     // In any state: the web service to use instead of one of the service's own (null: its own at Start).
     HRESULT SetWebService(SDK::IWebService* webService) override;
 
-    // Only while stopped: how the clip tasks are made. Without a factory the
-    // clips of requested shots wait in the clip queue.
+    // Only while stopped: how the clip tasks are made (ProxyClipDownloader
+    // unless set). Without a factory the clips of requested shots wait in
+    // the clip queue.
     HRESULT SetClipTaskFactory(ClipDownloadTaskFactory factory);
 
 protected:

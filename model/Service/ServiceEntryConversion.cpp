@@ -135,7 +135,8 @@ void FillEssenceForm(IProxyShotData& record, SDK::IClipElement& clip) {
         SDK::ICodecElement* codec = audio->GetCodec();
         record.SetAudioCodec(codec != nullptr ? codec->GetValue() : "");
         const auto megabits = codec != nullptr ? Fraction(codec->GetBitRate()) : std::nullopt;
-        record.SetAudioBitrate(megabits ? static_cast<int32_t>(*megabits) * 1000000 : 0);
+        // Multiplied before the cut, as for video: "1.5" is 1,500,000 bits per second.
+        record.SetAudioBitrate(megabits ? static_cast<int32_t>(*megabits * 1000.0F * 1000.0F) : 0);
         record.SetSamplingRate(audio->GetSamplingRate());
         record.SetChannels(audio->GetChannel());
     }
@@ -247,8 +248,12 @@ void FillShotRecord(IProxyShotData& record, std::string_view serverUrl, SDK::ISh
         if (ReadDateTimeStrict(metadata->GetAccess()->GetCreationDate(), created))
             record.SetCreateDateAndTime(&created);
     }
-    if (clip->GetDuration() > record.GetDuration()) record.SetDuration(clip->GetDuration());
-    const std::string_view editUnit = clip->GetEditUnit();
+    ApplyClipFileToShot(record, *clip);
+}
+
+void ApplyClipFileToShot(IProxyShotData& record, SDK::IClipElement& clip) {
+    if (clip.GetDuration() > record.GetDuration()) record.SetDuration(clip.GetDuration());
+    const std::string_view editUnit = clip.GetEditUnit();
     if (!editUnit.empty()) {
         const std::vector<std::string> pieces = Split(editUnit, "/");
         if (pieces.size() >= 2) {
@@ -256,12 +261,13 @@ void FillShotRecord(IProxyShotData& record, std::string_view serverUrl, SDK::ISh
             if (const auto scale = Decimal(pieces[1])) record.SetEditUnitScale(*scale);
         }
     }
-    record.SetGlobalClipID(TopGlobalClipId(*clip));
-    record.SetGlobalShotID(clip->GetRelation() != nullptr ? clip->GetRelation()->GetGlobalShotID() : "");
+    record.SetGlobalClipID(TopGlobalClipId(clip));
+    record.SetGlobalShotID(clip.GetRelation() != nullptr ? clip.GetRelation()->GetGlobalShotID() : "");
+    SDK::IMetadataElement* metadata = clip.GetMetadata();
     if (metadata != nullptr && metadata->GetProxy() != nullptr) {
         FillProxyForm(record, *metadata->GetProxy());
     } else {
-        FillEssenceForm(record, *clip);
+        FillEssenceForm(record, clip);
     }
 }
 

@@ -49,6 +49,25 @@ void ResetShotDescription(Repository::IProxyShotData& record);
 // when the entry has a clip tree, the technical columns (proxy form when its
 // clip metadata describes a proxy, else the essence).
 void FillShotRecord(Repository::IProxyShotData& record, std::string_view serverUrl, SDK::IShotEntryElement& entry);
+// Copies the technical description of a shot from a clip tree (a downloaded
+// clip file, or an entry's content) into the record: duration (only
+// growing), edit unit, global ids and the proxy form when the clip's
+// metadata describes a proxy, else the essence. Only the shot columns of
+// ClipFileShotColumns change; what the tree lacks keeps its value.
+void ApplyClipFileToShot(Repository::IProxyShotData& record, SDK::IClipElement& clip);
+// The shot columns ApplyClipFileToShot may change.
+inline constexpr int32_t ClipFileShotColumns[] = {
+    Repository::ShotColumn::Duration,       Repository::ShotColumn::EditUnitVal,
+    Repository::ShotColumn::EditUnitScale,  Repository::ShotColumn::GlobalClipID,
+    Repository::ShotColumn::GlobalShotID,   Repository::ShotColumn::Format,
+    Repository::ShotColumn::VideoCodec,     Repository::ShotColumn::VideoBitrate,
+    Repository::ShotColumn::FrameRateVal,   Repository::ShotColumn::FrameRateScale,
+    Repository::ShotColumn::FrameRatePerFrame, Repository::ShotColumn::DropFrameFlag,
+    Repository::ShotColumn::Width,          Repository::ShotColumn::Height,
+    Repository::ShotColumn::AspectRatio,    Repository::ShotColumn::OnScreenTimecode,
+    Repository::ShotColumn::AudioCodec,     Repository::ShotColumn::AudioBitrate,
+    Repository::ShotColumn::SamplingRate,   Repository::ShotColumn::Channels,
+};
 
 // Every column from CreateDate to Memo empty, except ShotMark, which is 1.
 void ResetMetadataRecord(Repository::IProxyMetadata& record);

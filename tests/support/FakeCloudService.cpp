@@ -326,8 +326,13 @@ void FakeCloudService::RegisterRoutes() {
     });
     server_.SetHandler("GET", "/files/*/*", [this](const RecordedRequest&, const Matched& matched) {
         const std::optional<int32_t> clip = Number(matched[0]);
-        return Answer(FakeRoute::File, 0, matched[1],
-                      [&] { return clip ? File(*clip, matched[1]) : ErrorAnswer(404); });
+        HttpRoute route = Answer(FakeRoute::File, 0, matched[1],
+                                 [&] { return clip ? File(*clip, matched[1]) : ErrorAnswer(404); });
+        if (options_.filesNeedAuthentication) {
+            route.user = options_.user;
+            route.password = options_.password;
+        }
+        return route;
     });
     for (const char* pattern : {"/ftproot/*", "/ftproot/*/*"}) {
         Rest("GET", pattern, [this](const RecordedRequest&, const Matched& matched) {

@@ -14,7 +14,8 @@
 //   POST   /rest/trafficreport
 //   POST   /rest/users/{user}/members/{member}/zedranwcon.zip
 //                                         a member's camera profile (the XML body is recorded)
-//   GET    /files/{clip}/{name}           the files themselves (ranges, no authentication)
+//   GET    /files/{clip}/{name}           the files themselves (ranges; authentication only when
+//                                         the options ask for it)
 //   GET    /ftproot/{name}                files below the FTP root (ranges; name may hold one "/")
 //   GET    /rest/users/{company}/members/atom        members with their hCards, paged ("maxrecord")
 //   POST   /rest/users/{company}/members             a new member
@@ -137,6 +138,9 @@ public:
         // Not empty: the main media of every clip is a real video clip, made
         // once with ffmpeg into this folder and kept there for later runs.
         std::string mediaCache;
+        // The files below /files/ ask for Basic authentication with the account
+        // too (as a file server of another origin might).
+        bool filesNeedAuthentication = false;
     };
 
     FakeCloudService();

@@ -123,7 +123,9 @@ FakeCloudService::Options DownloadWorkplace::FakeOptions(int shotCount) {
     return options;
 }
 
-DownloadWorkplace::DownloadWorkplace(int shotCount) : fake(FakeOptions(shotCount)) {
+DownloadWorkplace::DownloadWorkplace(int shotCount) : DownloadWorkplace(FakeOptions(shotCount)) {}
+
+DownloadWorkplace::DownloadWorkplace(const FakeCloudService::Options& options) : fake(options) {
     ConnectToFake(*webService, *client, fake);
 }
 
@@ -139,15 +141,17 @@ Corvane::Model::Service::ProxyDownloadSettings DownloadWorkplace::Settings() con
     return settings;
 }
 
-HRESULT DownloadWorkplace::Start(const Corvane::Model::Service::ProxyDownloadSettings& settings, bool standIns) {
+HRESULT DownloadWorkplace::Start(const Corvane::Model::Service::ProxyDownloadSettings& settings, ClipTasks tasks) {
     HRESULT result = manager->SetRepository(store.Repository());
     if (SUCCEEDED(result)) result = manager->SetEventListener(&events);
     if (SUCCEEDED(result)) result = manager->SetLogManager(log.Manager());
     if (SUCCEEDED(result) && webService) result = manager->SetWebService(webService.Get());
-    if (SUCCEEDED(result) && standIns) {
+    if (SUCCEEDED(result) && tasks == ClipTasks::StandIns) {
         result = manager->SetClipTaskFactory([this](std::string name, const ClipDownloadContext& context) {
             return std::make_unique<StandInClipTask>(std::move(name), context, script);
         });
+    } else if (SUCCEEDED(result) && tasks == ClipTasks::None) {
+        result = manager->SetClipTaskFactory(nullptr);
     }
     if (SUCCEEDED(result)) result = manager->SetSettings(settings);
     if (SUCCEEDED(result)) result = manager->Start();

@@ -87,11 +87,15 @@ public:
     static FakeCloudService::Options FakeOptions(int shotCount);
 
     explicit DownloadWorkplace(int shotCount = 3);
+    explicit DownloadWorkplace(const FakeCloudService::Options& options);
 
     Corvane::Model::Service::ProxyDownloadSettings Settings() const;
+    // The clip tasks the manager gets: the stand-ins, none (clips wait) or its own downloaders.
+    enum class ClipTasks { StandIns, None, Real };
     // Hands the manager the repository, listener, log, web service and the
-    // stand-in tasks (unless standIns is false), then the settings and starts it.
-    HRESULT Start(const Corvane::Model::Service::ProxyDownloadSettings& settings, bool standIns = true);
+    // clip tasks, then the settings and starts it.
+    HRESULT Start(const Corvane::Model::Service::ProxyDownloadSettings& settings,
+                  ClipTasks tasks = ClipTasks::StandIns);
 
     // The stored shot of that number, or null.
     quenna::ComPtr<Corvane::Model::Repository::IProxyShotData> Shot(int32_t number) const;

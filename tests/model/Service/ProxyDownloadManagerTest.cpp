@@ -199,7 +199,7 @@ TEST_F(AutoDownloadTest, TheDateRangeIsAskedForAndExactlyItsShotsThatAreNotReque
     settings.AutoDownload = 1;
     settings.StartDate = {2024, 5, 9, 0, 0, 0, 540};
     settings.EndDate = {2024, 5, 10, 8, 0, 0, 540};
-    ASSERT_EQ(S_OK, Start(settings, false));
+    ASSERT_EQ(S_OK, Start(settings, ClipTasks::None));
 
     std::set<int32_t> expected = inRange;
     expected.erase(downloaded);
@@ -252,7 +252,7 @@ TEST_F(AutoDownloadTest, AnInvalidDateLeavesItsEndOfTheRangeOpen) {
         settings.AutoDownload = 1;
         settings.StartDate = c.start;
         settings.EndDate = c.end;
-        ASSERT_EQ(S_OK, Start(settings, false));
+        ASSERT_EQ(S_OK, Start(settings, ClipTasks::None));
         const auto named = [](const std::vector<std::pair<std::string, std::string>>& query, const char* name) {
             return std::any_of(query.begin(), query.end(), [&](const auto& item) { return item.first == name; });
         };
@@ -269,7 +269,7 @@ TEST_F(AutoDownloadTest, AnInvalidDateLeavesItsEndOfTheRangeOpen) {
 
 TEST_F(DownloadTest, AtStartShotsWithDownloadedBytesAreRequestedAgainAndOthersReset) {
     // A first run registers the service's shots.
-    ASSERT_EQ(S_OK, Start(Settings(), false));
+    ASSERT_EQ(S_OK, Start(Settings(), ClipTasks::None));
     const std::vector<int32_t> numbers = ShotNumbers();
     for (const int32_t number : numbers) ASSERT_TRUE(AwaitRegistered(number));
     ASSERT_EQ(S_OK, manager->Stop(-1));
@@ -290,7 +290,7 @@ TEST_F(DownloadTest, AtStartShotsWithDownloadedBytesAreRequestedAgainAndOthersRe
     const int64_t otherServer =
         StoreShot(MakeShotName(fake.BaseUrl() + "0", std::to_string(numbers[0])), ShotStatus::Downloading, false);
 
-    ASSERT_EQ(S_OK, Start(Settings(), false));
+    ASSERT_EQ(S_OK, Start(Settings(), ClipTasks::None));
     const std::string text = std::to_string(numbers[0]);
     ASSERT_TRUE(events.Heard(text + " Requested"));
     const Lines lines = EventsOf(numbers[0]);
@@ -307,7 +307,7 @@ TEST_F(DownloadTest, AtStartShotsWithDownloadedBytesAreRequestedAgainAndOthersRe
 }
 
 TEST_F(DownloadTest, AListenerMayCallBackIntoTheManagerFromInsideAnEvent) {
-    ASSERT_EQ(S_OK, Start(Settings(), false));
+    ASSERT_EQ(S_OK, Start(Settings(), ClipTasks::None));
     const std::vector<int32_t> numbers = ShotNumbers();
     ASSERT_TRUE(AwaitRegistered(numbers[0]));
     ASSERT_TRUE(AwaitRegistered(numbers[1]));
@@ -431,7 +431,7 @@ TEST_F(DownloadTest, StopDuringAShotListUpdateEndsAtOnce) {
         while (data.shots.size() < 40) data.AddShot(data.shots.back().uploaded.Plus(60));
     });
     fake.SetFault({corvane::test::FakeRoute::ClipFeed}, slow);
-    ASSERT_EQ(S_OK, Start(Settings(), false));
+    ASSERT_EQ(S_OK, Start(Settings(), ClipTasks::None));
     ASSERT_TRUE(log.Logged("Start update shot list."));
     // The feed lists the newest first.
     ASSERT_TRUE(AwaitRegistered(ShotNumbers().back()));
@@ -444,7 +444,7 @@ TEST_F(DownloadTest, StopDuringAShotListUpdateEndsAtOnce) {
 TEST_F(DownloadTest, AWebServiceOfItsOwnIsLetGoWhenTheLoginFailsSoACorrectedPasswordCounts) {
     webService.Reset();  // the manager makes and logs in one of its own
     ASSERT_EQ(S_OK, manager->SetCredential({fake.GetOptions().user, "wrong"}));
-    EXPECT_EQ(CORVANE_E_LOGIN_FAILED, Start(Settings(), false));
+    EXPECT_EQ(CORVANE_E_LOGIN_FAILED, Start(Settings(), ClipTasks::None));
     EXPECT_EQ(ServiceState::Stopped, manager->GetState());
     ASSERT_EQ(S_OK, manager->SetCredential({fake.GetOptions().user, fake.GetOptions().password}));
     EXPECT_EQ(S_OK, manager->Start());
@@ -474,7 +474,7 @@ TEST_F(DownloadTest, SettingsAreCheckedAndTakenOnlyWhileStopped) {
     }
     EXPECT_TRUE(std::filesystem::is_directory(downloads));
     EXPECT_EQ(CORVANE_E_WRONG_STATE, manager->Start()) << "no repository";
-    ASSERT_EQ(S_OK, Start(Settings(), false));
+    ASSERT_EQ(S_OK, Start(Settings(), ClipTasks::None));
     EXPECT_EQ(CORVANE_E_WRONG_STATE, manager->SetSettings(Settings()));
     EXPECT_EQ(CORVANE_E_WRONG_STATE, manager->SetEventListener(nullptr));
     EXPECT_EQ(CORVANE_E_WRONG_STATE, manager->SetRepository(nullptr));

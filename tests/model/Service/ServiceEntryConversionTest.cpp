@@ -182,10 +182,74 @@ TEST(ShotConversion, TheEssenceFormReadsVideoAndAudioOfTheClip) {
         EXPECT_STREQ("AVC", shot->GetVideoCodec());
         EXPECT_EQ(50000000, shot->GetVideoBitrate());
         EXPECT_STREQ("LPCM", shot->GetAudioCodec());
-        EXPECT_EQ(1000000, shot->GetAudioBitrate()) << "the whole part of the megabits";
+        EXPECT_EQ(1500000, shot->GetAudioBitrate()) << "megabits times a million, then cut";
         EXPECT_EQ(48000, shot->GetSamplingRate());
         EXPECT_EQ(4, shot->GetChannels());
         EXPECT_EQ(c.scanningMethod, MetadataFrom(*entry)->GetVideoScanningMethod());
+    }
+}
+
+TEST(ShotConversion, AnAudioBitRateIsCutAfterItBecameBitsPerSecond) {
+    const std::pair<const char*, int32_t> cases[] = {{"1.5", 1500000}, {"0.128", 128000}, {"2", 2000000}};
+    for (const auto& [text, bits] : cases) {
+        SCOPED_TRACE(text);
+        const std::string audio = std::string("<Audio><Codec BitRate=\"") + text +
+                                  "\">LPCM</Codec><Channel>2</Channel><SamplingRate>48000</SamplingRate></Audio>";
+        const ComPtr<IShotEntryElement> entry = Entry(ClipDocument({"", "", "", audio, ""}));
+        EXPECT_EQ(bits, ShotFrom(*entry)->GetAudioBitrate());
+    }
+}
+
+TEST(ClipFileImport, AClipFileChangesOnlyWhatItDescribesOfAFilledShot) {
+    // A shot as the registration left it; the downloaded top clip file comes over it.
+    const auto filled = [] {
+        ComPtr<IProxyShotData> shot = quenna::MakeObject<ProxyShotData>();
+        shot->SetName("kept");
+        shot->SetStatus(ShotStatus::Downloading);
+        shot->SetVideoCodec("HEVC");
+        shot->SetWidth(111);
+        shot->SetHeight(222);
+        shot->SetFrameRatePerFrame(9);
+        return shot;
+    };
+    struct ImportCase {
+        const char* name;
+        int64_t durationBefore;
+        ClipParts parts;
+        int64_t duration;
+        const char* codec;
+        std::string size;
+        std::string rate;
+    };
+    const ImportCase cases[] = {
+        {"a proxy whose video part is empty", 5000, {"", ProxyAudio, "", "", ""}, 5000, "", "111x222",
+         "0/0 drop 0 per 9"},
+        {"a proxy at 59.94 in SIF_PAL", 100,
+         {"<ProxyVideoCodec>AVC</ProxyVideoCodec><ProxyFrameRate>59.94</ProxyFrameRate>"
+          "<ProxyResolution>SIF_PAL</ProxyResolution>",
+          ProxyAudio, "", "", ""},
+         300, "AVC", "352x288", "60000/1001 drop 1 per 9"},
+        {"an essence whose line count is not in the table", 0,
+         {"", "", "<Codec BitRate=\"0.5\">AVC</Codec><ActivePixel>1920</ActivePixel><ActiveLine>1088</ActiveLine>",
+          "", ""},
+         300, "AVC", "1920x222", "0/0 drop 0 per 9"},
+    };
+    for (const ImportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ComPtr<IShotEntryElement> entry = Entry(ClipDocument(c.parts));
+        const ComPtr<IProxyShotData> shot = filled();
+        shot->SetDuration(c.durationBefore);
+        ApplyClipFileToShot(*shot, *ContentClip(entry->GetContent()));
+        EXPECT_EQ(c.duration, shot->GetDuration()) << "a shot's duration only grows";
+        EXPECT_STREQ(c.codec, shot->GetVideoCodec());
+        EXPECT_EQ(c.size, Size(*shot));
+        EXPECT_EQ(c.rate, Rate(*shot));
+        EXPECT_EQ(1001, shot->GetEditUnitVal());
+        EXPECT_EQ(30000, shot->GetEditUnitScale());
+        EXPECT_STREQ("G-TOP", shot->GetGlobalClipID()) << "the chain's top names the shot";
+        EXPECT_STREQ("S-1", shot->GetGlobalShotID());
+        EXPECT_STREQ("kept", shot->GetName());
+        EXPECT_EQ(ShotStatus::Downloading, shot->GetStatus());
     }
 }
 

@@ -1,0 +1,636 @@
+#include "model/Service/ProxyClipDownloader.h"
+
+#include <charconv>
+#include <fstream>
+#include <mutex>
+#include <string_view>
+#include <utility>
+
+#include "framework/io/IFileOperation.h"
+#include "framework/object/ErrorInfoHelper.h"
+#include "model/ModelResultCodes.h"
+#include "model/Service/DownloadTree.h"
+#include "model/Service/EntryNames.h"
+#include "model/Service/ModelServiceContainer.h"
+#include "model/Service/PathText.h"
+#include "model/Service/ServiceEntryConversion.h"
+#include "model/Service/SystemUtilities.h"
+#include "sdk/clipxml/IClipSerializer.h"
+
+namespace Corvane::Model::Service {
+
+using quenna::ComPtr;
+using Repository::ClipColumn;
+using Repository::ClipStatus;
+using Repository::IProxyClipData;
+using Repository::IProxyShotData;
+using Repository::IRepositoryDataList;
+using Repository::ShotColumn;
+using Repository::ShotStatus;
+
+namespace {
+
+constexpr std::chrono::milliseconds PollInterval{200};
+constexpr std::chrono::milliseconds ListRetryDelay{1000};
+constexpr std::chrono::milliseconds ReportRetryDelay{500};
+constexpr int32_t TransferTimeoutMs = 10000;
+constexpr int32_t ReportAttempts = 3;
+constexpr HRESULT CORVANE_E_NETWORK_TIMEOUT = MakeResult(0xA0050022u);
+
+uint32_t Code(HRESULT result) { return static_cast<uint32_t>(result); }
+long long Id(int64_t id) { return static_cast<long long>(id); }
+
+// Chooses the name of a clip's files in its shot folder and writes it down
+// (the clip's AssetPath) before another task may choose the same one.
+std::mutex& NameClaimMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The size of a local file; -1 when it cannot be opened.
+int64_t LocalFileSize(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) return -1;
+    return static_cast<int64_t>(file.tellg());
+}
+
+// A file of the list "counts" when it is there with an address.
+const char* SourceOf(SDK::IFileEntryElement* file) {
+    if (file == nullptr) return nullptr;
+    const char* source = file->GetContentSrc();
+    return source != nullptr && *source != '\0' ? source : nullptr;
+}
+
+// The files of a clip named name in the shot folder, in download order;
+// empty when the list has neither a proxy with its clip document nor a video
+// with its clip document.
+std::vector<DownloadFileEntry> ListFiles(SDK::IClipFilesElement& list, const std::string& shotFolder,
+                                         const std::string& name, const std::string& format) {
+    std::vector<DownloadFileEntry> files;
+    const char* clipXml = SourceOf(list.GetClip());
+    const char* proxy = SourceOf(list.GetProxy());
+    const char* video = SourceOf(list.GetVideo());
+    if (clipXml == nullptr || (proxy == nullptr && video == nullptr)) return files;
+    files.push_back({DownloadFileKind::ClipXml, clipXml, ClipXmlPath(shotFolder, name)});
+    if (const char* icon = SourceOf(list.GetIcon())) {
+        const char* type = list.GetIcon()->GetContentType();
+        const std::string path = IconPath(shotFolder, name, type != nullptr ? type : "");
+        if (type != nullptr && *type != '\0' && !path.empty()) files.push_back({DownloadFileKind::Icon, icon, path});
+    }
+    if (proxy != nullptr) {
+        if (const char* bin = SourceOf(list.GetBin()))
+            files.push_back({DownloadFileKind::ProxyBin, bin, ProxyBinPath(shotFolder, name)});
+        files.push_back({DownloadFileKind::ProxyVideo, proxy, ProxyVideoPath(shotFolder, name, format)});
+    } else {
+        files.push_back({DownloadFileKind::AvClip, video, AvClipVideoPath(shotFolder, name, format)});
+    }
+    return files;
+}
+
+const DownloadFileEntry* MainMediaOf(const std::vector<DownloadFileEntry>& files) {
+    for (const DownloadFileEntry& file : files) {
+        if (IsMainMedia(file.kind)) return &file;
+    }
+    return nullptr;
+}
+
+// The HTTP status a web service failure names ("HTTP Response : <status>
+// <reason>", or "Failed to send HTTP request. : <status> <reason>" when the
+// client counted the answer as a failure); 0 when it names none.
+int32_t ResponseStatus(std::string_view description) {
+    for (const std::string_view marker : {"HTTP Response : ", "Failed to send HTTP request. : "}) {
+        const size_t at = description.find(marker);
+        if (at == std::string_view::npos) continue;
+        const std::string_view rest = description.substr(at + marker.size());
+        int32_t status = 0;
+        std::from_chars(rest.data(), rest.data() + rest.size(), status);
+        return status;
+    }
+    return 0;
+}
+
+// The file downloader's failure as a result: the network code of its
+// description ("[0x%08X] ..."), or E_FAIL when it names none.
+HRESULT ClassifyDownloadError(std::string_view description) {
+    const size_t open = description.find("[0x");
+    if (open == std::string_view::npos) return E_FAIL;
+    uint32_t code = 0;
+    const char* first = description.data() + open + 3;
+    const auto [end, error] = std::from_chars(first, description.data() + description.size(), code, 16);
+    if (error != std::errc() || end - first != 8) return E_FAIL;
+    return code >= 0xA0050001u && code <= 0xA0050024u ? MakeResult(code) : E_FAIL;
+}
+
+// The clip ids and files of the clips stored in a shot folder.
+std::vector<std::pair<int64_t, std::string>> FilesInShotFolder(Repository::IProxyRepository& repository,
+                                                               const std::string& shotAssetPath) {
+    std::vector<std::pair<int64_t, std::string>> files;
+    ComPtr<IRepositoryDataList> shots;
+    if (FAILED(repository.GetAllShots(shots.Put())) || !shots) return files;
+    for (int32_t i = 0; i < shots->GetCount(); ++i) {
+        ComPtr<IProxyShotData> shot;
+        if (FAILED(quenna::QueryInterfaceAs(shots->GetAt(i), shot.Put())) || shot->GetAssetPath() != shotAssetPath)
+            continue;
+        ComPtr<IRepositoryDataList> clips;
+        if (repository.GetClipsByShotId(shot->GetId(), clips.Put()) != S_OK || !clips) continue;
+        for (int32_t k = 0; k < clips->GetCount(); ++k) {
+            ComPtr<IProxyClipData> clip;
+            if (SUCCEEDED(quenna::QueryInterfaceAs(clips->GetAt(k), clip.Put())))
+                files.emplace_back(clip->GetId(), clip->GetAssetPath());
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
+ProxyClipDownloader::ProxyClipDownloader(std::string name, const ClipDownloadContext& context)
+    : ClipDownloadTask(name.empty() ? "ProxyClipDownloader" : std::move(name)),
+      settings_(context.settings),
+      repository_(context.repository),
+      webService_(context.webService) {}
+
+ProxyClipDownloader::~ProxyClipDownloader() { StopBeforeDestruction(); }
+
+std::unique_ptr<ClipDownloadTask> ProxyClipDownloader::Create(std::string name, const ClipDownloadContext& context) {
+    return std::make_unique<ProxyClipDownloader>(std::move(name), context);
+}
+
+HRESULT ProxyClipDownloader::OnStart() {
+    current_ = Current{};
+    progress_ = ClipDownloadProgress{};
+    ReportProgress(progress_);
+    return S_OK;
+}
+
+HRESULT ProxyClipDownloader::Run() {
+    const int64_t clipId = Job().clipId;
+    Logger().At(__FILE__, __LINE__).Info("Start clip download. : ClipID=%lld", Id(clipId));
+    const HRESULT result = DownloadClip(clipId);
+    const Current& c = current_;
+    if (FAILED(result)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("Failed to download clip.(0x%08X) : Shot=%lld(%d), Clip=%lld(%d)", Code(result), Id(c.shotId),
+                   c.shotNumber, Id(c.clipId), c.clipNumber);
+    } else if (result == S_FALSE) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Info("Cancel to clip download : Shot=%lld(%d), Clip=%lld(%d)", Id(c.shotId), c.shotNumber, Id(c.clipId),
+                  c.clipNumber);
+    } else {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Info("Finish to clip download : Shot=%lld(%d), Clip=%lld(%d)", Id(c.shotId), c.shotNumber, Id(c.clipId),
+                  c.clipNumber);
+    }
+    return result;
+}
+
+HRESULT ProxyClipDownloader::DownloadClip(int64_t clipId) {
+    if (!repository_ || !webService_) return CORVANE_E_WRONG_STATE;
+    ComPtr<IProxyClipData> clip;
+    const HRESULT clipFound = repository_->GetClipById(clipId, clip.Put());
+    if (FAILED(clipFound)) {
+        Logger().At(__FILE__, __LINE__).Error("Failed to query clip.(0x%08X) : ClipID=%lld", Code(clipFound), Id(clipId));
+        return clipFound;
+    }
+    if (clipFound != S_OK) {
+        Logger().At(__FILE__, __LINE__).Error("Not found clip. : ClipID=%lld", Id(clipId));
+        return CORVANE_E_NOT_FOUND;
+    }
+    const int64_t shotId = clip->GetShotID();
+    ComPtr<IProxyShotData> shot;
+    const HRESULT shotFound = repository_->GetShotById(shotId, shot.Put());
+    if (FAILED(shotFound)) {
+        Logger().At(__FILE__, __LINE__).Error("Failed to query shot.(0x%08X) : ShotID=%lld", Code(shotFound), Id(shotId));
+        return shotFound;
+    }
+    if (shotFound != S_OK) {
+        Logger().At(__FILE__, __LINE__).Error("Not found shot. : ShotID=%lld", Id(shotId));
+        return CORVANE_E_NOT_FOUND;
+    }
+    current_ = {shotId, ShotNumberFromName(shot->GetName()).value_or(-1), clipId,
+                ClipNumberFromName(clip->GetName()).value_or(-1)};
+    const Current& c = current_;
+
+    if (shot->GetStatus() == ShotStatus::Error) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Info("Shot download failed because shot's status is error. : Shot=%lld(%d), Clip=%lld(%d)", Id(c.shotId),
+                  c.shotNumber, Id(c.clipId), c.clipNumber);
+        return S_FALSE;
+    }
+    if (GetAvailablePhysicalMemoryMB() < settings_.MemoryLowerLimit) return CORVANE_E_MEMORY_LOW;
+    if (shot->GetSuspendFlag()) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Info("Shot download suspended. : Shot=%lld(%d), Clip=%lld(%d)", Id(c.shotId), c.shotNumber, Id(c.clipId),
+                  c.clipNumber);
+        return S_FALSE;
+    }
+    if (clip->GetStatus() == ClipStatus::Downloaded) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Info("Already downloaded. : Shot=%lld(%d), Clip=%lld(%d)", Id(c.shotId), c.shotNumber, Id(c.clipId),
+                  c.clipNumber);
+        return S_OK;
+    }
+    if (clip->GetStatus() == ClipStatus::Downloading) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("Already downloading. : Shot=%lld(%d), Clip=%lld(%d)", Id(c.shotId), c.shotNumber, Id(c.clipId),
+                   c.clipNumber);
+        return CORVANE_E_WRONG_STATE;
+    }
+    clip->SetStatus(ClipStatus::Downloading);
+    const HRESULT marked = repository_->UpdateClipFields(clipId, clip.Get(), ClipColumn::Status);
+    if (FAILED(marked)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("Failed to update clip status.(0x%08X) : Shot=%lld(%d), Clip=%lld(%d)", Code(marked), Id(c.shotId),
+                   c.shotNumber, Id(c.clipId), c.clipNumber);
+        return marked;
+    }
+
+    // From here on every way out writes the clip back: Status 2 when all its
+    // files are in, else 0, so that a resume takes the clip up again.
+    std::vector<DownloadFileEntry> files;
+    std::vector<int32_t> shotColumns;
+    const HRESULT result = DownloadFiles(*clip, *shot, files, shotColumns);
+    if (result == S_OK) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Info("Completed to clip download. : Shot=%lld(%d), Clip=%lld(%d)", Id(c.shotId), c.shotNumber,
+                  Id(c.clipId), c.clipNumber);
+        clip->SetStatus(ClipStatus::Downloaded);
+        progress_.progress = 1.0F;
+        ReportProgress(progress_);
+        SendTrafficReport(files);
+    } else {
+        if (FAILED(result)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Warning("Failed to clip download. Run clean up.(0x%08X) : Shot=%lld(%d), Clip=%lld(%d)", Code(result),
+                         Id(c.shotId), c.shotNumber, Id(c.clipId), c.clipNumber);
+        } else {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Info("Canceled to clip download. Run clean up. : Shot=%lld(%d), Clip=%lld(%d)", Id(c.shotId),
+                      c.shotNumber, Id(c.clipId), c.clipNumber);
+        }
+        clip->SetStatus(ClipStatus::NotDownloaded);
+        CleanUp(files);
+    }
+    const HRESULT written = WriteBack(*clip, *shot, shotColumns);
+    return FAILED(written) ? written : result;
+}
+
+HRESULT ProxyClipDownloader::DownloadFiles(IProxyClipData& clip, IProxyShotData& shot,
+                                           std::vector<DownloadFileEntry>& files, std::vector<int32_t>& shotColumns) {
+    const Current& c = current_;
+    std::string shotFolder;
+    const HRESULT created = CreateShotDirectories(shot.GetAssetPath(), shotFolder);
+    if (FAILED(created)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("Failed to create download directory.(0x%08X) : Shot=%lld(%d), Clip=%lld(%d)", Code(created),
+                   Id(c.shotId), c.shotNumber, Id(c.clipId), c.clipNumber);
+        return created;
+    }
+    const HRESULT listed = GetDownloadFiles(shotFolder, clip, shot.GetFormat(), files);
+    if (FAILED(listed)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("Failed to get download files.(0x%08X) : Shot=%lld(%d), Clip=%lld(%d)", Code(listed), Id(c.shotId),
+                   c.shotNumber, Id(c.clipId), c.clipNumber);
+        return listed;
+    }
+    if (listed == S_FALSE) return S_FALSE;
+    if (MainMediaOf(files) == nullptr) {
+        // A clip without its media is not downloaded, whatever else the service lists.
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("Not found clip files. : Shot=%lld(%d), Clip=%lld(%d)", Id(c.shotId), c.shotNumber, Id(c.clipId),
+                   c.clipNumber);
+        return CORVANE_E_NOT_FOUND;
+    }
+    for (DownloadFileEntry& entry : files) entry.path = Join(settings_.DownloadDirectory, entry.path);
+
+    HRESULT result = S_OK;
+    for (const DownloadFileEntry& entry : files) {
+        result = DownloadClipFile(clip, entry);
+        if (FAILED(result)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("Failed to download file.(0x%08X) : Shot=%lld(%d), Clip=%lld(%d), URL=%s, FileName=%s",
+                       Code(result), Id(c.shotId), c.shotNumber, Id(c.clipId), c.clipNumber, entry.url.c_str(),
+                       entry.path.c_str());
+            return result;
+        }
+        if (result == S_FALSE) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Info("File download canceled. : Shot=%lld(%d), Clip=%lld(%d), URL=%s, FileName=%s", Id(c.shotId),
+                      c.shotNumber, Id(c.clipId), c.clipNumber, entry.url.c_str(), entry.path.c_str());
+            return IsExistingDirectory(Utf8ToAnsi(settings_.DownloadDirectory)) ? S_FALSE
+                                                                                : CORVANE_E_NO_DOWNLOAD_DIRECTORY;
+        }
+        if (entry.kind == DownloadFileKind::ClipXml) {
+            ReadClipFile(clip, shot, entry, shotColumns, result);
+            if (FAILED(result)) return result;
+        }
+    }
+    return result;
+}
+
+HRESULT ProxyClipDownloader::CreateShotDirectories(const std::string& assetPath, std::string& shotFolder) {
+    shotFolder = Join(assetPath, "original");
+    const std::string base = Join(settings_.DownloadDirectory, shotFolder);
+    const auto fileOperation = GetModelService<quenna::io::IFileOperation>(LogManager().Get());
+    for (const std::string& folder :
+         {base, ContentsFolder(base), AudioFolder(base), AvClipFolder(base), ClipFolder(base), IconFolder(base),
+          ProxyFolder(base), VideoFolder(base), VoiceFolder(base)}) {
+        const HRESULT created = fileOperation->CreateDirectory(folder.c_str());
+        if (FAILED(created)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("Failed to create directory.(0x%08X) : %s", Code(created), folder.c_str());
+            return created;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT ProxyClipDownloader::GetDownloadFiles(const std::string& shotFolder, IProxyClipData& clip,
+                                              const std::string& format, std::vector<DownloadFileEntry>& files) {
+    files.clear();
+    const int32_t clipNumber = ClipNumberFromName(clip.GetName()).value_or(0);
+    ComPtr<SDK::IClipFilesElement> list;
+    int32_t refusals = 0;
+    while (!IsStopRequested()) {
+        list = nullptr;
+        ComPtr<quenna::IErrorInfo> error;
+        const HRESULT got = webService_->GetClipFiles(nullptr, clipNumber, list.Put(), error.Put());
+        if (SUCCEEDED(got) && list) break;
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Warning("Failed to get clip files from Veltro server.(0x%08X) : ClipNumber=%d", Code(got), clipNumber);
+        // A clip the service no longer has (or refuses) is given up after a
+        // few tries; the network and the service's own failures are waited out.
+        const int32_t status = ResponseStatus(quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get()));
+        if (status / 100 == 4 && status != 408 && status != 429 && ++refusals >= ClientErrorTries) {
+            SuspendShot(current_.shotId);
+            return SDK::CORVANE_E_DOWNLOAD_STATUS;
+        }
+        if (got != CORVANE_E_NETWORK_TIMEOUT && SleepUnlessStopped(ListRetryDelay)) break;
+    }
+    if (IsStopRequested()) return S_FALSE;
+    const std::string name = clip.GetClipName();
+    const std::string numbered = name.empty() ? std::to_string(clipNumber) : name + "_" + std::to_string(clipNumber);
+    std::vector<DownloadFileEntry> plain = ListFiles(*list, shotFolder, name.empty() ? numbered : name, format);
+    const DownloadFileEntry* main = MainMediaOf(plain);
+    if (main == nullptr) return S_OK;
+
+    // The clip's files get the clip number in their name when their usual
+    // name is already another clip's (clip names repeat between cards).
+    std::lock_guard<std::mutex> lock(NameClaimMutex());
+    bool taken = false;
+    const std::string own = clip.GetAssetPath();
+    if (own != main->path && !name.empty()) {
+        std::vector<DownloadFileEntry> withNumber = ListFiles(*list, shotFolder, numbered, format);
+        if (own == MainMediaOf(withNumber)->path) {
+            taken = true;
+        } else {
+            ComPtr<IProxyShotData> shot;
+            if (repository_->GetShotById(current_.shotId, shot.Put()) == S_OK) {
+                for (const auto& [otherId, otherPath] : FilesInShotFolder(*repository_, shot->GetAssetPath())) {
+                    taken = taken || (otherId != current_.clipId && otherPath == main->path);
+                }
+            }
+        }
+        if (taken) plain = std::move(withNumber);
+    }
+    files = std::move(plain);
+    return ClaimFileNames(clip, files);
+}
+
+HRESULT ProxyClipDownloader::ClaimFileNames(IProxyClipData& clip, const std::vector<DownloadFileEntry>& files) {
+    const DownloadFileEntry* main = MainMediaOf(files);
+    clip.SetAssetPath(main->path.c_str());
+    const int32_t column = ClipColumn::AssetPath;
+    const HRESULT updated = repository_->UpdateClip(current_.clipId, &clip, &column, 1);
+    if (FAILED(updated)) {
+        const Current& c = current_;
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("Failed to update asset path.(0x%08X) : Shot=%lld(%d), Clip=%lld(%d), FileName=%s", Code(updated),
+                   Id(c.shotId), c.shotNumber, Id(c.clipId), c.clipNumber, main->path.c_str());
+    }
+    return updated;
+}
+
+HRESULT ProxyClipDownloader::DownloadClipFile(IProxyClipData& clip, const DownloadFileEntry& entry) {
+    ComPtr<SDK::IFileDownloader> downloader;
+    const HRESULT made = webService_->CreateFileDownloader(downloader.Put());
+    if (FAILED(made)) return made;
+    downloader->SetLogManager(LogManager().Get());
+    downloader->SetQueueLimit(settings_.QueueUpperLimit, settings_.QueueLowerLimit);
+    downloader->SetAppMemoryLimit(settings_.AppMemoryUpperLimit, settings_.AppMemoryLowerLimit);
+
+    int64_t offset = 0;
+    const int64_t stored = clip.GetDownloadSize();
+    const int64_t total = clip.GetContentSize();
+    if (IsMainMedia(entry.kind) && stored > 0 && stored < total) {
+        const int64_t size = LocalFileSize(entry.path);
+        if (size == stored) {
+            offset = stored;
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Info("Resume download : Start=%lld, Total=%lld, ", Id(stored), Id(total));
+        } else {
+            if (size > 0) {
+                offset = size;
+                clip.SetDownloadSize(size);
+                const int32_t column = ClipColumn::DownloadSize;
+                repository_->UpdateClip(current_.clipId, &clip, &column, 1);
+            }
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Warning("File size mismatch. : Storage=%lld, DB=%lld, ", Id(size), Id(stored));
+        }
+    }
+    const HRESULT started =
+        downloader->StartDownload(entry.url.c_str(), true, entry.path.c_str(), true, offset, TransferTimeoutMs);
+    if (FAILED(started)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("Failed to start download.(0x%08X) : FileName=%s, URL=%s", Code(started), entry.path.c_str(),
+                   entry.url.c_str());
+        return started;
+    }
+
+    HRESULT result = S_OK;
+    bool stopped = IsStopRequested();
+    while (!stopped) {
+        ComPtr<IProxyShotData> shot;
+        if (repository_->GetShotById(current_.shotId, shot.Put()) == S_OK &&
+            (shot->GetSuspendFlag() || shot->GetStatus() == ShotStatus::Error)) {
+            break;
+        }
+        const int32_t state = downloader->GetState();
+        if (state == SDK::FileDownloadFailed) {
+            ComPtr<quenna::IErrorInfo> error;
+            downloader->GetErrorInfo(error.Put());
+            const std::string description = quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get());
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("Download error.(%s) : FileName=%s, URL=%s", description.c_str(), entry.path.c_str(),
+                       entry.url.c_str());
+            const HRESULT kind = ClassifyDownloadError(description);
+            if (kind == E_FAIL) {
+                result = description.find("0xA0050005") != std::string::npos ? CORVANE_E_NO_DOWNLOAD_DIRECTORY : E_FAIL;
+            } else {
+                SuspendShot(current_.shotId);
+                result = kind;
+            }
+            break;
+        }
+        if (state != SDK::FileDownloadRunning && state != SDK::FileDownloadTransferred &&
+            state != SDK::FileDownloadSuspended) {
+            break;
+        }
+        const SDK::FileDownloadProgress progress = downloader->GetProgress();
+        const int64_t remaining = progress.totalBytes - progress.receivedBytes;
+        if (remaining > 0 && GetFreeDiskSpace(entry.path) < static_cast<uint64_t>(remaining) * 2) {
+            SuspendShot(current_.shotId);
+            result = CORVANE_E_DOWNLOAD_DISK_FULL;
+            break;
+        }
+        UpdateClipProgress(clip, entry, *downloader);
+        stopped = SleepUnlessStopped(PollInterval);
+    }
+    if (stopped) result = S_FALSE;
+    downloader->Stop();
+    if (FAILED(result)) return result;
+    UpdateClipProgress(clip, entry, *downloader);
+    const SDK::FileDownloadProgress progress = downloader->GetProgress();
+    return progress.totalBytes != 0 && progress.writtenBytes >= progress.totalBytes ? S_OK : S_FALSE;
+}
+
+void ProxyClipDownloader::UpdateClipProgress(IProxyClipData& clip, const DownloadFileEntry& entry,
+                                             SDK::IFileDownloader& downloader) {
+    if (!IsMainMedia(entry.kind)) return;
+    const SDK::FileDownloadProgress read = downloader.GetProgress();
+    progress_ = {read.percent / 100.0F * 0.99F, read.totalBytes, read.writtenBytes, read.receivedBytes,
+                 read.bytesPerSecond, read.remainingSeconds};
+    ReportProgress(progress_);
+    // A size the answer has not named yet is not a size to resume against.
+    if (read.totalBytes < 0) return;
+    if (clip.GetContentSize() == read.totalBytes && clip.GetDownloadSize() == read.writtenBytes) return;
+    clip.SetContentSize(read.totalBytes);
+    clip.SetDownloadSize(read.writtenBytes);
+    const int32_t columns[] = {ClipColumn::ContentSize, ClipColumn::DownloadSize};
+    const HRESULT updated = repository_->UpdateClip(current_.clipId, &clip, columns, 2);
+    if (FAILED(updated)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Warning("[0x%08X] Failed to update clip database. : FileName=%s, URL=%s", Code(updated),
+                     entry.path.c_str(), entry.url.c_str());
+    }
+}
+
+void ProxyClipDownloader::SuspendShot(int64_t shotId) {
+    ComPtr<IProxyShotData> shot;
+    if (repository_->GetShotById(shotId, shot.Put()) != S_OK) return;
+    shot->SetSuspendFlag(true);
+    const int32_t column = ShotColumn::SuspendFlag;
+    repository_->UpdateShot(shotId, shot.Get(), &column, 1);
+}
+
+void ProxyClipDownloader::ReadClipFile(IProxyClipData& clip, IProxyShotData& shot, const DownloadFileEntry& entry,
+                                       std::vector<int32_t>& shotColumns, HRESULT& result) {
+    const auto serializer = GetModelService<SDK::IClipSerializer>(LogManager().Get());
+    ComPtr<SDK::IClipElement> tree;
+    result = serializer->Deserialize(true, entry.path.c_str(), tree.Put(), nullptr);
+    if (FAILED(result) || !tree) {
+        if (SUCCEEDED(result)) result = E_FAIL;
+        const Current& c = current_;
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("Failed to deserialize clip file.(0x%08X) : Shot=%lld(%d), Clip=%lld(%d), FileName=%s",
+                   Code(result), Id(c.shotId), c.shotNumber, Id(c.clipId), c.clipNumber, entry.path.c_str());
+        return;
+    }
+    result = S_OK;
+    if (SDK::IRelationElement* relation = tree->GetRelation()) {
+        if (SDK::IConnectionElement* next = relation->GetNext()) clip.SetNextGlobalClipID(next->GetGlobalClipID());
+        clip.SetOffsetInShot(relation->GetOffsetInShot());
+    }
+    if (std::string_view(clip.GetGlobalClipID()) == shot.GetGlobalClipID()) {
+        ApplyClipFileToShot(shot, *tree);
+        shotColumns.assign(std::begin(ClipFileShotColumns), std::end(ClipFileShotColumns));
+    }
+}
+
+void ProxyClipDownloader::SendTrafficReport(const std::vector<DownloadFileEntry>& files) {
+    const DownloadFileEntry* main = MainMediaOf(files);
+    if (main == nullptr) return;
+    const std::vector<std::string> parts = Split(main->url, "/");
+    const std::string resource = parts.size() >= 2 ? parts.back() : "";
+    for (int32_t attempts = ReportAttempts; attempts > 0; --attempts) {
+        const int64_t size = LocalFileSize(main->path);
+        if (size < 1) continue;
+        ComPtr<quenna::IErrorInfo> error;
+        if (webService_->SendTrafficReport(size, "TYPE_API_PROXY_DOWNLOAD", resource.c_str(), error.Put()) == S_OK)
+            return;
+        Logger().At(__FILE__, __LINE__).Warning("Filed to send traffic report.");
+        const std::string description = quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get()).substr(0, 1024);
+        if (description.find("403") != std::string::npos) {
+            Logger().At(__FILE__, __LINE__).Warning("%s", description.c_str());
+            return;
+        }
+        if (attempts > 1 && SleepUnlessStopped(ReportRetryDelay)) return;
+    }
+}
+
+void ProxyClipDownloader::CleanUp(const std::vector<DownloadFileEntry>& files) {
+    const auto fileOperation = GetModelService<quenna::io::IFileOperation>(LogManager().Get());
+    for (const DownloadFileEntry& entry : files) {
+        if (IsMainMedia(entry.kind) || !IsExistingFile(entry.path)) continue;
+        if (FAILED(fileOperation->DeleteFile(entry.path.c_str()))) {
+            const Current& c = current_;
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Warning("Failed to delete file. : Shot=%lld(%d), Clip=%lld(%d), File=%s", Id(c.shotId), c.shotNumber,
+                         Id(c.clipId), c.clipNumber, entry.path.c_str());
+        }
+    }
+}
+
+HRESULT ProxyClipDownloader::WriteBack(IProxyClipData& clip, IProxyShotData& shot,
+                                       const std::vector<int32_t>& shotColumns) {
+    const Current& c = current_;
+    const HRESULT clipWritten = repository_->UpdateClip(c.clipId, &clip, nullptr, 0);
+    if (FAILED(clipWritten)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("Failed to update clip database.(0x%08X) : Shot=%lld(%d), Clip=%lld(%d)", Code(clipWritten),
+                   Id(c.shotId), c.shotNumber, Id(c.clipId), c.clipNumber);
+    }
+    // Only the columns the clip file filled: the shot's state, its
+    // suspension and its entry columns belong to the manager and the shot
+    // list, which may have written them meanwhile.
+    if (shotColumns.empty()) return clipWritten;
+    const HRESULT shotWritten =
+        repository_->UpdateShot(c.shotId, &shot, shotColumns.data(), static_cast<int32_t>(shotColumns.size()));
+    if (FAILED(shotWritten)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("Failed to update clip database.(0x%08X) : Shot=%lld(%d), Clip=%lld(%d)", Code(shotWritten),
+                   Id(c.shotId), c.shotNumber, Id(c.clipId), c.clipNumber);
+    }
+    return clipWritten;
+}
+
+}  // namespace Corvane::Model::Service

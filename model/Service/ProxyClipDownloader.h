@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/object/ComPtr.h"
+#include "model/Repository/ProxyInterfaces.h"
+#include "model/Service/ClipDownloadTask.h"
+#include "sdk/transfer/IFileDownloader.h"
+
+namespace Corvane::Model::Service {
+
+// The files of a clip, as the clip downloader names them.
+enum class DownloadFileKind : int32_t {
+    ClipXml = 1,     // the clip metadata document ("CLIP")
+    Icon = 2,        // "ICON"
+    ProxyBin = 3,    // the proxy side file ("BIN")
+    ProxyVideo = 4,  // main media ("PROXY")
+    AvClip = 5,      // main media of an essence-form shot ("VIDEO")
+};
+
+// Main media stays on disk after a failure or a cancel, for a later resume.
+constexpr bool IsMainMedia(DownloadFileKind kind) {
+    return kind == DownloadFileKind::ProxyVideo || kind == DownloadFileKind::AvClip;
+}
+
+struct DownloadFileEntry {
+    DownloadFileKind kind = DownloadFileKind::ClipXml;
+    std::string url;   // absolute, as the service's file list names it
+    std::string path;  // relative to the download directory, then (just before its download) the full path
+};
+
+// The clip task of the download manager: brings one clip's files into the
+// download tree with the resumable file downloader, fills the shot record
+// from the top clip's metadata document, writes the clip's state and reports
+// the traffic.
+//
+// A clip whose task ends in any other way than downloaded goes back to
+// Status 0 (its side files deleted, its main media kept for a resume), so
+// that a later request or resume takes it up again.
+//
+// Threads: the task thread runs the job; the manager reads Progress() and
+// Result() (ClipDownloadTask). The repository and the web service are shared
+// with the other tasks.
+class ProxyClipDownloader final : public ClipDownloadTask {
+public:
+    // A 4xx answer to the file list is asked again this often, 1 s apart,
+    // before the clip is given up (network failures and 5xx: until Stop).
+    static constexpr int32_t ClientErrorTries = 3;
+
+    ProxyClipDownloader(std::string name, const ClipDownloadContext& context);
+    ~ProxyClipDownloader() override;
+
+    // The manager's default clip task factory.
+    static std::unique_ptr<ClipDownloadTask> Create(std::string name, const ClipDownloadContext& context);
+
+protected:
+    HRESULT OnStart() override;
+    HRESULT Run() override;
+
+private:
+    // What DownloadClip knows of the clip it works on, for its log lines.
+    struct Current {
+        int64_t shotId = -1;
+        int32_t shotNumber = -1;
+        int64_t clipId = -1;
+        int32_t clipNumber = -1;
+    };
+
+    HRESULT DownloadClip(int64_t clipId);
+    // Steps after the clip is marked downloading; their result decides Status 2 or 0.
+    HRESULT DownloadFiles(Repository::IProxyClipData& clip, Repository::IProxyShotData& shot,
+                          std::vector<DownloadFileEntry>& files, std::vector<int32_t>& shotColumns);
+    HRESULT CreateShotDirectories(const std::string& assetPath, std::string& shotFolder);
+    // S_OK with the list (possibly empty), S_FALSE when stopped, or the code of a clip the service refuses.
+    HRESULT GetDownloadFiles(const std::string& shotFolder, Repository::IProxyClipData& clip, const std::string& format,
+                             std::vector<DownloadFileEntry>& files);
+    // Writes the clip's AssetPath (its main media) while the name claim is held.
+    HRESULT ClaimFileNames(Repository::IProxyClipData& clip, const std::vector<DownloadFileEntry>& files);
+    HRESULT DownloadClipFile(Repository::IProxyClipData& clip, const DownloadFileEntry& entry);
+    void UpdateClipProgress(Repository::IProxyClipData& clip, const DownloadFileEntry& entry,
+                            SDK::IFileDownloader& downloader);
+    // Sets the shot's SuspendFlag in the repository.
+    void SuspendShot(int64_t shotId);
+    void ReadClipFile(Repository::IProxyClipData& clip, Repository::IProxyShotData& shot,
+                      const DownloadFileEntry& entry, std::vector<int32_t>& shotColumns, HRESULT& result);
+    void SendTrafficReport(const std::vector<DownloadFileEntry>& files);
+    void CleanUp(const std::vector<DownloadFileEntry>& files);
+    HRESULT WriteBack(Repository::IProxyClipData& clip, Repository::IProxyShotData& shot,
+                      const std::vector<int32_t>& shotColumns);
+
+    const ProxyDownloadSettings settings_;
+    const quenna::ComPtr<Repository::IProxyRepository> repository_;
+    const quenna::ComPtr<SDK::IWebService> webService_;
+
+    // The task thread's own.
+    Current current_;
+    ClipDownloadProgress progress_;
+};
+
+}  // namespace Corvane::Model::Service

@@ -1,0 +1,597 @@
+// The clip downloader inside the download manager, with the real HTTP
+// client, the fake cloud service and a real SQLite file: whole shots into
+// the download tree, transfer faults, restarts over partial files, suspend
+// and stop while a file downloads, clips the service refuses or lists
+// without media, clips of one name, hostile names and files of another origin.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/ModelResultCodes.h"
+#include "model/Service/DownloadTree.h"
+#include "model/Service/EntryNames.h"
+#include "model/Service/PathText.h"
+#include "tests/model/Service/DownloadTestSupport.h"
+
+namespace {
+
+using namespace Corvane::Model;
+using namespace Corvane::Model::Service;
+using Corvane::Model::Repository::ClipColumn;
+using Corvane::Model::Repository::ClipStatus;
+using Corvane::Model::Repository::IProxyClipData;
+using Corvane::Model::Repository::IProxyDownloadShotData;
+using Corvane::Model::Repository::IProxyShotData;
+using Corvane::Model::Repository::ShotColumn;
+using Corvane::Model::Repository::ShotStatus;
+using corvane::test::DownloadWorkplace;
+using corvane::test::Eventually;
+using corvane::test::FakeClip;
+using corvane::test::FakeCloudData;
+using corvane::test::FakeCloudService;
+using corvane::test::FakeFault;
+using corvane::test::FakeFaultPlace;
+using corvane::test::FakeFile;
+using corvane::test::FakeRoute;
+using corvane::test::FakeShot;
+using corvane::test::HttpFault;
+using corvane::test::HttpTestServer;
+using corvane::test::RecordedRequest;
+using quenna::ComPtr;
+namespace fs = std::filesystem;
+
+constexpr const char* DownloadStatusError = "error 0xA0050024";
+
+// Polls a condition that reads the repository, at a pace that leaves the database alone.
+template <class Condition>
+bool Soon(Condition&& condition) {
+    return Eventually([&] {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return false;
+    });
+}
+
+// The shot in the proxy form (a "PROXY" main file) or the essence form (a "VIDEO" one).
+void SetForm(FakeShot& shot, bool proxy) {
+    shot.proxyForm = proxy;
+    for (FakeClip& clip : shot.clips) {
+        FakeFile* media = clip.MainMedia();
+        media->kind = proxy ? "PROXY" : "VIDEO";
+        media->name = clip.clipName + (proxy ? "S01.MP4" : ".MP4");
+    }
+}
+
+FakeFile* FileOfKind(FakeClip& clip, const std::string& kind) {
+    for (FakeFile& file : clip.files) {
+        if (file.kind == kind) return &file;
+    }
+    return nullptr;
+}
+
+class ClipDownloadTest : public ::testing::Test, protected DownloadWorkplace {
+protected:
+    static FakeCloudService::Options Options(int shotCount) {
+        FakeCloudService::Options options = FakeOptions(shotCount);
+        options.data.clipsPerShot = 3;
+        return options;
+    }
+
+    explicit ClipDownloadTest(int shotCount = 4) : DownloadWorkplace(Options(shotCount)) {
+        fake.ChangeData([](FakeCloudData& data) {
+            for (size_t i = 0; i < data.shots.size(); ++i) {
+                FakeShot& shot = data.shots[i];
+                shot.published = shot.uploaded.Plus(120);
+                SetForm(shot, i % 2 == 0);
+            }
+        });
+    }
+    ~ClipDownloadTest() override { manager->Stop(-1); }
+
+    ProxyDownloadSettings Settings() const {
+        ProxyDownloadSettings settings = DownloadWorkplace::Settings();
+        settings.ParallelDownloadClips = 3;
+        return settings;
+    }
+
+    // Starts the manager with its own clip downloaders and waits until every shot is stored.
+    void StartAndRegister(const ProxyDownloadSettings& settings) {
+        ASSERT_EQ(S_OK, Start(settings, ClipTasks::Real));
+        for (const int32_t number : ShotNumbers()) ASSERT_TRUE(AwaitRegistered(number)) << number;
+    }
+
+    FakeShot FakeShotAt(size_t index) const { return fake.Data().shots.at(index); }
+
+    // Requests the shot and waits for its "Downloaded".
+    void Download(int32_t number, bool resume = false) {
+        ASSERT_EQ(S_OK, manager->RequestShotDownload(number, resume, false));
+        ASSERT_TRUE(HeardDownloaded(number)) << number;
+    }
+
+    // Waits for the shot's times-th "Downloaded" (of a request or a resume).
+    bool HeardDownloaded(int32_t number, size_t times = 1) const {
+        return Eventually([&] { return events.LinesOf(std::to_string(number) + " Downloaded").size() >= times; });
+    }
+
+    ComPtr<IProxyClipData> StoredClip(int32_t clipNumber) const {
+        ComPtr<IProxyClipData> clip;
+        store.Repository()->GetClipByName(MakeClipName(fake.BaseUrl(), std::to_string(clipNumber)).c_str(),
+                                          clip.Put());
+        return clip;
+    }
+
+    ClipStatus StatusOf(int32_t clipNumber) const {
+        const ComPtr<IProxyClipData> clip = StoredClip(clipNumber);
+        return clip ? clip->GetStatus() : ClipStatus::Downloading;
+    }
+
+    std::string MainFileOf(int32_t clipNumber) const {
+        return Join(downloads, StoredClip(clipNumber)->GetAssetPath());
+    }
+
+    // The requests for one of the fake's files, by its name.
+    std::vector<RecordedRequest> FileRequests(int32_t clipNumber, const std::string& name) const {
+        std::vector<RecordedRequest> found;
+        for (const RecordedRequest& request : fake.Requests()) {
+            if (request.path == "/files/" + std::to_string(clipNumber) + "/" + name) found.push_back(request);
+        }
+        return found;
+    }
+
+    size_t FileListRequests(int32_t clipNumber) const {
+        size_t count = 0;
+        for (const RecordedRequest& request : fake.Requests())
+            count += request.path == "/rest/clips/" + std::to_string(clipNumber) + "/atom" ? 1 : 0;
+        return count;
+    }
+
+    // The main media of the clip is on disk, whole and byte for byte.
+    void ExpectWholeMedia(const FakeClip& clip) const {
+        const FakeFile* media = clip.MainMedia();
+        const std::string content = corvane::test::ReadFile(MainFileOf(clip.number));
+        EXPECT_EQ(media->generatedSize, content.size()) << clip.number;
+        EXPECT_TRUE(content == HttpTestServer::GeneratedBytes(0, media->generatedSize)) << clip.number;
+    }
+
+    void SetFileFault(const FakeClip& clip, const std::string& kind, const FakeFault& fault) {
+        FakeClip copy = clip;
+        fake.SetFault(FakeFaultPlace(FakeRoute::File, 0, FileOfKind(copy, kind)->name), fault);
+    }
+
+    // A main file that takes several seconds: the test acts while it downloads.
+    static FakeFault Slow() {
+        FakeFault fault;
+        fault.transfer = HttpFault::Throttle;
+        fault.throttleChunk = 4096;
+        fault.delay = std::chrono::milliseconds(100);
+        return fault;
+    }
+
+    // Waits until some bytes of the clip's main media are in the repository.
+    bool AwaitBytes(int32_t clipNumber) const {
+        return Soon([&] {
+            const ComPtr<IProxyClipData> clip = StoredClip(clipNumber);
+            return clip && clip->GetDownloadSize() > 0;
+        });
+    }
+};
+
+TEST_F(ClipDownloadTest, AShotOfChainedClipsIsDownloadedIntoItsTreeByteForByte) {
+    StartAndRegister(Settings());
+    for (const size_t index : {size_t{0}, size_t{1}}) {
+        const FakeShot shot = FakeShotAt(index);
+        SCOPED_TRACE(shot.proxyForm ? "proxy form" : "essence form");
+        const ComPtr<IProxyShotData> registered = Shot(shot.number);
+        const int64_t shotId = registered->GetId();
+        // What the clip file brings is wiped first, to be seen coming back.
+        registered->SetGlobalShotID("");
+        registered->SetDuration(0);
+        registered->SetVideoCodec("");
+        const int32_t wiped[] = {ShotColumn::GlobalShotID, ShotColumn::Duration, ShotColumn::VideoCodec};
+        ASSERT_EQ(S_OK, store.Repository()->UpdateShot(shotId, registered.Get(), wiped, 3));
+        const size_t reportsBefore = fake.TrafficReports().size();
+
+        Download(shot.number);
+
+        const ComPtr<IProxyShotData> downloaded = Shot(shot.number);
+        EXPECT_EQ(ShotStatus::Downloaded, downloaded->GetStatus());
+        EXPECT_EQ(shot.globalShotId, downloaded->GetGlobalShotID());
+        EXPECT_EQ(shot.clips.front().durationFrames, downloaded->GetDuration()) << "from the top clip's file";
+        EXPECT_STREQ("AVC", downloaded->GetVideoCodec());
+        if (!shot.proxyForm) {
+            EXPECT_EQ(1536000, downloaded->GetAudioBitrate());
+        }
+        ComPtr<IProxyDownloadShotData> row;
+        ASSERT_EQ(S_OK, store.Repository()->GetDownloadShotByShotId(shotId, row.Put()));
+        EXPECT_EQ(shot.globalShotId, row->GetGlobalShotID());
+        EXPECT_STREQ(downloaded->GetAssetPath(), row->GetAssetPath());
+
+        const std::string root = Join(Join(downloads, downloaded->GetAssetPath()), "original");
+        for (size_t k = 0; k < shot.clips.size(); ++k) {
+            const FakeClip& clip = shot.clips[k];
+            const ComPtr<IProxyClipData> stored = StoredClip(clip.number);
+            EXPECT_EQ(ClipStatus::Downloaded, stored->GetStatus());
+            EXPECT_EQ(clip.offsetInShot, stored->GetOffsetInShot());
+            EXPECT_EQ(k + 1 < shot.clips.size() ? shot.clips[k + 1].globalClipId : "",
+                      std::string(stored->GetNextGlobalClipID()));
+            EXPECT_EQ(static_cast<int64_t>(clip.MainMedia()->generatedSize), stored->GetContentSize());
+            EXPECT_EQ(stored->GetContentSize(), stored->GetDownloadSize());
+            const std::string media = shot.proxyForm ? ProxyVideoPath(root, clip.clipName, "MP4")
+                                                     : AvClipVideoPath(root, clip.clipName, "MP4");
+            EXPECT_EQ(media, MainFileOf(clip.number));
+            ExpectWholeMedia(clip);
+            const std::string icon = corvane::test::ReadFile(IconPath(root, clip.clipName, "image/jpeg"));
+            EXPECT_TRUE(icon == HttpTestServer::GeneratedBytes(0, 2048));
+            EXPECT_EQ(0u, corvane::test::ReadFile(ClipXmlPath(root, clip.clipName)).find("<?xml"));
+            EXPECT_EQ(shot.proxyForm, fs::exists(ProxyBinPath(root, clip.clipName))) << "a side file of proxies only";
+        }
+        const auto reports = fake.TrafficReports();
+        ASSERT_EQ(reportsBefore + shot.clips.size(), reports.size()) << "one traffic report per clip";
+        std::set<std::string> reported;
+        for (size_t r = reportsBefore; r < reports.size(); ++r) {
+            for (const auto& [name, value] : reports[r]) reported.insert(name + "=" + value);
+        }
+        for (const FakeClip& clip : shot.clips) {
+            EXPECT_EQ(1u, reported.count("size=" + std::to_string(clip.MainMedia()->generatedSize))) << clip.number;
+            EXPECT_EQ(1u, reported.count("resourcename=" + clip.MainMedia()->name)) << clip.number;
+        }
+    }
+}
+
+TEST_F(ClipDownloadTest, TransferFaultsOfAFileEndInTheWholeFile) {
+    struct FaultCase {
+        const char* name;
+        FakeFault first;     // the file's first answers
+        FakeFault everyone;  // the answers of every file afterwards (route-wide)
+        bool resumedWithRange;
+    };
+    FakeFault drop;
+    drop.transfer = HttpFault::DropConnection;
+    drop.afterBytes = 50000;
+    drop.times = 2;  // a drop may lose what was in flight: the second one leaves bytes to resume from
+    FakeFault ignoreRange;
+    ignoreRange.transfer = HttpFault::IgnoreRange;
+    FakeFault unavailable;
+    unavailable.status = 503;
+    unavailable.times = 2;
+    const FaultCase cases[] = {
+        {"dropped mid-file", drop, {}, true},
+        {"dropped, then Range ignored", drop, ignoreRange, true},
+        {"503 twice", unavailable, {}, false},
+    };
+    StartAndRegister(Settings());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const FaultCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        fake.ClearFaults();
+        const FakeShot shot = FakeShotAt(i);
+        const FakeClip& clip = shot.clips[1];
+        const std::string media = clip.MainMedia()->name;
+        SetFileFault(clip, clip.MainMedia()->kind, c.first);
+        if (c.everyone.transfer != HttpFault::None) fake.SetFault(FakeFaultPlace(FakeRoute::File), c.everyone);
+
+        Download(shot.number);
+
+        for (const FakeClip& each : shot.clips) ExpectWholeMedia(each);
+        const std::vector<RecordedRequest> requests = FileRequests(clip.number, media);
+        ASSERT_GE(requests.size(), 2u) << "asked again";
+        bool resumed = false;
+        for (size_t r = 1; r < requests.size(); ++r) {
+            const std::string range = requests[r].Header("Range");
+            resumed = resumed || (range.rfind("bytes=", 0) == 0 && range != "bytes=0-");
+        }
+        EXPECT_EQ(c.resumedWithRange, resumed);
+    }
+}
+
+TEST_F(ClipDownloadTest, ARestartResumesAPartialFileAndStartsAgainFromAShorterOne) {
+    StartAndRegister(Settings());
+    const FakeShot shot = FakeShotAt(0);
+    Download(shot.number);
+    ASSERT_EQ(S_OK, manager->Stop(-1));
+
+    struct RestartCase {
+        const char* name;
+        int64_t stored;  // DownloadSize in the repository
+        int64_t onDisk;  // bytes of the file
+        std::string logged;
+    };
+    const RestartCase cases[] = {
+        {"as stored", 60000, 60000, "Resume download : Start=60000, Total="},
+        {"shorter than stored", 60000, 25000, "File size mismatch. : Storage=25000, DB=60000, "},
+    };
+    // The state a killed program leaves: the shot downloading, its clips partly there.
+    const int64_t shotId = Shot(shot.number)->GetId();
+    ComPtr<IProxyShotData> record = Shot(shot.number);
+    record->SetStatus(ShotStatus::Downloading);
+    ASSERT_EQ(S_OK, store.Repository()->UpdateShotFields(shotId, record.Get(), ShotColumn::Status));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const FakeClip& clip = shot.clips[i];
+        const ComPtr<IProxyClipData> stored = StoredClip(clip.number);
+        stored->SetStatus(ClipStatus::Downloading);
+        stored->SetDownloadSize(cases[i].stored);
+        const int32_t columns[] = {ClipColumn::Status, ClipColumn::DownloadSize};
+        ASSERT_EQ(S_OK, store.Repository()->UpdateClip(stored->GetId(), stored.Get(), columns, 2));
+        fs::resize_file(MainFileOf(clip.number), static_cast<uintmax_t>(cases[i].onDisk));
+    }
+    fake.ClearRequests();
+
+    ASSERT_EQ(S_OK, Start(Settings(), ClipTasks::Real));
+    ASSERT_TRUE(HeardDownloaded(shot.number, 2));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const FakeClip& clip = shot.clips[i];
+        EXPECT_TRUE(log.Logged(cases[i].logged));
+        ExpectWholeMedia(clip);
+        const std::vector<RecordedRequest> requests = FileRequests(clip.number, clip.MainMedia()->name);
+        ASSERT_EQ(1u, requests.size());
+        EXPECT_EQ("bytes=" + std::to_string(cases[i].onDisk) + "-", requests[0].Header("Range"));
+        EXPECT_EQ(ClipStatus::Downloaded, StatusOf(clip.number));
+    }
+    EXPECT_EQ(ShotStatus::Downloaded, Shot(shot.number)->GetStatus());
+}
+
+TEST_F(ClipDownloadTest, SuspendWhileAFileDownloadsEndsTheClipAndKeepsOnlyItsMedia) {
+    const FakeShot shot = FakeShotAt(0);
+    for (const FakeClip& clip : shot.clips) SetFileFault(clip, "PROXY", Slow());
+    StartAndRegister(Settings());
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(shot.number, false, false));
+    const FakeClip& clip = shot.clips[0];
+    ASSERT_TRUE(AwaitBytes(clip.number));
+
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(S_OK, manager->SuspendShotDownload(shot.number));
+    ASSERT_TRUE(Eventually([&] {
+        for (const std::string& message : log.Messages()) {
+            if (message.find("Canceled to clip download. Run clean up.") != std::string::npos) return true;
+        }
+        return false;
+    }));
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    std::cout << "[ measure  ] suspend to the clip's clean-up: " << ms.count() << " ms" << std::endl;
+    RecordProperty("SuspendMs", static_cast<int>(ms.count()));
+
+    ASSERT_TRUE(Soon([&] { return StatusOf(clip.number) == ClipStatus::NotDownloaded; }));
+    const std::string media = MainFileOf(clip.number);
+    const std::string root = fs::path(media).parent_path().parent_path().parent_path().string();
+    EXPECT_TRUE(fs::exists(media)) << "the media stays for a resume";
+    EXPECT_GT(fs::file_size(media), 0u);
+    EXPECT_FALSE(fs::exists(ClipXmlPath(root, clip.clipName)));
+    EXPECT_FALSE(fs::exists(IconPath(root, clip.clipName, "image/jpeg")));
+    EXPECT_FALSE(fs::exists(ProxyBinPath(root, clip.clipName)));
+    EXPECT_TRUE(Shot(shot.number)->GetSuspendFlag());
+    EXPECT_TRUE(events.Heard(std::to_string(shot.number) + " Canceled"));
+}
+
+TEST_F(ClipDownloadTest, StopWhileAFileDownloadsLeavesNoClipDownloadingAndTheShotSayingWhatIsOnDisk) {
+    const FakeShot shot = FakeShotAt(0);
+    for (const FakeClip& clip : shot.clips) SetFileFault(clip, "PROXY", Slow());
+    StartAndRegister(Settings());
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(shot.number, false, false));
+    ASSERT_TRUE(AwaitBytes(shot.clips[0].number));
+
+    ASSERT_EQ(S_OK, manager->Stop(-1));
+
+    const ShotStatus status = Shot(shot.number)->GetStatus();
+    EXPECT_TRUE(status == ShotStatus::Downloading || status == ShotStatus::None || status == ShotStatus::Error)
+        << static_cast<int>(status);
+    for (const FakeClip& clip : shot.clips) EXPECT_EQ(ClipStatus::NotDownloaded, StatusOf(clip.number));
+    EXPECT_TRUE(fake.TrafficReports().empty());
+}
+
+TEST_F(ClipDownloadTest, AClipTheServiceRefusesIsGivenUpInBoundedTime) {
+    struct RefusalCase {
+        const char* name;
+        FakeFaultPlace place;
+        int status;
+        bool fileList;
+    };
+    const FakeShot shot = FakeShotAt(1);
+    const FakeClip& refused = shot.clips[1];
+    const RefusalCase cases[] = {
+        {"its media is gone", FakeFaultPlace(FakeRoute::File, 0, refused.MainMedia()->name), 404, false},
+        {"its file list is gone", FakeFaultPlace(FakeRoute::FileFeed), 404, true},
+        {"its file list is forbidden", FakeFaultPlace(FakeRoute::FileFeed), 403, true},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.ClearFaults();
+        fake.ClearRequests();
+        FakeFault fault;
+        fault.status = c.status;
+        fake.SetFault(c.place, fault);
+        StartAndRegister(Settings());
+        const std::string canceled = std::to_string(shot.number) + " Canceled";
+        const size_t canceledBefore = events.LinesOf(canceled).size();
+        const size_t heardBefore = events.LinesOf(DownloadStatusError).size();
+        ASSERT_EQ(S_OK, manager->RequestShotDownload(shot.number, false, false));
+
+        ASSERT_TRUE(Eventually([&] { return events.LinesOf(canceled).size() > canceledBefore; }));
+        ASSERT_TRUE(Eventually([&] { return events.LinesOf(DownloadStatusError).size() > heardBefore; }));
+        ASSERT_EQ(S_OK, manager->Stop(-1));
+        EXPECT_EQ(ClipStatus::NotDownloaded, StatusOf(refused.number));
+        EXPECT_NE(ShotStatus::Downloaded, Shot(shot.number)->GetStatus());
+        if (c.fileList) {
+            // A few tries (an answer lost on a busy machine counts as a network failure), not one a second until Stop.
+            size_t most = 0;
+            for (const FakeClip& clip : shot.clips) {
+                EXPECT_LE(FileListRequests(clip.number), 5u) << clip.number;
+                most = std::max(most, FileListRequests(clip.number));
+            }
+            EXPECT_GE(most, 3u);
+        }
+        // The next case starts the shot anew, with nothing on disk to resume.
+        ComPtr<IProxyShotData> record = Shot(shot.number);
+        record->SetSuspendFlag(false);
+        record->SetStatus(ShotStatus::None);
+        const int32_t columns[] = {ShotColumn::SuspendFlag, ShotColumn::Status};
+        ASSERT_EQ(S_OK, store.Repository()->UpdateShot(record->GetId(), record.Get(), columns, 2));
+        for (const FakeClip& clip : shot.clips) {
+            const ComPtr<IProxyClipData> stored = StoredClip(clip.number);
+            stored->SetStatus(ClipStatus::NotDownloaded);
+            stored->SetDownloadSize(0);
+            stored->SetContentSize(0);
+            const int32_t cleared[] = {ClipColumn::Status, ClipColumn::DownloadSize, ClipColumn::ContentSize};
+            ASSERT_EQ(S_OK, store.Repository()->UpdateClip(stored->GetId(), stored.Get(), cleared, 3));
+        }
+    }
+}
+
+TEST_F(ClipDownloadTest, StopWhileTheFileListIsAskedForCancelsTheClip) {
+    FakeFault unavailable;
+    unavailable.status = 503;
+    fake.SetFault(FakeFaultPlace(FakeRoute::FileFeed), unavailable);
+    StartAndRegister(Settings());
+    const FakeShot shot = FakeShotAt(0);
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(shot.number, false, false));
+    ASSERT_TRUE(Soon([&] { return FileListRequests(shot.clips[0].number) >= 2; })) << "the service's failures are waited out";
+
+    ASSERT_EQ(S_OK, manager->Stop(-1));
+
+    for (const FakeClip& clip : shot.clips) EXPECT_EQ(ClipStatus::NotDownloaded, StatusOf(clip.number));
+    EXPECT_NE(ShotStatus::Downloaded, Shot(shot.number)->GetStatus());
+    EXPECT_TRUE(fake.TrafficReports().empty());
+    bool canceled = false;
+    for (const std::string& message : log.Messages()) {
+        EXPECT_EQ(std::string::npos, message.find("Completed to clip download.")) << message;
+        canceled = canceled || message.find("Cancel to clip download") != std::string::npos;
+    }
+    EXPECT_TRUE(canceled);
+}
+
+TEST_F(ClipDownloadTest, AClipListedWithoutItsMediaOrItsDocumentIsNotDownloaded) {
+    const char* const missing[] = {"PROXY", "CLIP"};
+    fake.ChangeData([&](FakeCloudData& data) {
+        for (size_t i = 0; i < std::size(missing); ++i) {
+            FakeClip& clip = data.shots[i * 2].clips[0];
+            clip.files.erase(std::remove_if(clip.files.begin(), clip.files.end(),
+                                            [&](const FakeFile& file) { return file.kind == missing[i]; }),
+                             clip.files.end());
+        }
+    });
+    StartAndRegister(Settings());
+    for (size_t i = 0; i < std::size(missing); ++i) {
+        SCOPED_TRACE(missing[i]);
+        const FakeShot shot = FakeShotAt(i * 2);
+        const size_t heardBefore = events.LinesOf("error 0xA1010100").size();
+        ASSERT_EQ(S_OK, manager->RequestShotDownload(shot.number, false, false));
+        ASSERT_TRUE(Eventually([&] { return events.LinesOf("error 0xA1010100").size() > heardBefore; }));
+        ASSERT_TRUE(Soon([&] { return StatusOf(shot.clips[1].number) == ClipStatus::Downloaded; }));
+        ASSERT_TRUE(Soon([&] { return StatusOf(shot.clips[2].number) == ClipStatus::Downloaded; }));
+        EXPECT_EQ(ClipStatus::NotDownloaded, StatusOf(shot.clips[0].number));
+        EXPECT_NE(ShotStatus::Downloaded, Shot(shot.number)->GetStatus());
+    }
+    EXPECT_EQ(4u, fake.TrafficReports().size()) << "only the clips with their media";
+}
+
+TEST_F(ClipDownloadTest, ClipsOfOneNameInOneFolderStayApart) {
+    // Every shot in one folder; clip names as cards repeat them, and one without a name.
+    fake.ChangeData([](FakeCloudData& data) {
+        data.shots[0].clips[0].clipName = "C0001";
+        data.shots[0].clips[1].clipName = "C0001";
+        data.shots[0].clips[2].clipName = "";
+        data.shots[1].clips[0].clipName = "C0001";
+        for (FakeShot& shot : data.shots) {
+            for (size_t k = 0; k < shot.clips.size(); ++k) {
+                shot.clips[k].MainMedia()->generatedSize += 1000 * k;
+                SetForm(shot, true);
+            }
+        }
+    });
+    ProxyDownloadSettings settings = Settings();
+    settings.Level1Kind = 0;
+    StartAndRegister(settings);
+    const FakeShot first = FakeShotAt(0);
+    const FakeShot second = FakeShotAt(1);
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(first.number, false, false));
+    Download(second.number);
+    ASSERT_TRUE(HeardDownloaded(first.number));
+
+    std::set<std::string> files;
+    for (const FakeShot* shot : {&first, &second}) {
+        for (const FakeClip& clip : shot->clips) {
+            files.insert(MainFileOf(clip.number));
+            ExpectWholeMedia(clip);
+        }
+    }
+    EXPECT_EQ(first.clips.size() + second.clips.size(), files.size());
+    const std::string usual = ProxyVideoPath(Join(downloads, "original"), "C0001", "MP4");
+    EXPECT_EQ(1u, files.count(usual)) << "the first of a name keeps the usual name";
+}
+
+TEST_F(ClipDownloadTest, HostileClipNamesAndAuthorsWriteNothingOutsideTheDownloadFolder) {
+    fake.ChangeData([](FakeCloudData& data) {
+        data.shots[0].author = "../../x";
+        data.shots[0].clips[0].clipName = "../../x";
+        data.shots[0].clips[1].clipName = "a/b";
+        data.shots[0].clips[2].clipName = "..";
+        data.shots[1].author = "a/b";
+        data.shots[1].clips[0].clipName = "/";
+    });
+    ProxyDownloadSettings settings = Settings();
+    settings.Level1Kind = 2;  // the author
+    // The test's folder outside the download folder (and the database), and
+    // where the names would lead above the test's folder.
+    const auto outside = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(root.Path())) {
+            const std::string path = entry.path().string();
+            if (path.rfind(downloads, 0) != 0 && path.find("ProxyDB.sqlite") == std::string::npos)
+                names.insert(path);
+        }
+        const fs::path above = fs::path(root.Path()).parent_path();
+        for (const char* escaped : {"x", "a", "original"}) {
+            if (fs::exists(above / escaped)) names.insert((above / escaped).string());
+        }
+        return names;
+    };
+    const std::set<std::string> before = outside();
+    StartAndRegister(settings);
+    for (const size_t index : {size_t{0}, size_t{1}}) {
+        const FakeShot shot = FakeShotAt(index);
+        Download(shot.number);
+        for (const FakeClip& clip : shot.clips) {
+            ExpectWholeMedia(clip);
+            const std::string canonical = fs::weakly_canonical(MainFileOf(clip.number)).string();
+            EXPECT_EQ(0u, canonical.rfind(fs::weakly_canonical(downloads).string() + "/", 0)) << canonical;
+        }
+    }
+    ASSERT_EQ(S_OK, manager->Stop(-1));
+    std::set<std::string> after = outside();
+    after.erase(work);
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(ClipDownloadTest, FilesOfAnotherOriginNeverGetTheAccountsCredential) {
+    // The same data, served by a file server on another port that asks for the account.
+    FakeCloudService::Options options = Options(4);
+    options.filesNeedAuthentication = true;
+    FakeCloudService other(options);
+    const FakeShot shot = FakeShotAt(0);
+    fake.ChangeData([&](FakeCloudData& data) {
+        for (FakeClip& clip : data.FindShot(shot.number)->clips) clip.MainMedia()->urlBase = other.BaseUrl();
+    });
+    StartAndRegister(Settings());
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(shot.number, false, false));
+    ASSERT_TRUE(events.Heard(std::to_string(shot.number) + " Canceled"));
+    ASSERT_TRUE(events.Heard(DownloadStatusError)) << "refused without the credential";
+    ASSERT_EQ(S_OK, manager->Stop(-1));
+
+    ASSERT_FALSE(other.Requests().empty());
+    for (const RecordedRequest& request : other.Requests()) {
+        EXPECT_EQ("", request.Header("Authorization")) << request.path;
+    }
+    bool ownSentIt = false;
+    for (const RecordedRequest& request : fake.Requests()) ownSentIt = ownSentIt || !request.Header("Authorization").empty();
+    EXPECT_TRUE(ownSentIt) << "the service's own origin gets it";
+}
+
+}  // namespace
