@@ -6,6 +6,7 @@
 #include "app/core/DownloadFolderCleanup.h"
 #include "app/core/ProgramFiles.h"
 #include "app/core/RecordLists.h"
+#include "app/core/ServiceControl.h"
 #include "app/core/ServiceSettings.h"
 #include "framework/object/ErrorInfoHelper.h"
 #include "model/Service/IVeltroWebServiceSetter.h"
@@ -23,12 +24,6 @@ using quenna::QueryInterfaceAs;
 
 // How often Stop says what still runs while it keeps answering false.
 constexpr std::chrono::seconds StillRunningReportInterval{5};
-
-// A Stop time-out as the services take it: 0xFFFFFFFF, and anything beyond
-// the int32 range, waits without limit.
-int32_t ServiceTimeout(uint32_t timeoutMs) {
-    return timeoutMs > static_cast<uint32_t>(INT32_MAX) ? -1 : static_cast<int32_t>(timeoutMs);
-}
 
 // QueryInterface into member unless it is filed already; true when it was filed now.
 template <class I>
@@ -214,7 +209,7 @@ void AppController::ReportStillRunning(const char* part) {
 }
 
 bool AppController::Stop(uint32_t timeoutMs) {
-    const int32_t timeout = ServiceTimeout(timeoutMs);
+    const int32_t timeout = ServiceStopTimeout(timeoutMs);
     mainLoopThread_.Cancel();
     if (!mainLoopThread_.Wait(timeout)) {
         ReportStillRunning("the main loop");
@@ -334,28 +329,5 @@ void AppController::OnLogRecord(uint32_t level, const quenna::logging::LogTime* 
     controller->view_->AddLog(static_cast<int>(level), dateTime, category, message);
 }
 
-// Service control and the listeners: not served yet.
-HRESULT AppController::StartUpdateMonitor() { return E_NOTIMPL; }
-HRESULT AppController::StartThumbnailManager() { return E_NOTIMPL; }
-void AppController::ApplyProcessingSettings() {}
-HRESULT AppController::StartDownload() { return E_NOTIMPL; }
-HRESULT AppController::StopDownload(uint32_t) { return E_NOTIMPL; }
-HRESULT AppController::StartShotDownload(int32_t, bool) { return E_NOTIMPL; }
-HRESULT AppController::SuspendShotDownload(int32_t) { return E_NOTIMPL; }
-HRESULT AppController::StartCombineManager() { return E_NOTIMPL; }
-HRESULT AppController::StopCombineManager(uint32_t) { return E_NOTIMPL; }
-HRESULT AppController::CombineShot(int64_t, bool) { return E_NOTIMPL; }
-HRESULT AppController::StartTranscodeManager() { return E_NOTIMPL; }
-HRESULT AppController::StopTranscodeManager(uint32_t) { return E_NOTIMPL; }
-HRESULT AppController::TranscodeShot(int64_t, int32_t) { return E_NOTIMPL; }
-void AppController::OnStatusChanged(int64_t, int32_t, int32_t, bool) {}
-void AppController::OnProgress(int64_t, int32_t, const Model::Service::ShotDownloadProgress*) {}
-void AppController::OnError(int32_t) {}
-void AppController::OnStatusChanged(int64_t, int32_t, bool) {}
-void AppController::OnStatusChanged(int64_t, int32_t) {}
-void AppController::OnStatusError(int64_t) {}
-void AppController::OnReserved(int64_t, int32_t) {}
-void AppController::OnShotListUpdated(int32_t, bool) {}
-void AppController::OnThumbnailDownloaded(int32_t, const char*) {}
 
 }  // namespace Corvane

@@ -13,6 +13,7 @@
 #include "app/core/HandOver.h"
 #include "app/core/IAppController.h"
 #include "app/core/IViewController.h"
+#include "app/core/ViewPost.h"
 #include "framework/io/IFileOperation.h"
 #include "framework/logging/LogInterfaces.h"
 #include "framework/logging/LoggerHelper.h"
@@ -159,7 +160,9 @@ private:
     void ReadLocationFromService(ShotInfo& info);
     // Requests the entry's thumbnail unless the row has one with data.
     void RequestThumbnailOf(SDK::IShotEntryElement& entry, const ShotInfo& info);
-    ShotInfo DownloadedShotInfo(Model::Repository::IProxyDownloadShotData& shot);
+    // justDownloaded: the row added when a download completes, whose clips
+    // and transcode state are not looked at.
+    ShotInfo DownloadedShotInfo(Model::Repository::IProxyDownloadShotData& shot, bool justDownloaded = false);
     // Whether the download manager has the shot in its queue; false on failure, which goes to result.
     bool IsQueued(int32_t shotNum, HRESULT& result);
     // The repository name of a cloud shot under the held service URL.
@@ -182,6 +185,10 @@ private:
     HRESULT StartUpdateMonitor();
     HRESULT StartThumbnailManager();
     void ApplyProcessingSettings();
+    // The credential and proxy of the held network settings for a network service.
+    HRESULT SetNetworkServiceAccount(Model::Service::INetworkService& service);
+    // Whether "testMakeDir" can be made in the download directory.
+    bool IsDownloadDirectoryWritable(const std::string& directory);
     void RunDownloadedFileCheck();
     // Whether the download manager is filed and not stopped.
     bool IsDownloadManagerActive();
@@ -200,6 +207,8 @@ private:
     bool AnyStoredDownloadShot(Matches&& matches);
 
     IViewController* const view_;
+    // The listeners' view updates, which never wait for the GUI thread.
+    ViewPost viewUpdates_{view_};
     quenna::ComPtr<quenna::logging::ILogManager> logManager_;
     quenna::logging::LoggerHelper logger_;
     // Log lines reach the view through this sink until the controller goes.

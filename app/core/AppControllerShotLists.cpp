@@ -295,7 +295,7 @@ HRESULT AppController::LoadDownloadedShotList() {
     return S_OK;
 }
 
-ShotInfo AppController::DownloadedShotInfo(IProxyDownloadShotData& shot) {
+ShotInfo AppController::DownloadedShotInfo(IProxyDownloadShotData& shot, bool justDownloaded) {
     const auto settings = applicationSettings_.Get();  // held: the GUI thread may replace it meanwhile
     const std::string& downloads = settings->downloadDirectoryPath;
     ShotInfo info;
@@ -329,6 +329,11 @@ ShotInfo AppController::DownloadedShotInfo(IProxyDownloadShotData& shot) {
     if (combine == Model::Repository::ShotStatus::Combined) {
         info.combinedFilePath = StoredPathBelow(folder, shot.GetFileName()).value_or("");
         info.combineStatus = exists(info.combinedFilePath);
+    }
+    if (justDownloaded) {
+        const bool combinedFileMissing = !info.combinedFilePath.empty() && !info.combineStatus;
+        info.status = combinedFileMissing ? ShotStatus::Error : StatusOfNewlyDownloadedShot(combine);
+        return info;
     }
     info.transcodeStatus = shot.GetTranscodeStatus() == Model::Repository::TranscodeStatus::Transcoded;
 
@@ -370,7 +375,8 @@ bool AppController::ResetShotStatusesAfterStop() {
                 continue;
             }
         }
-        view_->SetShotStatus(shotNum, StatusOfDownloadEvent(0));
+        // Through the download listener, behind the events the stopped manager sent last.
+        OnStatusChanged(-1, shotNum, 0, true);
     }
     return true;
 }

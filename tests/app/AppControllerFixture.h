@@ -48,26 +48,29 @@ ComPtr<I> Create(HRESULT (*create)(const GUID&, const GUID&, void**), const GUID
 // download manager whose state the test sets.
 class ControllerFixture : public ::testing::Test {
 protected:
-    ControllerFixture() {
+    ControllerFixture() : ControllerFixture(true) {}
+
+    // withStandInDownloadManager false: the test files a download manager of its own.
+    explicit ControllerFixture(bool withStandInDownloadManager) {
         logManager_ = Create<quenna::logging::ILogManager>(Quenna_CreateInstance, quenna::CLSID_LogManager);
         log_ = std::make_unique<LogCollector>(logManager_.Get());
         ComPtr<quenna::db::IDatabase> database =
             Create<quenna::db::IDatabase>(Quenna_CreateInstance, quenna::CLSID_QtSqliteDatabase);
         repository_ = Create<IProxyRepository>(CorvaneModel_CreateInstance, Corvane::Model::CLSID_ProxyRepository);
         repository_->SetDatabase(database.Get());
-        downloadManager_ = quenna::MakeObject<FakeDownloadManager>();
+        if (withStandInDownloadManager) downloadManager_ = quenna::MakeObject<FakeDownloadManager>();
         thumbnailManager_ = quenna::MakeObject<FakeThumbnailManager>();
         controller_ = std::make_unique<AppController>(&view_);
-        const std::vector<ComPtr<IUnknown>> collaborators = {
+        std::vector<ComPtr<IUnknown>> collaborators = {
             ComPtr<IUnknown>(logManager_.Get()),
             ComPtr<IUnknown>(
                 Create<quenna::logging::ICallbackLogSink>(Quenna_CreateInstance, quenna::CLSID_CallbackLogSink).Get()),
             ComPtr<IUnknown>(
                 Create<quenna::io::IFileOperation>(Quenna_CreateInstance, quenna::CLSID_QtFileOperation).Get()),
             ComPtr<IUnknown>(repository_.Get()),
-            ComPtr<IUnknown>(downloadManager_.Get()),
             ComPtr<IUnknown>(thumbnailManager_.Get()),
         };
+        if (downloadManager_) collaborators.emplace_back(downloadManager_.Get());
         for (const ComPtr<IUnknown>& collaborator : collaborators) controller_->AddDependency(collaborator.Get());
     }
 
@@ -179,7 +182,7 @@ protected:
     }
 
     TemporaryDirectory program_;
-    RecordingView view_;
+    GuiBoundView view_;
     ComPtr<quenna::logging::ILogManager> logManager_;
     std::unique_ptr<LogCollector> log_;
     ComPtr<IProxyRepository> repository_;

@@ -38,6 +38,7 @@ using corvane::test::FakeFault;
 using corvane::test::FakeRoute;
 using corvane::test::FakeShot;
 using corvane::test::RecordingView;
+using corvane::test::ServeEventsUntil;
 using Corvane::Model::Repository::IProxyDownloadShotData;
 using Corvane::Model::Repository::TranscodeStatus;
 using quenna::ComPtr;
@@ -561,14 +562,16 @@ TEST_F(ShotListTest, AfterADownloadStopEveryShotOfTheShownPageThatWasOnlyQueuedG
 
     EXPECT_TRUE(controller_->ResetShotStatusesAfterStop());
     ExpectPagesOfTheSecondViewPage(ShotFeedPages(cloud_));
+    std::vector<int> expected;
+    for (size_t i = 100; i < newest.size(); ++i) {
+        if (newest[i].number != downloaded && newest[i].number != suspended) expected.push_back(newest[i].number);
+    }
+    // The resets reach the view through the GUI thread's events.
+    EXPECT_TRUE(ServeEventsUntil([&] { return view_.StatusChanges().size() >= expected.size(); }));
     std::vector<int> reset;
     for (const auto& [number, status] : view_.StatusChanges()) {
         EXPECT_EQ(ViewStatus::None, status);
         reset.push_back(number);
-    }
-    std::vector<int> expected;
-    for (size_t i = 100; i < newest.size(); ++i) {
-        if (newest[i].number != downloaded && newest[i].number != suspended) expected.push_back(newest[i].number);
     }
     EXPECT_EQ(expected, reset);
 

@@ -469,7 +469,7 @@ protected:
         ASSERT_EQ(S_OK, controller_->Start(Directories()));
         ASSERT_TRUE(Eventually([&] {
             for (const auto& change : view_.DownloadedStatusChanges()) {
-                if (change.shotID == last) return true;
+                if (std::get<0>(change) == last) return true;
             }
             return false;
         }));
@@ -479,10 +479,10 @@ protected:
     // The download monitor's changes by shot id, each as (combined, transcoded); all must be Error.
     std::map<int64_t, std::pair<bool, bool>> DownloadMonitorErrors() const {
         std::map<int64_t, std::pair<bool, bool>> errors;
-        for (const auto& change : view_.DownloadedStatusChanges()) {
-            EXPECT_EQ(ViewStatus::Error, change.status) << change.shotID;
-            EXPECT_EQ(0u, errors.count(change.shotID)) << "twice: " << change.shotID;
-            errors[change.shotID] = {change.combined, change.transcoded};
+        for (const auto& [shotID, status, combined, transcoded] : view_.DownloadedStatusChanges()) {
+            EXPECT_EQ(ViewStatus::Error, status) << shotID;
+            EXPECT_EQ(0u, errors.count(shotID)) << "twice: " << shotID;
+            errors[shotID] = {combined, transcoded};
         }
         return errors;
     }

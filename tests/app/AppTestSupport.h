@@ -4,7 +4,11 @@
 // records what the controller asks of it, a download manager whose state
 // and stop the test decides, and a log sink that keeps every line.
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -41,6 +46,20 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 inline void WriteFile(const std::filesystem::path& path, const std::string& text = "data") {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// Serves the posted events of the thread that runs the Qt application (the
+// GUI thread of these tests) until condition holds or a minute has passed;
+// the answer says which.
+template <class Condition>
+bool ServeEventsUntil(Condition&& condition) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 // Records the name of each call with the thread it came from (and each log
@@ -75,20 +94,29 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return statusChanges_;
     }
-    // One SetDownloadedShotStatus.
-    struct DownloadedStatusChange {
-        int64_t shotID;
-        Corvane::ShotStatus status;
-        bool combined;
-        bool transcoded;
-    };
-    std::vector<DownloadedStatusChange> DownloadedStatusChanges() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return downloadedStatusChanges_;
-    }
     std::vector<HRESULT> PopupMessages() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return popups_;
+    }
+    // Every SetDownloadedShotStatus: shot id, status, combined, transcoded.
+    using DownloadedStatus = std::tuple<int64_t, Corvane::ShotStatus, bool, bool>;
+    std::vector<DownloadedStatus> DownloadedStatusChanges() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return downloadedStatusChanges_;
+    }
+    // The rows given by AddDownloadedShot.
+    std::vector<Corvane::ShotInfo> AddedDownloadedShots() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return addedDownloadedShots_;
+    }
+    // The speed of every SetShotDownloadProgress.
+    std::vector<int> Speeds() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return speeds_;
+    }
+    std::vector<std::pair<int, std::string>> Thumbnails() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return thumbnails_;
     }
     std::vector<std::pair<int, Corvane::ShotMetadataUpdateInfo>> MetadataUpdates() const {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -158,8 +186,10 @@ public:
         shownStatuses_[shotNum] = status;
     }
     void SetShotPublished(int, bool) override { Record("SetShotPublished"); }
-    bool SetShotDownloadProgress(int, int, int, float, int, int) override {
+    bool SetShotDownloadProgress(int, int, int, float, int speed, int) override {
         Record("SetShotDownloadProgress");
+        std::lock_guard<std::mutex> lock(mutex_);
+        speeds_.push_back(speed);
         return true;
     }
     void UpdateShotMetadataFields(int shotNum, const Corvane::ShotMetadataUpdateInfo& update) override {
@@ -168,7 +198,11 @@ public:
         metadataUpdates_.emplace_back(shotNum, update);
     }
     void UpdateShotMetadata(int, const Corvane::ShotMetadata&) override { Record("UpdateShotMetadata"); }
-    void UpdateShotThumbnail(int, const char*) override { Record("UpdateShotThumbnail"); }
+    void UpdateShotThumbnail(int shotNum, const char* fileName) override {
+        Record("UpdateShotThumbnail");
+        std::lock_guard<std::mutex> lock(mutex_);
+        thumbnails_.emplace_back(shotNum, fileName != nullptr ? fileName : "");
+    }
     void SetRefreshState(bool) override { Record("SetRefreshState"); }
     void SetForceDownloadButtonEnable(bool) override { Record("SetForceDownloadButtonEnable"); }
     void UpdateDownloadedShotList(const std::vector<Corvane::ShotInfo>* shots) override {
@@ -177,12 +211,15 @@ public:
         downloadedShots_ = shots != nullptr ? *shots : std::vector<Corvane::ShotInfo>();
     }
     void ClearDownloadedShotList() override { Record("ClearDownloadedShotList"); }
-    void AddDownloadedShot(const Corvane::ShotInfo&) override { Record("AddDownloadedShot"); }
-    bool SetDownloadedShotStatus(int64_t shotID, Corvane::ShotStatus status, bool combined,
-                                 bool transcoded) override {
+    void AddDownloadedShot(const Corvane::ShotInfo& shot) override {
+        Record("AddDownloadedShot");
+        std::lock_guard<std::mutex> lock(mutex_);
+        addedDownloadedShots_.push_back(shot);
+    }
+    bool SetDownloadedShotStatus(int64_t shotID, Corvane::ShotStatus status, bool combined, bool transcoded) override {
         Record("SetDownloadedShotStatus");
         std::lock_guard<std::mutex> lock(mutex_);
-        downloadedStatusChanges_.push_back({shotID, status, combined, transcoded});
+        downloadedStatusChanges_.emplace_back(shotID, status, combined, transcoded);
         return true;
     }
     void DisableDownloadedShotList() override { Record("DisableDownloadedShotList"); }
@@ -214,9 +251,48 @@ private:
     std::vector<Corvane::ShotInfo> downloadedShots_;
     std::vector<std::pair<int, Corvane::ShotStatus>> statusChanges_;
     std::map<int, Corvane::ShotStatus> shownStatuses_;
-    std::vector<DownloadedStatusChange> downloadedStatusChanges_;
     std::vector<HRESULT> popups_;
     std::vector<std::pair<int, Corvane::ShotMetadataUpdateInfo>> metadataUpdates_;
+    std::vector<DownloadedStatus> downloadedStatusChanges_;
+    std::vector<Corvane::ShotInfo> addedDownloadedShots_;
+    std::vector<int> speeds_;
+    std::vector<std::pair<int, std::string>> thumbnails_;
+};
+
+// A recording view that keeps the program's view controller's promise:
+// called off the GUI thread, the operations that answer run on the GUI
+// thread and wait for it (the others are recorded at once). A caller that
+// waits here while the GUI thread waits for that caller never ends.
+class GuiBoundView : public RecordingView {
+public:
+    bool SetShotStatus(int shotNum, Corvane::ShotStatus status) override {
+        return OnGuiThread([&] { return RecordingView::SetShotStatus(shotNum, status); });
+    }
+    bool GetShotStatus(int shotNum, Corvane::ShotStatus& status) override {
+        return OnGuiThread([&] { return RecordingView::GetShotStatus(shotNum, status); });
+    }
+    bool SetShotDownloadProgress(int shotNum, int totalClips, int downloadedClips, float progress, int speed,
+                                 int remainTime) override {
+        return OnGuiThread([&] {
+            return RecordingView::SetShotDownloadProgress(shotNum, totalClips, downloadedClips, progress, speed,
+                                                          remainTime);
+        });
+    }
+    bool SetDownloadedShotStatus(int64_t shotID, Corvane::ShotStatus status, bool combined, bool transcoded) override {
+        return OnGuiThread(
+            [&] { return RecordingView::SetDownloadedShotStatus(shotID, status, combined, transcoded); });
+    }
+
+private:
+    template <class Call>
+    static bool OnGuiThread(Call&& call) {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (application == nullptr || QThread::currentThread() == application->thread()) return call();
+        bool answer = false;
+        QMetaObject::invokeMethod(
+            application, [&] { answer = call(); }, Qt::BlockingQueuedConnection);
+        return answer;
+    }
 };
 
 // A controller that does nothing; a test overrides what it looks at.
@@ -295,7 +371,23 @@ public:
         listener = given;
         return S_OK;
     }
-    HRESULT RequestShotDownload(int32_t, bool, bool) override { return E_NOTIMPL; }
+    // What RequestShotDownload answers.
+    std::atomic<HRESULT> requestResult{S_OK};
+    struct ShotRequest {
+        int32_t shotNumber;
+        bool resume;
+        bool priority;
+    };
+    std::vector<ShotRequest> ShotRequests() const {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        return shotRequests_;
+    }
+    HRESULT RequestShotDownload(int32_t shotNumber, bool resume, bool priority) override {
+        if (state != ServiceState::Running) return Corvane::Model::CORVANE_E_WRONG_STATE;
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        shotRequests_.push_back({shotNumber, resume, priority});
+        return requestResult;
+    }
     HRESULT SuspendShotDownload(int32_t) override { return E_NOTIMPL; }
     HRESULT IsShotRequested(int32_t shotNumber, bool* found) override {
         std::lock_guard<std::mutex> lock(queueMutex_);
@@ -310,8 +402,9 @@ public:
     }
 
 private:
-    std::mutex queueMutex_;
+    mutable std::mutex queueMutex_;
     std::set<int32_t> queued_;
+    std::vector<ShotRequest> shotRequests_;
 };
 
 // A thumbnail manager that keeps the requests it is given (stays stopped).

@@ -2,8 +2,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 
 namespace corvane::test {
 
@@ -41,5 +45,38 @@ bool Eventually(Condition&& condition) {
     }
     return true;
 }
+
+// Ends the test program with a message when it is still there after the
+// budget: a call that hangs (a deadlock) fails the run instead of stalling
+// it. The budget is wide; it only ends a wait that failed.
+class Watchdog {
+public:
+    explicit Watchdog(std::string what, std::chrono::seconds budget = std::chrono::seconds(10))
+        : what_(std::move(what)), thread_([this, budget] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!done_.wait_for(lock, budget, [this] { return disarmed_; })) {
+                  std::fprintf(stderr, "Watchdog: %s did not end within %lld s\n", what_.c_str(),
+                               static_cast<long long>(budget.count()));
+                  std::abort();
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            disarmed_ = true;
+        }
+        done_.notify_all();
+        thread_.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    const std::string what_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool disarmed_ = false;
+    std::thread thread_;  // last: it reads the members above
+};
 
 }  // namespace corvane::test

@@ -1,0 +1,144 @@
+// What the controller makes of the services' events: view updates, posted
+// to the GUI thread without waiting, and the next processing step of a shot
+// that the settings ask for.
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "app/core/AppController.h"
+#include "app/core/ServiceControl.h"
+#include "app/core/ShotStatusRules.h"
+#include "framework/object/ComPtr.h"
+#include "model/Service/PathText.h"
+
+namespace Corvane {
+namespace {
+
+using Model::Repository::IProxyDownloadShotData;
+using Model::Service::Join;
+using quenna::ComPtr;
+
+constexpr int32_t DownloadedEvent = 4;  // the download and combine events' "done"
+constexpr int32_t TranscodedEvent = 3;
+
+// The view shows the speed as an int; a larger one shows as the largest.
+int ShownSpeed(int64_t speed) {
+    return static_cast<int>(std::clamp<int64_t>(speed, std::numeric_limits<int32_t>::min(),
+                                                std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+void AppController::OnStatusChanged(int64_t shotId, int32_t shotNumber, int32_t status, bool flag) {
+    const ShotStatus shown = StatusOfDownloadEvent(status);
+    viewUpdates_.Post([shotNumber, shown](IViewController& view) { view.SetShotStatus(shotNumber, shown); });
+    if (status != DownloadedEvent) return;
+
+    ComPtr<IProxyDownloadShotData> record;
+    if (repository_ && repository_->GetDownloadShotByShotId(shotId, record.Put()) == S_OK && record) {
+        const ShotInfo row = DownloadedShotInfo(*record, true);
+        viewUpdates_.Post([row](IViewController& view) { view.AddDownloadedShot(row); });
+    }
+    const SettingsHolder<ApplicationSettings>::Snapshot settings = applicationSettings_.Get();
+    if (settings->isAutoCombine) {
+        CombineShot(shotId, false);
+    } else if (settings->isAutoTranscode) {
+        TranscodeShot(shotId, settings->transcodeFormat);
+    }
+    // A shot downloaded anew may have a row already: the whole list is read again.
+    if (!flag) downloadedShotListMailbox_.SetPending(true);
+}
+
+void AppController::OnProgress(int64_t /*shotId*/, int32_t shotNumber,
+                               const Model::Service::ShotDownloadProgress* progress) {
+    if (progress == nullptr) return;
+    const Model::Service::ShotDownloadProgress p = *progress;
+    const std::string downloads = applicationSettings_.Get()->downloadDirectoryPath;
+    // The free space shown follows the download.
+    viewUpdates_.Post([shotNumber, p, downloads](IViewController& view) {
+        view.SetShotDownloadProgress(shotNumber, p.ClipTotal, p.DownloadedClips, p.Progress, ShownSpeed(p.Speed),
+                                     p.RemainingSeconds);
+        view.SetDriveStoragePath(downloads);
+    });
+}
+
+void AppController::OnError(int32_t code) {
+    viewUpdates_.Post([code](IViewController& view) { view.SetPopupMessage(code); });
+}
+
+void AppController::OnStatusChanged(int64_t shotId, int32_t status, bool relayFlag) {
+    const ShotStatus shown = StatusOfCombineEvent(status);
+    const bool combined = status == DownloadedEvent;
+    const SettingsHolder<ApplicationSettings>::Snapshot settings = applicationSettings_.Get();
+    if (combined) {
+        viewUpdates_.Post([downloads = settings->downloadDirectoryPath](IViewController& view) {
+            view.SetDriveStoragePath(downloads);
+        });
+    }
+    ComPtr<IProxyDownloadShotData> record;
+    if (!repository_ || repository_->GetDownloadShotByShotId(shotId, record.Put()) != S_OK || !record) return;
+
+    bool transcoded = false;
+    if (*record->GetAssetPath() != '\0' && *record->GetTranscodeFileName() != '\0') {
+        std::string path;
+        if (SUCCEEDED(GetTranscodedFilePath(shotId, path)) && !path.empty()) {
+            const int32_t formats = TranscodeSettingsOf(*settings, startInfo_).OutputFormat;
+            transcoded = (record->GetTranscodeType() & formats) != 0 && fileOperation_ &&
+                         fileOperation_->FileExists(path.c_str()) == S_OK;
+        }
+    }
+    viewUpdates_.Post([shotId, shown, combined, transcoded](IViewController& view) {
+        view.SetDownloadedShotStatus(shotId, shown, combined, transcoded);
+    });
+    record.Reset();
+    // A combine the user asked for is not followed by a transcode of its own.
+    if (combined && settings->isAutoTranscode && !relayFlag) TranscodeShot(shotId, settings->transcodeFormat);
+}
+
+void AppController::OnStatusChanged(int64_t shotId, int32_t status) {
+    const ShotStatus shown = StatusOfTranscodeEvent(status);
+    const bool transcoded = status == TranscodedEvent;
+    const SettingsHolder<ApplicationSettings>::Snapshot settings = applicationSettings_.Get();
+    if (transcoded) {
+        viewUpdates_.Post([downloads = settings->downloadDirectoryPath](IViewController& view) {
+            view.SetDriveStoragePath(downloads);
+        });
+    }
+    ComPtr<IProxyDownloadShotData> record;
+    if (!repository_ || repository_->GetDownloadShotByShotId(shotId, record.Put()) != S_OK || !record) return;
+
+    bool combined = false;
+    if (*record->GetAssetPath() != '\0' && *record->GetFileName() != '\0' &&
+        record->GetStatus() == Model::Repository::ShotStatus::Combined) {
+        const std::string path =
+            Join(Join(settings->downloadDirectoryPath, record->GetAssetPath()), record->GetFileName());
+        combined = fileOperation_ && fileOperation_->FileExists(path.c_str()) == S_OK;
+    }
+    viewUpdates_.Post([shotId, shown, combined, transcoded](IViewController& view) {
+        view.SetDownloadedShotStatus(shotId, shown, combined, transcoded);
+    });
+}
+
+void AppController::OnStatusError(int64_t shotId) {
+    viewUpdates_.Post(
+        [shotId](IViewController& view) { view.SetDownloadedShotStatus(shotId, ShotStatus::Error, false, false); });
+}
+
+void AppController::OnReserved(int64_t /*shotId*/, int32_t /*value*/) {}
+
+void AppController::OnShotListUpdated(int32_t shotNumber, bool published) {
+    viewUpdates_.Post([shotNumber, published](IViewController& view) {
+        view.SetShotPublished(shotNumber, published);
+        view.SetRefreshState(true);
+    });
+}
+
+void AppController::OnThumbnailDownloaded(int32_t shotNumber, const char* filePath) {
+    viewUpdates_.Post([shotNumber, path = std::string(filePath != nullptr ? filePath : "")](IViewController& view) {
+        view.UpdateShotThumbnail(shotNumber, path.c_str());
+    });
+}
+
+}  // namespace Corvane
