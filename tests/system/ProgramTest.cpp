@@ -12,13 +12,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <cstdlib>
+#include <algorithm>
 #include <random>
+#include <sstream>
 #include <string>
 
+#include "app/core/ConfigurationKeys.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeCloudService.h"
 #include "tests/support/ProgramConfiguration.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/TemporaryDirectory.h"
 #include "tests/support/XDisplay.h"
 
 namespace corvane::test {
@@ -51,6 +56,20 @@ bool MenuIsOpen(const QImage& image) { return MenuRuleAt(image, 190); }
 // Slid out (nearly to its end, when the window forgets the menu).
 bool MenuIsGone(const QImage& image) { return !image.isNull() && !MenuRuleAt(image, 10); }
 
+// The status monitor (the first panel): its rows (30 px, the first one
+// centred 296 px down), the "Status Mode" check box (checked, it keeps the
+// download buttons off) and the Download button among the icons over the table.
+constexpr int StatusModeX = 371;
+constexpr int StatusModeY = 179;
+constexpr int RowX = 300;
+int RowY(int row) { return 296 + 30 * row; }
+constexpr int DownloadButtonX = 628;
+constexpr int DownloadButtonY = 178;
+// The header's hold-to-start/stop button; it acts once held for 2 s.
+constexpr int HoldButtonX = 914;
+constexpr int HoldButtonY = 38;
+constexpr auto HoldTime = 3s;
+
 struct PanelItem {
     const char* screenshotName;
     int menuIndex;  // the panel's id less 1
@@ -64,6 +83,18 @@ std::string RandomPassword() {
     std::string text = "pw-";
     for (int i = 0; i < 16; ++i) text += "0123456789abcdef"[device() % 16];
     return text;
+}
+
+// The length ffprobe reads from a media file, in seconds; -1 when it reads none.
+double MediaSeconds(const fs::path& file) {
+    TemporaryDirectory scratch;
+    const std::string output = scratch.File("ffprobe.txt");
+    if (ChildProcess::Run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                           "default=noprint_wrappers=1:nokey=1", file.string()},
+                          output) != 0) {
+        return -1;
+    }
+    return std::strtod(ReadWholeFile(output).c_str(), nullptr);
 }
 
 long long MillisecondsSince(Clock::time_point start) {
@@ -90,6 +121,8 @@ protected:
         options.password = password_;
         options.data.shotCount = 30;
         options.shotsPerPage = 20;
+        // Real small clips, made once with ffmpeg and kept for later runs.
+        options.mediaCache = CORVANE_MEDIA_CACHE;
         return options;
     }
 
@@ -113,6 +146,41 @@ protected:
     QImage ImageWhen(DisplayDriver::WindowId window, const std::function<bool(const QImage&)>& shows) {
         WaitFor([&] { return shows(driver_.Grab(window)); }, 60s);
         return SteadyImage(window);
+    }
+
+    // Starts the program and waits for its window and the status monitor's
+    // first page; the window, or 0 (with a failure) when either did not come.
+    DisplayDriver::WindowId StartAndWaitForList() {
+        const size_t logBefore = program_.Log().size();
+        program_.Start(display_.Name());
+        DisplayDriver::WindowId window = 0;
+        const bool shown =
+            WaitFor([&] { return (window = driver_.FindWindow(WindowTitle)) != 0 || !program_.Running(); }, 180s);
+        EXPECT_TRUE(shown && window != 0) << ReadWholeFile(program_.OutputFile());
+        const bool listed = WaitFor(
+            [&] { return program_.Log().find("Shot list update finished.", logBefore) != std::string::npos; }, 180s);
+        EXPECT_TRUE(listed) << program_.Log();
+        return shown && listed ? window : 0;
+    }
+
+    // The log's lines of the download manager's stops.
+    size_t DownloadManagerStops() const {
+        std::istringstream lines(program_.Log());
+        size_t count = 0;
+        for (std::string line; std::getline(lines, line);) {
+            count += line.find("ProxyDownloadManager.") != std::string::npos &&
+                     line.find("Stop service.") != std::string::npos;
+        }
+        return count;
+    }
+
+    // Closes the window as a window manager does; whether the program then
+    // ended with 0 and left a sound database.
+    void CloseAndCheck(DisplayDriver::WindowId window) {
+        driver_.RequestClose(window);
+        ASSERT_TRUE(WaitFor([&] { return !program_.Running(); }, 180s)) << "the program did not end";
+        EXPECT_EQ(0, program_.Wait()) << ReadWholeFile(program_.OutputFile());
+        EXPECT_EQ("ok", IntegrityOf(program_.Folder() / "ProxyDB.sqlite"));
     }
 
     void SaveScreenshot(const QImage& image, const std::string& name) {
@@ -237,6 +305,99 @@ TEST_F(ProgramTest, AKilledProgramStartsAgainOnItsFolder) {
     ASSERT_TRUE(WaitFor([&] { return !program_.Running(); }, 180s)) << "the program did not end";
     EXPECT_EQ(0, program_.Wait()) << ReadWholeFile(program_.OutputFile());
     EXPECT_EQ("ok", IntegrityOf(program_.Folder() / "ProxyDB.sqlite"));
+}
+
+
+// A shot picked on the status monitor and downloaded with its Download
+// button (the download started first with the header's hold button) arrives
+// whole, every clip byte for byte as the service holds it; with auto combine
+// and auto transcode to MP4 on, its clips are then joined and converted, and
+// ffprobe reads both results at the shot's length. Nothing half-written stays.
+TEST_F(ProgramTest, DownloadsAShotThroughTheWindowThenCombinesAndTranscodesIt) {
+    const std::string folder = program_.Folder().string();
+    SetProgramFlag(folder, Corvane::ConfigKey::ClipCombineIsAutoCombine, true);
+    SetProgramFlag(folder, Corvane::ConfigKey::TranscodeIsAutoTranscode, true);
+    SetProgramText(folder, Corvane::ConfigKey::TranscodeFormat, "MP4");
+    DisplayDriver::WindowId window = StartAndWaitForList();
+    ASSERT_NE(0u, window);
+
+    // The status monitor lists the newest upload first: the first row of
+    // chained clips among the rows shown without scrolling.
+    const FakeCloudData data = service_.Data();
+    int row = -1;
+    const FakeShot* shot = nullptr;
+    for (int index = 0; index < 10 && shot == nullptr; ++index) {
+        const FakeShot& candidate = data.shots[data.shots.size() - 1 - index];
+        if (candidate.clips.size() >= 2) {
+            row = index;
+            shot = &candidate;
+        }
+    }
+    ASSERT_NE(nullptr, shot);
+    const std::string shotName = service_.BaseUrl() + "/Shots/" + std::to_string(shot->number);
+    const fs::path database = program_.Folder() / "ProxyDB.sqlite";
+
+    // The download runs and has registered the service's shots and clips.
+    driver_.Click(window, HoldButtonX, HoldButtonY, HoldTime);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return QueryColumn(database,
+                               "SELECT COUNT(*) FROM Clip c JOIN Shot s ON c.ShotID = s.Id WHERE s.Name = ?1",
+                               shotName) == std::vector<std::string>{std::to_string(shot->clips.size())};
+        },
+        180s))
+        << program_.Log();
+
+    driver_.Click(window, StatusModeX, StatusModeY);
+    driver_.Click(window, RowX, RowY(row));
+    driver_.Click(window, DownloadButtonX, DownloadButtonY);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return QueryColumn(database,
+                               "SELECT d.TranscodeStatus FROM DownloadShot d JOIN Shot s ON d.ShotID = s.Id "
+                               "WHERE s.Name = ?1",
+                               shotName) == std::vector<std::string>{"3"} ||
+                   !program_.Running();
+        },
+        300s))
+        << program_.Log();
+    ASSERT_TRUE(program_.Running()) << ReadWholeFile(program_.OutputFile());
+
+    // Every clip byte for byte; the joined file beside the clips' tree and
+    // the MP4 in the transcode folder, each as long as the shot.
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(program_.Folder() / "downloads")) {
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    }
+    for (const FakeClip& clip : shot->clips) {
+        const std::string expected = ReadWholeFile(clip.MainMedia()->localPath);
+        ASSERT_FALSE(expected.empty());
+        const bool found = std::any_of(files.begin(), files.end(), [&](const fs::path& file) {
+            return fs::file_size(file) == expected.size() && ReadWholeFile(file) == expected;
+        });
+        EXPECT_TRUE(found) << clip.clipName << " is not there whole";
+    }
+    const double shotSeconds = static_cast<double>(shot->DurationFrames()) * 1001.0 / 30000.0;
+    int combined = 0;
+    int transcoded = 0;
+    for (const fs::path& file : files) {
+        const std::string path = file.string();
+        EXPECT_EQ(std::string::npos, path.find(".part")) << path;
+        EXPECT_EQ(std::string::npos, path.find(".tmp")) << path;
+        if (path.find("/original/") != std::string::npos) continue;
+        SCOPED_TRACE(path);
+        EXPECT_NEAR(shotSeconds, MediaSeconds(file), 0.25);
+        (path.find("/transcode/") != std::string::npos ? transcoded : combined) += 1;
+    }
+    EXPECT_EQ(1, combined);
+    EXPECT_EQ(1, transcoded);
+
+    // Stopped with the header's button before the window closes (a window
+    // refuses to close while the download runs).
+    const size_t stopsBefore = DownloadManagerStops();
+    driver_.Click(window, HoldButtonX, HoldButtonY, HoldTime);
+    ASSERT_TRUE(WaitFor([&] { return DownloadManagerStops() > stopsBefore || !program_.Running(); }, 120s));
+    CloseAndCheck(window);
 }
 
 }  // namespace
