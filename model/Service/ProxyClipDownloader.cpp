@@ -31,6 +31,7 @@ using Repository::ShotStatus;
 namespace {
 
 constexpr std::chrono::milliseconds PollInterval{200};
+constexpr std::chrono::milliseconds EndCheckInterval{10};
 constexpr std::chrono::milliseconds ListRetryDelay{1000};
 constexpr std::chrono::milliseconds ReportRetryDelay{500};
 constexpr int32_t TransferTimeoutMs = 10000;
@@ -508,7 +509,7 @@ HRESULT ProxyClipDownloader::DownloadClipFile(IProxyClipData& clip, const Downlo
             break;
         }
         UpdateClipProgress(clip, entry, *downloader);
-        stopped = SleepUnlessStopped(PollInterval);
+        stopped = WaitForPass(*downloader);
     }
     if (stopped) result = S_FALSE;
     downloader->Stop();
@@ -516,6 +517,21 @@ HRESULT ProxyClipDownloader::DownloadClipFile(IProxyClipData& clip, const Downlo
     UpdateClipProgress(clip, entry, *downloader);
     const SDK::FileDownloadProgress progress = downloader->GetProgress();
     return progress.totalBytes != 0 && progress.writtenBytes >= progress.totalBytes ? S_OK : S_FALSE;
+}
+
+bool ProxyClipDownloader::WaitForPass(SDK::IFileDownloader& downloader) {
+    // The repository and the shot are looked at once a pass; a download that
+    // ends meanwhile (most side files take a few milliseconds) is taken up at once.
+    const auto end = std::chrono::steady_clock::now() + PollInterval;
+    while (std::chrono::steady_clock::now() < end) {
+        if (SleepUnlessStopped(EndCheckInterval)) return true;
+        const int32_t state = downloader.GetState();
+        if (state != SDK::FileDownloadRunning && state != SDK::FileDownloadTransferred &&
+            state != SDK::FileDownloadSuspended) {
+            return false;
+        }
+    }
+    return false;
 }
 
 void ProxyClipDownloader::UpdateClipProgress(IProxyClipData& clip, const DownloadFileEntry& entry,

@@ -56,12 +56,15 @@ public:
 
     Corvane::Model::Service::ProxyDownloadManager& Manager() { return *manager_.Get(); }
 
-    // Whether the shot of that number is stored (and, with downloaded, stored as downloaded).
+    // Whether the shot of that number is stored with its clips (and, with
+    // downloaded, stored as downloaded).
     bool ShotIs(int32_t number, bool downloaded) {
         quenna::ComPtr<Corvane::Model::Repository::IProxyShotData> shot;
         const std::string name = Corvane::Model::Service::MakeShotName(baseUrl_, std::to_string(number));
-        return repository_->GetShotByName(name.c_str(), shot.Put()) == S_OK &&
-               (!downloaded || shot->GetStatus() == Corvane::Model::Repository::ShotStatus::Downloaded);
+        if (repository_->GetShotByName(name.c_str(), shot.Put()) != S_OK) return false;
+        if (downloaded) return shot->GetStatus() == Corvane::Model::Repository::ShotStatus::Downloaded;
+        quenna::ComPtr<Corvane::Model::Repository::IRepositoryDataList> clips;
+        return repository_->GetClipsByShotId(shot->GetId(), clips.Put()) == S_OK && clips->GetCount() > 0;
     }
 
     // Polls done() every 5 ms for up to limit; whether it came true.
