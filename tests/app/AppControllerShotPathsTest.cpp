@@ -467,7 +467,8 @@ protected:
         FileWebService();
         ASSERT_EQ(S_OK, controller_->SetNetworkSettings(Account(cloud_)));
         ASSERT_EQ(S_OK, controller_->Start(Directories()));
-        ASSERT_TRUE(Eventually([&] {
+        // The controller posts the check's row updates to this (the GUI) thread.
+        ASSERT_TRUE(corvane::test::ServeEventsUntil([&] {
             for (const auto& change : view_.DownloadedStatusChanges()) {
                 if (std::get<0>(change) == last) return true;
             }
