@@ -60,7 +60,10 @@ function(corvane_add_deliverable target)
   endforeach()
 
   add_library(${target} SHARED)
-  target_link_libraries(${target} PRIVATE ${target}_exports ${ARG_LINK_SHARED})
+  # The layers' static libraries go before the shared deliverables on the
+  # link line: the linker (--as-needed, Debian's default) keeps a shared
+  # library only when what comes before it needs its symbols.
+  target_link_libraries(${target} PRIVATE ${target}_exports ${ARG_LINK} ${ARG_LINK_SHARED})
   # What the program includes to call the deliverable: its interfaces.
   target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
   # Standard-library templates instantiated in our code keep default

@@ -13,9 +13,13 @@ packages=(
   libqt5svg5-dev fonts-ipafont-gothic
   # libraries
   nlohmann-json3-dev libtinyxml2-dev libssl-dev
+  # run.sh reads the program's configuration to see whether it names a service
+  jq
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libsqlite3-dev
   tinyproxy ffmpeg xvfb xauth openssl sqlite3 curl procps locales time
+  # the whole program's test drives its window on a virtual display
+  libx11-dev libxtst-dev
   # the database tests start private servers of their own
   libqt5sql5-psql libqt5sql5-mysql postgresql mariadb-server
 )

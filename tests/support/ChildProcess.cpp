@@ -13,8 +13,28 @@ extern char** environ;
 
 namespace corvane::test {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& outputFile) {
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& outputFile)
+    : ChildProcess(arguments, outputFile, {}) {}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& outputFile,
+                           const std::vector<std::string>& environmentChanges) {
     if (arguments.empty()) throw std::invalid_argument("no program");
+    // This process's environment, each entry that a change names replaced by it.
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        bool replaced = false;
+        for (const std::string& change : environmentChanges) {
+            replaced = replaced || change.substr(0, change.find('=')) == name;
+        }
+        if (!replaced) environment.push_back(text);
+    }
+    environment.insert(environment.end(), environmentChanges.begin(), environmentChanges.end());
+    std::vector<char*> envp;
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -25,7 +45,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int failed = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
         pid_ = -1;

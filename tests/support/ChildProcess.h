@@ -14,10 +14,14 @@ namespace corvane::test {
 class ChildProcess {
 public:
     explicit ChildProcess(const std::vector<std::string>& arguments, const std::string& outputFile = "");
+    // With the environment of this process changed by "NAME=value" entries.
+    ChildProcess(const std::vector<std::string>& arguments, const std::string& outputFile,
+                 const std::vector<std::string>& environmentChanges);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
+    pid_t Pid() const { return pid_; }
     bool Running();
     // Waits for the end; the exit code, or -1 when it did not exit normally.
     int Wait();

@@ -1,37 +1,56 @@
 // The fake cloud service as a program, to point Corvane at by hand:
 //
-//   corvane-fake-cloud [--port N] [--user NAME] [--password TEXT] [--shots N]
-//                      [--seed N] [--days N] [--shots-per-page N]
+//   corvane-fake-cloud [--port N] [--user NAME] [--password TEXT | --password-file FILE]
+//                      [--shots N] [--seed N] [--days N] [--shots-per-page N]
 //                      [--media-cache FOLDER]
+//                      [--configure-program FOLDER [--download-folder FOLDER]]
 //
 // Serves the shots generated from the seed (12 shots over 4 days, seed 1, by
-// default) to the account given (alice / s3cret by default). With
-// --media-cache every clip's main media is a real small video clip, made once
-// with ffmpeg into that folder. Prints its base URL and runs until SIGINT or
-// SIGTERM.
+// default) to the account given (alice / s3cret by default). --password-file
+// reads the password from the first line of a file, which keeps it off the
+// command line. With --media-cache every clip's main media is a real small
+// video clip, made once with ffmpeg into that folder. With
+// --configure-program the program folder's user configuration is pointed at
+// this service (address, user, enciphered password; the download folder
+// given, when it names none yet). Prints its base URL and runs until SIGINT
+// or SIGTERM.
 
 #include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <string>
 
 #include "tests/support/FakeCloudService.h"
+#include "tests/support/ProgramConfiguration.h"
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: corvane-fake-cloud [--port N] [--user NAME] [--password TEXT] [--shots N] [--seed N]\n"
-                 "                          [--days N] [--shots-per-page N] [--media-cache FOLDER]\n");
+                 "usage: corvane-fake-cloud [--port N] [--user NAME] [--password TEXT | --password-file FILE]\n"
+                 "                          [--shots N] [--seed N] [--days N] [--shots-per-page N]\n"
+                 "                          [--media-cache FOLDER]\n"
+                 "                          [--configure-program FOLDER [--download-folder FOLDER]]\n");
     return 2;
+}
+
+// The first line of the file, without its line end.
+bool ReadFirstLine(const char* path, std::string& line) {
+    std::ifstream file(path);
+    if (!file || !std::getline(file, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     corvane::test::FakeCloudService::Options options;
+    std::string programFolder;
+    std::string downloadFolder;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -42,6 +61,15 @@ int main(int argc, char** argv) {
             options.user = value;
         } else if (argument == "--password") {
             options.password = value;
+        } else if (argument == "--password-file") {
+            if (!ReadFirstLine(value, options.password) || options.password.empty()) {
+                std::fprintf(stderr, "corvane-fake-cloud: no password in %s\n", value);
+                return 2;
+            }
+        } else if (argument == "--configure-program") {
+            programFolder = value;
+        } else if (argument == "--download-folder") {
+            downloadFolder = value;
         } else if (argument == "--shots") {
             options.data.shotCount = std::atoi(value);
         } else if (argument == "--seed") {
@@ -67,6 +95,10 @@ int main(int argc, char** argv) {
 
     try {
         corvane::test::FakeCloudService service(options);
+        if (!programFolder.empty()) {
+            corvane::test::PointProgramAtService(
+                programFolder, {service.BaseUrl(), options.user, options.password, downloadFolder});
+        }
         std::printf("%s\n", service.BaseUrl().c_str());
         std::fflush(stdout);
         int received = 0;

@@ -1,0 +1,404 @@
+// The whole program in its own process, on a virtual display, against the
+// fake cloud service: it starts, logs in, lists the service's shots, shows
+// every panel when its menu item is clicked, and closes cleanly. A person's
+// clicks come through the X server's test input; what the program did is
+// read from its window, its log, its database and the service's records.
+// Screenshots of every panel are left in <build>/screenshots/program_*.png.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <cstdlib>
+#include <algorithm>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "app/core/ConfigurationKeys.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FakeCloudService.h"
+#include "tests/support/ProgramConfiguration.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TemporaryDirectory.h"
+#include "tests/support/XDisplay.h"
+
+namespace corvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* WindowTitle = "Corvane Lite Ver.";
+
+// Where a person clicks in the main window as it opens (960 x 709): the menu
+// button in the header (33 x 30, 20 px from the left edge, centred in the
+// 77 px header) and the drawer menu's items (200 px wide; a 40 px title, a
+// rule, a 10 px gap, then one 40 px item per panel in panel order).
+constexpr int MenuButtonX = 36;
+constexpr int MenuButtonY = 38;
+constexpr int MenuItemX = 100;
+int MenuItemY(int index) { return 73 + 40 * index; }
+
+// Whether the drawer menu's grey rule under its title (5 px in from either
+// side of the menu, y 41) shows at x; the header under it is darker.
+bool MenuRuleAt(const QImage& image, int x) {
+    constexpr int RuleY = 41;
+    return !image.isNull() && image.width() > x && image.height() > RuleY &&
+           (image.pixel(x, RuleY) & 0xFFFFFFu) == 0x808080u;
+}
+// Slid (all but the last pixels) open.
+bool MenuIsOpen(const QImage& image) { return MenuRuleAt(image, 190); }
+// Slid out (nearly to its end, when the window forgets the menu).
+bool MenuIsGone(const QImage& image) { return !image.isNull() && !MenuRuleAt(image, 10); }
+
+// The status monitor (the first panel): its rows (30 px, the first one
+// centred 296 px down), the "Status Mode" check box (checked, it keeps the
+// download buttons off) and the Download button among the icons over the table.
+constexpr int StatusModeX = 371;
+constexpr int StatusModeY = 179;
+constexpr int RowX = 300;
+int RowY(int row) { return 296 + 30 * row; }
+constexpr int DownloadButtonX = 628;
+constexpr int DownloadButtonY = 178;
+// The header's hold-to-start/stop button; it acts once held for 2 s.
+constexpr int HoldButtonX = 914;
+constexpr int HoldButtonY = 38;
+constexpr auto HoldTime = 3s;
+
+struct PanelItem {
+    const char* screenshotName;
+    int menuIndex;  // the panel's id less 1
+};
+const PanelItem OtherPanels[] = {
+    {"download_monitor", 1}, {"app_setting", 2}, {"network_setting", 3}, {"support_info", 4}, {"log", 5},
+};
+
+std::string RandomPassword() {
+    std::random_device device;
+    std::string text = "pw-";
+    for (int i = 0; i < 16; ++i) text += "0123456789abcdef"[device() % 16];
+    return text;
+}
+
+// The length ffprobe reads from a media file, in seconds; -1 when it reads none.
+double MediaSeconds(const fs::path& file) {
+    TemporaryDirectory scratch;
+    const std::string output = scratch.File("ffprobe.txt");
+    if (ChildProcess::Run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                           "default=noprint_wrappers=1:nokey=1", file.string()},
+                          output) != 0) {
+        return -1;
+    }
+    return std::strtod(ReadWholeFile(output).c_str(), nullptr);
+}
+
+long long MillisecondsSince(Clock::time_point start) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// The program from a temporary program folder on a virtual display, pointed
+// at a fake cloud service with an account of its own.
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramTest() : service_(ServiceOptions()), driver_(display_.Name()) {
+        PointProgramAtService(program_.Folder().string(),
+                              {service_.BaseUrl(), "alice", password_, (program_.Folder() / "downloads").string()});
+    }
+
+    ~ProgramTest() override {
+        if (program_.Running()) {
+            std::printf("The program still ran; its output:\n%s\n", ReadWholeFile(program_.OutputFile()).c_str());
+        }
+    }
+
+    FakeCloudService::Options ServiceOptions() const {
+        FakeCloudService::Options options;
+        options.password = password_;
+        options.data.shotCount = 30;
+        options.shotsPerPage = 20;
+        // Real small clips, made once with ffmpeg and kept for later runs.
+        options.mediaCache = CORVANE_MEDIA_CACHE;
+        return options;
+    }
+
+    // Grabs the window until three grabs in a row, a moment apart, agree
+    // (animations and late paints have ended); the last grab when that takes too long.
+    QImage SteadyImage(DisplayDriver::WindowId window) {
+        QImage last = driver_.Grab(window);
+        int equalInARow = 0;
+        WaitFor(
+            [&] {
+                QImage next = driver_.Grab(window);
+                equalInARow = next == last ? equalInARow + 1 : 0;
+                last = std::move(next);
+                return equalInARow >= 2;
+            },
+            30s, 300ms);
+        return last;
+    }
+
+    // Grabs until the window shows what is asked for, then until it is steady.
+    QImage ImageWhen(DisplayDriver::WindowId window, const std::function<bool(const QImage&)>& shows) {
+        WaitFor([&] { return shows(driver_.Grab(window)); }, 60s);
+        return SteadyImage(window);
+    }
+
+    // Starts the program and waits for its window and the status monitor's
+    // first page; the window, or 0 (with a failure) when either did not come.
+    DisplayDriver::WindowId StartAndWaitForList() {
+        const size_t logBefore = program_.Log().size();
+        program_.Start(display_.Name());
+        DisplayDriver::WindowId window = 0;
+        const bool shown =
+            WaitFor([&] { return (window = driver_.FindWindow(WindowTitle)) != 0 || !program_.Running(); }, 180s);
+        EXPECT_TRUE(shown && window != 0) << ReadWholeFile(program_.OutputFile());
+        const bool listed = WaitFor(
+            [&] { return program_.Log().find("Shot list update finished.", logBefore) != std::string::npos; }, 180s);
+        EXPECT_TRUE(listed) << program_.Log();
+        return shown && listed ? window : 0;
+    }
+
+    // The log's lines of the download manager's stops.
+    size_t DownloadManagerStops() const {
+        std::istringstream lines(program_.Log());
+        size_t count = 0;
+        for (std::string line; std::getline(lines, line);) {
+            count += line.find("ProxyDownloadManager.") != std::string::npos &&
+                     line.find("Stop service.") != std::string::npos;
+        }
+        return count;
+    }
+
+    // Closes the window as a window manager does; whether the program then
+    // ended with 0 and left a sound database.
+    void CloseAndCheck(DisplayDriver::WindowId window) {
+        driver_.RequestClose(window);
+        ASSERT_TRUE(WaitFor([&] { return !program_.Running(); }, 180s)) << "the program did not end";
+        EXPECT_EQ(0, program_.Wait()) << ReadWholeFile(program_.OutputFile());
+        EXPECT_EQ("ok", IntegrityOf(program_.Folder() / "ProxyDB.sqlite"));
+    }
+
+    void SaveScreenshot(const QImage& image, const std::string& name) {
+        fs::create_directories(CORVANE_SCREENSHOT_DIR);
+        const std::string path = std::string(CORVANE_SCREENSHOT_DIR) + "/program_" + name + ".png";
+        EXPECT_TRUE(image.save(QString::fromStdString(path))) << path;
+    }
+
+    const std::string password_ = RandomPassword();
+    FakeCloudService service_;
+    VirtualDisplay display_;
+    DisplayDriver driver_;
+    ProgramRun program_{CORVANE_PROGRAM_FOLDER};
+};
+
+TEST_F(ProgramTest, StartsListsTheShotsShowsEveryPanelAndClosesCleanly) {
+    const auto started = Clock::now();
+    program_.Start(display_.Name());
+    DisplayDriver::WindowId window = 0;
+    ASSERT_TRUE(WaitFor([&] { return (window = driver_.FindWindow(WindowTitle)) != 0 || !program_.Running(); },
+                        180s));
+    ASSERT_NE(0u, window) << "the program ended before its window showed:\n"
+                          << ReadWholeFile(program_.OutputFile());
+    const long long windowShown = MillisecondsSince(started);
+
+    // Logged in, and the status monitor's first page is filled from the service.
+    ASSERT_TRUE(WaitFor([&] { return program_.LogHolds("Shot list update finished."); }, 180s)) << program_.Log();
+    const long long listed = MillisecondsSince(started);
+    bool loggedIn = false;
+    bool feedRead = false;
+    for (const RecordedRequest& request : service_.Requests()) {
+        const bool signedRequest = !request.Header("Authorization").empty();
+        loggedIn = loggedIn || (request.path == "/rest/services" && signedRequest);
+        feedRead = feedRead || (loggedIn && request.path == "/rest/shots/atom" && signedRequest);
+    }
+    EXPECT_TRUE(loggedIn);
+    EXPECT_TRUE(feedRead);
+    std::printf("[measure] start to main window shown: %lld ms; to status monitor filled: %lld ms\n", windowShown,
+                listed);
+
+    QImage shown = SteadyImage(window);
+    SaveScreenshot(shown, "status_monitor");
+
+    // Each other panel through the menu button and the drawer menu's item.
+    for (const PanelItem& panel : OtherPanels) {
+        SCOPED_TRACE(panel.screenshotName);
+        driver_.Click(window, MenuButtonX, MenuButtonY);
+        ASSERT_TRUE(MenuIsOpen(ImageWhen(window, MenuIsOpen))) << "the menu did not open";
+        driver_.Click(window, MenuItemX, MenuItemY(panel.menuIndex));
+        const QImage next = ImageWhen(window, MenuIsGone);
+        EXPECT_NE(shown, next) << "the panel did not change";
+        SaveScreenshot(next, panel.screenshotName);
+        shown = next;
+    }
+
+    // Closed as a window manager closes it: the program saves and stops everything.
+    driver_.RequestClose(window);
+    const auto closeAsked = Clock::now();
+    ASSERT_TRUE(WaitFor([&] { return !program_.Running(); }, 180s)) << "the program did not end";
+    std::printf("[measure] close to exit: %lld ms\n", MillisecondsSince(closeAsked));
+    EXPECT_EQ(0, program_.Wait()) << ReadWholeFile(program_.OutputFile());
+
+    EXPECT_EQ("ok", IntegrityOf(program_.Folder() / "ProxyDB.sqlite"));
+    // The saved user file keeps the service and only an enciphered password.
+    const fs::path userFile = program_.Folder() / "Corvane.config.user.json";
+    const std::string saved = ReadWholeFile(userFile);
+    EXPECT_NE(std::string::npos, saved.find(service_.BaseUrl()));
+    EXPECT_EQ(std::string::npos, saved.find(password_));
+    EXPECT_EQ(password_, ReadProgramText(program_.Folder().string(), "Network.Veltro.Password"));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(userFile).permissions() & fs::perms::all);
+    // Nothing the program wrote shows the password.
+    EXPECT_FALSE(program_.LogHolds(password_));
+    EXPECT_EQ(std::string::npos, ReadWholeFile(program_.OutputFile()).find(password_));
+}
+
+// Killed at any moment, the program starts again on the same folder (its
+// single-instance lock does not outlive it), with a sound database, and ends
+// normally; while it runs, a second start from its folder shows nothing and
+// ends with -1.
+TEST_F(ProgramTest, AKilledProgramStartsAgainOnItsFolder) {
+    // The first page's answer is slow once, so that a kill finds the list loading.
+    FakeFault slowPage;
+    slowPage.delay = 3s;
+    slowPage.times = 1;
+    service_.SetFault({FakeRoute::ShotFeed, 1}, slowPage);
+
+    struct KillPoint {
+        const char* when;
+        const char* logLine;  // the kill follows this line's first appearance after the start
+    };
+    const KillPoint killPoints[] = {
+        {"while the status monitor's list loads", "Shot list update start."},
+        {"while idle", "Shot list update finished."},
+    };
+    for (const KillPoint& point : killPoints) {
+        SCOPED_TRACE(point.when);
+        const size_t logBefore = program_.Log().size();
+        program_.Start(display_.Name());
+        ASSERT_TRUE(WaitFor(
+            [&] { return program_.Log().find(point.logLine, logBefore) != std::string::npos || !program_.Running(); },
+            180s));
+        ASSERT_TRUE(program_.Running()) << ReadWholeFile(program_.OutputFile());
+        program_.Kill();
+        EXPECT_EQ("ok", IntegrityOf(program_.Folder() / "ProxyDB.sqlite"));
+    }
+
+    const size_t logBefore = program_.Log().size();
+    program_.Start(display_.Name());
+    DisplayDriver::WindowId window = 0;
+    ASSERT_TRUE(WaitFor([&] { return (window = driver_.FindWindow(WindowTitle)) != 0 || !program_.Running(); },
+                        180s));
+    ASSERT_NE(0u, window) << ReadWholeFile(program_.OutputFile());
+    ASSERT_TRUE(WaitFor(
+        [&] { return program_.Log().find("Shot list update finished.", logBefore) != std::string::npos; }, 180s));
+
+    ChildProcess second({(program_.Folder() / "Corvane").string()}, (program_.Folder() / "second.txt").string(),
+                        {"DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb"});
+    ASSERT_TRUE(WaitFor([&] { return !second.Running(); }, 120s));
+    EXPECT_EQ(255, second.Wait()) << ReadWholeFile(program_.Folder() / "second.txt");
+
+    driver_.RequestClose(window);
+    ASSERT_TRUE(WaitFor([&] { return !program_.Running(); }, 180s)) << "the program did not end";
+    EXPECT_EQ(0, program_.Wait()) << ReadWholeFile(program_.OutputFile());
+    EXPECT_EQ("ok", IntegrityOf(program_.Folder() / "ProxyDB.sqlite"));
+}
+
+
+// A shot picked on the status monitor and downloaded with its Download
+// button (the download started first with the header's hold button) arrives
+// whole, every clip byte for byte as the service holds it; with auto combine
+// and auto transcode to MP4 on, its clips are then joined and converted, and
+// ffprobe reads both results at the shot's length. Nothing half-written stays.
+TEST_F(ProgramTest, DownloadsAShotThroughTheWindowThenCombinesAndTranscodesIt) {
+    const std::string folder = program_.Folder().string();
+    SetProgramFlag(folder, Corvane::ConfigKey::ClipCombineIsAutoCombine, true);
+    SetProgramFlag(folder, Corvane::ConfigKey::TranscodeIsAutoTranscode, true);
+    SetProgramText(folder, Corvane::ConfigKey::TranscodeFormat, "MP4");
+    DisplayDriver::WindowId window = StartAndWaitForList();
+    ASSERT_NE(0u, window);
+
+    // The status monitor lists the newest upload first: the first row of
+    // chained clips among the rows shown without scrolling.
+    const FakeCloudData data = service_.Data();
+    int row = -1;
+    const FakeShot* shot = nullptr;
+    for (int index = 0; index < 10 && shot == nullptr; ++index) {
+        const FakeShot& candidate = data.shots[data.shots.size() - 1 - index];
+        if (candidate.clips.size() >= 2) {
+            row = index;
+            shot = &candidate;
+        }
+    }
+    ASSERT_NE(nullptr, shot);
+    const std::string shotName = service_.BaseUrl() + "/Shots/" + std::to_string(shot->number);
+    const fs::path database = program_.Folder() / "ProxyDB.sqlite";
+
+    // The download runs and has registered the service's shots and clips.
+    driver_.Click(window, HoldButtonX, HoldButtonY, HoldTime);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return QueryColumn(database,
+                               "SELECT COUNT(*) FROM Clip c JOIN Shot s ON c.ShotID = s.Id WHERE s.Name = ?1",
+                               shotName) == std::vector<std::string>{std::to_string(shot->clips.size())};
+        },
+        180s))
+        << program_.Log();
+
+    driver_.Click(window, StatusModeX, StatusModeY);
+    driver_.Click(window, RowX, RowY(row));
+    driver_.Click(window, DownloadButtonX, DownloadButtonY);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return QueryColumn(database,
+                               "SELECT d.TranscodeStatus FROM DownloadShot d JOIN Shot s ON d.ShotID = s.Id "
+                               "WHERE s.Name = ?1",
+                               shotName) == std::vector<std::string>{"3"} ||
+                   !program_.Running();
+        },
+        300s))
+        << program_.Log();
+    ASSERT_TRUE(program_.Running()) << ReadWholeFile(program_.OutputFile());
+
+    // Every clip byte for byte; the joined file beside the clips' tree and
+    // the MP4 in the transcode folder, each as long as the shot.
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(program_.Folder() / "downloads")) {
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    }
+    for (const FakeClip& clip : shot->clips) {
+        const std::string expected = ReadWholeFile(clip.MainMedia()->localPath);
+        ASSERT_FALSE(expected.empty());
+        const bool found = std::any_of(files.begin(), files.end(), [&](const fs::path& file) {
+            return fs::file_size(file) == expected.size() && ReadWholeFile(file) == expected;
+        });
+        EXPECT_TRUE(found) << clip.clipName << " is not there whole";
+    }
+    const double shotSeconds = static_cast<double>(shot->DurationFrames()) * 1001.0 / 30000.0;
+    int combined = 0;
+    int transcoded = 0;
+    for (const fs::path& file : files) {
+        const std::string path = file.string();
+        EXPECT_EQ(std::string::npos, path.find(".part")) << path;
+        EXPECT_EQ(std::string::npos, path.find(".tmp")) << path;
+        if (path.find("/original/") != std::string::npos) continue;
+        SCOPED_TRACE(path);
+        EXPECT_NEAR(shotSeconds, MediaSeconds(file), 0.25);
+        (path.find("/transcode/") != std::string::npos ? transcoded : combined) += 1;
+    }
+    EXPECT_EQ(1, combined);
+    EXPECT_EQ(1, transcoded);
+
+    // Stopped with the header's button before the window closes (a window
+    // refuses to close while the download runs).
+    const size_t stopsBefore = DownloadManagerStops();
+    driver_.Click(window, HoldButtonX, HoldButtonY, HoldTime);
+    ASSERT_TRUE(WaitFor([&] { return DownloadManagerStops() > stopsBefore || !program_.Running(); }, 120s));
+    CloseAndCheck(window);
+}
+
+}  // namespace
+}  // namespace corvane::test
