@@ -205,7 +205,8 @@ private:
     bool AnyStoredDownloadShot(Matches&& matches);
 
     IViewController* const view_;
-    // The listeners' view updates, which never wait for the GUI thread.
+    // The view updates of the threads other than the GUI thread (listeners, main
+    // loop, shot-list task), which never wait for it: it may be waiting for them.
     ViewPost viewUpdates_{view_};
     quenna::ComPtr<quenna::logging::ILogManager> logManager_;
     quenna::logging::LoggerHelper logger_;

@@ -87,9 +87,9 @@ void AppController::TakeNetworkSettings(MainLoopState& state) {
 
 void AppController::UpdateDownloadedShotListNow() {
     logger_.At(__FILE__, __LINE__).Info("Update downloaded shot list.");
-    view_->DisableDownloadedShotList();
+    viewUpdates_.Post([](IViewController& view) { view.DisableDownloadedShotList(); });
     if (FAILED(LoadDownloadedShotList())) logger_.At(__FILE__, __LINE__).Warning("Failed to update downloaded shot list.");
-    view_->SetDownloadedShotListUpdateEnable();
+    viewUpdates_.Post([](IViewController& view) { view.SetDownloadedShotListUpdateEnable(); });
     logger_.At(__FILE__, __LINE__).Info("Downloaded shot list update finished.");
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "app/core/AppController.h"
 #include "app/core/AppResultCodes.h"
@@ -97,10 +98,10 @@ bool AppController::IsQueued(int32_t shotNum, HRESULT& result) {
 
 void AppController::UpdateShotList(const ShotListRequest& request, util::StdCancellationToken& token) {
     logger_.At(__FILE__, __LINE__).Info("Shot list update start.");
-    view_->DisableShotList();
+    viewUpdates_.Post([](IViewController& view) { view.DisableShotList(); });
     isShotListUpdating_ = true;
     const bool result = LoadCloudShotList(request, token);
-    view_->SetShotListUpdateEnable(result ? 1 : 0);
+    viewUpdates_.Post([result](IViewController& view) { view.SetShotListUpdateEnable(result ? 1 : 0); });
     isShotListUpdating_ = false;
     logger_.At(__FILE__, __LINE__).Info("Shot list update finished.");
 }
@@ -118,12 +119,12 @@ bool AppController::LoadCloudShotList(const ShotListRequest& request, util::StdC
         logger_.At(__FILE__, __LINE__)
             .Warning("[0x%08X] Failed to get shot list from Veltro server.", static_cast<unsigned>(result));
         // The view hears it once per list; the retries go on quietly until the service answers.
-        if (!toldView) view_->SetPopupMessage(result);
+        if (!toldView) viewUpdates_.Post([result](IViewController& view) { view.SetPopupMessage(result); });
         toldView = true;
         if (PausesBeforeRetry(result)) PauseUnlessCancelled(token, RetryPause);
     }
 
-    view_->SetTotalShotCount(total);
+    viewUpdates_.Post([total](IViewController& view) { view.SetTotalShotCount(total); });
     const int32_t count = shots->GetCount();
     if (count == 0) return false;
     for (int32_t index = 0; index < count; ++index) {
@@ -143,7 +144,7 @@ bool AppController::LoadCloudShotList(const ShotListRequest& request, util::StdC
             if (PausesBeforeRetry(result)) PauseUnlessCancelled(token, RetryPause);
             continue;
         }
-        view_->AddShot(info);
+        viewUpdates_.Post([info](IViewController& view) { view.AddShot(info); });
         RequestThumbnailOf(*entry, info);
     }
     return false;
@@ -291,7 +292,7 @@ HRESULT AppController::LoadDownloadedShotList() {
         rows.push_back(DownloadedShotInfo(shot));
         return true;
     });
-    view_->UpdateDownloadedShotList(&rows);
+    viewUpdates_.Post([rows = std::move(rows)](IViewController& view) { view.UpdateDownloadedShotList(&rows); });
     return S_OK;
 }
 

@@ -124,7 +124,8 @@ HRESULT FindClipsOfShot(IProxyRepository* repository, const quenna::logging::Log
 struct FileCheck {
     IProxyRepository& repository;
     quenna::io::IFileOperation& files;
-    IViewController& view;
+    // The main loop's updates must not wait for the GUI thread, which may be waiting for the loop.
+    ViewPost& updates;
     const quenna::logging::LoggerHelper& logger;
     std::string downloads;
     std::string serviceUrl;
@@ -187,15 +188,20 @@ struct FileCheck {
 
         const int32_t shotNum = ShotNumberOfServiceShot(serviceUrl, shot.GetName());
         if (shotNum >= 0) {
-            ShotStatus shown = ShotStatus::None;
-            if (transcodedFileUnknown) {
-                view.SetShotStatus(shotNum, ShotStatus::Error);
-            } else if (view.GetShotStatus(shotNum, shown) && shown != ShotStatus::Requested &&
-                       shown != ShotStatus::Downloading && shown != ShotStatus::Suspended) {
-                view.SetShotStatus(shotNum, ShotStatus::Error);
-            }
+            // The row's state is read on the GUI thread, after the updates posted before.
+            updates.Post([shotNum, transcodedFileUnknown](IViewController& view) {
+                ShotStatus shown = ShotStatus::None;
+                if (transcodedFileUnknown) {
+                    view.SetShotStatus(shotNum, ShotStatus::Error);
+                } else if (view.GetShotStatus(shotNum, shown) && shown != ShotStatus::Requested &&
+                           shown != ShotStatus::Downloading && shown != ShotStatus::Suspended) {
+                    view.SetShotStatus(shotNum, ShotStatus::Error);
+                }
+            });
         }
-        view.SetDownloadedShotStatus(shot.GetShotID(), ShotStatus::Error, combined, transcoded);
+        updates.Post([shotID = shot.GetShotID(), combined, transcoded](IViewController& view) {
+            view.SetDownloadedShotStatus(shotID, ShotStatus::Error, combined, transcoded);
+        });
     }
 };
 
@@ -331,7 +337,7 @@ void AppController::RunDownloadedFileCheck() {
     }
     const FileCheck check{*repository_,
                           *fileOperation_,
-                          *view_,
+                          viewUpdates_,
                           logger_,
                           settings->downloadDirectoryPath,
                           networkSettings_.Get()->veltroURL,

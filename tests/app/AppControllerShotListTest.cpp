@@ -112,7 +112,7 @@ protected:
 
     // Waits until the status monitor's list has been enabled `times` times in all.
     bool ListsLoaded(size_t times) {
-        return Eventually([&] { return view_.CountOf("SetShotListUpdateEnable") >= times; });
+        return ServeEventsUntil([&] { return view_.CountOf("SetShotListUpdateEnable") >= times; });
     }
 
     size_t LinesHolding(const std::string& text) const {
@@ -167,7 +167,7 @@ TEST_F(ShotListTest, OnePageOfTheViewIsFilledFromFiveServicePages) {
         EXPECT_TRUE(row.thumbnailPath.empty());
     }
 
-    // The rows came from one task thread, never the test's; every row asked for its thumbnail.
+    // The rows reached the view on the GUI thread (the test's) only; every row asked for its thumbnail.
     const std::vector<std::string> calls = view_.Calls();
     const std::vector<std::thread::id> threads = view_.CallThreads();
     std::set<std::thread::id> rowThreads;
@@ -175,7 +175,7 @@ TEST_F(ShotListTest, OnePageOfTheViewIsFilledFromFiveServicePages) {
         if (calls[i] == "AddShot") rowThreads.insert(threads[i]);
     }
     EXPECT_EQ(1u, rowThreads.size());
-    EXPECT_EQ(0u, rowThreads.count(std::this_thread::get_id()));
+    EXPECT_EQ(1u, rowThreads.count(std::this_thread::get_id()));
     const auto thumbnails = thumbnailManager_->Requests();
     ASSERT_EQ(static_cast<size_t>(RowsPerPage), thumbnails.size());
     EXPECT_EQ(newest[0].number, thumbnails[0].shotNumber);
@@ -401,7 +401,7 @@ TEST_F(ShotListTest, AFailedLoginIsTriedAgainAfterItsPauseAndThenListsTheShots) 
         if (!c.password.empty()) {
             ASSERT_EQ(S_OK, controller.SetNetworkSettings(Account(cloud)));
         }
-        ASSERT_TRUE(Eventually([&] { return view.CountOf("SetShotListUpdateEnable") == 1; }));
+        ASSERT_TRUE(ServeEventsUntil([&] { return view.CountOf("SetShotListUpdateEnable") == 1; }));
         EXPECT_EQ(static_cast<size_t>(RowsPerPage), view.CountOf("AddShot"));
         EXPECT_TRUE(controller.Stop(UINT32_MAX));
         for (const std::string& line : log_->Lines()) {
@@ -417,6 +417,7 @@ TEST_F(ShotListTest, AServiceThatCannotBeReachedIsToldOnceAndStopEndsTheRetries)
     StartWithoutAccount();
     ASSERT_EQ(S_OK, controller_->SetNetworkSettings(Account(cloud_)));
     ASSERT_TRUE(Eventually([&] { return ShotFeedPages(cloud_).size() >= 3; }));
+    ASSERT_TRUE(ServeEventsUntil([&] { return !view_.PopupMessages().empty(); }));
     EXPECT_EQ(1u, view_.PopupMessages().size());
     EXPECT_TRUE(controller_->IsShotListUpdating());
 
@@ -425,7 +426,9 @@ TEST_F(ShotListTest, AServiceThatCannotBeReachedIsToldOnceAndStopEndsTheRetries)
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
     RecordProperty("stop_during_retries_ms", static_cast<int>(took.count()));
     EXPECT_FALSE(controller_->IsShotListUpdating());
+    ASSERT_TRUE(ServeEventsUntil([&] { return view_.WasCalled("SetShotListUpdateEnable"); }));
     EXPECT_EQ(1u, view_.CountOf("SetShotListUpdateEnable"));
+    EXPECT_EQ(1u, view_.PopupMessages().size());
     EXPECT_EQ(0u, view_.CountOf("AddShot"));
 }
 
@@ -491,7 +494,7 @@ TEST_F(ShotListTest, TheDownloadedShotListComesFromTheRepositoryWithoutALogin) {
     ASSERT_EQ(S_OK, controller_->SetNetworkSettings(withoutUser));
     ASSERT_EQ(S_OK, controller_->SetApplicationSettings(Downloads(downloads_)));
     ASSERT_EQ(S_OK, controller_->Start(Directories()));
-    ASSERT_TRUE(Eventually([&] { return view_.WasCalled("SetDownloadedShotListUpdateEnable"); }));
+    ASSERT_TRUE(ServeEventsUntil([&] { return view_.WasCalled("SetDownloadedShotListUpdateEnable"); }));
 
     const std::string thumbnails = Directories().thumbnailDirectory;
     std::map<int64_t, size_t> caseOfShot;
@@ -519,7 +522,7 @@ TEST_F(ShotListTest, TheDownloadedShotListComesFromTheRepositoryWithoutALogin) {
     WriteFile(thumbnails + "/G2001.png", "image");
 
     ASSERT_EQ(S_OK, controller_->RequestDownloadedShotListUpdate(FirstPage()));
-    ASSERT_TRUE(Eventually([&] { return view_.CountOf("SetDownloadedShotListUpdateEnable") == 2; }));
+    ASSERT_TRUE(ServeEventsUntil([&] { return view_.CountOf("SetDownloadedShotListUpdateEnable") == 2; }));
     const std::vector<ShotInfo> rows = view_.DownloadedShots();
     ASSERT_EQ(std::size(cases), rows.size());
     for (const ShotInfo& row : rows) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -19,6 +20,7 @@
 
 #include "app/core/AppResultCodes.h"
 #include "app/core/DirectoryProbe.h"
+#include "app/core/RecordLists.h"
 #include "tests/app/AppControllerFixture.h"
 
 namespace {
@@ -37,9 +39,9 @@ using Corvane::Model::Repository::IProxyMetadata;
 using Corvane::Model::Repository::IProxyShotData;
 using Corvane::Model::Repository::IRepositoryDataList;
 using Corvane::Model::Service::ServiceState;
-using corvane::test::Eventually;
 using corvane::test::ServeEventsUntil;
 using corvane::test::FakeCloudService;
+using corvane::test::Watchdog;
 using corvane::test::WriteFile;
 using quenna::ComPtr;
 using StoredStatus = Corvane::Model::Repository::ShotStatus;
@@ -328,7 +330,7 @@ TEST_F(ShotPathsTest, ClearDatabaseDeletesTheShotsOfItsDaysWithAllTheirRowsAndNo
     StoreDownloadRecord({second, "b"});
     StoreDownloadRecord({first, "a"});
     ASSERT_EQ(S_OK, controller_->Start(Directories()));
-    ASSERT_TRUE(Eventually([&] { return view_.CountOf("UpdateDownloadedShotList") == 1; }));
+    ASSERT_TRUE(ServeEventsUntil([&] { return view_.CountOf("UpdateDownloadedShotList") == 1; }));
 
     const DateTimeOffset day{2021, 5, 1};
     downloadManager_->state = ServiceState::Running;
@@ -343,7 +345,7 @@ TEST_F(ShotPathsTest, ClearDatabaseDeletesTheShotsOfItsDaysWithAllTheirRowsAndNo
     EXPECT_TRUE(HasDownloadRecord(second));
     EXPECT_TRUE(fs::exists(Downloaded("a/1.MOV")));
     // The download monitor is given the list again.
-    EXPECT_TRUE(Eventually([&] { return view_.CountOf("UpdateDownloadedShotList") == 2; }));
+    EXPECT_TRUE(ServeEventsUntil([&] { return view_.CountOf("UpdateDownloadedShotList") == 2; }));
 
     ASSERT_EQ(S_OK, controller_->ClearDatabase(nullptr, nullptr));
     EXPECT_EQ(false, HasShotRows(second));
@@ -366,7 +368,7 @@ TEST_F(ShotPathsTest, DeletingDownloadedShotsRemovesOnlyTheirDownloadRows) {
     StoreDownloadRecord({BeyondInt32, "c"});
     StoreDownloadRecord({BeyondInt32 & 0xFFFFFFFF, "d"});
     ASSERT_EQ(S_OK, controller_->Start(Directories()));
-    ASSERT_TRUE(Eventually([&] { return view_.CountOf("UpdateDownloadedShotList") == 1; }));
+    ASSERT_TRUE(ServeEventsUntil([&] { return view_.CountOf("UpdateDownloadedShotList") == 1; }));
 
     const auto rowOf = [](int64_t shotID) {
         ShotInfo row;
@@ -386,7 +388,7 @@ TEST_F(ShotPathsTest, DeletingDownloadedShotsRemovesOnlyTheirDownloadRows) {
     // The shot itself and its files stay: the status monitor still knows it.
     EXPECT_EQ(true, HasShotRows(one));
     EXPECT_TRUE(fs::exists(Downloaded("a/1.MOV")));
-    EXPECT_TRUE(Eventually([&] { return view_.CountOf("UpdateDownloadedShotList") == 2; }));
+    EXPECT_TRUE(ServeEventsUntil([&] { return view_.CountOf("UpdateDownloadedShotList") == 2; }));
     EXPECT_TRUE(StopsWithin100Ms());
 }
 
@@ -420,6 +422,7 @@ TEST_F(ShotPathsTest, SettingsReplacedWhileTheDownloadedShotListIsBuiltStayWhole
         for (int round = 0; round < 100; ++round) {
             ASSERT_EQ(S_OK, controller_->SetApplicationSettings(Downloads(longFolder + std::to_string(round % 2))));
         }
+        QCoreApplication::processEvents();  // the lists reach the view as its events
     }
     EXPECT_EQ(5u, view_.DownloadedShots().size());
     EXPECT_TRUE(StopsWithin100Ms());
@@ -442,7 +445,7 @@ TEST_F(ShotPathsTest, DownloadMonitorRowsNameNoPathOutsideTheDownloadFolder) {
     for (const auto& c : cases) StoreDownloadRecord(c.record);
     ASSERT_EQ(S_OK, controller_->SetApplicationSettings(Downloads(downloads_)));
     ASSERT_EQ(S_OK, controller_->Start(Directories()));
-    ASSERT_TRUE(Eventually([&] { return view_.CountOf("UpdateDownloadedShotList") == 1; }));
+    ASSERT_TRUE(ServeEventsUntil([&] { return view_.CountOf("UpdateDownloadedShotList") == 1; }));
     std::map<int64_t, ShotInfo> rows;
     for (const ShotInfo& row : view_.DownloadedShots()) rows[row.shotID] = row;
     for (const auto& c : cases) {
@@ -554,6 +557,60 @@ TEST_F(FileCheckTest, ShotsWhoseClipFilesAreGoneTurnErrorWithWhatIsLeftOfThem) {
         turnedError.insert(shotNum);
     }
     EXPECT_EQ((std::set<int>{2, 3, 4, 5, 6, 12, 999}), turnedError);
+}
+
+// The check runs on the main loop while the GUI thread stops the controller
+// without a time limit, as the program does when its window closes: the
+// check's updates must not wait for the GUI thread, and once its events are
+// served every one arrives, in the order of the check.
+TEST_F(FileCheckTest, StoppingWhileTheCheckReportsNeverWaitsForTheGuiThreadAndLosesNoUpdate) {
+    OpenDatabase();
+    // Enough shots that the check is still going when the first update arrives.
+    constexpr int32_t ShotCount = 100;
+    std::map<int64_t, int32_t> numberOfShot;
+    for (int32_t shotNum = 1; shotNum <= ShotCount; ++shotNum) {
+        const std::string folder = "s" + std::to_string(shotNum);
+        numberOfShot[StoreDownloadedShot(Name(shotNum), {Clip(folder + "/1.MOV", false)}, {0, folder})] = shotNum;
+    }
+    std::vector<int64_t> checkOrder;
+    ComPtr<IRepositoryDataList> stored;
+    ASSERT_EQ(S_OK, repository_->GetDownloadShotsAll(stored.Put()));
+    Corvane::ForEachRecord<IProxyDownloadShotData>(*stored, [&](IProxyDownloadShotData& shot) {
+        checkOrder.push_back(shot.GetShotID());
+        return true;
+    });
+    ASSERT_EQ(static_cast<size_t>(ShotCount), checkOrder.size());
+
+    UseSettings(Mp4Setting, cloud_.BaseUrl());
+    FileWebService();
+    ASSERT_EQ(S_OK, controller_->SetNetworkSettings(Account(cloud_)));
+    ASSERT_EQ(S_OK, controller_->Start(Directories()));
+    ASSERT_TRUE(ServeEventsUntil([&] { return !view_.DownloadedStatusChanges().empty(); }));
+    {
+        Watchdog watchdog("the stop while the file check reports", std::chrono::seconds(60));
+        EXPECT_TRUE(controller_->Stop(UINT32_MAX));
+    }
+
+    ASSERT_TRUE(ServeEventsUntil([&] { return view_.DownloadedStatusChanges().size() >= checkOrder.size(); }));
+    std::vector<int64_t> delivered;
+    for (const auto& change : view_.DownloadedStatusChanges()) {
+        EXPECT_EQ(ViewStatus::Error, change.status) << change.shotID;
+        delivered.push_back(change.shotID);
+    }
+    EXPECT_EQ(checkOrder, delivered);
+    // Each shot's row in the status monitor turns Error just before its downloaded row.
+    std::vector<std::string> expectedCalls;
+    std::vector<std::pair<int, ViewStatus>> expectedStatuses;
+    for (const int64_t shotID : checkOrder) {
+        expectedCalls.insert(expectedCalls.end(), {"SetShotStatus", "SetDownloadedShotStatus"});
+        expectedStatuses.emplace_back(numberOfShot.at(shotID), ViewStatus::Error);
+    }
+    std::vector<std::string> calls;
+    for (const std::string& call : view_.Calls()) {
+        if (call == "SetShotStatus" || call == "SetDownloadedShotStatus") calls.push_back(call);
+    }
+    EXPECT_EQ(expectedCalls, calls);
+    EXPECT_EQ(expectedStatuses, view_.StatusChanges());
 }
 
 // Run once for each of the two single-file formats.
