@@ -34,6 +34,7 @@
 #include "app/view/LocalPaths.h"
 #include "app/view/MessageBox.h"
 #include "app/view/PreviewPage.h"
+#include "app/view/SortOrders.h"
 #include "app/view/ViewController.h"
 #include "app/view/WidgetHelpers.h"
 
@@ -46,41 +47,6 @@ QString Text(const char* id) { return QCoreApplication::translate("DownloadMonit
 const QString kPanelStyleRules = QStringLiteral("*:disabled { color: #77FFFFFF; }\n");
 const QString kNoDate = QStringLiteral("----/--/--");
 const QString kDateFormat = QStringLiteral("yyyy/MM/dd");
-
-// The sort orders of the sort-order combo: its item data (code) and the
-// request's sort key and order (key 1 upload date, 2 start timecode, 3
-// duration, 4 user clip name; order 1 ascending, 2 descending).
-struct SortOrder {
-    int code;
-    const char* textId;
-    int32_t sortKey;
-    int32_t sortOrder;
-};
-
-const SortOrder kSortOrders[] = {
-    {1, "SortOrder.Upload.Descending", 1, 2},       {2, "SortOrder.Upload.Ascending", 1, 1},
-    {3, "SortOrder.StartTC.Descending", 2, 2},      {4, "SortOrder.StartTC.Ascending", 2, 1},
-    {5, "SortOrder.Duration.Descending", 3, 2},     {6, "SortOrder.Duration.Ascending", 3, 1},
-    {7, "SortOrder.UserClipName.Descending", 4, 2}, {8, "SortOrder.UserClipName.Ascending", 4, 1},
-};
-
-const SortOrder* SortOrderOfCode(int code) {
-    for (const SortOrder& order : kSortOrders) {
-        if (order.code == code) {
-            return &order;
-        }
-    }
-    return nullptr;
-}
-
-int CodeOf(int32_t sortKey, int32_t sortOrder) {
-    for (const SortOrder& order : kSortOrders) {
-        if (order.sortKey == sortKey && order.sortOrder == sortOrder) {
-            return order.code;
-        }
-    }
-    return 0;
-}
 
 const std::string& SortText(const ShotInfo& shot, int32_t sortKey) {
     switch (sortKey) {
@@ -461,7 +427,7 @@ void DownloadMonitorPanel::RequestToWidgets() {
     };
     selectText(userComboBox_, request_.user);
     selectText(mediaComboBox_, request_.media);
-    sortOrderComboBox_->setCurrentIndex(sortOrderComboBox_->findData(CodeOf(request_.sortKey, request_.sortOrder)));
+    sortOrderComboBox_->setCurrentIndex(sortOrderComboBox_->findData(SortOrderCodeOf(request_.sortKey, request_.sortOrder)));
 }
 
 void DownloadMonitorPanel::RequestShotListUpdate() {
@@ -549,7 +515,7 @@ void DownloadMonitorPanel::UpdateShotList(const std::vector<ShotInfo>& shotList)
 }
 
 void DownloadMonitorPanel::RefreshShotList() {
-    if (const auto less = SortOrderLess(CodeOf(request_.sortKey, request_.sortOrder))) {
+    if (const auto less = SortOrderLess(SortOrderCodeOf(request_.sortKey, request_.sortOrder))) {
         std::sort(shotList_.begin(), shotList_.end(), less);
     }
     RefillChoiceCombos();
@@ -648,7 +614,7 @@ void DownloadMonitorPanel::AddShot(const ShotInfo& shotInfo) {
     }
     model_->AppendRow(shotInfo);
     // A layout change: the selection stays on the shots the user chose.
-    if (const auto less = SortOrderLess(CodeOf(request_.sortKey, request_.sortOrder))) {
+    if (const auto less = SortOrderLess(SortOrderCodeOf(request_.sortKey, request_.sortOrder))) {
         model_->SortRows(less);
     }
     ShowShotCount();

@@ -33,6 +33,7 @@
 #include "app/view/MetaDataEditDialog.h"
 #include "app/view/PreviewPage.h"
 #include "app/view/ShotListModel.h"
+#include "app/view/SortOrders.h"
 #include "app/view/ViewController.h"
 #include "app/view/WidgetHelpers.h"
 
@@ -51,20 +52,6 @@ QString Text(const char* id) { return QCoreApplication::translate("StatusMonitor
 QString PlainToolTip(const QString& text) {
     return text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
 }
-
-struct SortOrder {
-    int code;
-    const char* textId;
-    int32_t sortKey;
-    int32_t sortOrder;
-};
-
-const SortOrder kSortOrders[] = {
-    {1, "SortOrder.Upload.Descending", 1, 2},       {2, "SortOrder.Upload.Ascending", 1, 1},
-    {3, "SortOrder.StartTC.Descending", 2, 2},      {4, "SortOrder.StartTC.Ascending", 2, 1},
-    {5, "SortOrder.Duration.Descending", 3, 2},     {6, "SortOrder.Duration.Ascending", 3, 1},
-    {7, "SortOrder.UserClipName.Descending", 4, 2}, {8, "SortOrder.UserClipName.Ascending", 4, 1},
-};
 
 struct StateItem {
     ShotStatus status;
@@ -120,22 +107,12 @@ std::string TemporaryFolder() {
 }  // namespace
 
 std::pair<int32_t, int32_t> StatusMonitorPanel::SortOfCode(int code) {
-    for (const SortOrder& order : kSortOrders) {
-        if (order.code == code) {
-            return {order.sortKey, order.sortOrder};
-        }
-    }
-    return {0, 0};
+    const SortOrder* order = SortOrderOfCode(code);
+    return order != nullptr ? std::pair<int32_t, int32_t>{order->sortKey, order->sortOrder}
+                            : std::pair<int32_t, int32_t>{0, 0};
 }
 
-int StatusMonitorPanel::CodeOfSort(int32_t sortKey, int32_t sortOrder) {
-    for (const SortOrder& order : kSortOrders) {
-        if (order.sortKey == sortKey && order.sortOrder == sortOrder) {
-            return order.code;
-        }
-    }
-    return 0;
-}
+int StatusMonitorPanel::CodeOfSort(int32_t sortKey, int32_t sortOrder) { return SortOrderCodeOf(sortKey, sortOrder); }
 
 StatusMonitorPanel::StatusMonitorPanel(ViewController* viewController, QWidget* parent)
     : PanelBase(PanelType::StatusMonitor, viewController, parent) {
