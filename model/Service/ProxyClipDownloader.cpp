@@ -11,6 +11,7 @@
 #include "model/ModelResultCodes.h"
 #include "model/Service/DownloadTree.h"
 #include "model/Service/EntryNames.h"
+#include "model/Service/LogArguments.h"
 #include "model/Service/ModelServiceContainer.h"
 #include "model/Service/PathText.h"
 #include "model/Service/ServiceEntryConversion.h"
@@ -38,8 +39,6 @@ constexpr int32_t TransferTimeoutMs = 10000;
 constexpr int32_t ReportAttempts = 3;
 constexpr HRESULT CORVANE_E_NETWORK_TIMEOUT = MakeResult(0xA0050022u);
 
-uint32_t Code(HRESULT result) { return static_cast<uint32_t>(result); }
-long long Id(int64_t id) { return static_cast<long long>(id); }
 
 // Chooses the name of a clip's files in its shot folder and writes it down
 // (the clip's AssetPath) before another task may choose the same one.

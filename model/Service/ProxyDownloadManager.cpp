@@ -10,6 +10,7 @@
 #include "model/Service/DateTimeText.h"
 #include "model/Service/DownloadTree.h"
 #include "model/Service/EntryNames.h"
+#include "model/Service/LogArguments.h"
 #include "model/Service/ModelServiceContainer.h"
 #include "model/Service/PathText.h"
 #include "model/Service/ProxyClipDownloader.h"
@@ -36,8 +37,6 @@ using Repository::ShotStatus;
 
 namespace {
 
-uint32_t Code(HRESULT result) { return static_cast<uint32_t>(result); }
-long long Id(int64_t id) { return static_cast<long long>(id); }
 const char* TrueFalse(bool value) { return value ? "true" : "false"; }
 
 const char* StatusName(DownloadStatus status) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/Service/EntryNames.h"
+#include "model/Service/LogArguments.h"
 #include "model/Service/PathText.h"
 #include "model/Service/ProxyDownloadManager.h"
 #include "model/Service/ServiceEntryRegistrar.h"
@@ -25,9 +26,6 @@ using Repository::ShotColumn;
 using Repository::ShotStatus;
 
 namespace {
-
-uint32_t Code(HRESULT result) { return static_cast<uint32_t>(result); }
-long long Id(int64_t id) { return static_cast<long long>(id); }
 
 // A day of the auto-download range; nothing for a date that leaves that end open.
 std::optional<SDK::CalendarDate> RangeDay(const DateTimeOffset& date) {

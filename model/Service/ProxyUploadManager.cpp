@@ -5,14 +5,9 @@
 #include <utility>
 
 #include "model/ModelResultCodes.h"
+#include "model/Service/LogArguments.h"
 
 namespace Corvane::Model::Service {
-
-namespace {
-
-long long Id(int64_t id) { return static_cast<long long>(id); }
-
-}  // namespace
 
 ProxyUploadStatus StatusOfEndedUpload(HRESULT workerResult) {
     return workerResult == S_OK ? ProxyUploadStatus::Uploaded : ProxyUploadStatus::Error;

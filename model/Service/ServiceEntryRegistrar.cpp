@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "model/Service/EntryNames.h"
+#include "model/Service/LogArguments.h"
 #include "model/Service/ServiceEntryConversion.h"
 #include "util/NumberText.h"
 
@@ -15,9 +16,6 @@ using Repository::IProxyShotData;
 using Repository::ShotColumn;
 
 namespace {
-
-uint32_t Code(HRESULT result) { return static_cast<uint32_t>(result); }
-long long Id(int64_t id) { return static_cast<long long>(id); }
 
 // The columns FillShotRecord writes: all but Id and the download state.
 const std::vector<int32_t>& DescriptionColumns() {
