@@ -1,5 +1,9 @@
 #include "framework/sys/QtProcessOperation.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include <QByteArray>
@@ -19,6 +23,22 @@ constexpr int StartTimeoutMs = 5000;
 // A child ended by a signal has no exit code; report it as a shell does
 // (128 + signal), so that it never reads as a clean exit.
 constexpr int32_t SignalExitBase = 128;
+
+// A child that ends with the thread that started it. A program killed from
+// outside must not leave an ffmpeg behind that goes on writing into files
+// the next run of the program cleans up or writes again.
+class ChildEndingWithItsParent final : public QProcess {
+protected:
+    void setupChildProcess() override {
+        // Runs in the child between fork and exec.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The parent may have gone before the line above.
+        if (getppid() != parent_) _exit(127);
+    }
+
+private:
+    const pid_t parent_ = getpid();
+};
 
 }  // namespace
 
@@ -49,7 +69,7 @@ HRESULT QtProcessOperation::DoStart(const char* program, const char* const* argu
 
     // A new QProcess for every child, owned by the thread that starts it.
     process_.reset();
-    auto process = std::make_unique<QProcess>();
+    std::unique_ptr<QProcess> process = std::make_unique<ChildEndingWithItsParent>();
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setReadChannel(QProcess::StandardOutput);
     // A child that reads its input must see its end at once, never wait for it.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -14,6 +16,7 @@
 #include "framework/object/ResultCodes.h"
 #include "framework/sys/IProcessOperation.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "tests/support/ThreadTestSupport.h"
 
 namespace {
 
@@ -53,6 +56,14 @@ std::string WriteScript(const corvane::test::TemporaryDirectory& directory, cons
 }
 
 bool ProcessAlive(int64_t pid) { return kill(static_cast<pid_t>(pid), 0) == 0; }
+
+// Running and not a zombie that nobody reaps (an orphan's new parent need not).
+bool ProcessRunning(int64_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t nameEnd = text.rfind(')');
+    return nameEnd != std::string::npos && nameEnd + 2 < text.size() && text[nameEnd + 2] != 'Z';
+}
 
 TEST(QtProcessOperation, ChecksItsArguments) {
     ComPtr<IProcessOperation> process = NewProcess();
@@ -308,6 +319,33 @@ TEST(QtProcessOperation, ReleasingTheObjectEndsItsChild) {
         ASSERT_TRUE(ProcessAlive(pid));
     }
     EXPECT_FALSE(ProcessAlive(pid));
+}
+
+// A program killed from outside takes its child with it; an ffmpeg left
+// behind would go on writing into files that the next run works on.
+TEST(QtProcessOperation, AChildEndsWhenTheProgramThatStartedItIsKilled) {
+    int channel[2];
+    ASSERT_EQ(0, pipe(channel));
+    const pid_t program = fork();
+    ASSERT_NE(-1, program);
+    if (program == 0) {
+        close(channel[0]);
+        ComPtr<IProcessOperation> process = NewProcess();
+        int64_t pid = 0;
+        if (Start(process.Get(), "sleep", {"600"}) != S_OK || process->GetProcessId(&pid) != S_OK) pid = 0;
+        if (write(channel[1], &pid, sizeof pid) != static_cast<ssize_t>(sizeof pid)) _exit(1);
+        for (;;) pause();
+    }
+    close(channel[1]);
+    int64_t child = 0;
+    const ssize_t got = read(channel[0], &child, sizeof child);
+    close(channel[0]);
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+    ASSERT_EQ(static_cast<ssize_t>(sizeof child), got);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(corvane::test::Eventually([&] { return !ProcessRunning(child); }));
+    kill(static_cast<pid_t>(child), SIGKILL);
 }
 
 }  // namespace
