@@ -82,8 +82,13 @@ HRESULT ProxyCombineManager::OnStart() {
                    workDirectory.c_str());
         return CORVANE_E_CANNOT_CREATE;
     }
+    interrupted_.clear();
     const HRESULT listed = ForEachDownloadShot([&](IProxyDownloadShotData& shot) {
         if (shot.GetStatus() == ShotStatus::None || shot.GetStatus() == ShotStatus::Combined) return;
+        if (shot.GetStatus() == ShotStatus::Requested || shot.GetStatus() == ShotStatus::Combining) {
+            RemoveLeftScratch(shot, CombineScratchRoot);
+            interrupted_.push_back(shot.GetShotID());
+        }
         shot.SetStatus(ShotStatus::None);
         const HRESULT written =
             ProxyRepository()->UpdateDownloadShotFields(shot.GetShotID(), &shot, DownloadShotColumn::Status);
@@ -102,6 +107,11 @@ HRESULT ProxyCombineManager::OnStart() {
 }
 
 void ProxyCombineManager::Run() {
+    for (const int64_t shotId : std::exchange(interrupted_, {})) {
+        Logger().At(__FILE__, __LINE__)
+            .Info("Interrupted shot combine requested again. : ShotID=%lld", static_cast<long long>(shotId));
+        RequestShotCombine(shotId, false, false);
+    }
     DeferredEvents events;
     {
         CombinerPool pool("ProxyShotCombiner", CurrentSettings().ParallelCombineShots, LogManager().Get(),

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "model/Service/DeferredEvents.h"
 #include "model/Service/IProxyCombineManager.h"
@@ -39,7 +40,10 @@ public:
     HRESULT RequestShotCombine(int64_t shotId, bool force, bool relayFlag) override;
 
 protected:
-    // Makes the work folder and resets the shots left combining or requested.
+    // Makes the work folder and resets the shots left combining or requested
+    // by a run of the program that ended without stopping the service (a
+    // kill, a power cut): what their combines left goes, and Run requests
+    // them again.
     HRESULT OnStart() override;
     void Run() override;
 
@@ -58,6 +62,8 @@ private:
     void SendStatus(int64_t shotId, CombineStatus status, bool relayFlag);
 
     RequestQueue<ShotCombineRequest> queue_;
+    // Written by OnStart, taken by Run.
+    std::vector<int64_t> interrupted_;
 };
 
 }  // namespace Corvane::Model::Service

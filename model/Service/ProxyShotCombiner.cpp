@@ -24,6 +24,8 @@ HRESULT ProxyShotCombiner::OnStart() {
     return ShotTaskBase::OnStart();
 }
 
+std::string CombineScratchRoot(const std::string& shotFolder) { return Join(shotFolder, "combine_temp"); }
+
 HRESULT ProxyShotCombiner::Work(const ShotClips& clips) {
     const ProxyCombineSettings settings = settings_();
     const std::shared_ptr<IFileOperation> files = GetModelService<IFileOperation>(LogManager().Get());
@@ -35,8 +37,6 @@ HRESULT ProxyShotCombiner::Work(const ShotClips& clips) {
     HRESULT result = WriteClipList(*files, settings.WorkDirectory, listPath, settings.DownloadDirectory, clips);
     if (result != S_OK) return result;
 
-    std::string fileName;
-    std::string outputPath;
     if (files->DirectoryExists(shotFolder.c_str()) != S_OK) {
         const HRESULT created = files->CreateDirectory(shotFolder.c_str());
         if (FAILED(created)) {
@@ -46,33 +46,33 @@ HRESULT ProxyShotCombiner::Work(const ShotClips& clips) {
             result = CORVANE_E_CANNOT_CREATE;
         }
     }
+    const std::string scratchRoot = CombineScratchRoot(shotFolder);
+    std::string scratchFolder;
+    if (result == S_OK) result = MakeScratchFolder(*files, scratchRoot, scratchFolder);
+    const std::string stem = FileStem(shot, settings.FileNameRule, settings.SpecifiedName);
+    const std::string extension = SafePathComponent(shot.GetFormat());
+    const std::string scratchPath = Join(scratchFolder, stem + "." + extension);
     if (result == S_OK) {
-        const std::string stem = FileStem(shot, settings.FileNameRule, settings.SpecifiedName);
-        const std::string extension = SafePathComponent(shot.GetFormat());
-        fileName = stem + "." + extension;
-        outputPath = Join(shotFolder, fileName);
-        for (int32_t n = 1; files->FileExists(outputPath.c_str()) == S_OK; ++n) {
-            fileName = stem + "(" + std::to_string(n) + ")." + extension;
-            outputPath = Join(shotFolder, fileName);
-        }
-        // The empty file holds the name while ffmpeg runs.
-        if (files->CreateFile(outputPath.c_str()) != S_OK) {
-            Logger().At(__FILE__, __LINE__).Error("Failed to create file. : ShotID=%lld, Path=%s", shotId, outputPath.c_str());
-            outputPath.clear();
-            result = CORVANE_E_CANNOT_CREATE;
-        }
+        result = RunFfmpeg(*files, settings.FfmpegPath, ConcatArguments(listPath, scratchPath), CombineOutputTable());
     }
-    if (result == S_OK) {
-        result = RunFfmpeg(*files, settings.FfmpegPath, ConcatArguments(listPath, outputPath), CombineOutputTable());
-    }
+    if (result == S_OK) result = PlaceCombinedFile(scratchPath, shotFolder, stem, extension);
 
     DeleteFileLogged(*files, listPath, "clip list file");
-    if (result == S_OK) {
-        combinedFileName_ = fileName;
-    } else {
-        DeleteFileLogged(*files, outputPath, "combined clip file");
-    }
+    if (!scratchFolder.empty()) RemoveScratchFolder(*files, scratchRoot, scratchFolder);
     return result;
+}
+
+HRESULT ProxyShotCombiner::PlaceCombinedFile(const std::string& scratchPath, const std::string& shotFolder,
+                                             const std::string& stem, const std::string& extension) {
+    // A taken name moves the file on to the first free number in parentheses.
+    for (int32_t n = 0;; ++n) {
+        const std::string fileName =
+            n == 0 ? stem + "." + extension : stem + "(" + std::to_string(n) + ")." + extension;
+        const HRESULT moved = MoveFinishedFile(scratchPath, Join(shotFolder, fileName));
+        if (moved == S_FALSE) continue;
+        if (moved == S_OK) combinedFileName_ = fileName;
+        return moved;
+    }
 }
 
 }  // namespace Corvane::Model::Service

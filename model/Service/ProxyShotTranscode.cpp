@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "model/ModelResultCodes.h"
 #include "model/Service/FfmpegCommands.h"
@@ -20,21 +21,8 @@ using quenna::io::IFileOperation;
 
 namespace {
 
-constexpr std::string_view SegmentExtension = ".m2ts";
-
 std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
-
-// Whether name is one of the segment names base + "_0000.m2ts", "_0001.m2ts", ...
-bool IsSegmentOf(std::string_view name, std::string_view baseName) {
-    if (name.size() <= baseName.size() + 1 + SegmentExtension.size() || name.substr(0, baseName.size()) != baseName ||
-        name[baseName.size()] != '_' || name.substr(name.size() - SegmentExtension.size()) != SegmentExtension) {
-        return false;
-    }
-    const std::string_view number =
-        name.substr(baseName.size() + 1, name.size() - baseName.size() - 1 - SegmentExtension.size());
-    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 }  // namespace
 
@@ -48,6 +36,8 @@ HRESULT ProxyShotTranscode::OnStart() {
     return ShotTaskBase::OnStart();
 }
 
+std::string TranscodeScratchRoot(const std::string& shotFolder) { return Join(shotFolder, "transcode/temp"); }
+
 HRESULT ProxyShotTranscode::Work(const ShotClips& clips) {
     if (!IsTranscodeFormat(runFormat_)) return E_INVALIDARG;
     const ProxyTranscodeSettings settings = settings_();
@@ -55,7 +45,7 @@ HRESULT ProxyShotTranscode::Work(const ShotClips& clips) {
     Repository::IProxyDownloadShotData& shot = *clips.shot;
     const std::string shotFolder = Join(settings.DownloadDirectory, shot.GetAssetPath());
     const std::string transcodeFolder = Join(shotFolder, "transcode");
-    const std::string tempFolder = Join(shotFolder, "transcode/temp");
+    const std::string tempFolder = TranscodeScratchRoot(shotFolder);
     int64_t clipBytes = 0;
     for (const auto& clip : clips.clips) clipBytes += std::max<int64_t>(clip->GetContentSize(), 0);
 
@@ -71,6 +61,8 @@ HRESULT ProxyShotTranscode::Work(const ShotClips& clips) {
     }
     if (result == S_OK) result = CheckFreeSpace(transcodeFolder, clipBytes);
     if (result == S_OK) result = EnsureTranscodeFolder(*files, transcodeFolder);
+    std::string scratchFolder;
+    if (result == S_OK) result = MakeScratchFolder(*files, tempFolder, scratchFolder);
 
     std::string base;
     if (result == S_OK) {
@@ -88,21 +80,48 @@ HRESULT ProxyShotTranscode::Work(const ShotClips& clips) {
             base += "_" + std::to_string(n);
         }
         transcodedFileName_ = FileNameOf(base + extension);
-        result = RunFfmpeg(*files, settings.FfmpegPath, TranscodeArguments(runFormat_, input, base),
+        const std::string scratchBase = Join(scratchFolder, FileNameOf(base));
+        result = RunFfmpeg(*files, settings.FfmpegPath, TranscodeArguments(runFormat_, input, scratchBase),
                            TranscodeOutputTable());
-        if (result == S_OK && runFormat_ == static_cast<int32_t>(TranscodeFormat::Hls)) result = CheckSegments(base);
+        if (result == S_OK && runFormat_ == static_cast<int32_t>(TranscodeFormat::Hls)) {
+            result = CheckSegments(scratchBase);
+        }
+        if (result == S_OK) result = PlaceOutput(*files, scratchBase, base);
     }
 
-    if (joinClips) {
-        const HRESULT deleted = files->DeleteDirectory(tempFolder.c_str());
-        if (FAILED(deleted)) {
-            Logger().At(__FILE__, __LINE__)
-                .Warning("Failed to delete clip temp combine file.(0x%08X) : ShotID=%lld, Path=%s",
-                         static_cast<uint32_t>(deleted), static_cast<long long>(shot.GetShotID()), input.c_str());
-        }
+    // The scratch folder, and with it the joined copy of the clips.
+    const HRESULT deleted = files->DeleteDirectory(tempFolder.c_str());
+    if (FAILED(deleted)) {
+        Logger().At(__FILE__, __LINE__)
+            .Warning("Failed to delete clip temp combine file.(0x%08X) : ShotID=%lld, Path=%s",
+                     static_cast<uint32_t>(deleted), static_cast<long long>(shot.GetShotID()), tempFolder.c_str());
     }
-    if (result != S_OK && !base.empty()) RemoveOutput(*files, base);
     return result;
+}
+
+HRESULT ProxyShotTranscode::PlaceOutput(IFileOperation& files, const std::string& scratchBase,
+                                        const std::string& base) {
+    // The scratch folder holds this run's output only. Whatever else than
+    // the playlist (or the file) goes first: a playlist in the transcode
+    // folder always has its segments there.
+    const std::string mainName = FileNameOf(scratchBase) + std::string(TranscodeExtension(runFormat_));
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(FolderOf(scratchBase), error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name != mainName) names.push_back(name);
+    }
+    names.push_back(mainName);
+    const std::string folder = FolderOf(base);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const HRESULT moved = MoveFinishedFile(Join(FolderOf(scratchBase), names[i]), Join(folder, names[i]));
+        if (moved == S_OK) continue;
+        // A name taken since the run began is not ours to replace; what was moved goes again.
+        for (size_t j = 0; j < i; ++j) DeleteFileLogged(files, Join(folder, names[j]), "transcoded clip file");
+        return FAILED(moved) ? moved : CORVANE_E_CANNOT_CREATE;
+    }
+    return S_OK;
 }
 
 HRESULT ProxyShotTranscode::JoinClips(IFileOperation& files, const ProxyTranscodeSettings& settings,
@@ -164,20 +183,6 @@ HRESULT ProxyShotTranscode::CheckSegments(const std::string& base) {
         }
     }
     return S_OK;
-}
-
-void ProxyShotTranscode::RemoveOutput(IFileOperation& files, const std::string& base) {
-    if (runFormat_ == static_cast<int32_t>(TranscodeFormat::Hls)) {
-        // Every segment of this output, also one still being written when
-        // ffmpeg was stopped, which the playlist does not name yet.
-        const std::string baseName = FileNameOf(base);
-        std::error_code error;
-        for (std::filesystem::directory_iterator entry(FolderOf(base), error), end; !error && entry != end;
-             entry.increment(error)) {
-            if (IsSegmentOf(entry->path().filename().string(), baseName)) files.DeleteFile(entry->path().c_str());
-        }
-    }
-    DeleteFileLogged(files, base + std::string(TranscodeExtension(runFormat_)), "transcoded clip file");
 }
 
 }  // namespace Corvane::Model::Service

@@ -12,11 +12,18 @@
 
 namespace Corvane::Model::Service {
 
+// The folder in a shot's folder where transcodes join clips and write until
+// their output is whole; what a run cut short by the end of the program left
+// there is removed before the shot is transcoded again.
+std::string TranscodeScratchRoot(const std::string& shotFolder);
+
 // Converts one downloaded shot into HLS (playlist and 10-second segments),
 // MP4 or MXF with ffmpeg, into the "transcode" folder of the shot's folder,
 // under a name no file there has yet. The input is the shot's combined file
 // when it exists; otherwise the clips are first joined as the combiner does
-// into "transcode/temp", which is removed afterwards. A worker of the
+// into "transcode/temp", which is removed afterwards. ffmpeg writes below
+// "transcode/temp" too; the output takes its name in "transcode" only once
+// it is whole. A worker of the
 // transcode manager, reused shot after shot: the manager sets the shot and
 // the format, starts it, and reads the outcome once it has ended.
 //
@@ -58,8 +65,11 @@ private:
     // CORVANE_E_TRANSCODE_DISK_FULL when the playlist base + ".m3u8" names an
     // empty segment; S_OK otherwise.
     HRESULT CheckSegments(const std::string& base);
-    // Removes the output base + extension and, for HLS, its segments.
-    void RemoveOutput(quenna::io::IFileOperation& files, const std::string& base);
+    // Moves the whole output scratchBase + extension (for HLS, with its
+    // segments) into the folder of base, under the same names;
+    // CORVANE_E_CANNOT_CREATE, with nothing moved left, when a name was taken
+    // meanwhile or a move failed.
+    HRESULT PlaceOutput(quenna::io::IFileOperation& files, const std::string& scratchBase, const std::string& base);
 
     const std::function<ProxyTranscodeSettings()> settings_;
     int32_t format_ = 0;

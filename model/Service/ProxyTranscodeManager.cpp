@@ -148,9 +148,17 @@ HRESULT ProxyTranscodeManager::OnStart() {
             return created;
         }
     }
+    const int32_t format = SettingsUnderLock().OutputFormat;
     const HRESULT listed = ForEachDownloadShot([&](IProxyDownloadShotData& shot) {
         const TranscodeStatus status = shot.GetTranscodeStatus();
         if (status == TranscodeStatus::None || status == TranscodeStatus::Transcoded) return;
+        RemoveLeftScratch(shot, TranscodeScratchRoot);
+        if (IsTranscodeFormat(format)) {
+            Logger().At(__FILE__, __LINE__)
+                .Info("Interrupted shot transcode requested again. : ShotID=%lld, Format=%d",
+                      static_cast<long long>(shot.GetShotID()), format);
+            parked_.Push({shot.GetShotID(), false, format});
+        }
         shot.SetTranscodeStatus(TranscodeStatus::None);
         const HRESULT written =
             ProxyRepository()->UpdateDownloadShotFields(shot.GetShotID(), &shot, DownloadShotColumn::TranscodeStatus);

@@ -53,7 +53,10 @@ public:
     HRESULT RequestShotTranscode(int64_t shotId, bool force, int32_t format) override;
 
 protected:
-    // Makes the work folder and resets the shots left requested or transcoding.
+    // Makes the work folder and resets the shots left requested or
+    // transcoding by a run of the program that ended without stopping the
+    // service (a kill, a power cut): what their transcodes left goes, and
+    // with a valid OutputFormat they are parked to be requested again in it.
     HRESULT OnStart() override;
     void Run() override;
 

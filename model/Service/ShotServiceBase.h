@@ -12,6 +12,7 @@
 #include "model/Service/IRepositorySetter.h"
 #include "model/Service/ModelServiceContainer.h"
 #include "model/Service/NetworkServiceBase.h"
+#include "model/Service/PathText.h"
 
 namespace Corvane::Model::Service {
 
@@ -89,6 +90,22 @@ protected:
 
     // Settings as they stand, for the hooks that run under the service mutex.
     const Settings& SettingsUnderLock() const { return settings_; }
+
+    // In OnStart: removes what a run on shot, cut short by the end of the
+    // program, left in scratchRoot(the shot's folder); a failure is logged.
+    void RemoveLeftScratch(Repository::IProxyDownloadShotData& shot,
+                           std::string (*scratchRoot)(const std::string& shotFolder)) {
+        const std::string folder = scratchRoot(Join(settings_.DownloadDirectory, shot.GetAssetPath()));
+        const std::shared_ptr<quenna::io::IFileOperation> files =
+            GetModelService<quenna::io::IFileOperation>(this->LogManager().Get());
+        const HRESULT deleted = files->DeleteDirectory(folder.c_str());
+        if (FAILED(deleted)) {
+            this->Logger()
+                .At(__FILE__, __LINE__)
+                .Warning("[0x%08X] Failed to remove an interrupted run's files. : ShotID=%lld, Path=%s",
+                         static_cast<uint32_t>(deleted), static_cast<long long>(shot.GetShotID()), folder.c_str());
+        }
+    }
 
     // visit(record) for every download record; the read's failure, else S_OK.
     template <class Visit>

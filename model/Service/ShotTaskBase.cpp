@@ -1,6 +1,8 @@
 #include "model/Service/ShotTaskBase.h"
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <utility>
 
 #include "framework/object/ResultCodes.h"
@@ -12,6 +14,7 @@
 #include "model/Service/FfmpegRun.h"
 #include "model/Service/PathComponent.h"
 #include "model/Service/PathText.h"
+#include "platform/FileMove.h"
 #include "util/AsciiText.h"
 
 namespace Corvane::Model::Service {
@@ -252,6 +255,40 @@ void ShotTaskBase::DeleteFileLogged(IFileOperation& files, const std::string& pa
             .Warning("Failed to delete %s.(0x%08X) : ShotID=%lld, Path=%s", what, static_cast<uint32_t>(deleted),
                      static_cast<long long>(shotId_), path.c_str());
     }
+}
+
+HRESULT ShotTaskBase::MakeScratchFolder(IFileOperation& files, const std::string& scratchRoot, std::string& folder) {
+    folder = Join(scratchRoot, SafePathComponent(Name()));
+    if (files.DirectoryExists(folder.c_str()) == S_OK || SUCCEEDED(files.CreateDirectory(folder.c_str()))) return S_OK;
+    Logger().At(__FILE__, __LINE__)
+        .Error("Failed to create %s directory. : ShotID=%lld, Path=%s", verb_, static_cast<long long>(shotId_),
+               folder.c_str());
+    return CORVANE_E_CANNOT_CREATE;
+}
+
+void ShotTaskBase::RemoveScratchFolder(IFileOperation& files, const std::string& scratchRoot,
+                                       const std::string& folder) {
+    const HRESULT deleted = files.DeleteDirectory(folder.c_str());
+    if (FAILED(deleted)) {
+        Logger().At(__FILE__, __LINE__)
+            .Warning("Failed to delete %s temp directory.(0x%08X) : ShotID=%lld, Path=%s", verb_,
+                     static_cast<uint32_t>(deleted), static_cast<long long>(shotId_), folder.c_str());
+    }
+    // Only an empty folder goes: another task may be writing there.
+    std::error_code ignored;
+    std::filesystem::remove(scratchRoot, ignored);
+}
+
+HRESULT ShotTaskBase::MoveFinishedFile(const std::string& from, const std::string& to) {
+    switch (platform::MoveFileWithoutReplacing(from, to)) {
+        case platform::MoveOutcome::Moved: return S_OK;
+        case platform::MoveOutcome::Taken: return S_FALSE;
+        case platform::MoveOutcome::Failed: break;
+    }
+    Logger().At(__FILE__, __LINE__)
+        .Error("Failed to move %s file. : ShotID=%lld, From=%s, To=%s", verb_, static_cast<long long>(shotId_),
+               from.c_str(), to.c_str());
+    return CORVANE_E_CANNOT_CREATE;
 }
 
 }  // namespace Corvane::Model::Service

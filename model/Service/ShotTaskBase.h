@@ -99,6 +99,19 @@ protected:
     // with the text what ("Failed to delete <what>.").
     void DeleteFileLogged(quenna::io::IFileOperation& files, const std::string& path, const char* what);
 
+    // ffmpeg writes into a folder of the task's own below scratchRoot, and a
+    // finished file then takes its final name: a run cut short (a kill, a
+    // power cut) leaves nothing under a final name, and two runs on one shot
+    // never write one file. MakeScratchFolder makes it with its parents: S_OK,
+    // or CORVANE_E_CANNOT_CREATE (logged).
+    HRESULT MakeScratchFolder(quenna::io::IFileOperation& files, const std::string& scratchRoot, std::string& folder);
+    // Removes the task's folder, and scratchRoot when nothing else is left in it.
+    void RemoveScratchFolder(quenna::io::IFileOperation& files, const std::string& scratchRoot,
+                             const std::string& folder);
+    // Gives the finished file at from the name to, never replacing a file:
+    // S_OK; S_FALSE when the name is taken; CORVANE_E_CANNOT_CREATE (logged).
+    HRESULT MoveFinishedFile(const std::string& from, const std::string& to);
+
 private:
     const char* const verb_;
     const quenna::ComPtr<Repository::IProxyRepository> repository_;

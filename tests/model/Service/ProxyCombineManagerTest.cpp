@@ -91,7 +91,10 @@ TEST_F(CombineTest, JoinsTheClipsInChainOrderAndReportsEachStateInOrder) {
                   "/C.MP4'\n",
               ReadFile(folder + "/Clip 007.MP4"));
     ASSERT_EQ(1u, fake.Calls().size());
-    EXPECT_EQ(ConcatArguments(work + "/A.txt", folder + "/Clip 007.MP4"), fake.Calls()[0]);
+    // ffmpeg writes below the scratch folder; the file moves into place once whole.
+    EXPECT_EQ(ConcatArguments(work + "/A.txt", folder + "/combine_temp/ProxyShotCombiner(1)/Clip 007.MP4"),
+              fake.Calls()[0]);
+    EXPECT_EQ((Lines{"A.MP4", "B.MP4", "C.MP4", "Clip 007.MP4"}), FolderNames(folder)) << "no scratch folder";
     EXPECT_EQ(Lines{}, FolderNames(work)) << "the clip list is removed";
 
     EXPECT_EQ(S_OK, manager_->Stop(-1));
@@ -173,6 +176,24 @@ TEST_F(CombineTest, NamesTheFileByItsRuleAndNumbersANameThatIsTaken) {
     ASSERT_EQ(S_OK, manager_->RequestShotCombine(shot, true, false));
     EXPECT_EQ("5 '12(2).MP4'", AwaitOutcome(shot));
     EXPECT_EQ("earlier", ReadFile(ShotFolder(12) + "/12.MP4"));
+}
+
+// A kill while ffmpeg runs must leave no file that looks finished; a file
+// that took the name meanwhile is someone else's and stays.
+TEST_F(CombineTest, WhileFfmpegRunsNothingStandsUnderTheFinalNameAndANameTakenMeanwhileStays) {
+    const int64_t shot = AddShot(13, {{"A", ""}}, "A");
+    const std::string gate = root.File("gate");
+    fake.Set({"", 0, "0", true, 188, gate});
+    Start(Settings());
+    ASSERT_EQ(S_OK, manager_->RequestShotCombine(shot, false, false));
+    ASSERT_TRUE(Eventually([&] { return !fake.Calls().empty(); }));
+    EXPECT_EQ((Lines{"A.MP4", "combine_temp"}), FolderNames(ShotFolder(13)));
+
+    corvane::test::WriteFile(ShotFolder(13) + "/13.MP4", "earlier");
+    corvane::test::WriteFile(gate, "");
+    EXPECT_EQ("5 '13(1).MP4'", AwaitOutcome(shot));
+    EXPECT_EQ("earlier", ReadFile(ShotFolder(13) + "/13.MP4"));
+    EXPECT_EQ((Lines{"13(1).MP4", "13.MP4", "A.MP4"}), FolderNames(ShotFolder(13)));
 }
 
 TEST_F(CombineTest, AFailedRunEndsWithItsCodeResetsTheShotAndLeavesNothingBehind) {
@@ -270,26 +291,46 @@ TEST_F(CombineTest, RequestsMarkOnlyUncombinedShotsUnlessForcedAndSkipSuspendedO
     EXPECT_EQ(ShotStatus::Combined, store.DownloadShot(suspended)->GetStatus());
 }
 
-TEST_F(CombineTest, AStartResetsShotsLeftRequestedOrCombining) {
-    const ShotStatus before[] = {ShotStatus::Requested, ShotStatus::Combining, ShotStatus::Combined,
-                                 ShotStatus::Downloaded};
-    const ShotStatus after[] = {ShotStatus::None, ShotStatus::None, ShotStatus::Combined, ShotStatus::None};
+// A run of the program killed while it combined left the shot requested or
+// combining and a partial file in the scratch folder: the next start removes
+// the file and combines the shot again, as if nothing had happened.
+TEST_F(CombineTest, AStartCombinesAgainWhatAKilledRunLeftRequestedOrCombining) {
+    struct StartCase {
+        ShotStatus before;
+        ShotStatus after;
+        const char* fileName;
+    };
+    const StartCase cases[] = {
+        {ShotStatus::Requested, ShotStatus::Combined, "1.MP4"},
+        {ShotStatus::Combining, ShotStatus::Combined, "2.MP4"},
+        {ShotStatus::Combined, ShotStatus::Combined, "kept.MP4"},
+        {ShotStatus::Downloaded, ShotStatus::None, "kept.MP4"},
+    };
     std::vector<int64_t> shots;
     for (int32_t i = 0; i < 4; ++i) {
         shots.push_back(AddShot(i + 1, {{"A", ""}}, "A"));
         store.UpdateDownloadShot(
             shots.back(),
             [&](IProxyDownloadShotData& record) {
-                record.SetStatus(before[i]);
+                record.SetStatus(cases[i].before);
                 record.SetFileName("kept.MP4");
             },
             {DownloadShotColumn::Status, DownloadShotColumn::FileName});
+        corvane::test::WriteFile(ShotFolder(i + 1) + "/combine_temp/ProxyShotCombiner(1)/" + std::to_string(i + 1) +
+                                     ".MP4",
+                                 "cut short");
     }
     Start(Settings());
     for (int32_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(after[i], store.DownloadShot(shots[i])->GetStatus()) << i;
-        EXPECT_STREQ("kept.MP4", store.DownloadShot(shots[i])->GetFileName()) << i;
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Eventually([&] { return store.DownloadShot(shots[i])->GetStatus() == cases[i].after; }));
+        EXPECT_STREQ(cases[i].fileName, store.DownloadShot(shots[i])->GetFileName());
+        if (cases[i].after == ShotStatus::Combined && std::string(cases[i].fileName) != "kept.MP4") {
+            EXPECT_EQ((Lines{cases[i].fileName, "A.MP4"}), FolderNames(ShotFolder(i + 1)));
+            EXPECT_EQ("file 'file:" + ShotFolder(i + 1) + "/A.MP4'\n", ReadFile(ShotFolder(i + 1) + "/" + cases[i].fileName));
+        }
     }
+    EXPECT_EQ(2u, fake.Calls().size()) << "only the interrupted shots";
 }
 
 TEST_F(CombineTest, AFailedCombiningWriteStillHasItsCombineFinished) {

@@ -34,6 +34,9 @@ using Lines = std::vector<std::string>;
 
 std::string Code(HRESULT result) { return quenna::FormatText("0x%08X", static_cast<uint32_t>(result)); }
 
+// The one transcoder's own scratch folder.
+const std::string Transcoder = "ProxyShotTranscode(1)";
+
 class TranscodeTest : public ::testing::Test, protected corvane::test::ShotWorkplace {
 protected:
     TranscodeTest() {
@@ -110,8 +113,10 @@ TEST_F(TranscodeTest, ConvertsTheCombinedFileWithoutJoiningTheClipsAgain) {
     const std::string id = std::to_string(shot);
     EXPECT_EQ((Lines{"status " + id + " 1", "status " + id + " 2", "status " + id + " 3", "reserved " + id + " 0"}),
               events_.List());
+    // ffmpeg writes below the scratch folder; the file moves into place once whole.
     const std::string folder = ShotFolder(1) + "/transcode";
-    EXPECT_EQ(std::vector<Lines>{TranscodeArguments(2, ShotFolder(1) + "/S.MP4", folder + "/X")}, fake.Calls());
+    EXPECT_EQ(std::vector<Lines>{TranscodeArguments(2, ShotFolder(1) + "/S.MP4", folder + "/temp/" + Transcoder + "/X")},
+              fake.Calls());
     EXPECT_EQ(Lines{"X.mp4"}, FolderNames(folder));
 }
 
@@ -124,7 +129,7 @@ TEST_F(TranscodeTest, JoinsTheClipsFirstWhenTheCombinedFileIsGoneAndRemovesTheJo
 
     const std::string folder = ShotFolder(2) + "/transcode";
     EXPECT_EQ((std::vector<Lines>{ConcatArguments(work + "/A.txt", folder + "/temp/X.MP4"),
-                                  TranscodeArguments(1, folder + "/temp/X.MP4", folder + "/X")}),
+                                  TranscodeArguments(1, folder + "/temp/X.MP4", folder + "/temp/" + Transcoder + "/X")}),
               fake.Calls());
     EXPECT_EQ((Lines{"X.m3u8", "X_0000.m2ts"}), FolderNames(folder)) << "no temporary folder";
     EXPECT_EQ(Lines{}, FolderNames(work)) << "no clip list";
@@ -281,6 +286,7 @@ TEST_F(TranscodeTest, ARequestDroppedAtItsTurnLeavesTheShotFreeForTheNextRequest
     EXPECT_EQ("3 'X.mp4' 2", Transcode(shot, 2));
 }
 
+// Without a format to use again, an interrupted transcode is only undone.
 TEST_F(TranscodeTest, AStartResetsShotsLeftRequestedOrTranscodingAndKeepsTheirFiles) {
     const TranscodeStatus before[] = {TranscodeStatus::Requested, TranscodeStatus::Transcoding,
                                       TranscodeStatus::Transcoded};
@@ -304,6 +310,33 @@ TEST_F(TranscodeTest, AStartResetsShotsLeftRequestedOrTranscodingAndKeepsTheirFi
         EXPECT_EQ(after[i], record->GetTranscodeStatus()) << i;
         EXPECT_STREQ("X.mp4", record->GetTranscodeFileName()) << i;
         EXPECT_EQ(2, record->GetTranscodeType()) << i;
+    }
+}
+
+// A run of the program killed while it transcoded left the shot requested
+// or transcoding and a partial file in the scratch folder: the next start
+// removes the file and, given the format to use, transcodes the shot again.
+TEST_F(TranscodeTest, AStartTranscodesAgainWhatAKilledRunLeftInTheFormatOfTheSettings) {
+    const TranscodeStatus interrupted[] = {TranscodeStatus::Requested, TranscodeStatus::Transcoding};
+    std::vector<int64_t> shots;
+    for (int32_t i = 0; i < 2; ++i) {
+        shots.push_back(AddShot(i + 30));
+        AddCombinedFile(i + 30, shots.back());
+        store.UpdateDownloadShot(
+            shots.back(), [&](IProxyDownloadShotData& record) { record.SetTranscodeStatus(interrupted[i]); },
+            {DownloadShotColumn::TranscodeStatus});
+        corvane::test::WriteFile(ShotFolder(i + 30) + "/transcode/temp/" + Transcoder + "/X.mp4", "cut short");
+    }
+    ProxyTranscodeSettings settings = Settings();
+    settings.OutputFormat = 2;
+    Start(settings);
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Eventually(
+            [&] { return store.DownloadShot(shots[i])->GetTranscodeStatus() == TranscodeStatus::Transcoded; }));
+        EXPECT_EQ("3 'X.mp4' 2", AwaitOutcome(shots[i]));
+        EXPECT_EQ(Lines{"X.mp4"}, FolderNames(ShotFolder(i + 30) + "/transcode"));
+        EXPECT_EQ("fake media\n", corvane::test::ReadFile(ShotFolder(i + 30) + "/transcode/X.mp4"));
     }
 }
 
