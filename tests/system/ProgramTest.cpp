@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <cstdlib>
 #include <algorithm>
@@ -443,10 +444,34 @@ protected:
         CloseAndCheck(window);
     }
 
-    void KillThenFinish(const std::function<bool()>& killNow);
+    // Puts an ffmpeg of its own below the program folder, where the program
+    // looks first: it passes every call to the real one, but holds a call
+    // whose output path (its last argument) contains outputPart, once
+    // Held() holds, until ReleaseFfmpeg. A moment in a run that is over too
+    // soon to be caught from outside is then one the test picks.
+    void HoldFfmpeg(const std::string& outputPart) {
+        const fs::path folder = program_.Folder() / "ffmpeg";
+        fs::create_directories(folder);
+        const fs::path script = folder / "ffmpeg";
+        std::ofstream(script) << "#!/bin/sh\n"
+                              << "for argument; do output=$argument; done\n"
+                              << "case \"$output\" in *'" << outputPart << "'*)\n"
+                              << "  : > '" << heldMark_.string() << "'\n"
+                              << "  while [ ! -e '" << ffmpegGate_.string() << "' ]; do sleep 0.1; done ;;\n"
+                              << "esac\n"
+                              << "exec ffmpeg \"$@\"\n";
+        fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    }
+    bool Held() const { return fs::exists(heldMark_); }
+    void ReleaseFfmpeg() const { std::ofstream(ffmpegGate_.string()).put('\n'); }
+
+    void KillThenFinish(const std::function<bool()>& killNow, const std::function<void()>& afterKill = {});
 
     const FakeCloudData data_ = service_.Data();
     const fs::path database_ = program_.Folder() / "ProxyDB.sqlite";
+    const TemporaryDirectory marks_;
+    const fs::path heldMark_ = marks_.File("held");
+    const fs::path ffmpegGate_ = marks_.File("gate");
     int row_ = -1;
     const FakeShot* shot_ = nullptr;
     std::string shotName_;
@@ -467,7 +492,7 @@ TEST_F(ProgramDownloadTest, DownloadsAShotThroughTheWindowThenCombinesAndTransco
 // started again on the same folders finishes the shot as an uninterrupted
 // run does: the same files and rows, nothing half-written left, a sound
 // database, and its single-instance lock gone with the killed process.
-void ProgramDownloadTest::KillThenFinish(const std::function<bool()>& killNow) {
+void ProgramDownloadTest::KillThenFinish(const std::function<bool()>& killNow, const std::function<void()>& afterKill) {
     DisplayDriver::WindowId window = StartAndWaitForList();
     ASSERT_NE(0u, window);
     ASSERT_NO_FATAL_FAILURE(StartDownload(window, 0));
@@ -476,6 +501,7 @@ void ProgramDownloadTest::KillThenFinish(const std::function<bool()>& killNow) {
     ASSERT_TRUE(program_.Running()) << ReadWholeFile(program_.OutputFile());
     program_.Kill();
     EXPECT_EQ("ok", IntegrityOf(database_));
+    if (afterKill) afterKill();
 
     const size_t logBefore = program_.Log().size();
     window = StartAndWaitForList();
@@ -509,11 +535,19 @@ TEST_F(ProgramDownloadTest, KilledWhileAClipIsHalfThereItEndsAsAnUninterruptedRu
     });
 }
 
-// Disabled until a restart takes up a transcode that a kill cut short: the
-// shot's transcode state goes back to none and nothing asks for it again.
-TEST_F(ProgramDownloadTest, DISABLED_KilledWhileTheShotIsTranscodedItEndsAsAnUninterruptedRun) {
+// Killed while ffmpeg joins the clips (the combine is held there) and while
+// it converts the joined file.
+TEST_F(ProgramDownloadTest, KilledWhileTheShotIsCombinedItEndsAsAnUninterruptedRun) {
     ASSERT_NE(nullptr, shot_);
-    KillThenFinish([&] { return TranscodeStatus() == std::vector<std::string>{"2"}; });
+    HoldFfmpeg("/combine_temp/");
+    KillThenFinish([&] { return Held(); }, [&] { ReleaseFfmpeg(); });
+}
+
+TEST_F(ProgramDownloadTest, KilledWhileTheShotIsTranscodedItEndsAsAnUninterruptedRun) {
+    ASSERT_NE(nullptr, shot_);
+    HoldFfmpeg("/transcode/temp/");
+    KillThenFinish(
+        [&] { return Held() && TranscodeStatus() == std::vector<std::string>{"2"}; }, [&] { ReleaseFfmpeg(); });
 }
 
 }  // namespace
