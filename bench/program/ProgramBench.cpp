@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,7 @@ constexpr int ShotsPerServicePage = 20;
 constexpr int PagesPerMonitorPage = 5;
 constexpr uint64_t BigClipSize = uint64_t{256} << 20;
 constexpr int BigClips = 3;
+constexpr auto SampleStep = 20ms;
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
@@ -198,8 +200,48 @@ size_t LogLines(ProgramRun& program, size_t from, const char* first, const char*
     return count;
 }
 
+// The requests by method and path, numbers replaced by "N", most first.
+void PrintRequestBreakdown(const char* label, const std::vector<RecordedRequest>& requests, size_t from) {
+    std::map<std::string, size_t> counts;
+    for (size_t index = from; index < requests.size(); ++index) {
+        std::string path = requests[index].method + " ";
+        for (const char c : requests[index].path) {
+            const bool digit = c >= '0' && c <= '9';
+            if (!digit || path.back() != 'N') path += digit ? 'N' : c;
+        }
+        ++counts[path];
+    }
+    std::vector<std::pair<std::string, size_t>> rows(counts.begin(), counts.end());
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::printf("%s: requests by path:", label);
+    for (const auto& [path, count] : rows) std::printf(" %s %zu;", path.c_str(), count);
+    std::printf("\n");
+}
+
+// Waits until the service has heard nothing for a while: the start-up work
+// (thumbnails of the listed shots, a running shot-list pass) is done.
+void WaitForQuiet(const char* label, FakeCloudService& service) {
+    constexpr auto Quiet = 5s;
+    const auto start = Clock::now();
+    size_t count = service.Requests().size();
+    auto lastChange = Clock::now();
+    WaitFor(
+        [&] {
+            const size_t now = service.Requests().size();
+            if (now != count) {
+                count = now;
+                lastChange = Clock::now();
+            }
+            return Clock::now() - lastChange >= Quiet;
+        },
+        180s, 250ms);
+    std::printf("%s: the service quiet for %lld s after %.1f s\n", label, static_cast<long long>(Quiet.count()),
+                Seconds(Clock::now() - start));
+}
+
 // Idle for the given time: the program's CPU share, per thread, and the requests at the service.
 void MeasureIdle(const char* label, ProgramRun& program, FakeCloudService& service, std::chrono::seconds idle) {
+    WaitForQuiet(label, service);
     const std::string loadBefore = Load();
     const size_t requestsBefore = service.Requests().size();
     const double cpuBefore = CpuSeconds(program.Pid());
@@ -216,6 +258,7 @@ void MeasureIdle(const char* label, ProgramRun& program, FakeCloudService& servi
         label, elapsed, cpu, 100.0 * cpu / elapsed, requests, 60.0 * static_cast<double>(requests) / elapsed,
         loadBefore.c_str(), Load().c_str());
     PrintThreadBreakdown(label, threadsBefore, threadsAfter, elapsed);
+    PrintRequestBreakdown(label, service.Requests(), requestsBefore);
 }
 
 // The run's error lines, for the reader of the figures.
@@ -307,16 +350,11 @@ size_t DownloadedClips(ProgramRun& program) {
     return count.empty() ? 0 : std::strtoull(count.front().c_str(), nullptr, 10);
 }
 
-// Waits until every clip of the service is downloaded; `during` runs at every look.
-bool WaitForDownloaded(const char* label, ProgramRun& program, size_t clips, std::chrono::milliseconds step,
-                       const std::function<void()>& during = {}) {
+// Waits until every clip of the service is downloaded.
+bool WaitForDownloaded(const char* label, ProgramRun& program, size_t clips, std::chrono::milliseconds step) {
     const auto start = Clock::now();
-    const bool done = WaitFor(
-        [&] {
-            if (during) during();
-            return DownloadedClips(program) >= clips || !program.Running();
-        },
-        60min, step);
+    const bool done =
+        WaitFor([&] { return DownloadedClips(program) >= clips || !program.Running(); }, 60min, step);
     std::printf("%s: %zu of %zu clips downloaded after %.1f s; %s\n", label, DownloadedClips(program), clips,
                 Seconds(Clock::now() - start), Load().c_str());
     if (!done || !program.Running()) return Fail("the download did not finish", program);
@@ -409,20 +447,29 @@ bool BigClipRun() {
     const pid_t pid = program.Pid();
     std::printf("%s: just started (list loaded): %s; %s\n", label, MemoryNow(pid).c_str(), Load().c_str());
     const long startRss = StatusKb(pid, "VmRSS");
-    long maxRss = startRss;
-    size_t samples = 0;
-    const auto sample = [&] {
-        maxRss = std::max(maxRss, StatusKb(pid, "VmRSS"));
-        ++samples;
-    };
+    // Sampled on a thread of its own, so that the hold button's press is covered too.
+    std::atomic<bool> sampling{true};
+    std::atomic<long> maxRss{startRss};
+    std::atomic<size_t> samples{0};
+    std::thread sampler([&] {
+        while (sampling) {
+            maxRss = std::max(maxRss.load(), StatusKb(pid, "VmRSS"));
+            ++samples;
+            std::this_thread::sleep_for(SampleStep);
+        }
+    });
     const auto start = Clock::now();
-    if (!StartDownload(program, driver, window, logBefore)) return false;
-    if (!WaitForDownloaded(label, program, BigClips, 100ms, sample)) return false;
+    const bool downloaded =
+        StartDownload(program, driver, window, logBefore) && WaitForDownloaded(label, program, BigClips, 100ms);
+    sampling = false;
+    sampler.join();
+    if (!downloaded) return false;
     const double seconds = Seconds(Clock::now() - start);
-    std::printf("%s: download %.1f s (%.1f MiB/s, hold button included); VmRSS sampled every 0.1 s (%zu samples): "
+    std::printf("%s: download %.1f s (%.1f MiB/s, hold button included); VmRSS sampled every %lld ms (%zu samples): "
                 "start %.1f MiB, max %.1f MiB (+%.1f MiB); after: %s; %s\n",
-                label, seconds, static_cast<double>(BigClips * BigClipSize) / 1048576.0 / seconds, samples,
-                Mib(startRss), Mib(maxRss), Mib(maxRss - startRss), MemoryNow(pid).c_str(), Load().c_str());
+                label, seconds, static_cast<double>(BigClips * BigClipSize) / 1048576.0 / seconds,
+                static_cast<long long>(SampleStep.count()), samples.load(), Mib(startRss), Mib(maxRss),
+                Mib(maxRss - startRss), MemoryNow(pid).c_str(), Load().c_str());
 
     size_t whole = 0;
     size_t leftovers = 0;
@@ -465,6 +512,7 @@ bool IdleMemoryRun(std::chrono::seconds idle, std::chrono::seconds step, int sho
     std::printf("%s: just started (list loaded): %s; %s\n", label, MemoryNow(pid).c_str(), Load().c_str());
     if (!StartDownload(program, driver, window, logBefore)) return false;
     if (!WaitForDownloaded(label, program, ClipTotal(service), 1s)) return false;
+    WaitForQuiet(label, service);
     std::printf("%s: all downloaded: %s\n", label, MemoryNow(pid).c_str());
 
     const size_t requestsBefore = service.Requests().size();
@@ -491,6 +539,7 @@ bool IdleMemoryRun(std::chrono::seconds idle, std::chrono::seconds step, int sho
                 label, elapsed, Mib(justStarted), Mib(first), Mib(maxRss), Mib(last), Mib(last - first),
                 100.0 * cpu / elapsed, 60.0 * static_cast<double>(requests) / elapsed, Load().c_str());
     PrintThreadBreakdown(label, threadsBefore, ThreadTimes(pid), elapsed);
+    PrintRequestBreakdown(label, service.Requests(), requestsBefore);
     if (!StopDownload(program, driver, window)) return false;
     return Close(label, program, driver, window, logBefore);
 }
@@ -498,6 +547,8 @@ bool IdleMemoryRun(std::chrono::seconds idle, std::chrono::seconds step, int sho
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Lines as they come, also into a file: the long run is watched while it runs.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<std::string> args(argv + 1, argv + argc);
     const auto number = [&](size_t index, int otherwise) {
         return index < args.size() ? std::atoi(args[index].c_str()) : otherwise;
