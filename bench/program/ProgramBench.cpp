@@ -103,6 +103,7 @@ double CpuSeconds(pid_t pid) { return TickSeconds(StatTicks("/proc/" + std::to_s
 struct ThreadTime {
     std::string name;
     unsigned long long ticks = 0;
+    unsigned long long switches = 0;  // voluntary context switches: about one per wake-up
 };
 
 // Every thread of the process by id: its name (comm) and CPU ticks.
@@ -116,6 +117,12 @@ std::map<int, ThreadTime> ThreadTimes(pid_t pid) {
         std::ifstream comm(entry.path() / "comm");
         std::getline(comm, thread.name);
         thread.ticks = StatTicks((entry.path() / "stat").string());
+        std::ifstream status(entry.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+                thread.switches = std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 10);
+            }
+        }
         threads[std::atoi(tid.c_str())] = thread;
     }
     return threads;
@@ -129,28 +136,32 @@ void PrintThreadBreakdown(const char* label, const std::map<int, ThreadTime>& be
         int tid;
         std::string name;
         unsigned long long ticks;
+        unsigned long long switches;
     };
     std::vector<Row> rows;
     for (const auto& [tid, thread] : after) {
         const auto earlier = before.find(tid);
-        const unsigned long long start = earlier != before.end() ? earlier->second.ticks : 0;
-        rows.push_back({tid, thread.name, thread.ticks - std::min(start, thread.ticks)});
+        const ThreadTime start = earlier != before.end() ? earlier->second : ThreadTime{};
+        rows.push_back({tid, thread.name, thread.ticks - std::min(start.ticks, thread.ticks),
+                        thread.switches - std::min(start.switches, thread.switches)});
     }
     size_t ended = 0;
     for (const auto& [tid, thread] : before) ended += after.count(tid) == 0;
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.ticks > b.ticks; });
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        return a.ticks != b.ticks ? a.ticks > b.ticks : a.switches > b.switches;
+    });
     std::printf("%s: per thread (%zu threads, %zu ended during the idle time):\n", label, after.size(), ended);
     size_t idleThreads = 0;
     for (const Row& row : rows) {
-        if (row.ticks == 0) {
+        if (row.ticks == 0 && row.switches == 0) {
             ++idleThreads;
             continue;
         }
         const double cpu = TickSeconds(row.ticks);
-        std::printf("  %-16s tid %-7d %6.2f s  %5.2f %% of one core\n", row.name.c_str(), row.tid, cpu,
-                    100.0 * cpu / elapsed);
+        std::printf("  %-16s tid %-7d %6.2f s  %5.2f %% of one core  %7.1f wake-ups/s\n", row.name.c_str(), row.tid,
+                    cpu, 100.0 * cpu / elapsed, static_cast<double>(row.switches) / elapsed);
     }
-    std::printf("  %zu threads without a tick\n", idleThreads);
+    std::printf("  %zu threads neither ran nor woke\n", idleThreads);
 }
 
 // A line of /proc/<pid>/status ("VmHWM:   123456 kB"), as it stands.
@@ -218,16 +229,22 @@ void PrintRequestBreakdown(const char* label, const std::vector<RecordedRequest>
     std::printf("\n");
 }
 
-// Waits until the service has heard nothing for a while: the start-up work
-// (thumbnails of the listed shots, a running shot-list pass) is done.
+// Waits until the service has heard nothing but shot-feed reads for a while:
+// the start-up work (thumbnails of the listed shots, a running shot-list
+// pass) is done. Auto download reads the shot feed every second for good.
 void WaitForQuiet(const char* label, FakeCloudService& service) {
     constexpr auto Quiet = 5s;
     const auto start = Clock::now();
-    size_t count = service.Requests().size();
+    const auto others = [&] {
+        const std::vector<RecordedRequest> requests = service.Requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const RecordedRequest& request) { return request.path != "/rest/shots/atom"; });
+    };
+    auto count = others();
     auto lastChange = Clock::now();
     WaitFor(
         [&] {
-            const size_t now = service.Requests().size();
+            const auto now = others();
             if (now != count) {
                 count = now;
                 lastChange = Clock::now();
@@ -235,8 +252,8 @@ void WaitForQuiet(const char* label, FakeCloudService& service) {
             return Clock::now() - lastChange >= Quiet;
         },
         180s, 250ms);
-    std::printf("%s: the service quiet for %lld s after %.1f s\n", label, static_cast<long long>(Quiet.count()),
-                Seconds(Clock::now() - start));
+    std::printf("%s: the service heard nothing but shot-feed reads for %lld s after %.1f s\n", label,
+                static_cast<long long>(Quiet.count()), Seconds(Clock::now() - start));
 }
 
 // Idle for the given time: the program's CPU share, per thread, and the requests at the service.
