@@ -378,32 +378,51 @@ bool WaitForDownloaded(const char* label, ProgramRun& program, size_t clips, std
     return true;
 }
 
-// Run 1 and 2.
-bool IdleRuns(std::chrono::seconds idle, int shots) {
+FakeCloudService::Options ServiceOptions(int shots) {
     FakeCloudService::Options options;
     options.password = "bench-" + std::to_string(getpid());
     options.data.shotCount = shots;
     options.shotsPerPage = ShotsPerServicePage;
-    FakeCloudService service(options);
+    return options;
+}
+
+// A fake service and a program folder pointed at it, on a display of its
+// own; auto combine and auto transcode off, so that a downloaded shot leaves
+// the program nothing to do.
+struct Setup {
+    Setup(const FakeCloudService::Options& options, bool autoDownload)
+        : service(options), driver(display.Name()), program(CORVANE_PROGRAM_FOLDER) {
+        const std::string folder = program.Folder().string();
+        PointProgramAtService(folder, {service.BaseUrl(), options.user, options.password,
+                                       (program.Folder() / "downloads").string()});
+        SetProgramFlag(folder, Corvane::ConfigKey::ClipCombineIsAutoCombine, false);
+        SetProgramFlag(folder, Corvane::ConfigKey::TranscodeIsAutoTranscode, false);
+        SetProgramFlag(folder, Corvane::ConfigKey::AutoDownloadIsEnabled, autoDownload);
+    }
+
+    FakeCloudService service;
     VirtualDisplay display;
-    DisplayDriver driver(display.Name());
-    ProgramRun program(CORVANE_PROGRAM_FOLDER);
-    const std::string folder = program.Folder().string();
-    PointProgramAtService(folder, {service.BaseUrl(), options.user, options.password,
-                                   (program.Folder() / "downloads").string()});
-    SetProgramFlag(folder, Corvane::ConfigKey::ClipCombineIsAutoCombine, false);
-    SetProgramFlag(folder, Corvane::ConfigKey::TranscodeIsAutoTranscode, false);
+    DisplayDriver driver;
+    ProgramRun program;
+};
+
+// Run 1 and 2.
+bool IdleRuns(std::chrono::seconds idle, int shots) {
+    Setup setup(ServiceOptions(shots), false);
+    FakeCloudService& service = setup.service;
+    DisplayDriver& driver = setup.driver;
+    ProgramRun& program = setup.program;
     std::printf("program %s/Corvane, %d shots (%zu clips), idle %lld s\n", CORVANE_PROGRAM_FOLDER, shots,
                 ClipTotal(service), static_cast<long long>(idle.count()));
 
     DisplayDriver::WindowId window = 0;
     size_t logBefore = 0;
-    if (!StartAndList("auto download off", program, display, driver, service, window, logBefore)) return false;
+    if (!StartAndList("auto download off", program, setup.display, driver, service, window, logBefore)) return false;
     MeasureIdle("auto download off", program, service, idle);
     if (!Close("auto download off", program, driver, window, logBefore)) return false;
 
-    SetProgramFlag(folder, Corvane::ConfigKey::AutoDownloadIsEnabled, true);
-    if (!StartAndList("auto download on", program, display, driver, service, window, logBefore)) return false;
+    SetProgramFlag(program.Folder().string(), Corvane::ConfigKey::AutoDownloadIsEnabled, true);
+    if (!StartAndList("auto download on", program, setup.display, driver, service, window, logBefore)) return false;
     if (!StartDownload(program, driver, window, logBefore)) return false;
     if (!WaitForDownloaded("auto download on", program, ClipTotal(service), 1s)) return false;
     MeasureIdle("auto download on, all downloaded", program, service, idle);
@@ -439,28 +458,20 @@ bool HoldsGeneratedBytes(const fs::path& path, uint64_t size) {
 
 // Run 3: one shot of three big clips through the program.
 bool BigClipRun() {
-    FakeCloudService::Options options;
-    options.password = "bench-big-" + std::to_string(getpid());
-    options.data.shotCount = 1;
+    FakeCloudService::Options options = ServiceOptions(1);
     options.data.clipsPerShot = BigClips;
     options.data.mediaSize = BigClipSize;
-    options.shotsPerPage = ShotsPerServicePage;
-    FakeCloudService service(options);
-    VirtualDisplay display;
-    DisplayDriver driver(display.Name());
-    ProgramRun program(CORVANE_PROGRAM_FOLDER);
-    const std::string folder = program.Folder().string();
+    // Generated clips are not video: auto combine and transcode stay off.
+    Setup setup(options, true);
+    FakeCloudService& service = setup.service;
+    DisplayDriver& driver = setup.driver;
+    ProgramRun& program = setup.program;
     const fs::path downloads = program.Folder() / "downloads";
-    PointProgramAtService(folder, {service.BaseUrl(), options.user, options.password, downloads.string()});
-    // Generated clips are not video: nothing may try to join or convert them.
-    SetProgramFlag(folder, Corvane::ConfigKey::ClipCombineIsAutoCombine, false);
-    SetProgramFlag(folder, Corvane::ConfigKey::TranscodeIsAutoTranscode, false);
-    SetProgramFlag(folder, Corvane::ConfigKey::AutoDownloadIsEnabled, true);
     const char* label = "three 256 MiB clips";
 
     DisplayDriver::WindowId window = 0;
     size_t logBefore = 0;
-    if (!StartAndList(label, program, display, driver, service, window, logBefore)) return false;
+    if (!StartAndList(label, program, setup.display, driver, service, window, logBefore)) return false;
     const pid_t pid = program.Pid();
     std::printf("%s: just started (list loaded): %s; %s\n", label, MemoryNow(pid).c_str(), Load().c_str());
     const long startRss = StatusKb(pid, "VmRSS");
@@ -503,27 +514,17 @@ bool BigClipRun() {
 
 // The long run: memory over a long idle time with every service running.
 bool IdleMemoryRun(std::chrono::seconds idle, std::chrono::seconds step, int shots) {
-    FakeCloudService::Options options;
-    options.password = "bench-hour-" + std::to_string(getpid());
-    options.data.shotCount = shots;
-    options.shotsPerPage = ShotsPerServicePage;
-    FakeCloudService service(options);
-    VirtualDisplay display;
-    DisplayDriver driver(display.Name());
-    ProgramRun program(CORVANE_PROGRAM_FOLDER);
-    const std::string folder = program.Folder().string();
-    PointProgramAtService(folder, {service.BaseUrl(), options.user, options.password,
-                                   (program.Folder() / "downloads").string()});
-    SetProgramFlag(folder, Corvane::ConfigKey::ClipCombineIsAutoCombine, false);
-    SetProgramFlag(folder, Corvane::ConfigKey::TranscodeIsAutoTranscode, false);
-    SetProgramFlag(folder, Corvane::ConfigKey::AutoDownloadIsEnabled, true);
+    Setup setup(ServiceOptions(shots), true);
+    FakeCloudService& service = setup.service;
+    DisplayDriver& driver = setup.driver;
+    ProgramRun& program = setup.program;
     const char* label = "idle memory";
     std::printf("%s: %d shots (%zu clips), idle %lld s sampled every %lld s\n", label, shots, ClipTotal(service),
                 static_cast<long long>(idle.count()), static_cast<long long>(step.count()));
 
     DisplayDriver::WindowId window = 0;
     size_t logBefore = 0;
-    if (!StartAndList(label, program, display, driver, service, window, logBefore)) return false;
+    if (!StartAndList(label, program, setup.display, driver, service, window, logBefore)) return false;
     const pid_t pid = program.Pid();
     const long justStarted = StatusKb(pid, "VmRSS");
     std::printf("%s: just started (list loaded): %s; %s\n", label, MemoryNow(pid).c_str(), Load().c_str());
