@@ -8,6 +8,7 @@
 #include "app/core/AppController.h"
 #include "app/core/ServiceSettings.h"
 #include "framework/object/ComPtr.h"
+#include "platform/ThreadName.h"
 
 namespace Corvane {
 namespace {
@@ -45,6 +46,7 @@ struct AppController::MainLoopState {
 };
 
 void AppController::MainLoop(util::StdCancellationToken& token) {
+    platform::NameCurrentThread("AppMainLoop");
     MainLoopState state;
     state.network = networkSettings_.Get();
     while (!token.IsCancelled()) {
@@ -122,7 +124,10 @@ void AppController::KeepLoggedInWork(MainLoopState& state) {
         state.shotListWorker.Wait(WithoutLimit);
         const ShotListRequest request = state.currentRequest;
         state.shotListWorker.Start(
-            [this, request](util::StdCancellationToken& token) { UpdateShotList(request, token); });
+            [this, request](util::StdCancellationToken& token) {
+                platform::NameCurrentThread("MonitorShotList");
+                UpdateShotList(request, token);
+            });
         state.isShotListDue = false;
     }
 

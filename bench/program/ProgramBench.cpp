@@ -1,34 +1,51 @@
 // The whole program, as a person starts it, against the fake cloud service
-// on a virtual display; two runs from one program folder:
+// on a virtual display. Auto combine and auto transcode are off throughout,
+// so that a downloaded shot leaves the program nothing to do.
+//
+// The usual runs (one program folder, then a second one):
 //   1. auto download off: start to main window shown; the last service page
 //      of the status monitor's first page (100 shots) to the filled page;
-//      then idle: CPU and requests at the service per minute;
+//      then idle: CPU (per thread too) and requests at the service;
 //   2. auto download on, the download started with the header's hold button:
-//      idle again (the download manager's list updates), then stopped.
-// Each run ends by closing the window; the program's peak resident memory
-// (VmHWM) is read just before. Prints one line per figure.
+//      every shot downloaded, then idle again, then stopped;
+//   3. a second program folder and service with one shot of three 256 MiB
+//      clips: memory just after the list loaded, then VmRSS sampled through
+//      the download and VmHWM after it; the clips compared byte for byte.
+// The long run (--idle-memory): run 2's set-up, then VmRSS sampled over a
+// long idle time (an hour), against the program just started.
+// Runs end by closing the window; the peak resident memory (VmHWM) is read
+// just before. Every figure is printed with the load average beside it.
 //
-//   bench_program [idle seconds (60)] [shots (120)]
+//   bench_program [idle seconds (60)] [shots (120)] [--no-big-clips]
+//   bench_program --idle-memory [seconds (3600)] [sample seconds (30)] [shots (120)]
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/core/ConfigurationKeys.h"
 #include "tests/support/FakeCloudService.h"
+#include "tests/support/HttpTestServer.h"
 #include "tests/support/ProgramConfiguration.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/XDisplay.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace corvane::test;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -41,23 +58,110 @@ constexpr int HoldButtonY = 38;
 constexpr auto HoldTime = 3s;
 // Service pages behind one status monitor page of 100 shots, at 20 a page.
 constexpr int ShotsPerServicePage = 20;
-constexpr size_t PagesPerMonitorPage = 5;
+constexpr int PagesPerMonitorPage = 5;
+constexpr uint64_t BigClipSize = uint64_t{256} << 20;
+constexpr int BigClips = 3;
+constexpr auto SampleStep = 20ms;
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
-// User plus system CPU time of a process, in seconds.
-double CpuSeconds(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+// "load 0.52 0.61 0.70": the load average over 1, 5 and 15 minutes.
+std::string Load() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return "load " + one + " " + five + " " + fifteen;
+}
+
+// The fields of a /proc stat line after the command name in parentheses
+// (the name may hold spaces): fields()[0] is field 3 (state).
+std::vector<std::string> StatFields(const std::string& path) {
+    std::ifstream file(path);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    // Fields after the command name in parentheses: state is field 3, utime 14, stime 15.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int index = 3; index <= 15 && fields >> field; ++index) {
-        if (index == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
-        if (index == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
+    std::vector<std::string> fields;
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return fields;
+    std::istringstream stream(text.substr(close + 2));
+    for (std::string field; stream >> field;) fields.push_back(field);
+    return fields;
+}
+
+// User plus system clock ticks of a stat file (utime is field 14, stime 15).
+unsigned long long StatTicks(const std::string& path) {
+    const std::vector<std::string> fields = StatFields(path);
+    if (fields.size() < 13) return 0;
+    return std::strtoull(fields[11].c_str(), nullptr, 10) + std::strtoull(fields[12].c_str(), nullptr, 10);
+}
+
+double TickSeconds(unsigned long long ticks) {
+    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// User plus system CPU time of a process, in seconds.
+double CpuSeconds(pid_t pid) { return TickSeconds(StatTicks("/proc/" + std::to_string(pid) + "/stat")); }
+
+struct ThreadTime {
+    std::string name;
+    unsigned long long ticks = 0;
+    unsigned long long switches = 0;  // voluntary context switches: about one per wake-up
+};
+
+// Every thread of the process by id: its name (comm) and CPU ticks.
+std::map<int, ThreadTime> ThreadTimes(pid_t pid) {
+    std::map<int, ThreadTime> threads;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string tid = entry.path().filename().string();
+        ThreadTime thread;
+        std::ifstream comm(entry.path() / "comm");
+        std::getline(comm, thread.name);
+        thread.ticks = StatTicks((entry.path() / "stat").string());
+        std::ifstream status(entry.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+                thread.switches = std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 10);
+            }
+        }
+        threads[std::atoi(tid.c_str())] = thread;
     }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return threads;
+}
+
+// The threads' CPU between two readings, busiest first; threads that ended
+// in between are missing from the second reading and counted apart.
+void PrintThreadBreakdown(const char* label, const std::map<int, ThreadTime>& before,
+                          const std::map<int, ThreadTime>& after, double elapsed) {
+    struct Row {
+        int tid;
+        std::string name;
+        unsigned long long ticks;
+        unsigned long long switches;
+    };
+    std::vector<Row> rows;
+    for (const auto& [tid, thread] : after) {
+        const auto earlier = before.find(tid);
+        const ThreadTime start = earlier != before.end() ? earlier->second : ThreadTime{};
+        rows.push_back({tid, thread.name, thread.ticks - std::min(start.ticks, thread.ticks),
+                        thread.switches - std::min(start.switches, thread.switches)});
+    }
+    size_t ended = 0;
+    for (const auto& [tid, thread] : before) ended += after.count(tid) == 0;
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        return a.ticks != b.ticks ? a.ticks > b.ticks : a.switches > b.switches;
+    });
+    std::printf("%s: per thread (%zu threads, %zu ended during the idle time):\n", label, after.size(), ended);
+    size_t idleThreads = 0;
+    for (const Row& row : rows) {
+        if (row.ticks == 0 && row.switches == 0) {
+            ++idleThreads;
+            continue;
+        }
+        const double cpu = TickSeconds(row.ticks);
+        std::printf("  %-16s tid %-7d %6.2f s  %5.2f %% of one core  %7.1f wake-ups/s\n", row.name.c_str(), row.tid,
+                    cpu, 100.0 * cpu / elapsed, static_cast<double>(row.switches) / elapsed);
+    }
+    std::printf("  %zu threads neither ran nor woke\n", idleThreads);
 }
 
 // A line of /proc/<pid>/status ("VmHWM:   123456 kB"), as it stands.
@@ -68,6 +172,21 @@ std::string StatusLine(pid_t pid, const std::string& name) {
         if (line.rfind(name + ":", 0) == 0) return line;
     }
     return name + ": ?";
+}
+
+// The kB of a /proc/<pid>/status line; 0 when it cannot be read.
+long StatusKb(pid_t pid, const std::string& name) {
+    const std::string line = StatusLine(pid, name);
+    return std::atol(line.c_str() + std::min(line.size(), name.size() + 1));
+}
+
+double Mib(long kb) { return static_cast<double>(kb) / 1024.0; }
+
+std::string MemoryNow(pid_t pid) {
+    char text[160];
+    std::snprintf(text, sizeof text, "VmRSS %.1f MiB, VmHWM %.1f MiB, RssAnon %.1f MiB", Mib(StatusKb(pid, "VmRSS")),
+                  Mib(StatusKb(pid, "VmHWM")), Mib(StatusKb(pid, "RssAnon")));
+    return text;
 }
 
 size_t ShotFeedRequests(FakeCloudService& service) {
@@ -81,17 +200,82 @@ bool Fail(const char* what, ProgramRun& program) {
     return false;
 }
 
-// Idle for the given time: the program's CPU share and the requests at the service.
+// Log lines after the log's first `from` characters that hold both texts.
+size_t LogLines(ProgramRun& program, size_t from, const char* first, const char* second) {
+    const std::string log = program.Log();
+    std::istringstream lines(log.substr(std::min(from, log.size())));
+    size_t count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        count += line.find(first) != std::string::npos && line.find(second) != std::string::npos;
+    }
+    return count;
+}
+
+// The requests by method and path, numbers replaced by "N", most first.
+void PrintRequestBreakdown(const char* label, const std::vector<RecordedRequest>& requests, size_t from) {
+    std::map<std::string, size_t> counts;
+    for (size_t index = from; index < requests.size(); ++index) {
+        std::string path = requests[index].method + " ";
+        for (const char c : requests[index].path) {
+            const bool digit = c >= '0' && c <= '9';
+            if (!digit || path.back() != 'N') path += digit ? 'N' : c;
+        }
+        ++counts[path];
+    }
+    std::vector<std::pair<std::string, size_t>> rows(counts.begin(), counts.end());
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::printf("%s: requests by path:", label);
+    for (const auto& [path, count] : rows) std::printf(" %s %zu;", path.c_str(), count);
+    std::printf("\n");
+}
+
+// Waits until the service has heard nothing but shot-feed reads for a while:
+// the start-up work (thumbnails of the listed shots, a running shot-list
+// pass) is done. Auto download reads the shot feed every second for good.
+void WaitForQuiet(const char* label, FakeCloudService& service) {
+    constexpr auto Quiet = 5s;
+    const auto start = Clock::now();
+    const auto others = [&] {
+        const std::vector<RecordedRequest> requests = service.Requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const RecordedRequest& request) { return request.path != "/rest/shots/atom"; });
+    };
+    auto count = others();
+    auto lastChange = Clock::now();
+    WaitFor(
+        [&] {
+            const auto now = others();
+            if (now != count) {
+                count = now;
+                lastChange = Clock::now();
+            }
+            return Clock::now() - lastChange >= Quiet;
+        },
+        180s, 250ms);
+    std::printf("%s: the service heard nothing but shot-feed reads for %lld s after %.1f s\n", label,
+                static_cast<long long>(Quiet.count()), Seconds(Clock::now() - start));
+}
+
+// Idle for the given time: the program's CPU share, per thread, and the requests at the service.
 void MeasureIdle(const char* label, ProgramRun& program, FakeCloudService& service, std::chrono::seconds idle) {
+    WaitForQuiet(label, service);
+    const std::string loadBefore = Load();
     const size_t requestsBefore = service.Requests().size();
     const double cpuBefore = CpuSeconds(program.Pid());
+    const std::map<int, ThreadTime> threadsBefore = ThreadTimes(program.Pid());
     const auto start = Clock::now();
     std::this_thread::sleep_for(idle);
+    const std::map<int, ThreadTime> threadsAfter = ThreadTimes(program.Pid());
     const double elapsed = Seconds(Clock::now() - start);
     const double cpu = CpuSeconds(program.Pid()) - cpuBefore;
     const size_t requests = service.Requests().size() - requestsBefore;
-    std::printf("%s: idle %.0f s: CPU %.2f s (%.2f %% of one core), %zu requests at the service (%.1f per minute)\n",
-                label, elapsed, cpu, 100.0 * cpu / elapsed, requests, 60.0 * static_cast<double>(requests) / elapsed);
+    std::printf(
+        "%s: idle %.0f s: CPU %.2f s (%.2f %% of one core), %zu requests at the service (%.1f per minute); "
+        "%s before, %s after\n",
+        label, elapsed, cpu, 100.0 * cpu / elapsed, requests, 60.0 * static_cast<double>(requests) / elapsed,
+        loadBefore.c_str(), Load().c_str());
+    PrintThreadBreakdown(label, threadsBefore, threadsAfter, elapsed);
+    PrintRequestBreakdown(label, service.Requests(), requestsBefore);
 }
 
 // The run's error lines, for the reader of the figures.
@@ -120,6 +304,9 @@ bool Close(const char* label, ProgramRun& program, DisplayDriver& driver, Displa
 bool StartAndList(const char* label, ProgramRun& program, VirtualDisplay& display, DisplayDriver& driver,
                   FakeCloudService& service, DisplayDriver::WindowId& window, size_t& logBefore) {
     service.ClearRequests();
+    const int shots = service.GetOptions().data.shotCount;
+    const size_t pages = static_cast<size_t>(
+        std::clamp((shots + ShotsPerServicePage - 1) / ShotsPerServicePage, 1, PagesPerMonitorPage));
     // The log folder keeps the lines of earlier runs.
     logBefore = program.Log().size();
     const auto started = Clock::now();
@@ -133,9 +320,7 @@ bool StartAndList(const char* label, ProgramRun& program, VirtualDisplay& displa
     Clock::time_point lastPage{};
     if (!WaitFor(
             [&] {
-                if (lastPage == Clock::time_point{} && ShotFeedRequests(service) >= PagesPerMonitorPage) {
-                    lastPage = Clock::now();
-                }
+                if (lastPage == Clock::time_point{} && ShotFeedRequests(service) >= pages) lastPage = Clock::now();
                 return lastPage != Clock::time_point{} &&
                        program.Log().find("Shot list update finished.", logBefore) != std::string::npos;
             },
@@ -143,42 +328,257 @@ bool StartAndList(const char* label, ProgramRun& program, VirtualDisplay& displa
         return Fail("the status monitor was not filled", program);
     }
     const auto filled = Clock::now();
-    std::printf("%s: start to main window shown %.3f s; last service page to filled status page %.3f s\n", label,
-                Seconds(shown - started), Seconds(filled - lastPage));
+    std::printf("%s: start to main window shown %.3f s; last service page to filled status page %.3f s; %s\n", label,
+                Seconds(shown - started), Seconds(filled - lastPage), Load().c_str());
     return true;
+}
+
+// Starts the download with the header's hold button, unless the program
+// started it by itself.
+bool StartDownload(ProgramRun& program, DisplayDriver& driver, DisplayDriver::WindowId window, size_t logBefore) {
+    if (LogLines(program, logBefore, "ProxyDownloadManager", "Start service.") == 0) {
+        driver.Click(window, HoldButtonX, HoldButtonY, HoldTime);
+    }
+    if (!WaitFor([&] { return LogLines(program, logBefore, "ProxyDownloadManager", "Start service.") > 0; }, 120s)) {
+        return Fail("the download did not start", program);
+    }
+    return true;
+}
+
+// Stops the download with the header's button; the window closes only then.
+bool StopDownload(ProgramRun& program, DisplayDriver& driver, DisplayDriver::WindowId window) {
+    const size_t stopsBefore = LogLines(program, 0, "ProxyDownloadManager.", "Stop service.");
+    driver.Click(window, HoldButtonX, HoldButtonY, HoldTime);
+    if (!WaitFor([&] { return LogLines(program, 0, "ProxyDownloadManager.", "Stop service.") > stopsBefore; }, 120s)) {
+        return Fail("the download did not stop", program);
+    }
+    return true;
+}
+
+size_t ClipTotal(const FakeCloudService& service) {
+    size_t clips = 0;
+    for (const FakeShot& shot : service.Data().shots) clips += shot.clips.size();
+    return clips;
+}
+
+size_t DownloadedClips(ProgramRun& program) {
+    const std::vector<std::string> count =
+        QueryColumn(program.Folder() / "ProxyDB.sqlite", "SELECT COUNT(*) FROM Clip WHERE Status = 2");
+    return count.empty() ? 0 : std::strtoull(count.front().c_str(), nullptr, 10);
+}
+
+// Waits until every clip of the service is downloaded.
+bool WaitForDownloaded(const char* label, ProgramRun& program, size_t clips, std::chrono::milliseconds step) {
+    const auto start = Clock::now();
+    const bool done =
+        WaitFor([&] { return DownloadedClips(program) >= clips || !program.Running(); }, 60min, step);
+    std::printf("%s: %zu of %zu clips downloaded after %.1f s; %s\n", label, DownloadedClips(program), clips,
+                Seconds(Clock::now() - start), Load().c_str());
+    if (!done || !program.Running()) return Fail("the download did not finish", program);
+    return true;
+}
+
+FakeCloudService::Options ServiceOptions(int shots) {
+    FakeCloudService::Options options;
+    options.password = "bench-" + std::to_string(getpid());
+    options.data.shotCount = shots;
+    options.shotsPerPage = ShotsPerServicePage;
+    return options;
+}
+
+// A fake service and a program folder pointed at it, on a display of its
+// own; auto combine and auto transcode off, so that a downloaded shot leaves
+// the program nothing to do.
+struct Setup {
+    Setup(const FakeCloudService::Options& options, bool autoDownload)
+        : service(options), driver(display.Name()), program(CORVANE_PROGRAM_FOLDER) {
+        const std::string folder = program.Folder().string();
+        PointProgramAtService(folder, {service.BaseUrl(), options.user, options.password,
+                                       (program.Folder() / "downloads").string()});
+        SetProgramFlag(folder, Corvane::ConfigKey::ClipCombineIsAutoCombine, false);
+        SetProgramFlag(folder, Corvane::ConfigKey::TranscodeIsAutoTranscode, false);
+        SetProgramFlag(folder, Corvane::ConfigKey::AutoDownloadIsEnabled, autoDownload);
+    }
+
+    FakeCloudService service;
+    VirtualDisplay display;
+    DisplayDriver driver;
+    ProgramRun program;
+};
+
+// Run 1 and 2.
+bool IdleRuns(std::chrono::seconds idle, int shots) {
+    Setup setup(ServiceOptions(shots), false);
+    FakeCloudService& service = setup.service;
+    DisplayDriver& driver = setup.driver;
+    ProgramRun& program = setup.program;
+    std::printf("program %s/Corvane, %d shots (%zu clips), idle %lld s\n", CORVANE_PROGRAM_FOLDER, shots,
+                ClipTotal(service), static_cast<long long>(idle.count()));
+
+    DisplayDriver::WindowId window = 0;
+    size_t logBefore = 0;
+    if (!StartAndList("auto download off", program, setup.display, driver, service, window, logBefore)) return false;
+    MeasureIdle("auto download off", program, service, idle);
+    if (!Close("auto download off", program, driver, window, logBefore)) return false;
+
+    SetProgramFlag(program.Folder().string(), Corvane::ConfigKey::AutoDownloadIsEnabled, true);
+    if (!StartAndList("auto download on", program, setup.display, driver, service, window, logBefore)) return false;
+    if (!StartDownload(program, driver, window, logBefore)) return false;
+    if (!WaitForDownloaded("auto download on", program, ClipTotal(service), 1s)) return false;
+    MeasureIdle("auto download on, all downloaded", program, service, idle);
+    if (!StopDownload(program, driver, window)) return false;
+    return Close("auto download on", program, driver, window, logBefore);
+}
+
+// The regular files below a folder.
+std::vector<fs::path> FilesBelow(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; it != end; it.increment(error)) {
+        if (it->is_regular_file()) files.push_back(it->path());
+    }
+    return files;
+}
+
+// Whether the file holds exactly the service's generated bytes of that size.
+bool HoldsGeneratedBytes(const fs::path& path, uint64_t size) {
+    if (fs::file_size(path) != size) return false;
+    std::ifstream file(path, std::ios::binary);
+    constexpr size_t Chunk = size_t{4} << 20;
+    std::string bytes(Chunk, '\0');
+    for (uint64_t offset = 0; offset < size; offset += Chunk) {
+        const size_t length = static_cast<size_t>(std::min<uint64_t>(Chunk, size - offset));
+        if (!file.read(bytes.data(), static_cast<std::streamsize>(length))) return false;
+        if (std::memcmp(bytes.data(), HttpTestServer::GeneratedBytes(offset, length).data(), length) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Run 3: one shot of three big clips through the program.
+bool BigClipRun() {
+    FakeCloudService::Options options = ServiceOptions(1);
+    options.data.clipsPerShot = BigClips;
+    options.data.mediaSize = BigClipSize;
+    // Generated clips are not video: auto combine and transcode stay off.
+    Setup setup(options, true);
+    FakeCloudService& service = setup.service;
+    DisplayDriver& driver = setup.driver;
+    ProgramRun& program = setup.program;
+    const fs::path downloads = program.Folder() / "downloads";
+    const char* label = "three 256 MiB clips";
+
+    DisplayDriver::WindowId window = 0;
+    size_t logBefore = 0;
+    if (!StartAndList(label, program, setup.display, driver, service, window, logBefore)) return false;
+    const pid_t pid = program.Pid();
+    std::printf("%s: just started (list loaded): %s; %s\n", label, MemoryNow(pid).c_str(), Load().c_str());
+    const long startRss = StatusKb(pid, "VmRSS");
+    // Sampled on a thread of its own, so that the hold button's press is covered too.
+    std::atomic<bool> sampling{true};
+    std::atomic<long> maxRss{startRss};
+    std::atomic<size_t> samples{0};
+    std::thread sampler([&] {
+        while (sampling) {
+            maxRss = std::max(maxRss.load(), StatusKb(pid, "VmRSS"));
+            ++samples;
+            std::this_thread::sleep_for(SampleStep);
+        }
+    });
+    const auto start = Clock::now();
+    const bool downloaded =
+        StartDownload(program, driver, window, logBefore) && WaitForDownloaded(label, program, BigClips, 100ms);
+    sampling = false;
+    sampler.join();
+    if (!downloaded) return false;
+    const double seconds = Seconds(Clock::now() - start);
+    std::printf("%s: download %.1f s (%.1f MiB/s, hold button included); VmRSS sampled every %lld ms (%zu samples): "
+                "start %.1f MiB, max %.1f MiB (+%.1f MiB); after: %s; %s\n",
+                label, seconds, static_cast<double>(BigClips * BigClipSize) / 1048576.0 / seconds,
+                static_cast<long long>(SampleStep.count()), samples.load(), Mib(startRss), Mib(maxRss),
+                Mib(maxRss - startRss), MemoryNow(pid).c_str(), Load().c_str());
+
+    size_t whole = 0;
+    size_t leftovers = 0;
+    for (const fs::path& file : FilesBelow(downloads)) {
+        if (fs::file_size(file) == BigClipSize) whole += HoldsGeneratedBytes(file, BigClipSize);
+        const std::string name = file.string();
+        leftovers += name.find(".part") != std::string::npos || name.find(".tmp") != std::string::npos;
+    }
+    std::printf("%s: %zu of %d clips arrived whole (size and every byte compared), %zu half-written files left\n",
+                label, whole, BigClips, leftovers);
+    if (!StopDownload(program, driver, window)) return false;
+    return Close(label, program, driver, window, logBefore) && whole == BigClips;
+}
+
+// The long run: memory over a long idle time with every service running.
+bool IdleMemoryRun(std::chrono::seconds idle, std::chrono::seconds step, int shots) {
+    Setup setup(ServiceOptions(shots), true);
+    FakeCloudService& service = setup.service;
+    DisplayDriver& driver = setup.driver;
+    ProgramRun& program = setup.program;
+    const char* label = "idle memory";
+    std::printf("%s: %d shots (%zu clips), idle %lld s sampled every %lld s\n", label, shots, ClipTotal(service),
+                static_cast<long long>(idle.count()), static_cast<long long>(step.count()));
+
+    DisplayDriver::WindowId window = 0;
+    size_t logBefore = 0;
+    if (!StartAndList(label, program, setup.display, driver, service, window, logBefore)) return false;
+    const pid_t pid = program.Pid();
+    const long justStarted = StatusKb(pid, "VmRSS");
+    std::printf("%s: just started (list loaded): %s; %s\n", label, MemoryNow(pid).c_str(), Load().c_str());
+    if (!StartDownload(program, driver, window, logBefore)) return false;
+    if (!WaitForDownloaded(label, program, ClipTotal(service), 1s)) return false;
+    WaitForQuiet(label, service);
+    std::printf("%s: all downloaded: %s\n", label, MemoryNow(pid).c_str());
+
+    const size_t requestsBefore = service.Requests().size();
+    const double cpuBefore = CpuSeconds(pid);
+    const std::map<int, ThreadTime> threadsBefore = ThreadTimes(pid);
+    const auto start = Clock::now();
+    const long first = StatusKb(pid, "VmRSS");
+    long maxRss = first;
+    long last = first;
+    for (auto next = start + step; next <= start + idle && program.Running(); next += step) {
+        std::this_thread::sleep_until(next);
+        last = StatusKb(pid, "VmRSS");
+        maxRss = std::max(maxRss, last);
+        std::printf("%s: %6.0f s VmRSS %.1f MiB, RssAnon %.1f MiB, threads %zu; %s\n", label,
+                    Seconds(Clock::now() - start), Mib(last), Mib(StatusKb(pid, "RssAnon")), ThreadTimes(pid).size(),
+                    Load().c_str());
+        std::fflush(stdout);
+    }
+    const double elapsed = Seconds(Clock::now() - start);
+    const double cpu = CpuSeconds(pid) - cpuBefore;
+    const size_t requests = service.Requests().size() - requestsBefore;
+    std::printf("%s: over %.0f s idle: VmRSS just started %.1f MiB; idle start %.1f MiB, max %.1f MiB, end %.1f MiB "
+                "(end - idle start %+.1f MiB); CPU %.2f %% of one core; %.1f requests per minute; %s\n",
+                label, elapsed, Mib(justStarted), Mib(first), Mib(maxRss), Mib(last), Mib(last - first),
+                100.0 * cpu / elapsed, 60.0 * static_cast<double>(requests) / elapsed, Load().c_str());
+    PrintThreadBreakdown(label, threadsBefore, ThreadTimes(pid), elapsed);
+    PrintRequestBreakdown(label, service.Requests(), requestsBefore);
+    if (!StopDownload(program, driver, window)) return false;
+    return Close(label, program, driver, window, logBefore);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::chrono::seconds idle(argc > 1 ? std::atoi(argv[1]) : 60);
-    const int shots = argc > 2 ? std::atoi(argv[2]) : 120;
-
-    FakeCloudService::Options options;
-    options.password = "bench-" + std::to_string(getpid());
-    options.data.shotCount = shots;
-    options.shotsPerPage = ShotsPerServicePage;
-    FakeCloudService service(options);
-    VirtualDisplay display;
-    DisplayDriver driver(display.Name());
-    ProgramRun program(CORVANE_PROGRAM_FOLDER);
-    PointProgramAtService(program.Folder().string(), {service.BaseUrl(), options.user, options.password,
-                                                      (program.Folder() / "downloads").string()});
-    std::printf("program %s/Corvane, %d shots, idle %lld s\n", CORVANE_PROGRAM_FOLDER, shots,
-                static_cast<long long>(idle.count()));
-
-    DisplayDriver::WindowId window = 0;
-    size_t logBefore = 0;
-    if (!StartAndList("auto download off", program, display, driver, service, window, logBefore)) return 1;
-    MeasureIdle("auto download off", program, service, idle);
-    if (!Close("auto download off", program, driver, window, logBefore)) return 1;
-
-    SetProgramFlag(program.Folder().string(), Corvane::ConfigKey::AutoDownloadIsEnabled, true);
-    if (!StartAndList("auto download on", program, display, driver, service, window, logBefore)) return 1;
-    driver.Click(window, HoldButtonX, HoldButtonY, HoldTime);
-    MeasureIdle("auto download on, started", program, service, idle);
-    driver.Click(window, HoldButtonX, HoldButtonY, HoldTime);
-    // The stop has run once the start button is back; the window closes only then.
-    std::this_thread::sleep_for(5s);
-    return Close("auto download on", program, driver, window, logBefore) ? 0 : 1;
+    // Lines as they come, also into a file: the long run is watched while it runs.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const auto number = [&](size_t index, int otherwise) {
+        return index < args.size() ? std::atoi(args[index].c_str()) : otherwise;
+    };
+    if (!args.empty() && args.front() == "--idle-memory") {
+        return IdleMemoryRun(std::chrono::seconds(number(1, 3600)), std::chrono::seconds(std::max(1, number(2, 30))),
+                             number(3, 120))
+                   ? 0
+                   : 1;
+    }
+    const bool bigClips = std::find(args.begin(), args.end(), "--no-big-clips") == args.end();
+    args.erase(std::remove(args.begin(), args.end(), "--no-big-clips"), args.end());
+    if (!IdleRuns(std::chrono::seconds(number(0, 60)), number(1, 120))) return 1;
+    return !bigClips || BigClipRun() ? 0 : 1;
 }

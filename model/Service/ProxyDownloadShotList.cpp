@@ -12,6 +12,7 @@
 #include "model/Service/PathText.h"
 #include "model/Service/ProxyDownloadManager.h"
 #include "model/Service/ServiceEntryRegistrar.h"
+#include "platform/ThreadName.h"
 #include "util/NumberText.h"
 
 namespace Corvane::Model::Service {
@@ -45,6 +46,7 @@ ComPtr<SDK::IShotEntryElement> ShotEntryAt(SDK::IDataElementList& list, int32_t 
 }  // namespace
 
 void ProxyDownloadManager::ShotListThread() {
+    platform::NameCurrentThread("ShotListUpdate");
     const std::chrono::milliseconds interval(std::max(settings_.UpdatePeriod, 1) * 1000LL);
     auto last = std::chrono::steady_clock::now();
     bool first = true;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/DebugOutput.h"
+#include "platform/ThreadName.h"
 
 namespace Corvane::Model::Service {
 
@@ -18,6 +19,7 @@ void StoppableThread::Start(std::function<void()> body) {
     stopRequested_.store(false, std::memory_order_release);
     ended_.store(false, std::memory_order_release);
     thread_ = std::thread([this, body = std::move(body)] {
+        platform::NameCurrentThread(ownerName_);
         body();
         {
             std::lock_guard<std::mutex> lock(ownerMutex_);

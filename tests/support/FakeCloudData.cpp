@@ -75,7 +75,8 @@ int64_t FakeShot::DurationFrames() const {
     return frames;
 }
 
-FakeCloudData::FakeCloudData(const Options& options) : random_(options.seed), clipsPerShot_(options.clipsPerShot) {
+FakeCloudData::FakeCloudData(const Options& options)
+    : random_(options.seed), clipsPerShot_(options.clipsPerShot), mediaSize_(options.mediaSize) {
     const FakeTime lastMorning =
         FakeTime::Local(options.lastYear, options.lastMonth, options.lastDay, 8, 0, 0, ServiceOffsetMinutes);
     const int days = std::max(1, options.days);
@@ -205,7 +206,8 @@ FakeShot& FakeCloudData::AddShot(const FakeTime& uploaded) {
         metadata.object = Places[Pick(0, 2)];
 
         const FakeTime fileTime = uploaded.Plus(10 * index);
-        const uint64_t mediaSize = static_cast<uint64_t>(clip.durationFrames) * 2000;
+        const uint64_t mediaSize =
+            mediaSize_ > 0 ? mediaSize_ : static_cast<uint64_t>(clip.durationFrames) * 2000;
         clip.files = {
             GeneratedFile("CLIP", "application/xml", clip.clipName + "M01.XML", fileTime, 0),
             GeneratedFile("ICON", "image/jpeg", clip.clipName + "T01.JPG", fileTime, 2048),

@@ -199,6 +199,9 @@ public:
         int lastDay = 10;
         // Clips of every shot; 0: 1 to 4, picked per shot.
         int clipsPerShot = 0;
+        // Bytes of every clip's main media (generated, so any size costs no
+        // memory); 0: 2000 per frame.
+        uint64_t mediaSize = 0;
     };
 
     explicit FakeCloudData(const Options& options);
@@ -249,6 +252,7 @@ private:
 
     std::mt19937 random_;
     int clipsPerShot_ = 0;
+    uint64_t mediaSize_ = 0;
     int32_t nextShotNumber_ = 1001;
     int32_t nextClipNumber_ = 5001;
 };

@@ -47,6 +47,30 @@ TEST(FakeCloudData, TheSameSeedGivesTheSameService) {
     EXPECT_EQ("20240510", first.shots.back().uploaded.DayText());
 }
 
+// Big clips for memory benchmarks: only the main media grows, the rest of the
+// service stays as the seed makes it.
+TEST(FakeCloudData, AMediaSizeChangesOnlyTheMainMedia) {
+    FakeCloudData::Options options;
+    const FakeCloudData plain(options);
+    options.mediaSize = uint64_t{256} << 20;
+    const FakeCloudData big(options);
+    EXPECT_EQ(GlobalShotIds(plain), GlobalShotIds(big));
+    ASSERT_EQ(plain.shots.size(), big.shots.size());
+    for (size_t shot = 0; shot < big.shots.size(); ++shot) {
+        ASSERT_EQ(plain.shots[shot].clips.size(), big.shots[shot].clips.size());
+        for (size_t clip = 0; clip < big.shots[shot].clips.size(); ++clip) {
+            const FakeClip& before = plain.shots[shot].clips[clip];
+            const FakeClip& after = big.shots[shot].clips[clip];
+            ASSERT_EQ(before.files.size(), after.files.size());
+            for (size_t file = 0; file < after.files.size(); ++file) {
+                const bool main = &after.files[file] == after.MainMedia();
+                EXPECT_EQ(main ? options.mediaSize : before.files[file].generatedSize, after.files[file].generatedSize)
+                    << after.files[file].name;
+            }
+        }
+    }
+}
+
 // corvane-fake-cloud started as a person would start it, stopped with the test.
 class FakeCloudProgram {
 public:
