@@ -30,25 +30,16 @@ HRESULT ProxyShotCombiner::Work(const ShotClips& clips) {
     const ProxyCombineSettings settings = settings_();
     const std::shared_ptr<IFileOperation> files = GetModelService<IFileOperation>(LogManager().Get());
     Repository::IProxyDownloadShotData& shot = *clips.shot;
-    const long long shotId = shot.GetShotID();
     const std::string shotFolder = Join(settings.DownloadDirectory, shot.GetAssetPath());
     const std::string listPath = Join(settings.WorkDirectory, SafePathComponent(shot.GetGlobalClipID()) + ".txt");
 
     HRESULT result = WriteClipList(*files, settings.WorkDirectory, listPath, settings.DownloadDirectory, clips);
     if (result != S_OK) return result;
 
-    if (files->DirectoryExists(shotFolder.c_str()) != S_OK) {
-        const HRESULT created = files->CreateDirectory(shotFolder.c_str());
-        if (FAILED(created)) {
-            Logger().At(__FILE__, __LINE__)
-                .Error("Failed to create combine directory.(0x%08X) : ShotID=%lld, Path=%s",
-                       static_cast<uint32_t>(created), shotId, shotFolder.c_str());
-            result = CORVANE_E_CANNOT_CREATE;
-        }
-    }
+    // Made with its parents, the shot's folder among them.
     const std::string scratchRoot = CombineScratchRoot(shotFolder);
     std::string scratchFolder;
-    if (result == S_OK) result = MakeScratchFolder(*files, scratchRoot, scratchFolder);
+    result = MakeScratchFolder(*files, scratchRoot, scratchFolder);
     const std::string stem = FileStem(shot, settings.FileNameRule, settings.SpecifiedName);
     const std::string extension = SafePathComponent(shot.GetFormat());
     const std::string scratchPath = Join(scratchFolder, stem + "." + extension);
@@ -58,7 +49,7 @@ HRESULT ProxyShotCombiner::Work(const ShotClips& clips) {
     if (result == S_OK) result = PlaceCombinedFile(scratchPath, shotFolder, stem, extension);
 
     DeleteFileLogged(*files, listPath, "clip list file");
-    if (!scratchFolder.empty()) RemoveScratchFolder(*files, scratchRoot, scratchFolder);
+    RemoveScratchFolder(*files, scratchRoot, scratchFolder);
     return result;
 }
 

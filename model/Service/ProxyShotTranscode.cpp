@@ -60,7 +60,7 @@ HRESULT ProxyShotTranscode::Work(const ShotClips& clips) {
         input = Join(shotFolder, combinedName);
     }
     if (result == S_OK) result = CheckFreeSpace(transcodeFolder, clipBytes);
-    if (result == S_OK) result = EnsureTranscodeFolder(*files, transcodeFolder);
+    // Made with its parents, the transcode folder among them.
     std::string scratchFolder;
     if (result == S_OK) result = MakeScratchFolder(*files, tempFolder, scratchFolder);
 
