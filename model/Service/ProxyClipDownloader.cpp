@@ -8,6 +8,7 @@
 
 #include "framework/io/IFileOperation.h"
 #include "framework/object/ErrorInfoHelper.h"
+#include "framework/object/ResultCodes.h"
 #include "model/ModelResultCodes.h"
 #include "model/Service/DownloadTree.h"
 #include "model/Service/EntryNames.h"
@@ -37,8 +38,6 @@ constexpr std::chrono::milliseconds ListRetryDelay{1000};
 constexpr std::chrono::milliseconds ReportRetryDelay{500};
 constexpr int32_t TransferTimeoutMs = 10000;
 constexpr int32_t ReportAttempts = 3;
-constexpr HRESULT CORVANE_E_NETWORK_TIMEOUT = MakeResult(0xA0050022u);
-
 
 // Chooses the name of a clip's files in its shot folder and writes it down
 // (the clip's AssetPath) before another task may choose the same one.
@@ -383,7 +382,7 @@ HRESULT ProxyClipDownloader::GetDownloadFiles(const std::string& shotFolder, IPr
             SuspendShot(current_.shotId);
             return SDK::CORVANE_E_DOWNLOAD_STATUS;
         }
-        if (got != CORVANE_E_NETWORK_TIMEOUT && SleepUnlessStopped(ListRetryDelay)) break;
+        if (got != quenna::QUENNA_E_NET_REQUEST_TIMEOUT && SleepUnlessStopped(ListRetryDelay)) break;
     }
     if (IsStopRequested()) return S_FALSE;
     const std::string name = clip.GetClipName();
