@@ -336,7 +336,7 @@ HRESULT ProxyClipDownloader::DownloadFiles(IProxyClipData& clip, IProxyShotData&
                                                                                 : CORVANE_E_NO_DOWNLOAD_DIRECTORY;
         }
         if (entry.kind == DownloadFileKind::ClipXml) {
-            ReadClipFile(clip, shot, entry, shotColumns, result);
+            result = ReadClipFile(clip, shot, entry, shotColumns);
             if (FAILED(result)) return result;
         }
     }
@@ -562,11 +562,11 @@ void ProxyClipDownloader::SuspendShot(int64_t shotId) {
     repository_->UpdateShot(shotId, shot.Get(), &column, 1);
 }
 
-void ProxyClipDownloader::ReadClipFile(IProxyClipData& clip, IProxyShotData& shot, const DownloadFileEntry& entry,
-                                       std::vector<int32_t>& shotColumns, HRESULT& result) {
+HRESULT ProxyClipDownloader::ReadClipFile(IProxyClipData& clip, IProxyShotData& shot, const DownloadFileEntry& entry,
+                                          std::vector<int32_t>& shotColumns) {
     const auto serializer = GetModelService<SDK::IClipSerializer>(LogManager().Get());
     ComPtr<SDK::IClipElement> tree;
-    result = serializer->Deserialize(true, entry.path.c_str(), tree.Put(), nullptr);
+    HRESULT result = serializer->Deserialize(true, entry.path.c_str(), tree.Put(), nullptr);
     if (FAILED(result) || !tree) {
         if (SUCCEEDED(result)) result = E_FAIL;
         const Current& c = current_;
@@ -574,9 +574,8 @@ void ProxyClipDownloader::ReadClipFile(IProxyClipData& clip, IProxyShotData& sho
             .At(__FILE__, __LINE__)
             .Error("Failed to deserialize clip file.(0x%08X) : Shot=%lld(%d), Clip=%lld(%d), FileName=%s",
                    Code(result), Id(c.shotId), c.shotNumber, Id(c.clipId), c.clipNumber, entry.path.c_str());
-        return;
+        return result;
     }
-    result = S_OK;
     if (SDK::IRelationElement* relation = tree->GetRelation()) {
         if (SDK::IConnectionElement* next = relation->GetNext()) clip.SetNextGlobalClipID(next->GetGlobalClipID());
         clip.SetOffsetInShot(relation->GetOffsetInShot());
@@ -585,6 +584,7 @@ void ProxyClipDownloader::ReadClipFile(IProxyClipData& clip, IProxyShotData& sho
         ApplyClipFileToShot(shot, *tree);
         shotColumns.assign(std::begin(ClipFileShotColumns), std::end(ClipFileShotColumns));
     }
+    return S_OK;
 }
 
 void ProxyClipDownloader::SendTrafficReport(const std::vector<DownloadFileEntry>& files) {
