@@ -8,6 +8,7 @@
 
 #include "framework/io/IFileOperation.h"
 #include "framework/object/ErrorInfoHelper.h"
+#include "framework/object/ResultCodes.h"
 #include "model/ModelResultCodes.h"
 #include "model/Service/DownloadTree.h"
 #include "model/Service/EntryNames.h"
@@ -37,8 +38,6 @@ constexpr std::chrono::milliseconds ListRetryDelay{1000};
 constexpr std::chrono::milliseconds ReportRetryDelay{500};
 constexpr int32_t TransferTimeoutMs = 10000;
 constexpr int32_t ReportAttempts = 3;
-constexpr HRESULT CORVANE_E_NETWORK_TIMEOUT = MakeResult(0xA0050022u);
-
 
 // Chooses the name of a clip's files in its shot folder and writes it down
 // (the clip's AssetPath) before another task may choose the same one.
@@ -337,7 +336,7 @@ HRESULT ProxyClipDownloader::DownloadFiles(IProxyClipData& clip, IProxyShotData&
                                                                                 : CORVANE_E_NO_DOWNLOAD_DIRECTORY;
         }
         if (entry.kind == DownloadFileKind::ClipXml) {
-            ReadClipFile(clip, shot, entry, shotColumns, result);
+            result = ReadClipFile(clip, shot, entry, shotColumns);
             if (FAILED(result)) return result;
         }
     }
@@ -383,7 +382,7 @@ HRESULT ProxyClipDownloader::GetDownloadFiles(const std::string& shotFolder, IPr
             SuspendShot(current_.shotId);
             return SDK::CORVANE_E_DOWNLOAD_STATUS;
         }
-        if (got != CORVANE_E_NETWORK_TIMEOUT && SleepUnlessStopped(ListRetryDelay)) break;
+        if (got != quenna::QUENNA_E_NET_REQUEST_TIMEOUT && SleepUnlessStopped(ListRetryDelay)) break;
     }
     if (IsStopRequested()) return S_FALSE;
     const std::string name = clip.GetClipName();
@@ -563,11 +562,11 @@ void ProxyClipDownloader::SuspendShot(int64_t shotId) {
     repository_->UpdateShot(shotId, shot.Get(), &column, 1);
 }
 
-void ProxyClipDownloader::ReadClipFile(IProxyClipData& clip, IProxyShotData& shot, const DownloadFileEntry& entry,
-                                       std::vector<int32_t>& shotColumns, HRESULT& result) {
+HRESULT ProxyClipDownloader::ReadClipFile(IProxyClipData& clip, IProxyShotData& shot, const DownloadFileEntry& entry,
+                                          std::vector<int32_t>& shotColumns) {
     const auto serializer = GetModelService<SDK::IClipSerializer>(LogManager().Get());
     ComPtr<SDK::IClipElement> tree;
-    result = serializer->Deserialize(true, entry.path.c_str(), tree.Put(), nullptr);
+    HRESULT result = serializer->Deserialize(true, entry.path.c_str(), tree.Put(), nullptr);
     if (FAILED(result) || !tree) {
         if (SUCCEEDED(result)) result = E_FAIL;
         const Current& c = current_;
@@ -575,9 +574,8 @@ void ProxyClipDownloader::ReadClipFile(IProxyClipData& clip, IProxyShotData& sho
             .At(__FILE__, __LINE__)
             .Error("Failed to deserialize clip file.(0x%08X) : Shot=%lld(%d), Clip=%lld(%d), FileName=%s",
                    Code(result), Id(c.shotId), c.shotNumber, Id(c.clipId), c.clipNumber, entry.path.c_str());
-        return;
+        return result;
     }
-    result = S_OK;
     if (SDK::IRelationElement* relation = tree->GetRelation()) {
         if (SDK::IConnectionElement* next = relation->GetNext()) clip.SetNextGlobalClipID(next->GetGlobalClipID());
         clip.SetOffsetInShot(relation->GetOffsetInShot());
@@ -586,6 +584,7 @@ void ProxyClipDownloader::ReadClipFile(IProxyClipData& clip, IProxyShotData& sho
         ApplyClipFileToShot(shot, *tree);
         shotColumns.assign(std::begin(ClipFileShotColumns), std::end(ClipFileShotColumns));
     }
+    return S_OK;
 }
 
 void ProxyClipDownloader::SendTrafficReport(const std::vector<DownloadFileEntry>& files) {

@@ -85,8 +85,9 @@ private:
                             SDK::IFileDownloader& downloader);
     // Sets the shot's SuspendFlag in the repository.
     void SuspendShot(int64_t shotId);
-    void ReadClipFile(Repository::IProxyClipData& clip, Repository::IProxyShotData& shot,
-                      const DownloadFileEntry& entry, std::vector<int32_t>& shotColumns, HRESULT& result);
+    // Reads the downloaded clip document into the clip and, for the shot's top clip, the shot.
+    HRESULT ReadClipFile(Repository::IProxyClipData& clip, Repository::IProxyShotData& shot,
+                         const DownloadFileEntry& entry, std::vector<int32_t>& shotColumns);
     void SendTrafficReport(const std::vector<DownloadFileEntry>& files);
     void CleanUp(const std::vector<DownloadFileEntry>& files);
     HRESULT WriteBack(Repository::IProxyClipData& clip, Repository::IProxyShotData& shot,

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "framework/io/IFileOperation.h"
-#include "framework/object/ErrorInfoHelper.h"
 #include "model/Service/DateTimeText.h"
 #include "model/Service/DownloadTree.h"
 #include "model/Service/EntryNames.h"
@@ -129,11 +128,7 @@ HRESULT ProxyDownloadManager::SetRepository(IUnknown* repository) {
 }
 
 HRESULT ProxyDownloadManager::SetWebService(SDK::IWebService* webService) {
-    ComPtr<SDK::IWebService> previous;
-    std::lock_guard<std::mutex> lock(webServiceMutex_);
-    previous = std::move(webService_);
-    webService_ = ComPtr<SDK::IWebService>(webService);
-    ownWebService_ = false;
+    webService_.Set(webService);
     return S_OK;
 }
 
@@ -142,11 +137,6 @@ HRESULT ProxyDownloadManager::SetClipTaskFactory(ClipDownloadTaskFactory factory
         clipTaskFactory_ = std::move(factory);
         return S_OK;
     });
-}
-
-ComPtr<SDK::IWebService> ProxyDownloadManager::CurrentWebService() {
-    std::lock_guard<std::mutex> lock(webServiceMutex_);
-    return webService_;
 }
 
 HRESULT ProxyDownloadManager::ReadOwnShots(std::vector<ComPtr<IProxyShotData>>& out) {
@@ -318,48 +308,10 @@ HRESULT ProxyDownloadManager::OnStart() {
             static_cast<int>(settings_.QueueLowerLimit), static_cast<int>(settings_.AppMemoryUpperLimit),
             static_cast<int>(settings_.AppMemoryLowerLimit));
 
-    if (!CurrentWebService()) {
-        ComPtr<SDK::IWebService> own;
-        try {
-            own = ComPtr<SDK::IWebService>(GetModelService<SDK::IWebService>(LogManager().Get()).get());
-        } catch (const std::exception& failure) {
-            Logger()
-                .At(__FILE__, __LINE__)
-                .Error("[0x%08X] Failed to create Veltro web service instance.(%s)", Code(E_FAIL), failure.what());
-            return E_FAIL;
-        }
-        SDK::WebServiceNetworkSettings network;
-        network.URL = settings_.ServerUrl;
-        network.UserID = Credential().userId;
-        network.Password = Credential().password;
-        network.Proxy.Use = ProxySettings().use;
-        network.Proxy.UseSystemSetting = ProxySettings().useSystemSetting;
-        network.Proxy.HostName = ProxySettings().hostName;
-        network.Proxy.PortNumber = ProxySettings().portNumber;
-        network.Proxy.UserID = ProxySettings().userId;
-        network.Proxy.Password = ProxySettings().password;
-        const HRESULT set = own->SetNetworkSettings(&network);
-        if (FAILED(set)) {
-            Logger()
-                .At(__FILE__, __LINE__)
-                .Error("[0x%08X] Failed to set Veltro web service network settings.", Code(set));
-            return CORVANE_E_LOGIN_FAILED;
-        }
-        ComPtr<quenna::IErrorInfo> error;
-        const HRESULT login = own->Login(error.Put());
-        if (FAILED(login)) {
-            if (error)
-                Logger()
-                    .At(__FILE__, __LINE__)
-                    .Error("%s", quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get()).c_str());
-            Logger().At(__FILE__, __LINE__).Error("[0x%08X] Failed to login Veltro server.", Code(login));
-            // Nothing is kept, so that the next Start logs in with the settings it then has.
-            return CORVANE_E_LOGIN_FAILED;
-        }
-        std::lock_guard<std::mutex> lock(webServiceMutex_);
-        webService_ = std::move(own);
-        ownWebService_ = true;
-    }
+    // Nothing is kept after a failure, so that the next Start logs in with the settings it then has.
+    const HRESULT loggedIn = webService_.EnsureLoggedIn(Logger(), LogManager().Get(), settings_.ServerUrl,
+                                                        Credential(), ProxySettings(), CORVANE_E_LOGIN_FAILED);
+    if (FAILED(loggedIn)) return loggedIn;
 
     const HRESULT resumed = RequestIncompleteShots();
     if (FAILED(resumed)) {
@@ -369,12 +321,7 @@ HRESULT ProxyDownloadManager::OnStart() {
 }
 
 HRESULT ProxyDownloadManager::OnStop() {
-    {
-        ComPtr<SDK::IWebService> own;
-        std::lock_guard<std::mutex> lock(webServiceMutex_);
-        if (ownWebService_) own = std::move(webService_);
-        ownWebService_ = false;
-    }
+    webService_.ReleaseOwn();
     const auto files = GetModelService<quenna::io::IFileOperation>(LogManager().Get());
     const HRESULT deleted = files->DeleteDirectory(settings_.WorkDirectory.c_str());
     if (FAILED(deleted) && !settings_.WorkDirectory.empty()) {

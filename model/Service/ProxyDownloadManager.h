@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "model/Service/ListenerCalls.h"
 #include "model/Service/NetworkServiceBase.h"
 #include "model/Service/RequestQueue.h"
+#include "model/Service/ServiceWebService.h"
 #include "model/Service/TaskPool.h"
 
 namespace Corvane::Model::Service {
@@ -97,7 +97,7 @@ private:
 
     // --- Any thread ---
     IProxyDownloadEventListener* CurrentListener() const { return listener_.load(); }
-    quenna::ComPtr<SDK::IWebService> CurrentWebService();
+    quenna::ComPtr<SDK::IWebService> CurrentWebService() const { return webService_.Current(); }
     // The stored shots of this server (their names begin with "<ServerUrl>/Shots/";
     // a server whose URL begins with this one's has shots of its own).
     HRESULT ReadOwnShots(std::vector<quenna::ComPtr<Repository::IProxyShotData>>& out);
@@ -148,9 +148,7 @@ private:
     quenna::ComPtr<Repository::IProxyRepository> repository_;
     ClipDownloadTaskFactory clipTaskFactory_;
 
-    std::mutex webServiceMutex_;  // SetWebService may come while the threads use it
-    quenna::ComPtr<SDK::IWebService> webService_;
-    bool ownWebService_ = false;
+    ServiceWebService webService_;  // SetWebService may come while the threads use it
 
     RequestQueue<ShotDownloadRequest> newShots_;  // keyed by shot number
     RequestQueue<ShotDownloadRequest> shots_;

@@ -25,7 +25,8 @@ ComPtr<SDK::IWebService> ServiceWebService::Current() const {
 
 HRESULT ServiceWebService::EnsureLoggedIn(quenna::logging::LoggerHelper& logger,
                                           quenna::logging::ILogManager* logManager, const std::string& serverUrl,
-                                          const ServiceCredential& credential, const ServiceProxySettings& proxy) {
+                                          const ServiceCredential& credential, const ServiceProxySettings& proxy,
+                                          HRESULT refused) {
     if (Current()) return S_OK;
     ComPtr<SDK::IWebService> own;
     try {
@@ -50,7 +51,7 @@ HRESULT ServiceWebService::EnsureLoggedIn(quenna::logging::LoggerHelper& logger,
     if (FAILED(set)) {
         logger.At(__FILE__, __LINE__)
             .Error("[0x%08X] Failed to set Veltro web service network settings.", static_cast<uint32_t>(set));
-        return set;
+        return FAILED(refused) ? refused : set;
     }
     ComPtr<quenna::IErrorInfo> error;
     const HRESULT login = own->Login(error.Put());
@@ -60,7 +61,7 @@ HRESULT ServiceWebService::EnsureLoggedIn(quenna::logging::LoggerHelper& logger,
                 .Error("%s", quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get()).c_str());
         }
         logger.At(__FILE__, __LINE__).Error("[0x%08X] Failed to login Veltro server.", static_cast<uint32_t>(login));
-        return login;
+        return FAILED(refused) ? refused : login;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     webService_ = std::move(own);

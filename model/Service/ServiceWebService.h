@@ -38,10 +38,10 @@ public:
     // the server URL, credential and proxy, and logs in; it is held only when
     // all of that succeeded. Failures are logged through logger and returned:
     // E_FAIL when none can be made, else the failure of the network settings
-    // or of the login.
+    // or of the login, or refused in its place when that is a failure code.
     HRESULT EnsureLoggedIn(quenna::logging::LoggerHelper& logger, quenna::logging::ILogManager* logManager,
                            const std::string& serverUrl, const ServiceCredential& credential,
-                           const ServiceProxySettings& proxy);
+                           const ServiceProxySettings& proxy, HRESULT refused = S_OK);
 
     // At Stop: lets go of one that EnsureLoggedIn made; one handed in stays.
     void ReleaseOwn();
