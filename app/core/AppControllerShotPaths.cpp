@@ -141,7 +141,7 @@ struct FileCheck {
         bool transcodedFileUnknown = false;
         if (paths.HasTranscodeData()) {
             std::string file;
-            transcodedFileUnknown = paths.TranscodedFile(format, file) != S_OK || file.empty();
+            transcodedFileUnknown = paths.TranscodedFile(format, file) != S_OK;
             transcoded = !transcodedFileUnknown && TranscodedPresent(shot, paths, file);
         }
 
