@@ -5,19 +5,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "app/core/AppController.h"
-#include "app/core/ServiceControl.h"
+#include "app/core/ServiceSettings.h"
 #include "app/core/ShotStatusRules.h"
+#include "app/core/StoredPaths.h"
 #include "framework/object/ComPtr.h"
-#include "model/Service/PathText.h"
 
 namespace Corvane {
 namespace {
 
 using Model::Repository::IProxyDownloadShotData;
-using Model::Service::Join;
 using quenna::ComPtr;
 
 constexpr int32_t DownloadedEvent = 4;  // the download and combine events' "done"
@@ -27,6 +27,10 @@ constexpr int32_t TranscodedEvent = 3;
 int ShownSpeed(int64_t speed) {
     return static_cast<int>(std::clamp<int64_t>(speed, std::numeric_limits<int32_t>::min(),
                                                 std::numeric_limits<int32_t>::max()));
+}
+
+bool Exists(quenna::io::IFileOperation* files, const std::string& path) {
+    return files != nullptr && files->FileExists(path.c_str()) == S_OK;
 }
 
 }  // namespace
@@ -80,15 +84,12 @@ void AppController::OnStatusChanged(int64_t shotId, int32_t status, bool relayFl
     ComPtr<IProxyDownloadShotData> record;
     if (!repository_ || repository_->GetDownloadShotByShotId(shotId, record.Put()) != S_OK || !record) return;
 
-    bool transcoded = false;
-    if (*record->GetAssetPath() != '\0' && *record->GetTranscodeFileName() != '\0') {
-        std::string path;
-        if (SUCCEEDED(GetTranscodedFilePath(shotId, path)) && !path.empty()) {
-            const int32_t formats = TranscodeSettingsOf(*settings, startInfo_).OutputFormat;
-            transcoded = (record->GetTranscodeType() & formats) != 0 && fileOperation_ &&
-                         fileOperation_->FileExists(path.c_str()) == S_OK;
-        }
-    }
+    // Only the listed file of the transcode format counts, not the folder it lies in.
+    const int32_t format = TranscodeFormatOfSetting(settings->transcodeFormat);
+    std::string path;
+    const bool transcoded =
+        DownloadedShotPaths(settings->downloadDirectoryPath, *record).TranscodedFile(format, path) == S_OK &&
+        (record->GetTranscodeType() & format) != 0 && Exists(fileOperation_.Get(), path);
     viewUpdates_.Post([shotId, shown, combined, transcoded](IViewController& view) {
         view.SetDownloadedShotStatus(shotId, shown, combined, transcoded);
     });
@@ -109,13 +110,9 @@ void AppController::OnStatusChanged(int64_t shotId, int32_t status) {
     ComPtr<IProxyDownloadShotData> record;
     if (!repository_ || repository_->GetDownloadShotByShotId(shotId, record.Put()) != S_OK || !record) return;
 
-    bool combined = false;
-    if (*record->GetAssetPath() != '\0' && *record->GetFileName() != '\0' &&
-        record->GetStatus() == Model::Repository::ShotStatus::Combined) {
-        const std::string path =
-            Join(Join(settings->downloadDirectoryPath, record->GetAssetPath()), record->GetFileName());
-        combined = fileOperation_ && fileOperation_->FileExists(path.c_str()) == S_OK;
-    }
+    const std::optional<std::string> combinedFile =
+        DownloadedShotPaths(settings->downloadDirectoryPath, *record).CombinedFile();
+    const bool combined = combinedFile && Exists(fileOperation_.Get(), *combinedFile);
     viewUpdates_.Post([shotId, shown, combined, transcoded](IViewController& view) {
         view.SetDownloadedShotStatus(shotId, shown, combined, transcoded);
     });

@@ -307,8 +307,8 @@ ShotInfo AppController::DownloadedShotInfo(IProxyDownloadShotData& shot, bool ju
     info.progress = 1.0f;
     info.globalClipID = shot.GetGlobalClipID();
     info.uploadDate = shot.GetUploadDate();
-    const std::string folder = StoredPathBelow(downloads, shot.GetAssetPath()).value_or("");
-    info.folderPath = folder;
+    const DownloadedShotPaths paths(downloads, shot);
+    info.folderPath = paths.Folder().value_or("");
     ComPtr<IProxyMetadata> metadata;
     if (repository_->GetMetadataByShotId(info.shotID, metadata.Put()) == S_OK && metadata) {
         ReadShotMetadata(*metadata, info.metadata);
@@ -328,7 +328,7 @@ ShotInfo AppController::DownloadedShotInfo(IProxyDownloadShotData& shot, bool ju
     }
     const auto combine = shot.GetStatus();
     if (combine == Model::Repository::ShotStatus::Combined) {
-        info.combinedFilePath = StoredPathBelow(folder, shot.GetFileName()).value_or("");
+        info.combinedFilePath = paths.CombinedFile().value_or("");
         info.combineStatus = exists(info.combinedFilePath);
     }
     if (justDownloaded) {

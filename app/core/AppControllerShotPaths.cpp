@@ -35,8 +35,6 @@ using Model::Service::Join;
 using Model::Service::TranscodeFormat;
 using quenna::ComPtr;
 
-// The transcoded files lie in this folder of the shot folder.
-constexpr char TranscodeFolderName[] = "transcode";
 // The table code of IProxyRepository::DeleteShot for a DownloadShot row.
 constexpr int32_t DownloadShotTable = Model::Repository::ProxyDownloadShotType;
 
@@ -49,45 +47,6 @@ HRESULT FindDownloadShot(IProxyRepository* repository, int64_t shotID, ComPtr<IP
     if (FAILED(result)) return result;
     return result == S_OK && shot ? S_OK : CORVANE_E_SHOT_NOT_FOUND;
 }
-
-// The places of one downloaded shot below the download folder.
-class DownloadedShotPaths {
-public:
-    DownloadedShotPaths(const std::string& downloads, IProxyDownloadShotData& shot)
-        : shot_(shot), folder_(StoredPathBelow(downloads, TextOf(shot.GetAssetPath()))) {}
-
-    const std::optional<std::string>& Folder() const { return folder_; }
-
-    std::optional<std::string> TranscodeFolder() const {
-        if (!folder_) return std::nullopt;
-        return Join(*folder_, TranscodeFolderName);
-    }
-
-    // Only a combined shot has its combined file.
-    std::optional<std::string> CombinedFile() const {
-        if (shot_.GetStatus() != Model::Repository::ShotStatus::Combined || !folder_) return std::nullopt;
-        return StoredPathBelow(*folder_, TextOf(shot_.GetFileName()));
-    }
-
-    bool HasTranscodeData() const { return folder_ && !TextOf(shot_.GetTranscodeFileName()).empty(); }
-
-    // The transcoded file of format. Without transcode data: S_FALSE, path
-    // untouched. Otherwise path is the transcode folder, joined with the
-    // listed file of format when there is one (S_OK), else S_FALSE.
-    HRESULT TranscodedFile(int32_t format, std::string& path) const {
-        if (!HasTranscodeData()) return S_FALSE;
-        path = *TranscodeFolder();
-        const std::optional<std::string> file =
-            StoredPathBelow(path, Model::Service::TranscodedFileName(TextOf(shot_.GetTranscodeFileName()), format));
-        if (!file) return S_FALSE;
-        path = *file;
-        return S_OK;
-    }
-
-private:
-    IProxyDownloadShotData& shot_;
-    std::optional<std::string> folder_;
-};
 
 // A path slot's answer: S_FALSE and path untouched when there is nothing of the kind.
 HRESULT Answer(const std::optional<std::string>& found, std::string& path) {
@@ -182,7 +141,7 @@ struct FileCheck {
         bool transcodedFileUnknown = false;
         if (paths.HasTranscodeData()) {
             std::string file;
-            transcodedFileUnknown = paths.TranscodedFile(format, file) != S_OK || file.empty();
+            transcodedFileUnknown = paths.TranscodedFile(format, file) != S_OK;
             transcoded = !transcodedFileUnknown && TranscodedPresent(shot, paths, file);
         }
 

@@ -11,8 +11,6 @@ namespace {
 
 using Model::Service::Join;
 
-int32_t KnownFileNameRule(int32_t rule) { return rule >= 1 && rule <= 3 ? rule : 0; }
-
 std::string FfmpegOf(const StartInfo& start) {
     const char* searchPath = std::getenv("PATH");
     return platform::FindFfmpegProgram(start.applicationDirectory, searchPath != nullptr ? searchPath : "");

@@ -29,10 +29,11 @@ int32_t DirectoryLevelKind(std::string_view name) {
     return static_cast<int32_t>(FolderLevel::None);
 }
 
+int32_t KnownFileNameRule(int32_t rule) { return rule >= 1 && rule <= 3 ? rule : 0; }
+
 Model::Service::ProxyDownloadSettings DownloadSettingsOf(const ApplicationSettings& application,
                                                          const NetworkSettings& network,
                                                          const std::string& tempDirectory) {
-    const bool knownRule = application.fileNameRule >= 1 && application.fileNameRule <= 3;
     Model::Service::ProxyDownloadSettings settings;
     settings.ServerUrl = network.veltroURL;
     settings.DownloadDirectory = application.downloadDirectoryPath;
@@ -41,7 +42,7 @@ Model::Service::ProxyDownloadSettings DownloadSettingsOf(const ApplicationSettin
     settings.Level1Kind = DirectoryLevelKind(application.directoryNameLevel1);
     settings.Level2Kind = DirectoryLevelKind(application.directoryNameLevel2);
     settings.Level3Kind = DirectoryLevelKind(application.directoryNameLevel3);
-    settings.FileNameRule = knownRule ? application.fileNameRule : 0;
+    settings.FileNameRule = KnownFileNameRule(application.fileNameRule);
     settings.SpecifiedName = application.fileNameRule == 3 ? application.specifiedName : std::string();
     settings.AutoDownload = application.isAutoDownloadEnabled ? 1 : 0;
     settings.StartDate = application.startDate;

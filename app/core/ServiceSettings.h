@@ -22,6 +22,9 @@ SDK::WebServiceNetworkSettings WebServiceSettingsOf(const NetworkSettings& setti
 // The kind of a folder level name: exactly "date" 1, "author" 2, "device" 3, anything else 0.
 int32_t DirectoryLevelKind(std::string_view name);
 
+// The file name rule as the services take it: 1 to 3 as they are, 0 for any other.
+int32_t KnownFileNameRule(int32_t rule);
+
 // The download manager's record; its work folder lies in tempDirectory.
 Model::Service::ProxyDownloadSettings DownloadSettingsOf(const ApplicationSettings& application,
                                                          const NetworkSettings& network,

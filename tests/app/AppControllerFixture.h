@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/AppController.h"
@@ -42,6 +44,26 @@ ComPtr<I> Create(HRESULT (*create)(const GUID&, const GUID&, void**), const GUID
     EXPECT_EQ(S_OK, create(classId, I::Iid, object.PutVoid()));
     return object;
 }
+
+// A DownloadShot row as the services leave it.
+struct DownloadRecord {
+    DownloadRecord(int64_t shotID, std::string folder, ShotStatus combine = ShotStatus::None,
+                   std::string fileName = {}, std::string transcodeFileNames = {}, int32_t transcodeType = 0)
+        : shotID(shotID),
+          folder(std::move(folder)),
+          combine(combine),
+          fileName(std::move(fileName)),
+          transcodeFileNames(std::move(transcodeFileNames)),
+          transcodeType(transcodeType) {}
+
+    int64_t shotID;
+    std::string folder;
+    ShotStatus combine;
+    std::string fileName;
+    std::string transcodeFileNames;
+    int32_t transcodeType;
+    std::string name;
+};
 
 // A controller as the container composes it, over a program folder of its
 // own: the real log manager, file operation and proxy repository, and a
@@ -141,6 +163,21 @@ protected:
                                                   metadata.PutVoid()));
         EXPECT_EQ(S_OK, repository_->SaveMetadata(id, metadata.Get()));
         return id;
+    }
+
+    // Stores the row as it stands.
+    void StoreDownloadRecord(const DownloadRecord& record) {
+        ComPtr<IProxyDownloadShotData> shot;
+        ASSERT_EQ(S_OK, repository_->CreateDataAs(Corvane::Model::Repository::ProxyDownloadShotType,
+                                                  IProxyDownloadShotData::Iid, shot.PutVoid()));
+        shot->SetShotID(record.shotID);
+        shot->SetName(record.name.c_str());
+        shot->SetAssetPath(record.folder.c_str());
+        shot->SetStatus(record.combine);
+        shot->SetFileName(record.fileName.c_str());
+        shot->SetTranscodeFileName(record.transcodeFileNames.c_str());
+        shot->SetTranscodeType(record.transcodeType);
+        ASSERT_EQ(S_OK, repository_->SaveDownloadShot(shot.Get()));
     }
 
     void AddDownloadShot(int64_t shotId, ShotStatus combine, TranscodeStatus transcode, const char* folder = "") {

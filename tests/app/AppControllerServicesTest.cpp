@@ -14,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using corvane::test::ApplicationSettings;
+using corvane::test::DownloadRecord;
 using corvane::test::IProxyDownloadShotData;
 using corvane::test::NetworkSettings;
 using corvane::test::TranscodeStatus;
@@ -266,6 +267,45 @@ TEST_F(ServiceControlTest, CombineAndTranscodeEventsShowWhatIsOnDiskAndKeepTheWh
     ASSERT_EQ(S_OK, repository_->GetDownloadShotByShotId(bigId, shot.Put()));
     EXPECT_NE(TranscodeStatus::None, shot->GetTranscodeStatus());
     EXPECT_TRUE(log_->Holds("Start shot transcode. : ShotID=21474836480d"));
+}
+
+TEST_F(ServiceControlTest, EventsCountOnlyTheListedFilesOfAShotAsOnDisk) {
+    StartWith(Processing());  // transcodes to MP4
+    const fs::path shot = fs::path(downloads_) / "day";
+    fs::create_directories(shot / "transcode");
+    corvane::test::WriteFile(shot / "transcode" / "a.m3u8", "playlist");
+    corvane::test::WriteFile(shot / "transcode" / "b.mp4", "transcoded");
+    corvane::test::WriteFile(shot / "all.mp4", "combined");
+    corvane::test::WriteFile(fs::path(downloads_) / "all.mp4", "combined, but above the shot's folder");
+    const int32_t mp4AndHls = 3;
+    const StoredStatus combinedRow = StoredStatus::Combined;
+    const struct {
+        DownloadRecord record;
+        bool combined;
+        bool transcoded;
+    } cases[] = {
+        // No MP4 listed: the transcode folder itself is no transcoded file.
+        {{41, "day", combinedRow, "", "a.m3u8", mp4AndHls}, false, false},
+        {{42, "day", combinedRow, "", "a.m3u8,b.mp4", mp4AndHls}, false, true},
+        {{43, "day", combinedRow, "", "a.m3u8,b.mp4", 1}, false, false},  // the MP4 was not made
+        {{44, "day", combinedRow, "", "a.m3u8,c.mp4", mp4AndHls}, false, false},  // listed but gone
+        // A combined file outside the shot's folder is none of ours.
+        {{45, "day", combinedRow, "../all.mp4"}, false, false},
+        {{46, "day", combinedRow, "all.mp4"}, true, false},
+    };
+    for (const auto& c : cases) StoreDownloadRecord(c.record);
+
+    // Combined at the user's request (no transcode follows), then transcoded.
+    SendFromServiceThread([&] {
+        for (const auto& c : cases) controller_->OnStatusChanged(c.record.shotID, 4, true);
+        for (const auto& c : cases) controller_->OnStatusChanged(c.record.shotID, 2);
+    });
+    using Change = corvane::test::RecordingView::DownloadedStatusChange;
+    std::vector<Change> expected;
+    for (const auto& c : cases) expected.push_back({c.record.shotID, ShotStatus::Combined, true, c.transcoded});
+    for (const auto& c : cases) expected.push_back({c.record.shotID, ShotStatus::Transcoding, c.combined, false});
+    ASSERT_TRUE(ServeEventsUntil([&] { return view_.DownloadedStatusChanges().size() == expected.size(); }));
+    EXPECT_EQ(expected, view_.DownloadedStatusChanges());
 }
 
 TEST_F(ServiceControlTest, ADownloadedShotGoesOnlyToTheCombineWhenBothStepsAreAutomatic) {

@@ -39,6 +39,7 @@ using Corvane::Model::Repository::IProxyMetadata;
 using Corvane::Model::Repository::IProxyShotData;
 using Corvane::Model::Repository::IRepositoryDataList;
 using Corvane::Model::Service::ServiceState;
+using corvane::test::DownloadRecord;
 using corvane::test::ServeEventsUntil;
 using corvane::test::FakeCloudService;
 using corvane::test::Watchdog;
@@ -52,26 +53,6 @@ constexpr int64_t BeyondInt32 = (int64_t{1} << 32) + 7;
 constexpr int32_t HlsSetting = 1;
 constexpr int32_t Mp4Setting = 2;
 constexpr int32_t MxfSetting = 3;
-
-// A DownloadShot row as the services leave it.
-struct DownloadRecord {
-    DownloadRecord(int64_t shotID, std::string folder, StoredStatus combine = StoredStatus::None,
-                   std::string fileName = {}, std::string transcodeFileNames = {}, int32_t transcodeType = 0)
-        : shotID(shotID),
-          folder(std::move(folder)),
-          combine(combine),
-          fileName(std::move(fileName)),
-          transcodeFileNames(std::move(transcodeFileNames)),
-          transcodeType(transcodeType) {}
-
-    int64_t shotID;
-    std::string folder;
-    StoredStatus combine;
-    std::string fileName;
-    std::string transcodeFileNames;
-    int32_t transcodeType;
-    std::string name;
-};
 
 class ShotPathsTest : public corvane::test::ControllerFixture {
 protected:
@@ -88,20 +69,6 @@ protected:
         NetworkSettings network;
         network.veltroURL = serviceUrl;
         ASSERT_EQ(S_OK, controller_->SetNetworkSettings(network));
-    }
-
-    void StoreDownloadRecord(const DownloadRecord& record) {
-        ComPtr<IProxyDownloadShotData> shot;
-        ASSERT_EQ(S_OK, repository_->CreateDataAs(Corvane::Model::Repository::ProxyDownloadShotType,
-                                                  IProxyDownloadShotData::Iid, shot.PutVoid()));
-        shot->SetShotID(record.shotID);
-        shot->SetName(record.name.c_str());
-        shot->SetAssetPath(record.folder.c_str());
-        shot->SetStatus(record.combine);
-        shot->SetFileName(record.fileName.c_str());
-        shot->SetTranscodeFileName(record.transcodeFileNames.c_str());
-        shot->SetTranscodeType(record.transcodeType);
-        ASSERT_EQ(S_OK, repository_->SaveDownloadShot(shot.Get()));
     }
 
     // A stored shot with its clips (files written when onDisk) and its download record.
