@@ -34,14 +34,15 @@ private:
     bool open_ = false;
 };
 
-// Polls condition every millisecond until it holds or a minute has passed,
-// a margin for a busy machine; the answer says which.
+// Polls condition every step (a millisecond) until it holds or limit has
+// passed (a minute, a margin for a busy machine); the answer says which.
 template <class Condition>
-bool Eventually(Condition&& condition) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+bool Eventually(Condition&& condition, std::chrono::steady_clock::duration limit = std::chrono::minutes(1),
+                std::chrono::steady_clock::duration step = std::chrono::milliseconds(1)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(step);
     }
     return true;
 }
