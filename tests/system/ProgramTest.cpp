@@ -473,8 +473,11 @@ TEST_F(ProgramDownloadTest, KilledWhileAClipIsHalfThereItEndsAsAnUninterruptedRu
     service_.SetFault({FakeRoute::File, 0, slowClip.MainMedia()->name}, slow);
     KillThenFinish([&] {
         for (const fs::path& file : DownloadedFiles()) {
-            const uintmax_t size = fs::file_size(file);
-            if (size > 0 && size < slowBytes.size() && slowBytes.compare(0, size, ReadWholeFile(file)) == 0) {
+            // The program may rename or remove a file between the listing and this look.
+            std::error_code error;
+            const uintmax_t size = fs::file_size(file, error);
+            if (!error && size > 0 && size < slowBytes.size() &&
+                slowBytes.compare(0, size, ReadWholeFile(file)) == 0) {
                 return true;
             }
         }
