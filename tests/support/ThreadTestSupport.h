@@ -49,10 +49,11 @@ bool Eventually(Condition&& condition, std::chrono::steady_clock::duration limit
 
 // Ends the test program with a message when it is still there after the
 // budget: a call that hangs (a deadlock) fails the run instead of stalling
-// it. The budget is wide; it only ends a wait that failed.
+// it. The budget is wide (a minute, as Eventually's, for a busy machine);
+// it only ends a wait that failed.
 class Watchdog {
 public:
-    explicit Watchdog(std::string what, std::chrono::seconds budget = std::chrono::seconds(10))
+    explicit Watchdog(std::string what, std::chrono::seconds budget = std::chrono::minutes(1))
         : what_(std::move(what)), thread_([this, budget] {
               std::unique_lock<std::mutex> lock(mutex_);
               if (!done_.wait_for(lock, budget, [this] { return disarmed_; })) {
