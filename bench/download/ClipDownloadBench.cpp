@@ -30,6 +30,7 @@
 #include "tests/model/Service/StandaloneDownload.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeCloudService.h"
+#include "tests/support/ThreadTestSupport.h"
 
 namespace {
 
@@ -73,11 +74,11 @@ int RunManager(int argc, char** argv) {
         return std::all_of(numbers.begin(), numbers.end(),
                            [&](int32_t number) { return download.ShotIs(number, downloaded); });
     };
-    using corvane::test::StandaloneDownload;
-    if (!StandaloneDownload::WaitFor([&] { return all(false); }, std::chrono::minutes(10))) return 1;
+    using corvane::test::Eventually;
+    if (!Eventually([&] { return all(false); }, std::chrono::minutes(10), std::chrono::milliseconds(5))) return 1;
     const auto start = Clock::now();
     for (const int32_t number : numbers) download.Manager().RequestShotDownload(number, false, false);
-    const bool done = StandaloneDownload::WaitFor([&] { return all(true); }, std::chrono::minutes(10));
+    const bool done = Eventually([&] { return all(true); }, std::chrono::minutes(10), std::chrono::milliseconds(5));
     std::printf("downloaded in %.3f\n", std::chrono::duration<double>(Clock::now() - start).count());
     return done ? 0 : 1;
 }

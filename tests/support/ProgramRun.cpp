@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -34,6 +35,15 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 std::string ReadWholeFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::vector<fs::path> FilesBelow(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; it != end; it.increment(error)) {
+        if (it->is_regular_file()) files.push_back(it->path());
+    }
+    return files;
 }
 
 std::string IntegrityOf(const fs::path& database) {
@@ -111,6 +121,16 @@ std::string ProgramRun::Log() const {
     std::string text;
     for (const fs::path& file : files) text += ReadWholeFile(file);
     return text;
+}
+
+size_t ProgramRun::LogLinesWith(size_t from, const std::string& first, const std::string& second) const {
+    const std::string log = Log();
+    std::istringstream lines(log.substr(std::min(from, log.size())));
+    size_t count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        count += line.find(first) != std::string::npos && line.find(second) != std::string::npos;
+    }
+    return count;
 }
 
 }  // namespace corvane::test

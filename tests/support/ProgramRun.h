@@ -24,6 +24,9 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 
 std::string ReadWholeFile(const std::filesystem::path& path);
 
+// The regular files below a folder, at any depth; none when it is not there.
+std::vector<std::filesystem::path> FilesBelow(const std::filesystem::path& folder);
+
 // What PRAGMA integrity_check answers for a database file ("ok" when sound).
 std::string IntegrityOf(const std::filesystem::path& database);
 
@@ -57,6 +60,8 @@ public:
     // Every log file of the program, oldest first.
     std::string Log() const;
     bool LogHolds(const std::string& text) const { return Log().find(text) != std::string::npos; }
+    // The log's lines after its first `from` characters that hold both texts.
+    size_t LogLinesWith(size_t from, const std::string& first, const std::string& second) const;
 
 private:
     TemporaryDirectory folder_;

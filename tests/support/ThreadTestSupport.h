@@ -34,24 +34,26 @@ private:
     bool open_ = false;
 };
 
-// Polls condition every millisecond until it holds or a minute has passed,
-// a margin for a busy machine; the answer says which.
+// Polls condition every step (a millisecond) until it holds or limit has
+// passed (a minute, a margin for a busy machine); the answer says which.
 template <class Condition>
-bool Eventually(Condition&& condition) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+bool Eventually(Condition&& condition, std::chrono::steady_clock::duration limit = std::chrono::minutes(1),
+                std::chrono::steady_clock::duration step = std::chrono::milliseconds(1)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(step);
     }
     return true;
 }
 
 // Ends the test program with a message when it is still there after the
 // budget: a call that hangs (a deadlock) fails the run instead of stalling
-// it. The budget is wide; it only ends a wait that failed.
+// it. The budget is wide (a minute, as Eventually's, for a busy machine);
+// it only ends a wait that failed.
 class Watchdog {
 public:
-    explicit Watchdog(std::string what, std::chrono::seconds budget = std::chrono::seconds(10))
+    explicit Watchdog(std::string what, std::chrono::seconds budget = std::chrono::minutes(1))
         : what_(std::move(what)), thread_([this, budget] {
               std::unique_lock<std::mutex> lock(mutex_);
               if (!done_.wait_for(lock, budget, [this] { return disarmed_; })) {

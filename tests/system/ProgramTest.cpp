@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <algorithm>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "app/core/ConfigurationKeys.h"
@@ -24,6 +23,7 @@
 #include "tests/support/FakeCloudService.h"
 #include "tests/support/ProgramConfiguration.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/ProgramWindow.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/XDisplay.h"
 
@@ -33,8 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-constexpr const char* WindowTitle = "Corvane Lite Ver.";
 
 // Where a person clicks in the main window as it opens (960 x 709): the menu
 // button in the header (33 x 30, 20 px from the left edge, centred in the
@@ -66,10 +64,6 @@ constexpr int RowX = 300;
 int RowY(int row) { return 296 + 30 * row; }
 constexpr int DownloadButtonX = 628;
 constexpr int DownloadButtonY = 178;
-// The header's hold-to-start/stop button; it acts once held for 2 s.
-constexpr int HoldButtonX = 914;
-constexpr int HoldButtonY = 38;
-constexpr auto HoldTime = 3s;
 
 struct PanelItem {
     const char* screenshotName;
@@ -153,26 +147,12 @@ protected:
     // first page; the window, or 0 (with a failure) when either did not come.
     DisplayDriver::WindowId StartAndWaitForList() {
         const size_t logBefore = program_.Log().size();
-        program_.Start(display_.Name());
-        DisplayDriver::WindowId window = 0;
-        const bool shown =
-            WaitFor([&] { return (window = driver_.FindWindow(WindowTitle)) != 0 || !program_.Running(); }, 180s);
-        EXPECT_TRUE(shown && window != 0) << ReadWholeFile(program_.OutputFile());
+        const DisplayDriver::WindowId window = StartAndFindWindow(program_, display_.Name(), driver_);
+        EXPECT_NE(0u, window) << ReadWholeFile(program_.OutputFile());
         const bool listed = WaitFor(
             [&] { return program_.Log().find("Shot list update finished.", logBefore) != std::string::npos; }, 180s);
         EXPECT_TRUE(listed) << program_.Log();
-        return shown && listed ? window : 0;
-    }
-
-    // The log's lines of the download manager's stops.
-    size_t DownloadManagerStops() const {
-        std::istringstream lines(program_.Log());
-        size_t count = 0;
-        for (std::string line; std::getline(lines, line);) {
-            count += line.find("ProxyDownloadManager.") != std::string::npos &&
-                     line.find("Stop service.") != std::string::npos;
-        }
-        return count;
+        return listed ? window : 0;
     }
 
     // Closes the window as a window manager does; whether the program then
@@ -199,10 +179,7 @@ protected:
 
 TEST_F(ProgramTest, StartsListsTheShotsShowsEveryPanelAndClosesCleanly) {
     const auto started = Clock::now();
-    program_.Start(display_.Name());
-    DisplayDriver::WindowId window = 0;
-    ASSERT_TRUE(WaitFor([&] { return (window = driver_.FindWindow(WindowTitle)) != 0 || !program_.Running(); },
-                        180s));
+    const DisplayDriver::WindowId window = StartAndFindWindow(program_, display_.Name(), driver_);
     ASSERT_NE(0u, window) << "the program ended before its window showed:\n"
                           << ReadWholeFile(program_.OutputFile());
     const long long windowShown = MillisecondsSince(started);
@@ -288,24 +265,15 @@ TEST_F(ProgramTest, AKilledProgramStartsAgainOnItsFolder) {
         EXPECT_EQ("ok", IntegrityOf(program_.Folder() / "ProxyDB.sqlite"));
     }
 
-    const size_t logBefore = program_.Log().size();
-    program_.Start(display_.Name());
-    DisplayDriver::WindowId window = 0;
-    ASSERT_TRUE(WaitFor([&] { return (window = driver_.FindWindow(WindowTitle)) != 0 || !program_.Running(); },
-                        180s));
-    ASSERT_NE(0u, window) << ReadWholeFile(program_.OutputFile());
-    ASSERT_TRUE(WaitFor(
-        [&] { return program_.Log().find("Shot list update finished.", logBefore) != std::string::npos; }, 180s));
+    const DisplayDriver::WindowId window = StartAndWaitForList();
+    ASSERT_NE(0u, window);
 
     ChildProcess second({(program_.Folder() / "Corvane").string()}, (program_.Folder() / "second.txt").string(),
                         {"DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb"});
     ASSERT_TRUE(WaitFor([&] { return !second.Running(); }, 120s));
     EXPECT_EQ(255, second.Wait()) << ReadWholeFile(program_.Folder() / "second.txt");
 
-    driver_.RequestClose(window);
-    ASSERT_TRUE(WaitFor([&] { return !program_.Running(); }, 180s)) << "the program did not end";
-    EXPECT_EQ(0, program_.Wait()) << ReadWholeFile(program_.OutputFile());
-    EXPECT_EQ("ok", IntegrityOf(program_.Folder() / "ProxyDB.sqlite"));
+    CloseAndCheck(window);
 }
 
 
@@ -333,22 +301,12 @@ protected:
         if (shot_ != nullptr) shotName_ = service_.BaseUrl() + "/Shots/" + std::to_string(shot_->number);
     }
 
-    // The log's lines of the download manager's starts after the log's first `from` characters.
-    size_t DownloadManagerStarts(size_t from) const {
-        std::istringstream lines(program_.Log().substr(std::min(from, program_.Log().size())));
-        size_t count = 0;
-        for (std::string line; std::getline(lines, line);) {
-            count += line.find("ProxyDownloadManager") != std::string::npos &&
-                     line.find("Start service.") != std::string::npos;
-        }
-        return count;
-    }
-
     // Starts the download with the header's hold button (unless the program
     // started it by itself since the log's first `logBefore` characters) and
     // waits until the service's shots and clips are registered.
     void StartDownload(DisplayDriver::WindowId window, size_t logBefore) {
-        if (DownloadManagerStarts(logBefore) == 0) driver_.Click(window, HoldButtonX, HoldButtonY, HoldTime);
+        ASSERT_TRUE(StartDownloadWithHoldButton(program_, driver_, window, logBefore))
+            << ReadWholeFile(program_.OutputFile());
         ASSERT_TRUE(WaitFor(
             [&] {
                 return QueryColumn(database_,
@@ -357,7 +315,6 @@ protected:
             },
             180s))
             << program_.Log();
-        ASSERT_TRUE(WaitFor([&] { return DownloadManagerStarts(logBefore) > 0 || !program_.Running(); }, 120s));
     }
 
     // Picks the shot's row and clicks the Download button.
@@ -381,15 +338,7 @@ protected:
         ASSERT_TRUE(program_.Running()) << ReadWholeFile(program_.OutputFile());
     }
 
-    std::vector<fs::path> DownloadedFiles() const {
-        std::vector<fs::path> files;
-        const fs::path folder = program_.Folder() / "downloads";
-        if (!fs::exists(folder)) return files;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-            if (entry.is_regular_file()) files.push_back(entry.path());
-        }
-        return files;
-    }
+    std::vector<fs::path> DownloadedFiles() const { return FilesBelow(program_.Folder() / "downloads"); }
 
     // Every clip byte for byte; the joined file beside the clips' tree and
     // the MP4 in the transcode folder, each as long as the shot and named by
@@ -438,9 +387,7 @@ protected:
     // Stopped with the header's button before the window closes (a window
     // refuses to close while the download runs).
     void StopDownloadAndClose(DisplayDriver::WindowId window) {
-        const size_t stopsBefore = DownloadManagerStops();
-        driver_.Click(window, HoldButtonX, HoldButtonY, HoldTime);
-        ASSERT_TRUE(WaitFor([&] { return DownloadManagerStops() > stopsBefore || !program_.Running(); }, 120s));
+        ASSERT_TRUE(StopDownloadWithHoldButton(program_, driver_, window)) << ReadWholeFile(program_.OutputFile());
         CloseAndCheck(window);
     }
 
@@ -526,8 +473,11 @@ TEST_F(ProgramDownloadTest, KilledWhileAClipIsHalfThereItEndsAsAnUninterruptedRu
     service_.SetFault({FakeRoute::File, 0, slowClip.MainMedia()->name}, slow);
     KillThenFinish([&] {
         for (const fs::path& file : DownloadedFiles()) {
-            const uintmax_t size = fs::file_size(file);
-            if (size > 0 && size < slowBytes.size() && slowBytes.compare(0, size, ReadWholeFile(file)) == 0) {
+            // The program may rename or remove a file between the listing and this look.
+            std::error_code error;
+            const uintmax_t size = fs::file_size(file, error);
+            if (!error && size > 0 && size < slowBytes.size() &&
+                slowBytes.compare(0, size, ReadWholeFile(file)) == 0) {
                 return true;
             }
         }

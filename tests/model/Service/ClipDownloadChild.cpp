@@ -8,6 +8,7 @@
 // manager does not start, 2 on a wrong command line. The test kills it on
 // the way.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 
 #include "tests/model/Service/StandaloneDownload.h"
+#include "tests/support/ThreadTestSupport.h"
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
@@ -29,8 +31,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     download.Manager().RequestShotDownload(number, true, false);
-    return corvane::test::StandaloneDownload::WaitFor([&] { return download.ShotIs(number, true); },
-                                                      std::chrono::minutes(5))
+    return corvane::test::Eventually([&] { return download.ShotIs(number, true); }, std::chrono::minutes(5),
+                                     std::chrono::milliseconds(5))
                ? 0
                : 1;
 }

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/db/QueryResultHelper.h"
@@ -115,10 +114,8 @@ TEST_F(ClipDownloadCrashTest, AKilledDownloadStartedAgainEndsWithEveryFileWhole)
     for (const KillPoint& point : points) {
         SCOPED_TRACE(point.name);
         const std::unique_ptr<ChildProcess> child = StartChild();
-        ASSERT_TRUE(corvane::test::Eventually([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return point.reached() || !child->Running();
-        }));
+        ASSERT_TRUE(corvane::test::Eventually([&] { return point.reached() || !child->Running(); },
+                                              std::chrono::minutes(1), std::chrono::milliseconds(5)));
         ASSERT_TRUE(child->Running()) << "ended before the kill point";
         child->Stop(SIGKILL, std::chrono::seconds(10));
     }

@@ -6,9 +6,7 @@
 // account, and the manager with its own clip downloaders into
 // "<folder>/downloads". Needs a QCoreApplication.
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "framework/db/QtSqliteDatabase.h"
 #include "framework/net/QtHttpClient.h"
@@ -65,17 +63,6 @@ public:
         if (downloaded) return shot->GetStatus() == Corvane::Model::Repository::ShotStatus::Downloaded;
         quenna::ComPtr<Corvane::Model::Repository::IRepositoryDataList> clips;
         return repository_->GetClipsByShotId(shot->GetId(), clips.Put()) == S_OK && clips->GetCount() > 0;
-    }
-
-    // Polls done() every 5 ms for up to limit; whether it came true.
-    template <class Done>
-    static bool WaitFor(Done&& done, std::chrono::minutes limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
     }
 
 private:

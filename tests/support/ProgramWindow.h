@@ -1,0 +1,66 @@
+#pragma once
+
+// The whole program's main window worked from outside, as the system test
+// and the program benchmark both do: its title, the header's hold button
+// that starts and stops the download, and the download manager's starts and
+// stops as the program's log shows them.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+#include "tests/support/ProgramRun.h"
+#include "tests/support/XDisplay.h"
+
+namespace corvane::test {
+
+constexpr const char* ProgramWindowTitle = "Corvane Lite Ver.";
+
+// The header's hold-to-start/stop button (50 x 50, 21 px from the right edge
+// of the 960 px window, centred in the 77 px header); it acts once held for 2 s.
+constexpr int HoldButtonX = 914;
+constexpr int HoldButtonY = 38;
+constexpr std::chrono::seconds HoldTime{3};
+
+// Starts the program and waits for its main window: the window, or 0 when
+// the program ended first or no window came within three minutes.
+inline DisplayDriver::WindowId StartAndFindWindow(ProgramRun& program, const std::string& displayName,
+                                                  DisplayDriver& driver,
+                                                  std::chrono::milliseconds step = std::chrono::milliseconds(50)) {
+    program.Start(displayName);
+    DisplayDriver::WindowId window = 0;
+    WaitFor([&] { return (window = driver.FindWindow(ProgramWindowTitle)) != 0 || !program.Running(); },
+            std::chrono::minutes(3), step);
+    return window;
+}
+
+// The log's lines of the download manager's starts after its first `from` characters.
+inline size_t DownloadManagerStarts(const ProgramRun& program, size_t from) {
+    return program.LogLinesWith(from, "ProxyDownloadManager", "Start service.");
+}
+
+// The log's lines of the download manager's stops.
+inline size_t DownloadManagerStops(const ProgramRun& program) {
+    return program.LogLinesWith(0, "ProxyDownloadManager.", "Stop service.");
+}
+
+// Starts the download with the hold button, unless the program started it by
+// itself after the log's first `from` characters; whether the download
+// manager started within two minutes.
+inline bool StartDownloadWithHoldButton(ProgramRun& program, DisplayDriver& driver, DisplayDriver::WindowId window,
+                                        size_t from) {
+    if (DownloadManagerStarts(program, from) == 0) driver.Click(window, HoldButtonX, HoldButtonY, HoldTime);
+    WaitFor([&] { return DownloadManagerStarts(program, from) > 0 || !program.Running(); }, std::chrono::minutes(2));
+    return DownloadManagerStarts(program, from) > 0;
+}
+
+// Stops the download with the hold button (a window refuses to close while
+// the download runs); whether the download manager stopped within two minutes.
+inline bool StopDownloadWithHoldButton(ProgramRun& program, DisplayDriver& driver, DisplayDriver::WindowId window) {
+    const size_t stopsBefore = DownloadManagerStops(program);
+    driver.Click(window, HoldButtonX, HoldButtonY, HoldTime);
+    WaitFor([&] { return DownloadManagerStops(program) > stopsBefore || !program.Running(); }, std::chrono::minutes(2));
+    return DownloadManagerStops(program) > stopsBefore;
+}
+
+}  // namespace corvane::test
