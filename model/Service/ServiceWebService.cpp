@@ -63,7 +63,13 @@ HRESULT ServiceWebService::EnsureLoggedIn(quenna::logging::LoggerHelper& logger,
         logger.At(__FILE__, __LINE__).Error("[0x%08X] Failed to login Veltro server.", static_cast<uint32_t>(login));
         return FAILED(refused) ? refused : login;
     }
+    ComPtr<SDK::IWebService> unused;  // released after the lock
     std::lock_guard<std::mutex> lock(mutex_);
+    // One handed in during the login is the application's and stays; this one goes.
+    if (webService_) {
+        unused = std::move(own);
+        return S_OK;
+    }
     webService_ = std::move(own);
     own_ = true;
     return S_OK;
