@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "tests/support/ProgramRun.h"
@@ -17,10 +18,15 @@ namespace corvane::test {
 constexpr const char* ProgramWindowTitle = "Corvane Lite Ver.";
 
 // The header's hold-to-start/stop button (50 x 50, 21 px from the right edge
-// of the 960 px window, centred in the 77 px header); it acts once held for 2 s.
+// of the 960 px window, centred in the 77 px header); it acts once held for
+// 2 s. A busy program may take the press late, so the hold is long; a hold
+// that still did not act (the program took press and release together) is
+// made again after HoldAnswerTime without the answer in the log.
 constexpr int HoldButtonX = 914;
 constexpr int HoldButtonY = 38;
-constexpr std::chrono::seconds HoldTime{3};
+constexpr std::chrono::seconds HoldTime{6};
+constexpr std::chrono::seconds HoldAnswerTime{60};
+constexpr int HoldAttempts = 3;
 
 // Starts the program and waits for its main window: the window, or 0 when
 // the program ended first or no window came within three minutes.
@@ -44,23 +50,29 @@ inline size_t DownloadManagerStops(const ProgramRun& program) {
     return program.LogLinesWith(0, "ProxyDownloadManager.", "Stop service.");
 }
 
+// Holds the hold button until answered() (or the program ended); whether it was answered.
+inline bool HoldUntilAnswered(ProgramRun& program, DisplayDriver& driver, DisplayDriver::WindowId window,
+                              const std::function<bool()>& answered) {
+    for (int attempt = 0; attempt < HoldAttempts && !answered() && program.Running(); ++attempt) {
+        driver.Click(window, HoldButtonX, HoldButtonY, HoldTime);
+        WaitFor([&] { return answered() || !program.Running(); }, HoldAnswerTime);
+    }
+    return answered();
+}
+
 // Starts the download with the hold button, unless the program started it by
 // itself after the log's first `from` characters; whether the download
-// manager started within two minutes.
+// manager started.
 inline bool StartDownloadWithHoldButton(ProgramRun& program, DisplayDriver& driver, DisplayDriver::WindowId window,
                                         size_t from) {
-    if (DownloadManagerStarts(program, from) == 0) driver.Click(window, HoldButtonX, HoldButtonY, HoldTime);
-    WaitFor([&] { return DownloadManagerStarts(program, from) > 0 || !program.Running(); }, std::chrono::minutes(2));
-    return DownloadManagerStarts(program, from) > 0;
+    return HoldUntilAnswered(program, driver, window, [&] { return DownloadManagerStarts(program, from) > 0; });
 }
 
 // Stops the download with the hold button (a window refuses to close while
-// the download runs); whether the download manager stopped within two minutes.
+// the download runs); whether the download manager stopped.
 inline bool StopDownloadWithHoldButton(ProgramRun& program, DisplayDriver& driver, DisplayDriver::WindowId window) {
     const size_t stopsBefore = DownloadManagerStops(program);
-    driver.Click(window, HoldButtonX, HoldButtonY, HoldTime);
-    WaitFor([&] { return DownloadManagerStops(program) > stopsBefore || !program.Running(); }, std::chrono::minutes(2));
-    return DownloadManagerStops(program) > stopsBefore;
+    return HoldUntilAnswered(program, driver, window, [&] { return DownloadManagerStops(program) > stopsBefore; });
 }
 
 }  // namespace corvane::test
