@@ -9,8 +9,10 @@ if(CORVANE_SANITIZE AND CORVANE_TSAN)
   message(FATAL_ERROR "CORVANE_SANITIZE and CORVANE_TSAN cannot be combined")
 endif()
 if(CORVANE_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # g++ leaves float-cast-overflow out of "undefined"; figures from the service reach such casts.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow
+                      -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 if(CORVANE_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

@@ -12,10 +12,10 @@ CallGate::Pass CallGate::Enter() {
 }
 
 void CallGate::Leave() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        --inFlight_;
-    }
+    // Notified under the lock: once Close sees no call in flight, its owner
+    // may destroy the gate, so nothing of it is touched after the unlock.
+    std::lock_guard<std::mutex> lock(mutex_);
+    --inFlight_;
     left_.notify_all();
 }
 

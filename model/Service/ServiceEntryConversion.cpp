@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "framework/object/ComPtr.h"
@@ -45,6 +47,18 @@ std::optional<float> Fraction(std::string_view text) {
     float value = 0.0F;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() ? std::optional<float>(value) : std::nullopt;
+}
+
+// Megabits per second as bits per second, multiplied in float as the service's
+// figures always were; a figure past the column's range is held at its end,
+// and one that is not finite is no figure at all.
+int32_t BitsPerSecond(float megabits) {
+    const float bits = megabits * 1000.0F * 1000.0F;
+    if (!std::isfinite(bits)) return 0;
+    constexpr float kPastMaximum = 2147483648.0F;  // 2^31, the first value int32_t cannot hold
+    if (bits >= kPastMaximum) return std::numeric_limits<int32_t>::max();
+    if (bits < -kPastMaximum) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(bits);
 }
 
 template <class Item>
@@ -112,7 +126,7 @@ void FillEssenceForm(IProxyShotData& record, SDK::IClipElement& clip) {
         if (SDK::ICodecElement* codec = video->GetCodec()) {
             record.SetVideoCodec(codec->GetValue());
             if (const auto megabits = Fraction(codec->GetBitRate())) {
-                record.SetVideoBitrate(static_cast<int32_t>(*megabits * 1000.0F * 1000.0F));
+                record.SetVideoBitrate(BitsPerSecond(*megabits));
             }
         }
         const std::string rate = video->GetFrameRate() != nullptr ? video->GetFrameRate()->GetValue() : "";
@@ -136,7 +150,7 @@ void FillEssenceForm(IProxyShotData& record, SDK::IClipElement& clip) {
         record.SetAudioCodec(codec != nullptr ? codec->GetValue() : "");
         const auto megabits = codec != nullptr ? Fraction(codec->GetBitRate()) : std::nullopt;
         // Multiplied before the cut, as for video: "1.5" is 1,500,000 bits per second.
-        record.SetAudioBitrate(megabits ? static_cast<int32_t>(*megabits * 1000.0F * 1000.0F) : 0);
+        record.SetAudioBitrate(megabits ? BitsPerSecond(*megabits) : 0);
         record.SetSamplingRate(audio->GetSamplingRate());
         record.SetChannels(audio->GetChannel());
     }

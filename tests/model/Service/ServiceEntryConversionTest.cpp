@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "framework/object/ComPtr.h"
@@ -189,14 +190,25 @@ TEST(ShotConversion, TheEssenceFormReadsVideoAndAudioOfTheClip) {
     }
 }
 
-TEST(ShotConversion, AnAudioBitRateIsCutAfterItBecameBitsPerSecond) {
-    const std::pair<const char*, int32_t> cases[] = {{"1.5", 1500000}, {"0.128", 128000}, {"2", 2000000}};
+TEST(ShotConversion, ABitRateIsCutAfterItBecameBitsPerSecondAndHeldInsideTheColumn) {
+    constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kLeast = std::numeric_limits<int32_t>::min();
+    // The service's megabits; past the column's range the figure is held at its end, and a
+    // figure that is not finite is none.
+    const std::pair<const char*, int32_t> cases[] = {
+        {"1.5", 1500000}, {"0.128", 128000}, {"2", 2000000}, {"2147", 2147000064},
+        {"2148", kMost},  {"1e30", kMost},   {"-3000", kLeast}, {"inf", 0},
+        {"-inf", 0},      {"nan", 0},
+    };
     for (const auto& [text, bits] : cases) {
         SCOPED_TRACE(text);
         const std::string audio = std::string("<Audio><Codec BitRate=\"") + text +
                                   "\">LPCM</Codec><Channel>2</Channel><SamplingRate>48000</SamplingRate></Audio>";
-        const ComPtr<IShotEntryElement> entry = Entry(ClipDocument({"", "", "", audio, ""}));
-        EXPECT_EQ(bits, ShotFrom(*entry)->GetAudioBitrate());
+        const std::string video = std::string("<Codec BitRate=\"") + text + "\">AVC</Codec>";
+        const ComPtr<IShotEntryElement> entry = Entry(ClipDocument({"", "", video, audio, ""}));
+        const ComPtr<IProxyShotData> shot = ShotFrom(*entry);
+        EXPECT_EQ(bits, shot->GetAudioBitrate());
+        EXPECT_EQ(bits, shot->GetVideoBitrate());
     }
 }
 
