@@ -1,6 +1,7 @@
 #include "app/startup/Application.h"
 
 #include "app/startup/ProgramView.h"
+#include "app/view/QuickRenderer.h"
 #include "framework/object/ErrorHandling.h"
 #include "platform/DebugOutput.h"
 #include "platform/Version.h"
@@ -17,6 +18,7 @@ Application::Application(int& argc, char** argv)
     : QApplication(argc, argv),
       directories_(ProgramDirectories::Of(applicationDirPath().toStdString())),
       startupChecker_(QStringLiteral("Corvane_") + applicationDirPath()) {
+    ChooseQuickRenderer();
     quenna::RunGuarded(
         [&] {
             services_ = std::make_unique<ServiceContainer>(directories_.applicationDirectory,

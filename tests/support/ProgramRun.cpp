@@ -107,6 +107,13 @@ void ProgramRun::Start(const std::string& displayName) {
         std::vector<std::string>{"DISPLAY=" + displayName, "QT_QPA_PLATFORM=xcb", "QT_QUICK_BACKEND=software"});
 }
 
+void ProgramRun::StartOffscreen() {
+    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{(Folder() / "Corvane").string()},
+                                              OutputFile().string(),
+                                              std::vector<std::string>{"DISPLAY=", "QT_QPA_PLATFORM=offscreen",
+                                                                       "QT_QUICK_BACKEND=", "QMLSCENE_DEVICE="});
+}
+
 void ProgramRun::Kill() {
     if (process_) process_->Stop(SIGKILL, std::chrono::seconds(10));
 }

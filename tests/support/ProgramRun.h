@@ -51,6 +51,9 @@ public:
 
     // Starts the program on the X display (":N") with Qt's X11 platform.
     void Start(const std::string& displayName);
+    // Starts the program on Qt's offscreen platform, with no display and no
+    // renderer chosen for it: as where no OpenGL context can be made.
+    void StartOffscreen();
     bool Running() { return process_ && process_->Running(); }
     // Waits for the end: the exit code, or -1 when it did not exit normally.
     int Wait() { return process_ ? process_->Wait() : -1; }
