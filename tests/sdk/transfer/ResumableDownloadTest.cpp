@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "framework/object/ResultCodes.h"
 #include "tests/sdk/transfer/FileDownloadTestSupport.h"
@@ -48,12 +49,25 @@ TEST_F(FileDownloadTest, ABrokenTransferResumesFromTheFirstMissingByte) {
     const uint64_t size = 3 * MiB;
     const std::string url = AddFile("dropped.bin", size);
     fake_.SetFault({FakeRoute::FtpFile, 0, "dropped.bin"}, TransferFault(HttpFault::DropConnection, MiB));
+    std::atomic<int> attempts{0};
+    auto counting = quenna::MakeObject<ForwardingHttpClient>(client_.Get());
+    counting->OnDownload([&](quenna::net::IHttpRequest* request, quenna::net::IHttpDownloadEventListener* listener,
+                             quenna::net::IHttpResponse** response, int32_t timeoutMs) {
+        ++attempts;
+        return client_->Download(request, listener, response, timeoutMs);
+    });
+    ASSERT_EQ(S_OK, service_->SetHttpClient(counting.Get()));
     const std::string target = folder_.File("dropped.bin");
     auto downloader = NewDownloader();
     ASSERT_EQ(S_OK, downloader->StartDownload(url.c_str(), false, target.c_str(), false, 0, 10000));
     EXPECT_EQ(FileDownloadCompleted, WaitForEnd(downloader.Get()));
     EXPECT_TRUE(ReadWholeFile(target) == Served(size));
-    EXPECT_EQ((std::vector<std::string>{"", "bytes=1048576-"}), RangesAsked(url));
+    // The downloader asks twice: the whole file, then from the first missing
+    // byte. When a connection breaks, Qt's own HTTP channel may send the
+    // broken request once more before it reports the failure; that copy's
+    // answer never reaches the file, so on the wire repeats in a row count once.
+    EXPECT_EQ(2, attempts);
+    EXPECT_EQ((std::vector<std::string>{"", "bytes=1048576-"}), WithoutRepeats(RangesAsked(url)));
     EXPECT_EQ("", RequestsFor(url)[0].Header("ignoreTraffic"));
 }
 
