@@ -34,6 +34,10 @@ struct IProcessOperation : IUnknown {
     // S_OK when no child runs or it ends within the time (0xFFFFFFFF waits
     // without a limit); 0xA0010105 when it still runs. The child is not killed.
     virtual HRESULT WaitForFinished(uint32_t milliseconds) = 0;
+    // The folder (UTF-8) the children started from now on run in; null or ""
+    // for the caller's own. A relative program path with a "/" is still taken
+    // from the caller's folder. A child cannot start in a folder that is missing.
+    virtual HRESULT SetWorkingDirectory(const char* folder) = 0;
 
 protected:
     ~IProcessOperation() = default;

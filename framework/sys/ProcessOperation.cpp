@@ -44,4 +44,8 @@ HRESULT ProcessOperation::WaitForFinished(uint32_t milliseconds) {
     return RunGuarded([&] { return DoWaitForFinished(milliseconds); });
 }
 
+HRESULT ProcessOperation::SetWorkingDirectory(const char* folder) {
+    return RunGuarded([&] { return DoSetWorkingDirectory(folder == nullptr ? "" : folder); });
+}
+
 }  // namespace quenna::sys

@@ -16,6 +16,7 @@ public:
     HRESULT GetExitCode(int32_t* code) final;
     HRESULT ReadOutputLines(std::vector<std::string>* lines) final;
     HRESULT WaitForFinished(uint32_t milliseconds) final;
+    HRESULT SetWorkingDirectory(const char* folder) final;
 
 protected:
     // program is neither null nor empty; when arguments is not null, its
@@ -27,6 +28,8 @@ protected:
     virtual HRESULT DoGetExitCode(int32_t* code) = 0;
     virtual HRESULT DoReadOutputLines(std::vector<std::string>* lines) = 0;
     virtual HRESULT DoWaitForFinished(uint32_t milliseconds) = 0;
+    // folder is not null; "" for the caller's own.
+    virtual HRESULT DoSetWorkingDirectory(const char* folder) = 0;
 };
 
 }  // namespace quenna::sys

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -67,14 +68,22 @@ HRESULT QtProcessOperation::DoStart(const char* program, const char* const* argu
         for (int32_t i = 0; i < count; ++i) argumentList.append(QString::fromUtf8(arguments[i]));
     }
 
+    // The child changes its folder before it runs the program: a relative
+    // path must name what it names for the caller.
+    QString programPath = QString::fromUtf8(program);
+    if (!workingDirectory_.isEmpty() && programPath.contains('/')) {
+        programPath = QFileInfo(programPath).absoluteFilePath();
+    }
+
     // A new QProcess for every child, owned by the thread that starts it.
     process_.reset();
     std::unique_ptr<QProcess> process = std::make_unique<ChildEndingWithItsParent>();
+    if (!workingDirectory_.isEmpty()) process->setWorkingDirectory(workingDirectory_);
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setReadChannel(QProcess::StandardOutput);
     // A child that reads its input must see its end at once, never wait for it.
     process->setStandardInputFile(QProcess::nullDevice());
-    process->start(QString::fromUtf8(program), argumentList, QIODevice::ReadWrite);
+    process->start(programPath, argumentList, QIODevice::ReadWrite);
 
     if (!process->waitForStarted(StartTimeoutMs)) {
         if (process->state() != QProcess::NotRunning) {
@@ -124,6 +133,11 @@ HRESULT QtProcessOperation::DoWaitForFinished(uint32_t milliseconds) {
     if (!IsActive()) return S_OK;
     // Qt takes a signed time: 0xFFFFFFFF becomes -1, no limit.
     return process_->waitForFinished(static_cast<int>(milliseconds)) ? S_OK : QUENNA_E_WAIT_TIMEOUT;
+}
+
+HRESULT QtProcessOperation::DoSetWorkingDirectory(const char* folder) {
+    workingDirectory_ = QString::fromUtf8(folder);
+    return S_OK;
 }
 
 }  // namespace quenna::sys

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QString>
+
 #include "framework/sys/ProcessOperation.h"
 
 class QProcess;
@@ -23,6 +25,7 @@ protected:
     HRESULT DoGetExitCode(int32_t* code) override;
     HRESULT DoReadOutputLines(std::vector<std::string>* lines) override;
     HRESULT DoWaitForFinished(uint32_t milliseconds) override;
+    HRESULT DoSetWorkingDirectory(const char* folder) override;
 
 private:
     // A child is starting or running (as far as the last wait has seen).
@@ -30,6 +33,7 @@ private:
     void KillAndWait();
 
     std::unique_ptr<QProcess> process_;
+    QString workingDirectory_;
 };
 
 }  // namespace quenna::sys

@@ -5,6 +5,10 @@
 namespace Corvane::Model::Service {
 namespace {
 
+// What ends a line of the clip list for the demuxer: a NUL ends it as a
+// line feed does.
+constexpr std::string_view LineEnds("\r\n\0", 3);
+
 // The demuxer reads a quoted "'" as the end of the quote.
 std::string QuotedForConcatList(std::string_view path) {
     std::string quoted = "'";
@@ -19,18 +23,21 @@ std::string QuotedForConcatList(std::string_view path) {
     return quoted;
 }
 
-// The pattern of the segment files of base (a path without extension): its
-// file name with every "%" doubled, so that no "%d" of a name turns into a
-// number; the folder as it is, since ffmpeg reads the folder part of the
-// pattern as written ("%%" stays two characters there too).
-std::string SegmentPattern(std::string_view base) {
-    const size_t nameStart = base.rfind('/') + 1;  // 0 without a folder
-    std::string pattern(base.substr(0, nameStart));
-    for (const char c : base.substr(nameStart)) {
+// name as an argument that names a file of the folder ffmpeg runs in. The
+// "./" keeps a name such as "http:x" from being read as a protocol.
+std::string InRunFolder(std::string_view name) { return "./" + std::string(name); }
+
+// The pattern of the segment files of name: every "%" doubled, so that no
+// "%d" of the name turns into a number (the HLS writer keeps "%%" as two
+// characters). It holds no folder: the HLS writer expands every "%d" of the
+// folder part as well, so ffmpeg runs in the folder it writes to.
+std::string SegmentPattern(std::string_view name) {
+    std::string pattern;
+    for (const char c : name) {
         pattern += c;
         if (c == '%') pattern += '%';
     }
-    return pattern + "_%4d.m2ts";
+    return InRunFolder(pattern + "_%4d.m2ts");
 }
 
 }  // namespace
@@ -38,7 +45,7 @@ std::string SegmentPattern(std::string_view base) {
 std::optional<std::string> ConcatListText(const std::vector<std::string>& clipPaths) {
     std::string text;
     for (const std::string& path : clipPaths) {
-        if (path.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+        if (path.find_first_of(LineEnds) != std::string::npos) return std::nullopt;
         text += "file " + QuotedForConcatList("file:" + path) + "\n";
     }
     return text;
@@ -48,12 +55,12 @@ FfmpegArguments ConcatArguments(const std::string& listPath, const std::string& 
     return {"-y", "-f", "concat", "-safe", "0", "-i", listPath, "-loglevel", "error", "-c", "copy", outputPath};
 }
 
-FfmpegArguments TranscodeArguments(int32_t format, const std::string& input, const std::string& base) {
-    const std::string output = base + std::string(TranscodeExtension(format));
+FfmpegArguments TranscodeArguments(int32_t format, const std::string& input, const std::string& name) {
+    const std::string output = InRunFolder(name + std::string(TranscodeExtension(format)));
     switch (static_cast<TranscodeFormat>(format)) {
         case TranscodeFormat::Hls:
             return {"-i", input, "-loglevel", "error", "-c:v", "copy", "-c:a", "copy", "-f", "hls", "-hls_time", "10",
-                    "-hls_playlist_type", "event", "-hls_segment_filename", SegmentPattern(base), output};
+                    "-hls_playlist_type", "event", "-hls_segment_filename", SegmentPattern(name), output};
         case TranscodeFormat::Mp4:
             return {"-i", input, "-loglevel", "error", "-c:v", "copy", "-c:a", "copy", output};
         case TranscodeFormat::Mxf:
@@ -63,7 +70,10 @@ FfmpegArguments TranscodeArguments(int32_t format, const std::string& input, con
 }
 
 FfmpegArguments ThumbnailArguments(const std::string& source, const std::string& target) {
-    return {"-i", source, "-loglevel", "error", "-vf", "thumbnail=10,scale=80:45", "-frames:v", "1", target};
+    // "-update 1" writes the one image to target as written: without it the
+    // image writer reads a "%d" anywhere in the path as a frame number.
+    return {"-i", source, "-loglevel", "error", "-vf", "thumbnail=10,scale=80:45", "-frames:v", "1", "-update", "1",
+            target};
 }
 
 const FfmpegOutputTable& CombineOutputTable() {

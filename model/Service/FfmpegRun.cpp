@@ -11,9 +11,11 @@ using quenna::sys::IProcessOperation;
 FfmpegRun::FfmpegRun(quenna::logging::LoggerHelper& logger, const FfmpegOutputTable* table)
     : logger_(logger), table_(table) {}
 
-HRESULT FfmpegRun::Start(const std::string& program, const FfmpegArguments& arguments) {
+HRESULT FfmpegRun::Start(const std::string& program, const FfmpegArguments& arguments, const std::string& folder) {
     return quenna::RunGuarded([&] {
         process_ = GetModelService<IProcessOperation>();
+        const HRESULT placed = process_->SetWorkingDirectory(folder.c_str());
+        if (FAILED(placed)) return placed;
         std::vector<const char*> pointers;
         pointers.reserve(arguments.size());
         for (const std::string& argument : arguments) pointers.push_back(argument.c_str());

@@ -30,8 +30,9 @@ public:
     FfmpegRun(const FfmpegRun&) = delete;
     FfmpegRun& operator=(const FfmpegRun&) = delete;
 
-    // S_OK once the child runs; otherwise the failure of the start.
-    HRESULT Start(const std::string& program, const FfmpegArguments& arguments);
+    // S_OK once the child runs in folder (the program's own folder when it
+    // is ""); otherwise the failure of the start.
+    HRESULT Start(const std::string& program, const FfmpegArguments& arguments, const std::string& folder);
 
     // Watches the started child until it has ended:
     //  - S_OK: it ended by itself with exit code 0 and printed nothing

@@ -44,7 +44,8 @@ HRESULT ProxyShotCombiner::Work(const ShotClips& clips) {
     const std::string extension = SafePathComponent(shot.GetFormat());
     const std::string scratchPath = Join(scratchFolder, stem + "." + extension);
     if (result == S_OK) {
-        result = RunFfmpeg(*files, settings.FfmpegPath, ConcatArguments(listPath, scratchPath), CombineOutputTable());
+        result = RunFfmpeg(*files, settings.FfmpegPath, ConcatArguments(listPath, scratchPath), CombineOutputTable(),
+                           "");
     }
     if (result == S_OK) result = PlaceCombinedFile(scratchPath, shotFolder, stem, extension);
 

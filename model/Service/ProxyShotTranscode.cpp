@@ -81,8 +81,11 @@ HRESULT ProxyShotTranscode::Work(const ShotClips& clips) {
         }
         transcodedFileName_ = FileNameOf(base + extension);
         const std::string scratchBase = Join(scratchFolder, FileNameOf(base));
-        result = RunFfmpeg(*files, settings.FfmpegPath, TranscodeArguments(runFormat_, input, scratchBase),
-                           TranscodeOutputTable());
+        // In the scratch folder, which no pattern argument names: a "%" of the
+        // shot's folder (service text) must never act as one.
+        result = RunFfmpeg(*files, settings.FfmpegPath,
+                           TranscodeArguments(runFormat_, std::filesystem::absolute(input).string(), FileNameOf(base)),
+                           TranscodeOutputTable(), scratchFolder);
         if (result == S_OK && runFormat_ == static_cast<int32_t>(TranscodeFormat::Hls)) {
             result = CheckSegments(scratchBase);
         }
@@ -145,7 +148,8 @@ HRESULT ProxyShotTranscode::JoinClips(IFileOperation& files, const ProxyTranscod
         }
     }
     if (result == S_OK) {
-        result = RunFfmpeg(files, settings.FfmpegPath, ConcatArguments(listPath, joined), TranscodeOutputTable());
+        result =
+            RunFfmpeg(files, settings.FfmpegPath, ConcatArguments(listPath, joined), TranscodeOutputTable(), "");
     }
     DeleteFileLogged(files, listPath, "clip list file");
     return result;

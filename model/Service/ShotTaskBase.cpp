@@ -230,14 +230,14 @@ HRESULT ShotTaskBase::WriteClipList(IFileOperation& files, const std::string& wo
 }
 
 HRESULT ShotTaskBase::RunFfmpeg(IFileOperation& files, const std::string& ffmpegPath, const FfmpegArguments& arguments,
-                                const FfmpegOutputTable& table) {
+                                const FfmpegOutputTable& table, const std::string& folder) {
     const long long shotId = shotId_;
     if (files.FileExists(ffmpegPath.c_str()) != S_OK) {
         Logger().At(__FILE__, __LINE__).Error("Not found ffmpeg. : ShotID=%lld, Path=%s", shotId, ffmpegPath.c_str());
         return CORVANE_E_NOT_FOUND;
     }
     FfmpegRun run(Logger(), &table);
-    const HRESULT started = run.Start(ffmpegPath, arguments);
+    const HRESULT started = run.Start(ffmpegPath, arguments, folder);
     if (FAILED(started)) {
         Logger().At(__FILE__, __LINE__)
             .Error("Failed to start ffmpeg.(0x%08X) : ShotID=%lld, Program=%s, Arguments=%s",

@@ -89,11 +89,12 @@ protected:
     HRESULT WriteClipList(quenna::io::IFileOperation& files, const std::string& workDirectory,
                           const std::string& listPath, const std::string& downloadDirectory, const ShotClips& clips);
 
-    // Runs ffmpegPath with arguments until it ends (FfmpegRun with table),
-    // killing it on the task's stop request. CORVANE_E_NOT_FOUND when there is
-    // no such file; the start's failure; else FfmpegRun::Watch's answer.
+    // Runs ffmpegPath with arguments in folder ("" for the program's own)
+    // until it ends (FfmpegRun with table), killing it on the task's stop
+    // request. CORVANE_E_NOT_FOUND when there is no such file; the start's
+    // failure; else FfmpegRun::Watch's answer.
     HRESULT RunFfmpeg(quenna::io::IFileOperation& files, const std::string& ffmpegPath,
-                      const FfmpegArguments& arguments, const FfmpegOutputTable& table);
+                      const FfmpegArguments& arguments, const FfmpegOutputTable& table, const std::string& folder);
 
     // Deletes path when it is not empty; a failure is logged as a warning
     // with the text what ("Failed to delete <what>.").

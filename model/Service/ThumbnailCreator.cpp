@@ -72,7 +72,7 @@ HRESULT ThumbnailCreator::CreateThumbnail() {
     // A file that was there before is not this run's to remove.
     const bool targetWasThere = IsExistingFile(targetPath_);
     FfmpegRun run(Logger(), nullptr);
-    HRESULT result = run.Start(settings.FfmpegPath, ThumbnailArguments(sourcePath_, targetPath_));
+    HRESULT result = run.Start(settings.FfmpegPath, ThumbnailArguments(sourcePath_, targetPath_), "");
     if (FAILED(result)) {
         Logger().At(__FILE__, __LINE__)
             .Error("Failed to start ffmpeg.(0x%08X) : FileID=%lld, Program=%s", static_cast<uint32_t>(result), fileId,

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -177,6 +178,34 @@ TEST(QtProcessOperation, ArgumentsArriveUnchangedWithoutAShell) {
     ComPtr<IProcessOperation> process = NewProcess();
     ASSERT_EQ(S_OK, process->StartNoArguments(script.c_str()));
     EXPECT_EQ(Lines{"0"}, RunToEnd(process.Get()));
+}
+
+TEST(QtProcessOperation, TheChildRunsInTheFolderSetLastAndARelativeProgramIsTheCallers) {
+    const corvane::test::TemporaryDirectory directory;
+    const std::string script = WriteScript(directory, "pwd.sh", "pwd -P\n");
+    const std::string relativeScript = std::filesystem::relative(script).string();
+    const std::string folder = directory.File("in %d 'here'");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string inFolder = std::filesystem::canonical(folder).string();
+    const std::string callers = std::filesystem::canonical(std::filesystem::current_path()).string();
+    const struct {
+        const char* folder;
+        std::string program;
+        std::string expected;
+    } cases[] = {
+        {folder.c_str(), script, inFolder},
+        {folder.c_str(), relativeScript, inFolder},
+        {"", relativeScript, callers},
+        {nullptr, script, callers},
+    };
+    ComPtr<IProcessOperation> process = NewProcess();
+    for (const auto& c : cases) {
+        ASSERT_EQ(S_OK, process->SetWorkingDirectory(c.folder));
+        ASSERT_EQ(S_OK, process->StartNoArguments(c.program.c_str())) << c.program;
+        EXPECT_EQ(Lines{c.expected}, RunToEnd(process.Get())) << c.program;
+    }
+    ASSERT_EQ(S_OK, process->SetWorkingDirectory(directory.File("missing").c_str()));
+    EXPECT_EQ(E_FAIL, process->StartNoArguments(script.c_str()));
 }
 
 TEST(QtProcessOperation, AProgramFoundOnThePathStarts) {

@@ -32,17 +32,21 @@ TEST(FfmpegArguments, EachCommandHasItsFixedListAndTheNullDeviceNeverNeedsAnAnsw
         {"concat", ConcatArguments("/w/id.txt", "/d/shot/a b.MP4"),
          {"-y", "-f", "concat", "-safe", "0", "-i", "/w/id.txt", "-loglevel", "error", "-c", "copy",
           "/d/shot/a b.MP4"}},
-        // Only the name's "%" are doubled in the segment pattern: the folder is read as written.
-        {"HLS", TranscodeArguments(1, "/d/5% off/t/100% it's", "/d/5% off/t/x%d"),
+        // Outputs name files of the folder ffmpeg runs in, so no folder is
+        // part of a pattern; the name's "%" are doubled in the segment pattern.
+        {"HLS", TranscodeArguments(1, "/d/5% off/t/100% it's", "x%d %03d %%"),
          {"-i", "/d/5% off/t/100% it's", "-loglevel", "error", "-c:v", "copy", "-c:a", "copy", "-f", "hls",
-          "-hls_time", "10", "-hls_playlist_type", "event", "-hls_segment_filename", "/d/5% off/t/x%%d_%4d.m2ts",
-          "/d/5% off/t/x%d.m3u8"}},
-        {"MP4", TranscodeArguments(2, "/d/in.MP4", "/d/t/x%d"),
-         {"-i", "/d/in.MP4", "-loglevel", "error", "-c:v", "copy", "-c:a", "copy", "/d/t/x%d.mp4"}},
-        {"MXF", TranscodeArguments(4, "/d/in.MP4", "/d/t/x"), {"-i", "/d/in.MP4", "-loglevel", "error", "/d/t/x.mxf"}},
-        {"unknown format", TranscodeArguments(3, "/d/in.MP4", "/d/t/x"), {}},
-        {"thumbnail", ThumbnailArguments("/v/a.MP4", "/i/a.jpg"),
-         {"-i", "/v/a.MP4", "-loglevel", "error", "-vf", "thumbnail=10,scale=80:45", "-frames:v", "1", "/i/a.jpg"}},
+          "-hls_time", "10", "-hls_playlist_type", "event", "-hls_segment_filename", "./x%%d %%03d %%%%_%4d.m2ts",
+          "./x%d %03d %%.m3u8"}},
+        // A name that starts like a protocol still names a file.
+        {"MP4", TranscodeArguments(2, "/d/in.MP4", "http:x%d"),
+         {"-i", "/d/in.MP4", "-loglevel", "error", "-c:v", "copy", "-c:a", "copy", "./http:x%d.mp4"}},
+        {"MXF", TranscodeArguments(4, "/d/in.MP4", "x"), {"-i", "/d/in.MP4", "-loglevel", "error", "./x.mxf"}},
+        {"unknown format", TranscodeArguments(3, "/d/in.MP4", "x"), {}},
+        // The image is written to the path as it stands, "%d" and all.
+        {"thumbnail", ThumbnailArguments("/v/a.MP4", "/i%d/a%03d.jpg"),
+         {"-i", "/v/a.MP4", "-loglevel", "error", "-vf", "thumbnail=10,scale=80:45", "-frames:v", "1", "-update",
+          "1", "/i%d/a%03d.jpg"}},
     };
     for (const ListCase& c : cases) EXPECT_EQ(c.expected, c.arguments) << c.name;
 }
@@ -61,9 +65,11 @@ TEST(ConcatListText, QuotesEveryPathAsTheDemuxerReadsItAndRefusesLineBreaks) {
     // Backslashes and "%" mean nothing inside the quotes.
     EXPECT_EQ("file 'file:/d/it'\\''s 100% \\ ü.MP4'\n", ConcatListText({"/d/it's 100% \\ ü.MP4"}));
     EXPECT_EQ("", ConcatListText({}));
-    // A line break would end the clip's line and let the rest name any file.
-    for (const char* path : {"/d/a.MP4\nfile '/etc/passwd'", "/d/a\r.MP4", "/d/a.MP4\r\n"}) {
-        EXPECT_EQ(std::nullopt, ConcatListText({"/d/ok.MP4", path})) << path;
+    // A line break or a NUL would end the clip's line and let the rest name any file.
+    using namespace std::string_literals;
+    for (const std::string& path : {"/d/a.MP4\nfile '/etc/passwd'"s, "/d/a\r.MP4"s, "/d/a.MP4\r\n"s,
+                                    "/d/a.MP4\0file '/etc/passwd'"s, "/d/a\0.MP4"s}) {
+        EXPECT_EQ(std::nullopt, ConcatListText({"/d/ok.MP4", path})) << ::testing::PrintToString(path);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +33,7 @@ protected:
     HRESULT RunFake(const FakeRun& run, const FfmpegOutputTable* table, const std::atomic<bool>& stop) {
         fake_.Set(run);
         FfmpegRun ffmpeg(logger_, table);
-        const HRESULT started = ffmpeg.Start(fake_.Path(), {"-i", "in", directory_.File("out")});
+        const HRESULT started = ffmpeg.Start(fake_.Path(), {"-i", "in", directory_.File("out")}, "");
         if (started != S_OK) return started;
         return ffmpeg.Watch([&] { return stop.load(); });
     }
@@ -94,9 +95,22 @@ TEST_F(FfmpegRunTest, AStopRequestKillsTheChild) {
     asker.join();
 }
 
+TEST_F(FfmpegRunTest, TheChildRunsInTheFolderItIsGiven) {
+    const std::string folder = directory_.File("run %d %03d %%");
+    std::filesystem::create_directories(folder);
+    fake_.Set({});
+    FfmpegRun ffmpeg(logger_, &CombineOutputTable());
+    ASSERT_EQ(Code(S_OK), Code(ffmpeg.Start(fake_.Path(), {"-i", "in", "./out"}, folder)));
+    EXPECT_EQ(Code(S_OK), Code(ffmpeg.Watch([] { return false; })));
+    EXPECT_EQ("fake media\n", corvane::test::ReadFile(folder + "/out"));
+    // A folder that is missing keeps the child from starting.
+    FfmpegRun nowhere(logger_, &CombineOutputTable());
+    EXPECT_TRUE(FAILED(nowhere.Start(fake_.Path(), {"-i", "in", "./out"}, directory_.File("missing"))));
+}
+
 TEST_F(FfmpegRunTest, AProgramThatCannotStartIsAFailureOfTheStart) {
     FfmpegRun ffmpeg(logger_, &CombineOutputTable());
-    EXPECT_TRUE(FAILED(ffmpeg.Start(directory_.File("missing"), {"-i", "x"})));
+    EXPECT_TRUE(FAILED(ffmpeg.Start(directory_.File("missing"), {"-i", "x"}, "")));
 }
 
 }  // namespace

@@ -115,8 +115,7 @@ TEST_F(TranscodeTest, ConvertsTheCombinedFileWithoutJoiningTheClipsAgain) {
               events_.List());
     // ffmpeg writes below the scratch folder; the file moves into place once whole.
     const std::string folder = ShotFolder(1) + "/transcode";
-    EXPECT_EQ(std::vector<Lines>{TranscodeArguments(2, ShotFolder(1) + "/S.MP4", folder + "/temp/" + Transcoder + "/X")},
-              fake.Calls());
+    EXPECT_EQ(std::vector<Lines>{TranscodeArguments(2, ShotFolder(1) + "/S.MP4", "X")}, fake.Calls());
     EXPECT_EQ(Lines{"X.mp4"}, FolderNames(folder));
 }
 
@@ -129,7 +128,7 @@ TEST_F(TranscodeTest, JoinsTheClipsFirstWhenTheCombinedFileIsGoneAndRemovesTheJo
 
     const std::string folder = ShotFolder(2) + "/transcode";
     EXPECT_EQ((std::vector<Lines>{ConcatArguments(work + "/A.txt", folder + "/temp/X.MP4"),
-                                  TranscodeArguments(1, folder + "/temp/X.MP4", folder + "/temp/" + Transcoder + "/X")}),
+                                  TranscodeArguments(1, folder + "/temp/X.MP4", "X")}),
               fake.Calls());
     EXPECT_EQ((Lines{"X.m3u8", "X_0000.m2ts"}), FolderNames(folder)) << "no temporary folder";
     EXPECT_EQ(Lines{}, FolderNames(work)) << "no clip list";
@@ -398,6 +397,56 @@ TEST_F(TranscodeTest, RealFfmpegMakesEachFormatFromTheCombinedFileAndFromTheClip
             EXPECT_EQ(expected, FolderNames(folder + "/transcode")) << name << ": no temporary folder";
         }
     }
+}
+
+TEST_F(TranscodeTest, RealFfmpegReadsNoPatternInTheShotsFolderOrName) {
+    // Shot folders are service text. The HLS writer reads "%d" (as a number)
+    // and "%v" (as the variant, making its folder) anywhere in a path.
+    struct FolderCase {
+        const char* folder;
+        const char* decoy;  // where the segment would go if the folder were a pattern
+    };
+    const FolderCase cases[] = {
+        {"Author%d %03d %%", "Author0 000 %%/transcode/temp/ProxyShotTranscode(1)"},
+        {"Author%v", ""},
+    };
+    const std::string name = "N%d %03d %%";
+    ProxyTranscodeSettings settings = Settings();
+    settings.FfmpegPath = corvane::test::RealFfmpeg();
+    Start(settings);
+    int32_t number = 40;
+    for (const FolderCase& c : cases) {
+        const std::string folder = downloads + "/" + c.folder;
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(corvane::test::GeneratedClips() + "/a.MP4", folder + "/S.MP4");
+        if (*c.decoy != '\0') std::filesystem::create_directories(downloads + "/" + c.decoy);
+        const int64_t shot = store.AddShot(++number, c.folder, "MP4", "a");
+        store.AddClip(shot, 0, "a", "", std::string(c.folder) + "/S.MP4");
+        store.SetMetadata(shot, name);
+        store.UpdateDownloadShot(
+            shot, [](IProxyDownloadShotData& record) { record.SetFileName("S.MP4"); }, {DownloadShotColumn::FileName});
+
+        ASSERT_EQ(S_OK, manager_->RequestShotTranscode(shot, true, 1)) << c.folder;
+        EXPECT_EQ("3 '" + name + ".m3u8' 1", AwaitOutcome(shot))
+            << c.folder << ": " << ::testing::PrintToString(log_.Messages());
+        // The playlist names its segments beside it, as a player looks for them.
+        const std::string playlist = folder + "/transcode/" + name + ".m3u8";
+        Lines segments;
+        for (const std::string& line : corvane::test::SplitLines(corvane::test::ReadFile(playlist))) {
+            if (!line.empty() && line.front() != '#') segments.push_back(line);
+        }
+        EXPECT_EQ(Lines{"N%%d %%03d %%%%_0000.m2ts"}, segments) << c.folder;
+        EXPECT_EQ((Lines{"N%%d %%03d %%%%_0000.m2ts", name + ".m3u8"}), FolderNames(folder + "/transcode"))
+            << c.folder;
+        const corvane::test::MediaFacts facts = corvane::test::ProbeMedia(playlist);
+        EXPECT_EQ("hls", facts.formatName) << c.folder;
+        EXPECT_NEAR(1.0, facts.duration, 0.15) << c.folder;
+        if (*c.decoy != '\0') {
+            EXPECT_EQ(Lines{}, FolderNames(downloads + "/" + c.decoy)) << c.folder;
+        }
+    }
+    // No folder made beside the shots' own.
+    EXPECT_EQ((Lines{"Author%d %03d %%", "Author%v", "Author0 000 %%"}), FolderNames(downloads));
 }
 
 }  // namespace

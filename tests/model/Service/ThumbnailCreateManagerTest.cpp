@@ -74,6 +74,25 @@ TEST_F(ThumbnailTest, RealFfmpegMakesAnImageOf80By45) {
     EXPECT_TRUE(std::filesystem::is_directory(root_.File("work/createdThum")));
 }
 
+TEST_F(ThumbnailTest, RealFfmpegWritesTheImageWhereItsPathSaysWhateverItHolds) {
+    ASSERT_EQ(S_OK, manager_->SetSettings(Settings(corvane::test::RealFfmpeg())));
+    const std::string folder = root_.File("Author%d %03d %%");
+    // Where the image would go if its path were read as a pattern of frame 1.
+    const std::string decoy = root_.File("Author1 001 %");
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(decoy);
+    Start();
+    const std::string target = folder + "/N%d %03d %%.jpg";
+    ASSERT_EQ(S_OK,
+              manager_->RequestThumbnailCreate(8, (corvane::test::GeneratedClips() + "/a.MP4").c_str(), target.c_str()));
+    EXPECT_EQ(Lines{"8"}, corvane::test::AwaitLines([this] { return created_.List(); }, 1));
+    const corvane::test::MediaFacts image = corvane::test::ProbeMedia(target);
+    EXPECT_EQ(80, image.width);
+    EXPECT_EQ(45, image.height);
+    EXPECT_EQ(Lines{"N%d %03d %%.jpg"}, corvane::test::FolderNames(folder));
+    EXPECT_EQ(Lines{}, corvane::test::FolderNames(decoy));
+}
+
 TEST_F(ThumbnailTest, TheListenerHearsOfAnImageOnlyWhenFfmpegSucceeded) {
     struct RunCase {
         const char* name;
