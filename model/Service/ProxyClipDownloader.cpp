@@ -625,23 +625,26 @@ void ProxyClipDownloader::CleanUp(const std::vector<DownloadFileEntry>& files) {
 HRESULT ProxyClipDownloader::WriteBack(IProxyClipData& clip, IProxyShotData& shot,
                                        const std::vector<int32_t>& shotColumns) {
     const Current& c = current_;
+    // The shot first: once this clip reads downloaded, another clip's end may
+    // finish the shot and copy it into its download record, which must then
+    // find what this clip's file brought. Only the columns the clip file
+    // filled: the shot's state, its suspension and its entry columns belong
+    // to the manager and the shot list, which may have written them meanwhile.
+    if (!shotColumns.empty()) {
+        const HRESULT shotWritten =
+            repository_->UpdateShot(c.shotId, &shot, shotColumns.data(), static_cast<int32_t>(shotColumns.size()));
+        if (FAILED(shotWritten)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("Failed to update clip database.(0x%08X) : Shot=%lld(%d), Clip=%lld(%d)", Code(shotWritten),
+                       Id(c.shotId), c.shotNumber, Id(c.clipId), c.clipNumber);
+        }
+    }
     const HRESULT clipWritten = repository_->UpdateClip(c.clipId, &clip, nullptr, 0);
     if (FAILED(clipWritten)) {
         Logger()
             .At(__FILE__, __LINE__)
             .Error("Failed to update clip database.(0x%08X) : Shot=%lld(%d), Clip=%lld(%d)", Code(clipWritten),
-                   Id(c.shotId), c.shotNumber, Id(c.clipId), c.clipNumber);
-    }
-    // Only the columns the clip file filled: the shot's state, its
-    // suspension and its entry columns belong to the manager and the shot
-    // list, which may have written them meanwhile.
-    if (shotColumns.empty()) return clipWritten;
-    const HRESULT shotWritten =
-        repository_->UpdateShot(c.shotId, &shot, shotColumns.data(), static_cast<int32_t>(shotColumns.size()));
-    if (FAILED(shotWritten)) {
-        Logger()
-            .At(__FILE__, __LINE__)
-            .Error("Failed to update clip database.(0x%08X) : Shot=%lld(%d), Clip=%lld(%d)", Code(shotWritten),
                    Id(c.shotId), c.shotNumber, Id(c.clipId), c.clipNumber);
     }
     return clipWritten;

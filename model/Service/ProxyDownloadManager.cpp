@@ -532,7 +532,18 @@ HRESULT ProxyDownloadManager::DispatchShot(const ShotDownloadRequest& request) {
             entry.clips.emplace(clip->GetId(), initial);
         }
     }
-    if (!shot->GetPublished()) waitingShots_.Push({shotId, request.resume, request.priority, total});
+    if (!shot->GetPublished()) {
+        // A resumed shot still being recorded whose clips are all here starts
+        // no clip task, which would mark it downloading: it is marked here, as
+        // a run that was never interrupted has it while it waits.
+        if (downloaded > 0 && shot->GetStatus() != ShotStatus::Downloading) {
+            shot->SetStatus(ShotStatus::Downloading);
+            if (SUCCEEDED(repository_->UpdateShotFields(shotId, shot.Get(), ShotColumn::Status))) {
+                PostStatus(shotId, shotNumber, DownloadStatus::Downloading, true);
+            }
+        }
+        waitingShots_.Push({shotId, request.resume, request.priority, total});
+    }
     return S_OK;
 }
 
@@ -725,6 +736,17 @@ void ProxyDownloadManager::ActOnResult(const ClipDownloadTask& task, bool atStop
 }
 
 HRESULT ProxyDownloadManager::FinishShot(int64_t shotId, std::string uploadDate, bool resume) {
+    // The clips before the shot: a clip task writes what its clip file brings
+    // into the shot before it marks the clip downloaded, so the shot read
+    // after the clips carries it into the download record.
+    std::vector<ComPtr<IProxyClipData>> clips;
+    const HRESULT read = ReadClips(*repository_, shotId, clips);
+    if (FAILED(read)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("[0x%08X] Failed to get clip database. : ShotID=%lld", Code(read), Id(shotId));
+        return read;
+    }
     ComPtr<IProxyShotData> shot;
     const HRESULT found = repository_->GetShotById(shotId, shot.Put());
     if (FAILED(found)) {
@@ -737,14 +759,6 @@ HRESULT ProxyDownloadManager::FinishShot(int64_t shotId, std::string uploadDate,
         Logger().At(__FILE__, __LINE__).Error("Not found shot. : ShotID=%lld", Id(shotId));
         return CORVANE_E_NOT_FOUND;
     }
-    std::vector<ComPtr<IProxyClipData>> clips;
-    const HRESULT read = ReadClips(*repository_, shotId, clips);
-    if (FAILED(read)) {
-        Logger()
-            .At(__FILE__, __LINE__)
-            .Error("[0x%08X] Failed to get clip database. : ShotID=%lld", Code(read), Id(shotId));
-        return read;
-    }
     if (clips.empty()) {
         Logger().At(__FILE__, __LINE__).Error("Not found clips. : ShotID=%lld", Id(shotId));
         return CORVANE_E_NOT_FOUND;
@@ -756,16 +770,11 @@ HRESULT ProxyDownloadManager::FinishShot(int64_t shotId, std::string uploadDate,
     // Clips that end in the same pass each finish their shot: the first one
     // did, and its download record (with what was combined since) stays.
     if (shot->GetStatus() == ShotStatus::Downloaded) return S_FALSE;
-    shot->SetStatus(ShotStatus::Downloaded);
-    const HRESULT updated = repository_->UpdateShotFields(shotId, shot.Get(), ShotColumn::Status);
-    if (FAILED(updated)) {
-        Logger()
-            .At(__FILE__, __LINE__)
-            .Error("[0x%08X] Failed to update shot data. : ShotID=%lld", Code(updated), Id(shotId));
-        return updated;
-    }
-    progress_.erase(shotId);
 
+    // The download record before the shot's state: a run that ends between
+    // the two leaves a shot that is not downloaded yet, which the next start
+    // requests again and finishes, instead of a downloaded shot without its
+    // record, which nothing would ever combine.
     ComPtr<IProxyDownloadShotData> download;
     const HRESULT stored = repository_->GetDownloadShotByShotId(shotId, download.Put());
     if (FAILED(stored)) {
@@ -820,6 +829,15 @@ HRESULT ProxyDownloadManager::FinishShot(int64_t shotId, std::string uploadDate,
             return saved;
         }
     }
+    shot->SetStatus(ShotStatus::Downloaded);
+    const HRESULT marked = repository_->UpdateShotFields(shotId, shot.Get(), ShotColumn::Status);
+    if (FAILED(marked)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("[0x%08X] Failed to update shot data. : ShotID=%lld", Code(marked), Id(shotId));
+        return marked;
+    }
+    progress_.erase(shotId);
     // The pause before "Downloaded" lets the shot's last progress show; it
     // holds up no pass.
     PostStatus(shotId, ShotNumberOf(*shot), DownloadStatus::Downloaded, resume, DownloadedEventDelay);

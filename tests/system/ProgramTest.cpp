@@ -324,6 +324,18 @@ protected:
         driver_.Click(window, DownloadButtonX, DownloadButtonY);
     }
 
+    // The shot's own state, then its download record's combine and transcode
+    // states ("-" while it has no record): "3|5|0" is downloaded and
+    // combined, not yet transcoded.
+    std::string StoredStates() const {
+        const std::vector<std::string> states =
+            QueryColumn(database_,
+                        "SELECT s.Status || '|' || IFNULL(d.Status, '-') || '|' || IFNULL(d.TranscodeStatus, '-') "
+                        "FROM Shot s LEFT JOIN DownloadShot d ON d.ShotID = s.Id WHERE s.Name = ?1",
+                        shotName_);
+        return states.size() == 1 ? states.front() : "";
+    }
+
     std::vector<std::string> TranscodeStatus() const {
         return QueryColumn(database_,
                            "SELECT d.TranscodeStatus FROM DownloadShot d JOIN Shot s ON d.ShotID = s.Id "
@@ -498,6 +510,20 @@ TEST_F(ProgramDownloadTest, KilledWhileTheShotIsTranscodedItEndsAsAnUninterrupte
     HoldFfmpeg("/transcode/temp/");
     KillThenFinish(
         [&] { return Held() && TranscodeStatus() == std::vector<std::string>{"2"}; }, [&] { ReleaseFfmpeg(); });
+}
+
+// Killed in the second between a state written and the event that starts
+// the next step: downloaded, before "Downloaded" starts the combine; and
+// combined, before "Combined" starts the transcode. The start finds the step
+// due from what is stored.
+TEST_F(ProgramDownloadTest, KilledBetweenTheDownloadAndItsEventItEndsAsAnUninterruptedRun) {
+    ASSERT_NE(nullptr, shot_);
+    KillThenFinish([&] { return StoredStates() == "3|0|0"; });
+}
+
+TEST_F(ProgramDownloadTest, KilledBetweenTheCombineAndItsEventItEndsAsAnUninterruptedRun) {
+    ASSERT_NE(nullptr, shot_);
+    KillThenFinish([&] { return StoredStates() == "3|5|0"; });
 }
 
 }  // namespace

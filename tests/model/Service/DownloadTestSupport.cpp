@@ -141,8 +141,9 @@ Corvane::Model::Service::ProxyDownloadSettings DownloadWorkplace::Settings() con
     return settings;
 }
 
-HRESULT DownloadWorkplace::Start(const Corvane::Model::Service::ProxyDownloadSettings& settings, ClipTasks tasks) {
-    HRESULT result = manager->SetRepository(store.Repository());
+HRESULT DownloadWorkplace::Start(const Corvane::Model::Service::ProxyDownloadSettings& settings, ClipTasks tasks,
+                                 Corvane::Model::Repository::IProxyRepository* repository) {
+    HRESULT result = manager->SetRepository(repository != nullptr ? repository : store.Repository());
     if (SUCCEEDED(result)) result = manager->SetEventListener(&events);
     if (SUCCEEDED(result)) result = manager->SetLogManager(log.Manager());
     if (SUCCEEDED(result) && webService) result = manager->SetWebService(webService.Get());

@@ -92,10 +92,11 @@ public:
     Corvane::Model::Service::ProxyDownloadSettings Settings() const;
     // The clip tasks the manager gets: the stand-ins, none (clips wait) or its own downloaders.
     enum class ClipTasks { StandIns, None, Real };
-    // Hands the manager the repository, listener, log, web service and the
-    // clip tasks, then the settings and starts it.
+    // Hands the manager the repository (the store's unless another is given),
+    // listener, log, web service and the clip tasks, then the settings and starts it.
     HRESULT Start(const Corvane::Model::Service::ProxyDownloadSettings& settings,
-                  ClipTasks tasks = ClipTasks::StandIns);
+                  ClipTasks tasks = ClipTasks::StandIns,
+                  Corvane::Model::Repository::IProxyRepository* repository = nullptr);
 
     // The stored shot of that number, or null.
     quenna::ComPtr<Corvane::Model::Repository::IProxyShotData> Shot(int32_t number) const;

@@ -181,6 +181,13 @@ int64_t ShotStore::AddShot(int32_t number, const std::string& folder, const std:
     return shot->GetId();
 }
 
+void ShotStore::SetShotStatus(int64_t shotId, Corvane::Model::Repository::ShotStatus status) const {
+    ComPtr<IProxyShotData> shot;
+    ASSERT_EQ(S_OK, repository_->GetShotById(shotId, shot.Put()));
+    shot->SetStatus(status);
+    EXPECT_EQ(S_OK, repository_->UpdateShotFields(shotId, shot.Get(), Corvane::Model::Repository::ShotColumn::Status));
+}
+
 void ShotStore::AddClip(int64_t shotId, int32_t index, const std::string& id, const std::string& next,
                         const std::string& file, int64_t contentSize) {
     ComPtr<IProxyClipData> clip;

@@ -88,6 +88,8 @@ public:
     void SetMetadata(int64_t shotId, const std::string& clipName, const std::string& userClipName = "",
                      const std::string& createDate = "");
 
+    // Writes the shot's own Status (AddShot leaves it 0).
+    void SetShotStatus(int64_t shotId, Corvane::Model::Repository::ShotStatus status) const;
     quenna::ComPtr<Corvane::Model::Repository::IProxyDownloadShotData> DownloadShot(int64_t shotId) const;
     // change(record), then writes the properties ids of the download record.
     void UpdateDownloadShot(int64_t shotId,

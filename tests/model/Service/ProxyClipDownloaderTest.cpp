@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "model/Service/EntryNames.h"
 #include "model/Service/PathText.h"
 #include "tests/model/Service/DownloadTestSupport.h"
+#include "tests/model/Service/RepositoryRelay.h"
 
 namespace {
 
@@ -244,6 +247,67 @@ TEST_F(ClipDownloadTest, AShotOfChainedClipsIsDownloadedIntoItsTreeByteForByte) 
             EXPECT_EQ(1u, reported.count("resourcename=" + clip.MainMedia()->name)) << clip.number;
         }
     }
+}
+
+// The top clip's file brings the shot's global shot id. Its clip task is
+// held between its writes for as long as the program lets the shot be
+// finished meanwhile, with the other clips ending last: the shot's download
+// record is made from the shot all the same with what the file brought.
+TEST_F(ClipDownloadTest, TheDownloadRecordHasWhatTheTopClipsFileBringsWhicheverClipEndsLast) {
+    const FakeShot shot = FakeShotAt(0);
+    ASSERT_GE(shot.clips.size(), 2u);
+    // Shared with the relay, which the manager keeps until the fixture stops it.
+    struct Order {
+        std::atomic<int64_t> shotId{0};
+        std::atomic<int64_t> topClipId{0};
+        std::atomic<bool> heldShotWrite{false};
+    };
+    const auto order = std::make_shared<Order>();
+    const auto topClipDownloaded = [this, order] {
+        ComPtr<IProxyClipData> top;
+        return store.Repository()->GetClipById(order->topClipId, top.Put()) == S_OK &&
+               top->GetStatus() == ClipStatus::Downloaded;
+    };
+    const auto recordMade = [this, order] {
+        ComPtr<IProxyDownloadShotData> row;
+        return store.Repository()->GetDownloadShotByShotId(order->shotId, row.Put()) == S_OK;
+    };
+    using corvane::test::RepositoryRelay;
+    const auto relay = quenna::MakeObject<RepositoryRelay>(
+        ComPtr<Corvane::Model::Repository::IProxyRepository>(store.Repository()),
+        [order, topClipDownloaded, recordMade](const RepositoryRelay::Write& write) {
+            if (write.table == RepositoryRelay::Table::Shot && write.key == order->shotId &&
+                write.Writes(ShotColumn::GlobalShotID) && topClipDownloaded()) {
+                // The top clip counts as downloaded while its file's columns
+                // are not in the shot yet: the others may finish the shot now.
+                order->heldShotWrite = true;
+                Eventually(recordMade);
+            }
+            ComPtr<IProxyClipData> clip;
+            if (write.table == RepositoryRelay::Table::Clip && write.key != order->topClipId &&
+                write.record != nullptr && SUCCEEDED(quenna::QueryInterfaceAs(write.record, clip.Put())) &&
+                write.Writes(ClipColumn::Status) && clip->GetStatus() == ClipStatus::Downloaded &&
+                clip->GetShotID() == order->shotId) {
+                Eventually(topClipDownloaded);  // the top clip ends first
+            }
+            return true;
+        });
+    ASSERT_EQ(S_OK, Start(Settings(), ClipTasks::Real, relay.Get()));
+    ASSERT_TRUE(AwaitRegistered(shot.number));
+    const ComPtr<IProxyShotData> registered = Shot(shot.number);
+    registered->SetGlobalShotID("");
+    ASSERT_EQ(S_OK,
+              store.Repository()->UpdateShotFields(registered->GetId(), registered.Get(), ShotColumn::GlobalShotID));
+    order->topClipId = StoredClip(shot.clips.front().number)->GetId();
+    order->shotId = registered->GetId();
+
+    Download(shot.number);
+
+    EXPECT_EQ(shot.globalShotId, Shot(shot.number)->GetGlobalShotID());
+    ComPtr<IProxyDownloadShotData> row;
+    ASSERT_EQ(S_OK, store.Repository()->GetDownloadShotByShotId(order->shotId, row.Put()));
+    EXPECT_EQ(shot.globalShotId, row->GetGlobalShotID())
+        << (order->heldShotWrite ? "the shot was finished while its top clip's file was not in it" : "");
 }
 
 TEST_F(ClipDownloadTest, TransferFaultsOfAFileEndInTheWholeFile) {

@@ -333,6 +333,64 @@ TEST_F(CombineTest, AStartCombinesAgainWhatAKilledRunLeftRequestedOrCombining) {
     EXPECT_EQ(2u, fake.Calls().size()) << "only the interrupted shots";
 }
 
+// A run killed in the second between a shot's download and its
+// "Downloaded" (which starts an auto combine) left a downloaded shot that
+// was never combined: with auto combine the next start combines it. Shots
+// not downloaded yet, suspended or combined already stay as they are, and so
+// does everything without auto combine.
+TEST_F(CombineTest, WithAutoCombineAStartCombinesTheDownloadedShotsNeverCombined) {
+    struct StoredCase {
+        const char* name;
+        ShotStatus shot;
+        ShotStatus record;
+        bool suspended;
+        bool due;
+    };
+    const StoredCase cases[] = {
+        {"downloaded", ShotStatus::Downloaded, ShotStatus::None, false, true},
+        {"still downloading", ShotStatus::Downloading, ShotStatus::None, false, false},
+        {"suspended", ShotStatus::Downloaded, ShotStatus::None, true, false},
+        {"combined", ShotStatus::Downloaded, ShotStatus::Combined, false, false},
+    };
+    std::vector<int64_t> shots;
+    for (const StoredCase& c : cases) {
+        shots.push_back(AddShot(static_cast<int32_t>(shots.size()) + 1, {{"A", ""}}, "A"));
+        store.SetShotStatus(shots.back(), c.shot);
+        store.UpdateDownloadShot(
+            shots.back(),
+            [&](IProxyDownloadShotData& record) {
+                record.SetStatus(c.record);
+                record.SetSuspendFlag(c.suspended);
+                record.SetFileName(c.record == ShotStatus::Combined ? "kept.MP4" : "");
+            },
+            {DownloadShotColumn::Status, DownloadShotColumn::SuspendFlag, DownloadShotColumn::FileName});
+    }
+    // Asked for by the test after the start: once it is combined, the
+    // start's own requests (made before any combiner runs) have all been made.
+    const int64_t marker = AddShot(9, {{"A", ""}}, "A");
+    size_t combines = 0;
+    for (const bool autoCombine : {false, true}) {
+        SCOPED_TRACE(autoCombine ? "auto combine" : "no auto combine");
+        ProxyCombineSettings settings = Settings();
+        settings.AutoCombine = autoCombine;
+        Start(settings);
+        ASSERT_EQ(S_OK, manager_->RequestShotCombine(marker, true, false));
+        EXPECT_EQ("5 ", AwaitOutcome(marker).substr(0, 2));
+        ++combines;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].name);
+            if (autoCombine && cases[i].due) {
+                EXPECT_EQ("5 '" + std::to_string(i + 1) + ".MP4'", AwaitOutcome(shots[i])) << "combined";
+                ++combines;
+            } else {
+                EXPECT_EQ(cases[i].record, store.DownloadShot(shots[i])->GetStatus());
+            }
+        }
+        EXPECT_EQ(combines, fake.Calls().size());
+        ASSERT_EQ(S_OK, manager_->Stop(-1));
+    }
+}
+
 TEST_F(CombineTest, AFailedCombiningWriteStillHasItsCombineFinished) {
     // The repository refuses to mark a shot combining.
     ASSERT_EQ(S_OK, store.Database()->Execute("CREATE TRIGGER NoCombining BEFORE UPDATE OF Status ON DownloadShot "

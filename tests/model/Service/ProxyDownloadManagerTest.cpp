@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "model/Service/EntryNames.h"
 #include "model/Service/ServiceEntryRegistrar.h"
 #include "tests/model/Service/DownloadTestSupport.h"
+#include "tests/model/Service/RepositoryRelay.h"
 
 namespace {
 
@@ -199,6 +202,100 @@ TEST_F(DownloadTest, AShotStillBeingRecordedWaitsAndIsFinishedOncePublished) {
     ASSERT_TRUE(events.Heard(std::to_string(number) + " Downloaded"));
     EXPECT_TRUE(Shot(number)->GetPublished());
     EXPECT_EQ(ShotStatus::Downloaded, Shot(number)->GetStatus());
+}
+
+// A shot of several clips still being recorded, with every clip it has so
+// far downloaded, is downloading; a restart leaves it downloading too (not
+// merely requested) until the service publishes it.
+TEST_F(DownloadTest, AShotStillBeingRecordedIsDownloadingAgainAfterARestart) {
+    int32_t number = 0;
+    fake.ChangeData([&](FakeCloudData& data) {
+        for (FakeShot& shot : data.shots) {
+            if (shot.clips.size() >= 2 && number == 0) {
+                number = shot.number;
+                shot.published.reset();
+            }
+        }
+    });
+    ASSERT_NE(0, number) << "a shot of several clips";
+    ProxyDownloadSettings settings = Settings();
+    settings.UpdatePeriod = 0;  // counts as a second
+    ASSERT_EQ(S_OK, Start(settings));
+    ASSERT_TRUE(AwaitRegistered(number));
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(number, true, false));
+    const int64_t shotId = Shot(number)->GetId();
+    ASSERT_TRUE(Eventually([&] {
+        for (const auto& clip : Clips(shotId)) {
+            if (clip->GetStatus() != ClipStatus::Downloaded) return false;
+        }
+        return Shot(number)->GetStatus() == ShotStatus::Downloading;
+    }));
+    ASSERT_EQ(S_OK, manager->Stop(-1));
+    const std::string downloading = std::to_string(number) + " Downloading";
+    const size_t heardBefore = events.LinesOf(downloading).size();
+
+    ASSERT_EQ(S_OK, Start(settings));
+    ASSERT_TRUE(Eventually([&] { return events.LinesOf(downloading).size() > heardBefore; }));
+    EXPECT_EQ(ShotStatus::Downloading, Shot(number)->GetStatus());
+
+    fake.ChangeData([&](FakeCloudData& data) {
+        FakeShot* shot = data.FindShot(number);
+        shot->published = shot->uploaded.Plus(60);
+    });
+    ASSERT_TRUE(events.Heard(std::to_string(number) + " Downloaded"));
+    EXPECT_EQ(ShotStatus::Downloaded, Shot(number)->GetStatus());
+}
+
+// A run that dies at either write of a shot's end (its download record, its
+// downloaded state) writes nothing more; the next start finishes the shot
+// as a run never interrupted does: downloaded, with its record, announced.
+TEST_F(DownloadTest, ARunThatDiesWhileFinishingAShotHasItFinishedByTheNextStart) {
+    using corvane::test::RepositoryRelay;
+    struct DeathCase {
+        const char* at;
+        RepositoryRelay::Table table;
+    };
+    const DeathCase cases[] = {
+        {"at the download record", RepositoryRelay::Table::DownloadShot},
+        {"at the shot's downloaded state", RepositoryRelay::Table::Shot},
+    };
+    const std::vector<int32_t> numbers = ShotNumbers();
+    ASSERT_GE(numbers.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].at);
+        const RepositoryRelay::Table table = cases[i].table;
+        const auto dead = std::make_shared<std::atomic<bool>>(false);
+        const auto relay = quenna::MakeObject<RepositoryRelay>(
+            ComPtr<Corvane::Model::Repository::IProxyRepository>(store.Repository()),
+            [dead, table](const RepositoryRelay::Write& write) {
+                if (*dead) return false;
+                ComPtr<IProxyShotData> shot;
+                const bool finishing =
+                    write.table == table &&
+                    (table == RepositoryRelay::Table::DownloadShot ||
+                     (write.Writes(ShotColumn::Status) && write.record != nullptr &&
+                      SUCCEEDED(quenna::QueryInterfaceAs(write.record, shot.Put())) &&
+                      shot->GetStatus() == ShotStatus::Downloaded));
+                if (finishing) *dead = true;
+                return !finishing;
+            });
+        ASSERT_EQ(S_OK, Start(Settings(), ClipTasks::StandIns, relay.Get()));
+        const int32_t number = numbers[i];
+        ASSERT_TRUE(AwaitRegistered(number));
+        ASSERT_EQ(S_OK, manager->RequestShotDownload(number, false, false));
+        ASSERT_TRUE(Eventually([&] { return dead->load(); }));
+        ASSERT_EQ(S_OK, manager->Stop(-1));
+
+        ASSERT_EQ(S_OK, Start(Settings()));
+        ASSERT_TRUE(events.Heard(std::to_string(number) + " Downloaded")) << "the resume's";
+        const ComPtr<IProxyShotData> shot = Shot(number);
+        EXPECT_EQ(ShotStatus::Downloaded, shot->GetStatus());
+        ComPtr<IProxyDownloadShotData> download;
+        ASSERT_EQ(S_OK, store.Repository()->GetDownloadShotByShotId(shot->GetId(), download.Put()));
+        EXPECT_STREQ(shot->GetAssetPath(), download->GetAssetPath());
+        EXPECT_EQ(ShotStatus::None, download->GetStatus()) << "to be combined";
+        ASSERT_EQ(S_OK, manager->Stop(-1));
+    }
 }
 
 class AutoDownloadTest : public DownloadTest {
