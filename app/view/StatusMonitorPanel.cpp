@@ -263,6 +263,11 @@ void StatusMonitorPanel::BuildForm() {
     listLayout->addWidget(NewNamed<QLabel>("lblMedia", listRows), 0, 4);
     mediaCombo_ = NewNamed<QComboBox>("cbMedia", listRows);
     listLayout->addWidget(mediaCombo_, 0, 5);
+    // Their entries come with each page, after the panel first showed: they
+    // grow to the widest entry instead of keeping the width of "All".
+    for (QComboBox* combo : {userCombo_, mediaCombo_}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    }
     listLayout->setColumnStretch(8, 1);
     listLayout->addWidget(NewNamed<QLabel>("lblSortOrder", listRows), 1, 0);
     sortOrderCombo_ = NewNamed<QComboBox>("cbOrder", listRows);

@@ -113,6 +113,7 @@ TEST(Screenshots, MainWindowWithEachPanelInBothLanguages) {
             for (const auto& [id, name] : panels) {
                 window.ChangePanel(id);
                 QTest::qWait(50);  // a frame of the hold button
+                EXPECT_EQ(ClippedTexts(*window.FindPanel(id)), QStringList()) << name << suffix;
                 EXPECT_TRUE(
                     SaveScreenshot(window, QStringLiteral("main_window_%1_%2%3.png").arg(name, code, suffix)));
             }

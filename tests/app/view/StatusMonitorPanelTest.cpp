@@ -813,12 +813,14 @@ TEST_F(StatusMonitorPanelTest, EveryComboEntryAndHeaderFitsInBothLanguages) {
         SCOPED_TRACE(japanese ? "ja" : "en");
         const ScopedLanguage language(QString::fromLatin1(japanese ? "ja" : "en"));
         StatusMonitorPanel panel(&View(), nullptr);
-        panel.AddShot(FilledPage());
-        panel.SetTotalShotCount(1234);
         panel.findChild<QCheckBox*>(QStringLiteral("chkGroup"))->click();
         panel.resize(1081, 600);
         panel.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        // The page arrives once the window shows, as in the program.
+        panel.AddShot(FilledPage());
+        panel.SetTotalShotCount(1234);
+        QApplication::processEvents();
         EXPECT_EQ(ClippedTexts(panel), QStringList());
     }
 }
