@@ -192,7 +192,9 @@ void AppSettingPanel::BuildForm() {
     levelComboBox1_ = NewNamed<QComboBox>("cbSaveDirLv1", general);
     levelComboBox2_ = NewNamed<QComboBox>("cbSaveDirLv2", general);
     levelComboBox3_ = NewNamed<QComboBox>("cbSaveDirLv3", general);
-    levelLayout->addWidget(folderStructureLabel_);
+    // The caption stands in the captions' column, as the other rows' do: the
+    // three combo boxes then have room for their longest choice.
+    grid->addWidget(folderStructureLabel_, 1, 0);
     levelLayout->addWidget(levelComboBox1_, 1);
     auto* slash1 = NewNamed<QLabel>("label_4", general);
     slash1->setText(QStringLiteral("/"));
@@ -272,7 +274,8 @@ void AppSettingPanel::BuildForm() {
     startDateCheckBox_->setMinimumSize(100, 30);
     autoGrid->addWidget(startDateCheckBox_, 0, 2);
     startDateEdit_ = NewNamed<QDateEdit>("autoDownloadStartDateEdit", autoArea);
-    autoGrid->addWidget(startDateEdit_, 0, 3, 1, 2);
+    // One column, as the end date's: both edits come out the same width.
+    autoGrid->addWidget(startDateEdit_, 0, 3);
     autoDownloadDisableRadioButton_ =
         NewTexted<QRadioButton>("autoDownloadDisableRadioButton", "NotAutoDownload", autoArea);
     autoDownloadDisableRadioButton_->setMinimumHeight(24);

@@ -221,6 +221,7 @@ void DownloadMonitorPanel::BuildForm() {
     transcodeButton_->setMinimumSize(90, 33);
     combineButton_ = NewNamed<QPushButton>("btCombine", actionRow);
     combineButton_->setText(Text("Combine"));
+    combineButton_->setToolTip(Text("ToolTip.ClipCombine"));
     combineButton_->setMinimumSize(90, 33);
     combineButton_->setFlat(true);
     combineButton_->setIconSize(QSize(30, 30));
@@ -330,6 +331,8 @@ void DownloadMonitorPanel::InitializeWidgets() {
     for (int column = 0; column < DownloadShotListModel::kColumnCount; ++column) {
         table_->setColumnWidth(column, widths[column]);
     }
+    // The sort marks are translated with the status monitor's texts.
+    WidenColumnsToHeaderTexts(table_, QCoreApplication::translate("StatusMonitorPanel", "ShotListColumn.Descending"));
 
     for (const StateChoice& choice : kStateChoices) {
         statusComboBox_->addItem(Text(choice.textId), choice.data);

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 
+#include "app/view/FormStyle.h"
+
 namespace Corvane {
 
 namespace {
@@ -19,6 +21,14 @@ QString Common(const char* id) { return QCoreApplication::translate("Common", id
 void PrepareMessageBox(QMessageBox& box, const QString& text, const QString& title,
                        QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
                        QMessageBox::StandardButton defaultButton) {
+    // The box carries the whole form style itself: it looks the same whether
+    // its parent is a dark panel, the main window or nothing. Set before the
+    // buttons are made, so that none keeps a look from its parent.
+    if (box.objectName().isEmpty()) {
+        box.setObjectName(QStringLiteral("MessageBox"));
+    }
+    box.setStyleSheet(MakeFormStyleSheet(box.objectName()) +
+                      QStringLiteral("QMessageBox { background-color: #000 } QMessageBox QLabel{ color: #FFFFFF}"));
     box.setText(text);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setWindowTitle(title);
@@ -34,7 +44,6 @@ void PrepareMessageBox(QMessageBox& box, const QString& text, const QString& tit
             shown->setText(Common(caption));
         }
     }
-    box.setStyleSheet(QStringLiteral("QMessageBox { background-color: #000 } QMessageBox QLabel{ color: #FFFFFF}"));
 }
 
 int RunMessageBox(QMessageBox& box) {

@@ -263,6 +263,11 @@ void StatusMonitorPanel::BuildForm() {
     listLayout->addWidget(NewNamed<QLabel>("lblMedia", listRows), 0, 4);
     mediaCombo_ = NewNamed<QComboBox>("cbMedia", listRows);
     listLayout->addWidget(mediaCombo_, 0, 5);
+    // Their entries come with each page, after the panel first showed: they
+    // grow to the widest entry instead of keeping the width of "All".
+    for (QComboBox* combo : {userCombo_, mediaCombo_}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    }
     listLayout->setColumnStretch(8, 1);
     listLayout->addWidget(NewNamed<QLabel>("lblSortOrder", listRows), 1, 0);
     sortOrderCombo_ = NewNamed<QComboBox>("cbOrder", listRows);
@@ -319,6 +324,7 @@ void StatusMonitorPanel::InitializeView() {
             table_->setColumnWidth(column, kColumnWidths[column]);
         }
     }
+    WidenColumnsToHeaderTexts(table_, Text("ShotListColumn.Descending"));
 
     userCombo_->addItem(Text("All"));
     mediaCombo_->addItem(Text("All"));
@@ -352,6 +358,15 @@ void StatusMonitorPanel::InitializeView() {
     MakeButtonStyleSheet(suspendButton_, "Suspend");
     MakeButtonStyleSheet(refreshButton_, "Refresh");
     MakeButtonStyleSheet(refreshNewButton_, "RefreshNew");
+    // The buttons show only icons: their tooltips say what they do.
+    const std::pair<QPushButton*, const char*> toolTips[] = {
+        {playButton_, "ToolTip.ShotPreview"},       {forceDownloadButton_, "ToolTip.ShotDownloadAgain"},
+        {suspendButton_, "ToolTip.SuspendShotDownload"}, {downloadButton_, "ToolTip.ShotDownload"},
+        {refreshButton_, "ToolTip.ShotListRefresh"}, {refreshNewButton_, "ToolTip.ShotListRefresh"},
+    };
+    for (const auto& [button, id] : toolTips) {
+        button->setToolTip(Text(id));
+    }
 
     table_->SetFileListProvider([this](QList<QString>& paths) { CollectDragFiles(paths); });
     RebuildFilterSummary();
@@ -511,18 +526,18 @@ int StatusMonitorPanel::RowOf(int shotNum) const {
     return found->second;
 }
 
-// change(record, isRow) runs on the panel's record and on the model's row;
-// true when the shot has a row.
+// change(shot) runs on the panel's record and on the model's row; true when
+// the shot has a row.
 template <class Change>
 bool StatusMonitorPanel::ChangeShot(int shotNum, Change change) {
     if (ShotInfo* shot = FindShot(shotNum)) {
-        change(*shot, false);
+        change(*shot);
     }
     const int row = RowOf(shotNum);
     if (row < 0) {
         return false;
     }
-    change(model_->Row(row), true);
+    change(model_->Row(row));
     model_->RefreshRow(row);
     return true;
 }
@@ -531,7 +546,7 @@ bool StatusMonitorPanel::SetShotStatus(int shotNum, ShotStatus status) {
     if (status != ShotStatus::Requested) {
         forceDownloadShots_.erase(shotNum);
     }
-    return ChangeShot(shotNum, [status](ShotInfo& shot, bool) { shot.status = status; });
+    return ChangeShot(shotNum, [status](ShotInfo& shot) { shot.status = status; });
 }
 
 bool StatusMonitorPanel::GetShotStatus(int shotNum, ShotStatus& status) {
@@ -545,11 +560,10 @@ bool StatusMonitorPanel::GetShotStatus(int shotNum, ShotStatus& status) {
 
 bool StatusMonitorPanel::SetShotDownloadProgress(int shotNum, int totalClips, int downloadedClips, float progress,
                                                  int speed, int remainTime) {
-    return ChangeShot(shotNum, [=](ShotInfo& shot, bool isRow) {
-        // The panel's record keeps the clip total the shot arrived with.
-        if (isRow) {
-            shot.totalClips = totalClips;
-        }
+    // The panel's record and the row take the same values, so that a row
+    // rebuilt from the record by a sort or a filter shows what it showed.
+    return ChangeShot(shotNum, [=](ShotInfo& shot) {
+        shot.totalClips = totalClips;
         shot.downloadedClips = downloadedClips;
         shot.progress = progress;
         shot.speed = speed;
@@ -558,19 +572,19 @@ bool StatusMonitorPanel::SetShotDownloadProgress(int shotNum, int totalClips, in
 }
 
 void StatusMonitorPanel::SetShotPublished(int shotNum, bool isPublished) {
-    ChangeShot(shotNum, [isPublished](ShotInfo& shot, bool) { shot.isPublished = isPublished; });
+    ChangeShot(shotNum, [isPublished](ShotInfo& shot) { shot.isPublished = isPublished; });
 }
 
 void StatusMonitorPanel::UpdateShotMetadata(int shotNum, const ShotMetadataUpdateInfo& updateInfo) {
-    ChangeShot(shotNum, [&updateInfo](ShotInfo& shot, bool) { ApplyMetadataUpdate(updateInfo, shot.metadata); });
+    ChangeShot(shotNum, [&updateInfo](ShotInfo& shot) { ApplyMetadataUpdate(updateInfo, shot.metadata); });
 }
 
 void StatusMonitorPanel::UpdateShotMetadata(int shotNum, const ShotMetadata& metadata) {
-    ChangeShot(shotNum, [&metadata](ShotInfo& shot, bool) { shot.metadata = metadata; });
+    ChangeShot(shotNum, [&metadata](ShotInfo& shot) { shot.metadata = metadata; });
 }
 
 void StatusMonitorPanel::UpdateShotThumbnail(int shotNum, const std::string& fileName) {
-    ChangeShot(shotNum, [&fileName](ShotInfo& shot, bool) { shot.thumbnailPath = fileName; });
+    ChangeShot(shotNum, [&fileName](ShotInfo& shot) { shot.thumbnailPath = fileName; });
 }
 
 void StatusMonitorPanel::SetRefreshState(bool isNew) {

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QDate>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPixmap>
@@ -107,6 +108,21 @@ void FillComboBox(QComboBox* comboBox, const QStringList& texts, bool keepSelect
         }
     }
     comboBox->setCurrentIndex(selected);
+}
+
+void WidenColumnsToHeaderTexts(QTableView* table, const QString& sortMark) {
+    QHeaderView* header = table->horizontalHeader();
+    header->ensurePolished();
+    const int markWidth = header->fontMetrics().horizontalAdvance(sortMark);
+    for (int section = 0; section < header->count(); ++section) {
+        if (table->model()->headerData(section, Qt::Horizontal).toString().isEmpty()) {
+            continue;
+        }
+        const int needed = header->sectionSizeHint(section) + markWidth;
+        if (header->sectionSize(section) < needed) {
+            header->resizeSection(section, needed);
+        }
+    }
 }
 
 QString PlainTextToolTip(const QString& text) {

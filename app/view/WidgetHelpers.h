@@ -62,6 +62,12 @@ void MakeHyperlinkHtml(QLabel* label, const std::string& url, const QColor* colo
 // otherwise, and when it is gone, the first item is selected.
 void FillComboBox(QComboBox* comboBox, const QStringList& texts, bool keepSelection);
 
+// Widens every column whose header text, with room for the sort mark the
+// header may append, is wider than the column; columns without a header
+// text and wide enough ones keep their width. Call it once the table has its
+// model and its widths.
+void WidenColumnsToHeaderTexts(QTableView* table, const QString& sortMark);
+
 // A tooltip that shows the text as it is: Qt would render a text that looks
 // like markup (a service's author name, say) as rich text.
 QString PlainTextToolTip(const QString& text);

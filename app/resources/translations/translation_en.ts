@@ -287,6 +287,10 @@ Please stop the download and try again.</translation>
         <translation>Filtering</translation>
     </message>
     <message>
+        <source>FROM</source>
+        <translation>FROM</translation>
+    </message>
+    <message>
         <source>Media</source>
         <translation>Media</translation>
     </message>
@@ -495,6 +499,10 @@ Please stop the download and try again.</translation>
         <translation>Storage:</translation>
     </message>
     <message>
+        <source>TO</source>
+        <translation>TO</translation>
+    </message>
+    <message>
         <source>ToolTip.ClipCombine</source>
         <translation>Combines the selected shots.</translation>
     </message>
@@ -517,6 +525,10 @@ Please stop the download and try again.</translation>
     <message>
         <source>User</source>
         <translation>Author</translation>
+    </message>
+    <message>
+        <source>～</source>
+        <translation>～</translation>
     </message>
 </context>
 <context>
@@ -893,6 +905,10 @@ Please check your network or network settings.</translation>
         <translation>If the selected shot is an error clip, it will be downloaded again.</translation>
     </message>
     <message>
+        <source>FROM</source>
+        <translation>FROM</translation>
+    </message>
+    <message>
         <source>Media</source>
         <translation>Media</translation>
     </message>
@@ -1117,8 +1133,16 @@ Please check your network or network settings.</translation>
         <translation>UserClipName(descending)</translation>
     </message>
     <message>
+        <source>Status Mode</source>
+        <translation>Status Mode</translation>
+    </message>
+    <message>
         <source>Storage:</source>
         <translation>Storage:</translation>
+    </message>
+    <message>
+        <source>TO</source>
+        <translation>TO</translation>
     </message>
     <message>
         <source>ToolTip.ShotDownload</source>
@@ -1155,6 +1179,10 @@ Please check your network or network settings.</translation>
     <message>
         <source>User</source>
         <translation>Author</translation>
+    </message>
+    <message>
+        <source>～</source>
+        <translation>～</translation>
     </message>
 </context>
 </TS>

@@ -287,6 +287,10 @@
         <translation>フィルタリング</translation>
     </message>
     <message>
+        <source>FROM</source>
+        <translation>開始</translation>
+    </message>
+    <message>
         <source>Media</source>
         <translation>メディア</translation>
     </message>
@@ -495,6 +499,10 @@
         <translation>容量:</translation>
     </message>
     <message>
+        <source>TO</source>
+        <translation>終了</translation>
+    </message>
+    <message>
         <source>ToolTip.ClipCombine</source>
         <translation>選択したショットを結合します。</translation>
     </message>
@@ -517,6 +525,10 @@
     <message>
         <source>User</source>
         <translation>登録者</translation>
+    </message>
+    <message>
+        <source>～</source>
+        <translation>～</translation>
     </message>
 </context>
 <context>
@@ -896,6 +908,10 @@ URL、ユーザーID、パスワードを確認してください。</translatio
         <translation>選択ショットがエラークリップの場合、再ダウンロードします。</translation>
     </message>
     <message>
+        <source>FROM</source>
+        <translation>開始</translation>
+    </message>
+    <message>
         <source>Media</source>
         <translation>メディア</translation>
     </message>
@@ -1120,8 +1136,16 @@ URL、ユーザーID、パスワードを確認してください。</translatio
         <translation>ユーザークリップ名(降順)</translation>
     </message>
     <message>
+        <source>Status Mode</source>
+        <translation>状態モード</translation>
+    </message>
+    <message>
         <source>Storage:</source>
         <translation>容量:</translation>
+    </message>
+    <message>
+        <source>TO</source>
+        <translation>終了</translation>
     </message>
     <message>
         <source>ToolTip.ShotDownload</source>
@@ -1158,6 +1182,10 @@ URL、ユーザーID、パスワードを確認してください。</translatio
     <message>
         <source>User</source>
         <translation>登録者</translation>
+    </message>
+    <message>
+        <source>～</source>
+        <translation>～</translation>
     </message>
 </context>
 </TS>

@@ -126,6 +126,19 @@ TEST_F(AppSettingPanelTest, LoadsTheConfigurationAndHandsItToTheController) {
     EXPECT_EQ(sent.startDate.year, 0);  // its check box is off
 }
 
+TEST_F(AppSettingPanelTest, StartAndEndDateEditsAreAsWideAndEveryComboEntryFitsInBothLanguages) {
+    const ScopedProgramFont programFont;
+    for (const char* code : {"en", "ja"}) {
+        SCOPED_TRACE(code);
+        const ScopedLanguage language(QString::fromLatin1(code));
+        AppSettingPanel& panel = Open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        EXPECT_EQ(Find<QDateEdit>("autoDownloadStartDateEdit")->width(),
+                  Find<QDateEdit>("autoDownloadEndDateEdit")->width());
+        EXPECT_EQ(ClippedTexts(panel), QStringList());
+    }
+}
+
 TEST_F(AppSettingPanelTest, LoadingReplacesWhatTheControlsDoNotOffer) {
     view_.configuration.Set(ConfigKey::DownloadDirectoryNameLevel1, "Date");
     view_.configuration.Set(ConfigKey::MonitoringInterval, 45);

@@ -606,6 +606,25 @@ TEST_F(DownloadMonitorPanelTest, ClearEmptiesTheTableAndUpdateCanBeDisabled) {
     EXPECT_TRUE(Find<QPushButton>("btUpdate")->isEnabled());
 }
 
+TEST_F(DownloadMonitorPanelTest, TextsFitAndTheCombineButtonTellsWhatItDoesInBothLanguages) {
+    const ScopedProgramFont programFont;
+    const std::pair<const char*, const char*> languages[] = {
+        {"en", "Combines the selected shots."},
+        {"ja", "選択したショットを結合します。"},
+    };
+    for (const auto& [code, combineTip] : languages) {
+        SCOPED_TRACE(code);
+        const ScopedLanguage language(QString::fromLatin1(code));
+        DownloadMonitorPanel& panel = Open();
+        panel.UpdateShotList(SampleShots());
+        Find<QCheckBox>("chkGroup")->click();
+        panel.resize(1000, 600);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        EXPECT_EQ(Find<QPushButton>("btCombine")->toolTip(), QString::fromUtf8(combineTip));
+        EXPECT_EQ(ClippedTexts(panel), QStringList());
+    }
+}
+
 TEST_F(DownloadMonitorPanelTest, UpdateRefusesAStartAfterTheEnd) {
     Open();
     Find<QCheckBox>("chkFrom")->click();

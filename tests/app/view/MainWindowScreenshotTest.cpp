@@ -1,14 +1,15 @@
-// Pictures of the main window with each of the download monitor, application
-// settings, network settings, support and log panels, in English and
-// Japanese, for a person to look at: the run writes them to
-// <build>/screenshots (main_window_download_monitor_en.png,
-// main_window_app_settings_en.png, main_window_network_settings_en.png,
-// main_window_support_info_en.png, main_window_log_en.png, and the same
-// with _ja).
+// Pictures of the main window with each of the status monitor, download
+// monitor, application settings, network settings, support and log panels,
+// in English and Japanese, at the window's first size and filling screens of
+// 1366 x 768 and 1920 x 1080, for a person to look at: the run writes them to
+// <build>/screenshots (main_window_status_monitor_en.png, ...,
+// main_window_log_en.png, the same with _ja, and each again with _1366x768
+// and _1920x1080 before ".png").
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QTableView>
 #include <QTest>
 #include <string>
@@ -40,17 +41,14 @@ void FillConfiguration(TestConfiguration& configuration) {
 
 TEST(Screenshots, MainWindowWithEachPanelInBothLanguages) {
     const std::pair<PanelType, const char*> panels[] = {
+        {PanelType::StatusMonitor, "status_monitor"},
         {PanelType::DownloadMonitor, "download_monitor"},
         {PanelType::AppSetting, "app_settings"},
         {PanelType::NetworkSetting, "network_settings"},
         {PanelType::SupportInfo, "support_info"},
         {PanelType::Log, "log"},
     };
-    // The program's font size, which start-up sets.
-    const QFont font = QApplication::font();
-    QFont programFont = font;
-    programFont.setPointSize(9);
-    QApplication::setFont(programFont);
+    const ScopedProgramFont programFont;
     for (const char* code : {"en", "ja"}) {
         SCOPED_TRACE(code);
         const ScopedLanguage language(QString::fromLatin1(code));
@@ -81,17 +79,46 @@ TEST(Screenshots, MainWindowWithEachPanelInBothLanguages) {
             shot.metadata.frameRateDenominator = 1001;
         }
         view.View().UpdateDownloadedShotList(&downloaded);
+        std::vector<ShotInfo> cloud(6);
+        const ShotStatus cloudStates[] = {ShotStatus::Downloading, ShotStatus::Requested, ShotStatus::Downloaded,
+                                          ShotStatus::Error,       ShotStatus::Suspended, ShotStatus::None};
+        for (size_t index = 0; index < cloud.size(); ++index) {
+            ShotInfo& shot = cloud[index];
+            shot.shotID = static_cast<int64_t>(index) + 11;
+            shot.shotNum = static_cast<int32_t>(index) + 11;
+            shot.status = cloudStates[index];
+            shot.isPublished = index != 4;
+            shot.uploadDate = "2024-05-0" + std::to_string(index + 1) + "T10:15:00+09:00";
+            shot.metadata.author = index % 2 == 0 ? "newsroom-07" : "field-02";
+            shot.metadata.media = "Card A";
+            shot.metadata.userClipName = "Harbour " + std::to_string(index + 1);
+            shot.metadata.programName = "Evening News";
+            shot.metadata.sceneNum = static_cast<int32_t>(index) + 1;
+        }
+        view.View().SetTotalShotCount(static_cast<int>(cloud.size()));
+        view.View().AddShots(cloud);
+        view.View().SetShotDownloadProgress(11, 4, 2, 0.5f, 3 * 1048576, 65);
 
         auto* table = window.findChild<QTableView*>(QStringLiteral("logView"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 4; }, kPatienceMs));
 
-        for (const auto& [id, name] : panels) {
-            window.ChangePanel(id);
-            QTest::qWait(50);  // a frame of the hold button
-            EXPECT_TRUE(SaveScreenshot(window, QStringLiteral("main_window_%1_%2.png").arg(name, code)));
+        // The shot panels with their filters open, so that every control shows.
+        for (QCheckBox* group : window.findChildren<QCheckBox*>(QStringLiteral("chkGroup"))) {
+            group->click();
+        }
+        const std::pair<QSize, const char*> sizes[] = {
+            {window.size(), ""}, {QSize(1366, 768), "_1366x768"}, {QSize(1920, 1080), "_1920x1080"}};
+        for (const auto& [size, suffix] : sizes) {
+            window.resize(size);
+            for (const auto& [id, name] : panels) {
+                window.ChangePanel(id);
+                QTest::qWait(50);  // a frame of the hold button
+                EXPECT_EQ(ClippedTexts(*window.FindPanel(id)), QStringList()) << name << suffix;
+                EXPECT_TRUE(
+                    SaveScreenshot(window, QStringLiteral("main_window_%1_%2%3.png").arg(name, code, suffix)));
+            }
         }
     }
-    QApplication::setFont(font);
 }
 
 }  // namespace

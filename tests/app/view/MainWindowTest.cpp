@@ -12,14 +12,19 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QStackedWidget>
+#include <QTranslator>
 #include <QTest>
 #include <QWindow>
 #include <functional>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "app/core/AppResultCodes.h"
 #include "app/core/ConfigurationKeys.h"
 #include "app/view/DrawerMenu.h"
 #include "app/view/MessageBox.h"
+#include "app/view/MetaDataEditDialog.h"
 #include "tests/app/view/ViewFixtures.h"
 #include "tests/app/view/ViewTestSupport.h"
 
@@ -433,6 +438,70 @@ TEST(MainWindowPanels, ShowingASettingsPanelAgainDropsUnappliedEdits) {
     url->setText(QStringLiteral("https://typed.test"));
     window.ChangePanel(PanelType::NetworkSetting);
     EXPECT_EQ(url->text(), QStringLiteral("https://cloud.test/api"));
+}
+
+// Remembers the text ids the program asks for in its own contexts, and
+// translates nothing, so that the translator behind it still answers.
+class AskedTextIds : public QTranslator {
+public:
+    QString translate(const char* context, const char* id, const char* /*disambiguation*/,
+                      int /*n*/) const override {
+        static const std::set<std::string> kOwnContexts = {
+            "AppSettingPanel",   "Common",     "DownloadMonitorPanel", "DrawerMenu",        "LogPanel",
+            "MainWindow",        "MetaDataEditDialog", "NetworkSettingPanel", "StatusMonitorPanel"};
+        if (context != nullptr && id != nullptr && kOwnContexts.count(context) != 0) {
+            asked.emplace(context, id);
+        }
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+
+    mutable std::set<std::pair<std::string, std::string>> asked;
+};
+
+// The window with every panel and the metadata dialog, built in either
+// language: each text id they ask for is in both translation files, but the
+// design-time texts that show as their id: replaced at once, never shown (a
+// panel's window title inside the window) or the same in every language.
+TEST(Translations, EveryTextIdTheWindowAsksForIsInBothFiles) {
+    const std::set<std::pair<std::string, std::string>> kShownAsTheirId = {
+        {"MainWindow", "MainWindow"},
+        {"MainWindow", "SubPanelTitle"},
+        {"DrawerMenu", "DrawerMenu"},
+        {"DrawerMenu", "TextLabel"},
+        {"DownloadMonitorPanel", "DownloadMonitorPanel"},
+        {"LogPanel", "LogPanel"},
+        {"StatusMonitorPanel", "0"}};
+    QTranslator files[2];
+    ASSERT_TRUE(files[0].load(QStringLiteral(":/Resource/String/translation_en.qm")));
+    ASSERT_TRUE(files[1].load(QStringLiteral(":/Resource/String/translation_ja.qm")));
+    for (const char* code : {"en", "ja"}) {
+        SCOPED_TRACE(code);
+        const ScopedLanguage language(QString::fromLatin1(code));
+        AskedTextIds asked;
+        QCoreApplication::installTranslator(&asked);
+        {
+            ViewHarness view;
+            MainWindow& window = view.OpenWindow();
+            for (const PanelType panel : {PanelType::StatusMonitor, PanelType::DownloadMonitor, PanelType::AppSetting,
+                                          PanelType::NetworkSetting, PanelType::SupportInfo, PanelType::Log}) {
+                window.ChangePanel(panel);
+            }
+            QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("menuButton")), Qt::LeftButton);
+            MetaDataEditDialog dialog(1, view.controller, &window);
+        }
+        QCoreApplication::removeTranslator(&asked);
+        EXPECT_GT(asked.asked.size(), 100u);
+        for (const auto& [context, id] : asked.asked) {
+            if (kShownAsTheirId.count({context, id}) != 0) {
+                continue;
+            }
+            for (const QTranslator& file : files) {
+                EXPECT_FALSE(file.translate(context.c_str(), id.c_str()).isEmpty())
+                    << context << " / " << id << " is missing from " << file.language().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(MainWindowTest, ShrinksToItsHeaderAndComesBackToItsHeight) {

@@ -5,11 +5,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
+#include "app/view/FormStyle.h"
 #include "app/view/MessageBox.h"
 #include "tests/app/view/ViewTestSupport.h"
 
@@ -25,7 +29,6 @@ struct SeenBox {
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     bool staysOnTop = false;
     QStringList captions;
-    QString styleSheet;
 };
 
 SeenBox Describe(QMessageBox& box) {
@@ -41,7 +44,6 @@ SeenBox Describe(QMessageBox& box) {
         seen.captions.append(button->text());
     }
     seen.captions.sort();
-    seen.styleSheet = box.styleSheet();
     return seen;
 }
 
@@ -93,8 +95,38 @@ TEST(MessageBox, EachKindIsSetUpWithItsButtonsIconTitleAndCaptions) {
         EXPECT_EQ(seen.defaultButton, c.defaultButton);
         EXPECT_TRUE(seen.staysOnTop);
         EXPECT_EQ(seen.captions, c.captions);
-        EXPECT_EQ(seen.styleSheet,
-                  QStringLiteral("QMessageBox { background-color: #000 } QMessageBox QLabel{ color: #FFFFFF}"));
+    }
+}
+
+// Boxes come up over a dark panel, over the main window (whose sheet styles
+// no buttons) and over nothing: each looks the same.
+TEST(MessageBox, EveryBoxHasTheOneLookWhateverItsParent) {
+    QWidget panel;
+    panel.setObjectName(QStringLiteral("SamplePanel"));
+    panel.setStyleSheet(MakeFormStyleSheet(panel.objectName()));
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("#centralWidget { background-color:#000; } QCheckBox { color: white; }"));
+    std::vector<QImage> buttons;
+    std::vector<QImage> texts;
+    const ScopedMessageBoxAnswer answer([&](QMessageBox& box) {
+        box.ensurePolished();
+        QAbstractButton* ok = box.button(QMessageBox::Ok);
+        ok->ensurePolished();
+        ok->resize(ok->sizeHint());
+        buttons.push_back(ok->grab().toImage());
+        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        label->ensurePolished();
+        label->resize(label->sizeHint());
+        texts.push_back(label->grab().toImage());
+        return int{QMessageBox::Ok};
+    });
+    for (QWidget* parent : {&panel, &window, static_cast<QWidget*>(nullptr)}) {
+        ShowErrorMessage(parent, QStringLiteral("The download was paused."));
+    }
+    ASSERT_EQ(buttons.size(), 3u);
+    for (size_t look = 1; look < buttons.size(); ++look) {
+        EXPECT_EQ(buttons[look], buttons[0]) << "parent " << look;
+        EXPECT_EQ(texts[look], texts[0]) << "parent " << look;
     }
 }
 

@@ -22,7 +22,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "app/core/AppResultCodes.h"
@@ -392,10 +394,42 @@ TEST_F(StatusMonitorPanelTest, RowsFollowWhatTheControllerReports) {
     EXPECT_EQ(Model().data(Model().index(row, 17)).toString(), QString());
     EXPECT_EQ(Model().data(Model().index(row, 36)).toString(), QStringLiteral("whole"));
 
-    // The panel's own record keeps the clip total the shot came with.
+    // A filter rebuilds the row from the panel's record, which took the same values.
     SelectState(ShotStatus::Downloading);
-    EXPECT_EQ(Model().Row(0).totalClips, 3);
+    EXPECT_EQ(Model().Row(0).totalClips, 5);
     EXPECT_EQ(Model().Row(0).downloadedClips, 2);
+}
+
+// The cloud list does not know a shot's clips: the clip total first comes
+// with the download's progress, and a rebuilt row must keep it.
+TEST_F(StatusMonitorPanelTest, ARowShowsTheSameProgressAfterASortOrAFilter) {
+    ShotInfo arrived = Shot(2, ShotStatus::Requested);
+    arrived.totalClips = 0;
+    Panel().AddShot({Shot(1, ShotStatus::Downloading), arrived, Shot(3, ShotStatus::Error)});
+    ASSERT_TRUE(Panel().SetShotStatus(2, ShotStatus::Downloading));
+    ASSERT_TRUE(Panel().SetShotDownloadProgress(2, 4, 2, 0.5f, 3 * 1048576, 65));
+    const auto shownProgress = [this] {
+        const int row = RowOf(2);
+        return row < 0 ? QStringLiteral("no row")
+                       : QStringLiteral("%1 | %2 | %3")
+                             .arg(Model().data(Model().index(row, 3)).toString(),
+                                  Model().data(Model().index(row, 4)).toString(),
+                                  Model().data(Model().index(row, 5)).toString());
+    };
+    const QString before = shownProgress();
+    EXPECT_EQ(before, QStringLiteral("2/4 : 50.00% | 3.0 Mbps | 00:01:05"));
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"progress header", [this] { ClickHeader(3); }},
+        {"progress header again", [this] { ClickHeader(3); }},
+        {"clip name header", [this] { ClickHeader(17); }},
+        {"state filter Downloading", [this] { SelectState(ShotStatus::Downloading); }},
+        {"state filter None", [this] { SelectState(ShotStatus::None); }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        EXPECT_EQ(shownProgress(), before) << name;
+    }
 }
 
 TEST_F(StatusMonitorPanelTest, ClearShotListEmptiesThePageAndShowsTheQuietRefreshButton) {
@@ -725,13 +759,40 @@ TEST_F(StatusMonitorPanelTest, FilterGroupCollapsesAndExpandsToTheSameHeights) {
     EXPECT_EQ(thumbnail->height(), 251);
 }
 
-// A picture of a filled page with the filters open, for a person to look at.
-TEST_F(StatusMonitorPanelTest, Screenshot) {
+// ---- What the user reads ----
+
+TEST_F(StatusMonitorPanelTest, IconButtonsTellWhatTheyDoInBothLanguages) {
+    struct ToolTipCase {
+        const char* button;
+        const char* english;
+        const char* japanese;
+    };
+    const ToolTipCase cases[] = {
+        {"btPlay", "Previews the selected shot in the web browser.", "選択したショットをWebブラウザでプレビューします。"},
+        {"btForceDL", "Downloads the selected shots again.", "選択したショットを再度ダウンロードします。"},
+        {"btPause", "Suspends the download of the selected shots.", "選択したショットのダウンロードを一時停止します。"},
+        {"btDL", "Downloads the selected shots.", "選択したショットをダウンロードします。"},
+        {"btRefresh", "Refreshes the shot list.", "ショット一覧を更新します。"},
+        {"btRefreshNew", "Refreshes the shot list.", "ショット一覧を更新します。"},
+    };
+    for (const bool japanese : {false, true}) {
+        const ScopedLanguage language(QString::fromLatin1(japanese ? "ja" : "en"));
+        StatusMonitorPanel panel(&View(), nullptr);
+        for (const ToolTipCase& c : cases) {
+            auto* button = panel.findChild<QPushButton*>(QString::fromLatin1(c.button));
+            ASSERT_NE(button, nullptr) << c.button;
+            EXPECT_EQ(button->toolTip(), QString::fromUtf8(japanese ? c.japanese : c.english)) << c.button;
+        }
+    }
+}
+
+// Shots of a page with authors and media, in every state.
+std::vector<ShotInfo> FilledPage() {
     std::vector<ShotInfo> shots;
     const ShotStatus states[] = {ShotStatus::Downloading, ShotStatus::Requested, ShotStatus::Downloaded,
                                  ShotStatus::Error, ShotStatus::Suspended, ShotStatus::None};
     for (int32_t i = 0; i < 12; ++i) {
-        ShotInfo shot = Shot(100 + i, states[i % 6], i % 2 == 0 ? "mika" : "<i>ren</i>", "CardA");
+        ShotInfo shot = Shot(100 + i, states[i % 6], i % 2 == 0 ? "mika" : "<i>ren</i>", i % 3 == 0 ? "CardA" : "SxS-2");
         shot.isPublished = i % 4 != 0;
         shot.progress = 0.42f;
         shot.downloadedClips = 1;
@@ -739,15 +800,46 @@ TEST_F(StatusMonitorPanelTest, Screenshot) {
         shot.remainTime = 3725;
         shot.uploadDate = "2026/12/13 01:0" + std::to_string(i % 10) + ":00";
         shot.metadata.userClipName = "Harbour " + std::to_string(i);
+        shot.metadata.programName = "Evening News";
+        shot.metadata.sceneNum = i + 1;
         shots.push_back(shot);
     }
-    Panel().AddShot(shots);
-    Panel().SetTotalShotCount(1234);
-    Box("chkGroup")->click();
-    Panel().resize(1081, 600);
-    Panel().show();
-    Select({101});
-    EXPECT_TRUE(SaveScreenshot(Panel(), QStringLiteral("status_monitor_en.png")));
+    return shots;
+}
+
+TEST_F(StatusMonitorPanelTest, EveryComboEntryAndHeaderFitsInBothLanguages) {
+    const ScopedProgramFont programFont;
+    for (const bool japanese : {false, true}) {
+        SCOPED_TRACE(japanese ? "ja" : "en");
+        const ScopedLanguage language(QString::fromLatin1(japanese ? "ja" : "en"));
+        StatusMonitorPanel panel(&View(), nullptr);
+        panel.findChild<QCheckBox*>(QStringLiteral("chkGroup"))->click();
+        panel.resize(1081, 600);
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        // The page arrives once the window shows, as in the program.
+        panel.AddShot(FilledPage());
+        panel.SetTotalShotCount(1234);
+        QApplication::processEvents();
+        EXPECT_EQ(ClippedTexts(panel), QStringList());
+    }
+}
+
+// A picture of a filled page with the filters open, for a person to look at.
+TEST_F(StatusMonitorPanelTest, Screenshot) {
+    const ScopedProgramFont programFont;
+    for (const char* code : {"en", "ja"}) {
+        const ScopedLanguage language(QString::fromLatin1(code));
+        StatusMonitorPanel panel(&View(), nullptr);
+        panel.AddShot(FilledPage());
+        panel.SetTotalShotCount(1234);
+        panel.findChild<QCheckBox*>(QStringLiteral("chkGroup"))->click();
+        panel.resize(1081, 600);
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        panel.findChild<CustomTableView*>(QStringLiteral("tblShot"))->selectRow(1);
+        EXPECT_TRUE(SaveScreenshot(panel, QStringLiteral("status_monitor_%1.png").arg(QString::fromLatin1(code))));
+    }
 }
 
 // ---- In the window ----

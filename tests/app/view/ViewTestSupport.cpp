@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QHeaderView>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QStyleOptionComboBox>
+#include <QTableView>
 #include <QWidget>
 #include <cstdlib>
 
@@ -95,6 +100,51 @@ const QStringList& ScopedWarningCollector::Warnings() const { return *collectedW
 QString SourceFile(const QString& relativePath) {
     const char* top = std::getenv("CORVANE_SOURCE_DIR");
     return QString::fromUtf8(top != nullptr ? top : "") + QLatin1Char('/') + relativePath;
+}
+
+ScopedProgramFont::ScopedProgramFont() : previous_(QApplication::font()) {
+    QFont font = previous_;
+    font.setPointSize(9);
+    QApplication::setFont(font);
+}
+
+ScopedProgramFont::~ScopedProgramFont() { QApplication::setFont(previous_); }
+
+QStringList ClippedTexts(QWidget& root) {
+    QStringList clipped;
+    for (QComboBox* combo : root.findChildren<QComboBox*>()) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        option.subControls = QStyle::SC_All;
+        const int room =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+        for (int item = 0; item < combo->count(); ++item) {
+            const int needed = combo->fontMetrics().horizontalAdvance(combo->itemText(item));
+            if (room < needed) {
+                clipped.append(QStringLiteral("%1: %2 (%3 < %4)")
+                                   .arg(combo->objectName(), combo->itemText(item))
+                                   .arg(room)
+                                   .arg(needed));
+            }
+        }
+    }
+    for (QTableView* table : root.findChildren<QTableView*>()) {
+        const QHeaderView* header = table->horizontalHeader();
+        for (int section = 0; section < header->count(); ++section) {
+            const QString text = table->model()->headerData(section, Qt::Horizontal).toString();
+            if (!text.isEmpty() && header->sectionSize(section) < header->sectionSizeHint(section)) {
+                clipped.append(QStringLiteral("%1 column %2: %3 (%4 < %5)")
+                                   .arg(table->objectName())
+                                   .arg(section)
+                                   .arg(text)
+                                   .arg(header->sectionSize(section))
+                                   .arg(header->sectionSizeHint(section)));
+            }
+        }
+    }
+    return clipped;
 }
 
 bool SaveScreenshot(QWidget& widget, const QString& name) {

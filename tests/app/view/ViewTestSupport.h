@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -71,6 +72,24 @@ private:
 
 // A file of the source tree, relative to its top.
 QString SourceFile(const QString& relativePath);
+
+// The program's font (9 points, as start-up sets it) for as long as the object lives.
+class ScopedProgramFont {
+public:
+    ScopedProgramFont();
+    ~ScopedProgramFont();
+    ScopedProgramFont(const ScopedProgramFont&) = delete;
+    ScopedProgramFont& operator=(const ScopedProgramFont&) = delete;
+
+private:
+    QFont previous_;
+};
+
+// Texts that do not fit where a form shows them, as "name: text (room < needed)"
+// lines: the combo boxes below root whose text field is narrower than their
+// widest entry, and the columns of tables below root whose header text is
+// wider than the column.
+QStringList ClippedTexts(QWidget& root);
 
 // Saves a picture of the widget as <build>/screenshots/<name>; false when it cannot.
 bool SaveScreenshot(QWidget& widget, const QString& name);
