@@ -3,10 +3,14 @@
 // (it then tells the view the total, before the first row) to the moment the
 // view holds the page's 100 rows. The controller runs as the program runs
 // it (main loop, shot-list task, real repository and web service) against
-// the fake cloud service on the loopback; a third of the shots are stored in
-// the repository with downloaded clips, so their rows read their state.
+// the fake cloud service on the loopback. The repository holds, with their
+// metadata and downloaded clips, every shot older than the first page and a
+// third of the page's, so that the rows read their state among all the rows
+// a long-used program keeps.
 //
-//   bench_shot_list_fill [rounds]     (default 20)
+//   bench_shot_list_fill [rounds] [shots] [unindexed]
+//       (default 20 rounds, 120 shots; "unindexed" drops the indexes the
+//       repository makes, as files were before they gained them)
 
 #include <QCoreApplication>
 
@@ -63,11 +67,17 @@ public:
             changed_.notify_all();
         }
     }
-    // Waits for the round's rows; the time they took.
+    // Waits for the round's rows; the time they took. The controller hands
+    // its work to this (the main) thread, whose events therefore run meanwhile.
     Clock::duration WaitForRound(size_t round) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return filled_.size() > round; });
-        return filled_[round];
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                if (changed_.wait_for(lock, std::chrono::milliseconds(1), [&] { return filled_.size() > round; }))
+                    return filled_[round];
+            }
+            QCoreApplication::processEvents();
+        }
     }
 
 private:
@@ -100,6 +110,12 @@ void StoreDownloadedShot(IProxyRepository& repository, const std::string& name, 
         repository.SaveClip(clip.Get());
         corvane::test::WriteFile(downloads + "/" + clipFile, "clip");
     }
+    ComPtr<Corvane::Model::Repository::IProxyMetadata> metadata;
+    repository.CreateDataAs(Corvane::Model::Repository::ProxyMetadataType,
+                            Corvane::Model::Repository::IProxyMetadata::Iid, metadata.PutVoid());
+    metadata->SetClipName(name.c_str());
+    metadata->SetMemo("stored");
+    repository.SaveMetadata(saved->GetId(), metadata.Get());
 }
 
 }  // namespace
@@ -107,10 +123,12 @@ void StoreDownloadedShot(IProxyRepository& repository, const std::string& name, 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const size_t rounds = argc > 1 ? static_cast<size_t>(std::max(1, std::atoi(argv[1]))) : 20;
+    const int shots = argc > 2 ? std::max(RowsPerPage, std::atoi(argv[2])) : 120;
+    const bool unindexed = argc > 3 && std::string(argv[3]) == "unindexed";
 
     corvane::test::FakeCloudService::Options options;
     options.shotsPerPage = 20;
-    options.data.shotCount = 120;
+    options.data.shotCount = shots;
     corvane::test::FakeCloudService cloud(options);
     corvane::test::TemporaryDirectory program;
     const std::string downloads = program.File("downloads");
@@ -118,7 +136,9 @@ int main(int argc, char** argv) {
     TimingView view;
     ComPtr<IProxyRepository> repository =
         Create<IProxyRepository>(CorvaneModel_CreateInstance, Corvane::Model::CLSID_ProxyRepository);
-    repository->SetDatabase(Create<quenna::db::IDatabase>(Quenna_CreateInstance, quenna::CLSID_QtSqliteDatabase).Get());
+    const ComPtr<quenna::db::IDatabase> database =
+        Create<quenna::db::IDatabase>(Quenna_CreateInstance, quenna::CLSID_QtSqliteDatabase);
+    repository->SetDatabase(database.Get());
     ComPtr<Corvane::SDK::IWebService> web =
         Create<Corvane::SDK::IWebService>(CorvaneSDK_CreateInstance, Corvane::SDK::CLSID_WebService);
     web->SetHttpClient(Create<quenna::net::IHttpClient>(Quenna_CreateInstance, quenna::CLSID_QtHttpClient).Get());
@@ -139,10 +159,20 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the controller does not start\n");
             return 1;
         }
+        // Oldest first: the first page, newest first, is the last RowsPerPage shots.
         const corvane::test::FakeCloudData data = cloud.Data();
-        for (size_t i = 0; i < data.shots.size(); i += 3) {
+        const size_t newestPage = data.shots.size() - RowsPerPage;
+        repository->BeginTransaction();
+        for (size_t i = 0; i < data.shots.size(); ++i) {
+            if (i >= newestPage && (i - newestPage) % 3 != 0) continue;
             StoreDownloadedShot(*repository, cloud.BaseUrl() + "/Shots/" + std::to_string(data.shots[i].number),
                                 downloads);
+        }
+        repository->CommitTransaction();
+        if (unindexed) {
+            for (const char* index : {"ClipByShotID", "MetadataByShotID", "ClipByAssetPath"}) {
+                database->Execute((std::string("DROP INDEX IF EXISTS ") + index).c_str(), nullptr);
+            }
         }
         Corvane::NetworkSettings account;
         account.veltroURL = cloud.BaseUrl();
@@ -161,8 +191,9 @@ int main(int argc, char** argv) {
         }
         controller.Stop(UINT32_MAX);
         std::sort(milliseconds.begin(), milliseconds.end());
-        std::printf("rows per page %d, rounds %zu: median %.1f ms, fastest %.1f ms, slowest %.1f ms (goal 300 ms)\n",
-                    RowsPerPage, rounds, milliseconds[milliseconds.size() / 2], milliseconds.front(),
+        std::printf("%d shots%s, rows per page %d, rounds %zu: median %.1f ms, fastest %.1f ms, slowest %.1f ms "
+                    "(goal 300 ms)\n",
+                    shots, unindexed ? " (unindexed)" : "", RowsPerPage, rounds, milliseconds[milliseconds.size() / 2], milliseconds.front(),
                     milliseconds.back());
     }
     return 0;

@@ -1,21 +1,32 @@
 // Whole shots through the download manager and its clip downloaders against
-// curl fetching the same media files:
+// curl fetching the same files:
 //
-//   bench_clip_download [--size BYTES] [--rounds N] [--dir FOLDER]
+//   bench_clip_download [--size BYTES] [--shots N] [--clips N] [--parallel N]
+//                       [--rounds N] [--dir FOLDER]
 //
-// The fake cloud service (in this program) serves three shots of one clip
-// each, the clip's media --size bytes (256 MiB). One side is this program run
-// again as a child (--manager): a manager with three parallel clip workers
-// registers the shots, then the time runs from the first request until the
-// repository holds the last shot as downloaded (the listener's deferred
-// one-second "Downloaded" is not waited for). The other side is
-// `curl --parallel --parallel-max 3` of the three media files. Both run
-// under /usr/bin/time for wall time and peak memory; the idle program
-// (--manager with no shot requested) gives the base of the memory figure.
-// Files go to FOLDER (the system's temporary folder) and are compared byte
-// for byte with what the service sent, then removed.
+// The fake cloud service (in this program) serves --shots shots (3) of
+// --clips clips each (1; 0: one to four, as the fake picks them), each clip
+// with its four files (clip document, icon, side file and a proxy of --size
+// bytes, 256 MiB). One side is this program run again as a child
+// (--manager): a manager with --parallel clip workers (3) registers the
+// shots, then the time and its own CPU time run from the first request until
+// the repository holds the last shot as downloaded (the listener's deferred
+// one-second "Downloaded" is not waited for). The other side is curl
+// fetching every file of those clips, one after another with --parallel 1,
+// else `curl --parallel --parallel-max N`. Rounds alternate which side goes
+// first. Both run under /usr/bin/time for wall time, CPU time and peak
+// memory; the idle program (--manager with no shot requested) gives the base
+// of the memory figure. Files go to FOLDER (the system's temporary folder);
+// the media are compared byte for byte with what the service sent, then
+// everything is removed. The fake's own count of requests is printed per
+// round.
+//
+// Many small clips, as real proxies are:
+//   bench_clip_download --size 1000000 --shots 30 --clips 0 --parallel 1
+//   bench_clip_download --size 1000000 --shots 30 --clips 0 --parallel 3
 
 #include <QCoreApplication>
+
 
 #include <algorithm>
 #include <chrono>
@@ -27,8 +38,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/TimedRun.h"
 #include "tests/model/Service/StandaloneDownload.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/FakeCloudService.h"
 #include "tests/support/ThreadTestSupport.h"
 
@@ -36,50 +47,52 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
+using corvane::bench::RunTimed;
+using corvane::bench::TimedRun;
 
+// A side's figures; for the manager also what it timed itself from its first request.
 struct Measurement {
-    double seconds = 0;
-    double peakMiB = 0;
-    double innerSeconds = 0;  // what the manager side timed itself
-    bool ran = false;
+    TimedRun run;
+    double innerSeconds = 0;
+    double innerCpuSeconds = 0;
 };
 
 Measurement Measure(const std::vector<std::string>& program, const std::string& report, const std::string& output) {
-    std::vector<std::string> arguments = {"/usr/bin/time", "-f", "%e %M", "-o", report};
-    arguments.insert(arguments.end(), program.begin(), program.end());
     Measurement measurement;
-    measurement.ran = corvane::test::ChildProcess::Run(arguments, output) == 0;
-    std::ifstream in(report);
-    std::string line;
-    for (std::string read; std::getline(in, read);) line = read;
-    double peakKiB = 0;
-    if (std::sscanf(line.c_str(), "%lf %lf", &measurement.seconds, &peakKiB) != 2) measurement.ran = false;
-    measurement.peakMiB = peakKiB / 1024;
+    measurement.run = RunTimed(program, report, output);
     std::ifstream timed(output);
     for (std::string read; std::getline(timed, read);) {
-        std::sscanf(read.c_str(), "downloaded in %lf", &measurement.innerSeconds);
+        std::sscanf(read.c_str(), "downloaded in %lf s, CPU %lf s", &measurement.innerSeconds,
+                    &measurement.innerCpuSeconds);
     }
-    fs::remove(report);
     return measurement;
 }
 
-// The measured side: base URL, folder, then the shot numbers to download (none: idle).
+// The measured side: base URL, folder, parallel clips, then the shot numbers
+// to download (none: idle).
 int RunManager(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     std::vector<int32_t> numbers;
-    for (int i = 4; i < argc; ++i) numbers.push_back(std::atoi(argv[i]));
-    corvane::test::StandaloneDownload download(argv[2], argv[3], 3);
+    for (int i = 5; i < argc; ++i) numbers.push_back(std::atoi(argv[i]));
+    corvane::test::StandaloneDownload download(argv[2], argv[3], std::atoi(argv[4]));
     if (!download.Start()) return 1;
+    // Shots already seen in the state asked for are not read again: the
+    // polling stays a small part of what is measured.
+    size_t next = 0;
     const auto all = [&](bool downloaded) {
-        return std::all_of(numbers.begin(), numbers.end(),
-                           [&](int32_t number) { return download.ShotIs(number, downloaded); });
+        while (next < numbers.size() && download.ShotIs(numbers[next], downloaded)) ++next;
+        if (next < numbers.size()) return false;
+        next = 0;
+        return true;
     };
     using corvane::test::Eventually;
-    if (!Eventually([&] { return all(false); }, std::chrono::minutes(10), std::chrono::milliseconds(5))) return 1;
+    if (!Eventually([&] { return all(false); }, std::chrono::minutes(10), std::chrono::milliseconds(20))) return 1;
     const auto start = Clock::now();
+    const double cpuStart = corvane::bench::OwnCpuSeconds();
     for (const int32_t number : numbers) download.Manager().RequestShotDownload(number, false, false);
     const bool done = Eventually([&] { return all(true); }, std::chrono::minutes(10), std::chrono::milliseconds(5));
-    std::printf("downloaded in %.3f\n", std::chrono::duration<double>(Clock::now() - start).count());
+    std::printf("downloaded in %.3f s, CPU %.3f s\n", std::chrono::duration<double>(Clock::now() - start).count(),
+                corvane::bench::OwnCpuSeconds() - cpuStart);
     return done ? 0 : 1;
 }
 
@@ -96,6 +109,17 @@ bool WholeFile(const std::string& path, uint64_t size) {
     return offset == size;
 }
 
+// The files below folder of exactly size bytes, each checked byte for byte; -1 when one differs.
+int WholeFilesOfSize(const std::string& folder, uint64_t size) {
+    int count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file() || entry.file_size() != size) continue;
+        if (!WholeFile(entry.path().string(), size)) return -1;
+        ++count;
+    }
+    return count;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
@@ -104,93 +128,127 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 4 && std::string(argv[1]) == "--manager") return RunManager(argc, argv);
+    if (argc >= 5 && std::string(argv[1]) == "--manager") return RunManager(argc, argv);
 
     uint64_t size = 256ull << 20;
+    int shots = 3;
+    int clips = 1;
+    int parallel = 3;
     int rounds = 3;
     std::string folder = fs::temp_directory_path().string();
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
+        const std::string value = argv[i + 1];
         if (option == "--size") {
-            size = std::strtoull(argv[i + 1], nullptr, 10);
+            size = std::strtoull(value.c_str(), nullptr, 10);
+        } else if (option == "--shots") {
+            shots = std::max(1, std::atoi(value.c_str()));
+        } else if (option == "--clips") {
+            clips = std::max(0, std::atoi(value.c_str()));
+        } else if (option == "--parallel") {
+            parallel = std::max(1, std::atoi(value.c_str()));
         } else if (option == "--rounds") {
-            rounds = std::max(1, std::atoi(argv[i + 1]));
+            rounds = std::max(1, std::atoi(value.c_str()));
         } else if (option == "--dir") {
-            folder = argv[i + 1];
+            folder = value;
         } else {
-            std::fprintf(stderr, "usage: %s [--size BYTES] [--rounds N] [--dir FOLDER]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--size BYTES] [--shots N] [--clips N] [--parallel N] [--rounds N] "
+                         "[--dir FOLDER]\n",
+                         argv[0]);
             return 2;
         }
     }
 
     corvane::test::FakeCloudService::Options options;
-    options.data.shotCount = 3;
-    options.data.clipsPerShot = 1;
+    options.data.shotCount = shots;
+    options.data.clipsPerShot = clips;
+    options.data.mediaSize = size;
     corvane::test::FakeCloudService fake(options);
     std::vector<std::string> numbers;
     std::vector<std::string> urls;
+    size_t clipCount = 0;
     fake.ChangeData([&](corvane::test::FakeCloudData& data) {
         for (corvane::test::FakeShot& shot : data.shots) {
             shot.published = shot.uploaded.Plus(120);
-            corvane::test::FakeFile* media = shot.clips.front().MainMedia();
-            media->generatedSize = size;
             numbers.push_back(std::to_string(shot.number));
-            urls.push_back(fake.BaseUrl() + "/files/" + std::to_string(shot.clips.front().number) + "/" + media->name);
+            for (const corvane::test::FakeClip& clip : shot.clips) {
+                ++clipCount;
+                for (const corvane::test::FakeFile& file : clip.files) {
+                    urls.push_back(fake.BaseUrl() + "/files/" + std::to_string(clip.number) + "/" + file.name);
+                }
+            }
         }
     });
 
     const std::string self = fs::canonical("/proc/self/exe").string();
     const std::string report = folder + "/corvane-clip-bench-time.txt";
     const std::string output = folder + "/corvane-clip-bench-output.txt";
-    std::vector<double> oursWall, oursInner, oursPeak, curlWall, curlPeak, idlePeak;
+    std::printf("%d shots, %zu clips, %zu files (media %llu bytes), %d at a time, %d rounds\n", shots, clipCount,
+                urls.size(), static_cast<unsigned long long>(size), parallel, rounds);
+    std::vector<double> oursWall, oursInner, oursCpu, oursPeak, curlWall, curlCpu, curlPeak, idlePeak;
     for (int round = 0; round < rounds; ++round) {
         const std::string work = folder + "/corvane-clip-bench-" + std::to_string(round);
         fs::remove_all(work);
-        fs::create_directories(work);
-
         fs::create_directories(work + "/idle");
         fs::create_directories(work + "/ours");
-        const Measurement idle = Measure({self, "--manager", fake.BaseUrl(), work + "/idle"}, report, output);
-        std::vector<std::string> program = {self, "--manager", fake.BaseUrl(), work + "/ours"};
-        program.insert(program.end(), numbers.begin(), numbers.end());
-        const Measurement ours = Measure(program, report, output);
+        fs::create_directories(work + "/curl");
 
-        std::vector<std::string> curl = {"curl", "-s", "-S", "--parallel", "--parallel-max", "3"};
+        const Measurement idle =
+            Measure({self, "--manager", fake.BaseUrl(), work + "/idle", std::to_string(parallel)}, report, output);
+        std::vector<std::string> program = {self, "--manager", fake.BaseUrl(), work + "/ours",
+                                            std::to_string(parallel)};
+        program.insert(program.end(), numbers.begin(), numbers.end());
+        std::vector<std::string> curl = {"curl", "-s", "-S"};
+        if (parallel > 1) curl.insert(curl.end(), {"--parallel", "--parallel-max", std::to_string(parallel)});
         for (size_t i = 0; i < urls.size(); ++i) {
             curl.push_back("-o");
-            curl.push_back(work + "/curl-" + std::to_string(i) + ".bin");
+            curl.push_back(work + "/curl/" + std::to_string(i));
             curl.push_back(urls[i]);
         }
-        const Measurement byCurl = Measure(curl, report, output);
-
-        bool whole = ours.ran && byCurl.ran;
-        for (size_t i = 0; whole && i < urls.size(); ++i) whole = WholeFile(work + "/curl-" + std::to_string(i) + ".bin", size);
-        size_t media = 0;
-        for (const auto& entry : fs::recursive_directory_iterator(work + "/ours/downloads")) {
-            if (entry.is_regular_file() && entry.file_size() == size) {
-                ++media;
-                whole = whole && WholeFile(entry.path().string(), size);
-            }
+        Measurement ours;
+        Measurement byCurl;
+        size_t oursRequests = 0;
+        const auto runOurs = [&] {
+            fake.ClearRequests();
+            ours = Measure(program, report, output);
+            oursRequests = fake.Requests().size();
+        };
+        const auto runCurl = [&] { byCurl = Measure(curl, report, output); };
+        if (round % 2 == 0) {
+            runOurs();
+            runCurl();
+        } else {
+            runCurl();
+            runOurs();
         }
-        whole = whole && media == urls.size();
-        std::printf("round %d: ours %.2f s (from the first request %.2f s), peak %.1f MiB (idle %.1f MiB); "
-                    "curl %.2f s, peak %.1f MiB; files %s\n",
-                    round + 1, ours.seconds, ours.innerSeconds, ours.peakMiB, idle.peakMiB, byCurl.seconds,
-                    byCurl.peakMiB, whole ? "whole" : "NOT WHOLE");
+
+        const int oursMedia = WholeFilesOfSize(work + "/ours/downloads", size);
+        const int curlMedia = WholeFilesOfSize(work + "/curl", size);
+        const bool whole = ours.run.ran && byCurl.run.ran && oursMedia == static_cast<int>(clipCount) &&
+                           curlMedia == static_cast<int>(clipCount);
+        std::printf("round %d: ours %.2f s (from the first request %.2f s, CPU %.2f s), %zu requests, peak %.1f MiB "
+                    "(idle %.1f MiB); curl %.2f s, CPU %.2f s, peak %.1f MiB; files %s\n",
+                    round + 1, ours.run.seconds, ours.innerSeconds, ours.innerCpuSeconds, oursRequests,
+                    ours.run.peakMiB, idle.run.peakMiB, byCurl.run.seconds, byCurl.run.cpuSeconds,
+                    byCurl.run.peakMiB, whole ? "whole" : "NOT WHOLE");
         fs::remove_all(work);
         if (!whole) return 1;
-        oursWall.push_back(ours.seconds);
+        oursWall.push_back(ours.run.seconds);
         oursInner.push_back(ours.innerSeconds);
-        oursPeak.push_back(ours.peakMiB);
-        idlePeak.push_back(idle.peakMiB);
-        curlWall.push_back(byCurl.seconds);
-        curlPeak.push_back(byCurl.peakMiB);
+        oursCpu.push_back(ours.innerCpuSeconds);
+        oursPeak.push_back(ours.run.peakMiB);
+        idlePeak.push_back(idle.run.peakMiB);
+        curlWall.push_back(byCurl.run.seconds);
+        curlCpu.push_back(byCurl.run.cpuSeconds);
+        curlPeak.push_back(byCurl.run.peakMiB);
     }
     fs::remove(output);
     std::printf(
-        "median: first request to last downloaded %.2f s vs curl %.2f s (ratio %.3f); "
-        "peak %.1f MiB, %.1f MiB above the idle program (%.1f MiB); curl peak %.1f MiB\n",
-        Median(oursInner), Median(curlWall), Median(oursInner) / Median(curlWall), Median(oursPeak),
-        Median(oursPeak) - Median(idlePeak), Median(idlePeak), Median(curlPeak));
+        "median: first request to last downloaded %.2f s vs curl %.2f s (ratio %.3f); CPU %.2f s vs curl %.2f s "
+        "(ratio %.2f); peak %.1f MiB, %.1f MiB above the idle program (%.1f MiB); curl peak %.1f MiB\n",
+        Median(oursInner), Median(curlWall), Median(oursInner) / Median(curlWall), Median(oursCpu), Median(curlCpu),
+        Median(oursCpu) / Median(curlCpu), Median(oursPeak), Median(oursPeak) - Median(idlePeak), Median(idlePeak),
+        Median(curlPeak));
     return 0;
 }

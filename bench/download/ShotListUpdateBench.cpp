@@ -5,9 +5,12 @@
 //       database, the rest (the fake, HTTP and reading the feeds), the
 //       requests; and the same rows written with the SQLite library, one
 //       commit per row, with the journal settings the program uses.
-//   bench_shot_list_update load [seconds]   the requests per minute of a
-//       running manager once its first update is done, with auto download
-//       off and on, and the requests of that first update (100 shots).
+//   bench_shot_list_update load [seconds] [shots]   the requests per minute
+//       and the CPU of an idle manager (default 60 s monitoring interval),
+//       with auto download off and on: once its first update is done and
+//       every shot (100 unless told, four small clips each) is downloaded,
+//       nothing more is to do. Also the requests of that first update. The
+//       CPU is this process's, the fake's serving included.
 
 #include <QCoreApplication>
 
@@ -21,6 +24,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/TimedRun.h"
 #include "framework/db/QtSqliteDatabase.h"
 #include "framework/net/QtHttpClient.h"
 #include "framework/object/ComPtr.h"
@@ -220,22 +224,57 @@ int Update(const std::string& folder, int shots) {
     return 0;
 }
 
-int Load(const std::string& folder, int seconds) {
+// Whether every one of count shots is stored as downloaded (or past it).
+bool AllDownloaded(Repository::IProxyRepository& repository, size_t count) {
+    ComPtr<Repository::IRepositoryDataList> shots;
+    if (FAILED(repository.GetAllShots(shots.Put())) || static_cast<size_t>(shots->GetCount()) < count) return false;
+    for (int32_t i = 0; i < shots->GetCount(); ++i) {
+        ComPtr<Repository::IProxyShotData> shot;
+        quenna::QueryInterfaceAs(shots->GetAt(i), shot.Put());
+        const Repository::ShotStatus status = shot->GetStatus();
+        if (status != Repository::ShotStatus::Downloaded && status != Repository::ShotStatus::Combining &&
+            status != Repository::ShotStatus::Combined) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int Load(const std::string& folder, int seconds, int shots) {
     for (const int autoDownload : {0, 1}) {
-        corvane::test::FakeCloudService fake(FakeOptions(100));
+        corvane::test::FakeCloudService::Options options = FakeOptions(shots);
+        options.data.mediaSize = 4096;
+        corvane::test::FakeCloudService fake(options);
         const std::string run = folder + "/auto" + std::to_string(autoDownload);
         std::filesystem::create_directories(run);
         Setup setup(fake, run);
         setup.settings.AutoDownload = autoDownload;
+        setup.settings.UpdatePeriod = 60;
+        setup.settings.ParallelDownloadClips = 3;
         fake.ClearRequests();
         if (FAILED(setup.Start()) || !setup.AwaitFirstUpdate()) return 1;
         const size_t update = Answered(fake);
+        // Idle means nothing left to download: a fresh database would measure the downloads.
+        for (const corvane::test::FakeShot& shot : fake.Data().shots) {
+            setup.manager->RequestShotDownload(shot.number, false, false);
+        }
+        const auto downloadStart = Clock::now();
+        while (!AllDownloaded(*setup.repository, static_cast<size_t>(shots))) {
+            if (Clock::now() - downloadStart > std::chrono::hours(2)) return 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        // Let the last events and combines settle before the window opens.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
         fake.ClearRequests();
+        const double cpuStart = corvane::bench::OwnCpuSeconds();
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        const double cpu = corvane::bench::OwnCpuSeconds() - cpuStart;
         const size_t idle = Answered(fake);
         setup.manager->Stop(-1);
-        std::printf("auto download %-3s: first update of 100 shots %zu requests; idle %.1f requests per minute\n",
-                    autoDownload != 0 ? "on" : "off", update, 60.0 * static_cast<double>(idle) / seconds);
+        std::printf("auto download %-3s, %d shots all downloaded: first update %zu requests; idle %.1f requests per "
+                    "minute, %.2f %% of a core\n",
+                    autoDownload != 0 ? "on" : "off", shots, update, 60.0 * static_cast<double>(idle) / seconds,
+                    100.0 * cpu / seconds);
     }
     return 0;
 }
@@ -245,11 +284,12 @@ int Load(const std::string& folder, int seconds) {
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const std::string mode = argc > 1 ? argv[1] : "update";
-    const int count = argc > 2 ? std::atoi(argv[2]) : (mode == "load" ? 30 : 1000);
+    const int count = argc > 2 ? std::atoi(argv[2]) : (mode == "load" ? 120 : 1000);
+    const int loadShots = argc > 3 ? std::atoi(argv[3]) : 100;
     char pattern[] = "/tmp/corvane-bench-XXXXXX";
-    if (count < 1 || mkdtemp(pattern) == nullptr) return 2;
+    if (count < 1 || loadShots < 1 || mkdtemp(pattern) == nullptr) return 2;
     const std::string folder = pattern;
-    const int result = mode == "load" ? Load(folder, count) : Update(folder, count);
+    const int result = mode == "load" ? Load(folder, count, loadShots) : Update(folder, count);
     std::filesystem::remove_all(folder);
     return result;
 }

@@ -153,26 +153,34 @@ int main(int argc, char** argv) {
 
     std::vector<double> managerSeconds;
     std::vector<double> byHandSeconds;
-    for (int round = 0; round < rounds; ++round) {
+    const auto byHand = [&] {
         std::filesystem::remove(byHandOutput);
-        const Clock::time_point handStart = Clock::now();
-        if (!Run(ffmpeg, ConcatArguments(listPath, byHandOutput))) return 1;
-        byHandSeconds.push_back(std::chrono::duration<double>(Clock::now() - handStart).count());
-
+        const Clock::time_point start = Clock::now();
+        if (!Run(ffmpeg, ConcatArguments(listPath, byHandOutput))) return false;
+        byHandSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        return true;
+    };
+    const auto byManager = [&] {
         std::filesystem::remove(shotFolder + "/1.MP4");
-        const Clock::time_point managerStart = Clock::now();
-        if (!Check(manager->RequestShotCombine(shot->GetId(), true, false), "RequestShotCombine")) return 1;
+        const Clock::time_point start = Clock::now();
+        if (!Check(manager->RequestShotCombine(shot->GetId(), true, false), "RequestShotCombine")) return false;
         for (;;) {
             ComPtr<IProxyDownloadShotData> record;
             repository->GetDownloadShotByShotId(shot->GetId(), record.Put());
             if (record->GetStatus() == ShotStatus::Combined) break;
             if (record->GetStatus() == ShotStatus::None) {
                 std::fprintf(stderr, "the combine failed\n");
-                return 1;
+                return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        managerSeconds.push_back(std::chrono::duration<double>(Clock::now() - managerStart).count());
+        managerSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        return true;
+    };
+    for (int round = 0; round < rounds; ++round) {
+        // The sides take turns at going first, so that neither always finds the files cached.
+        const bool ran = round % 2 == 0 ? byHand() && byManager() : byManager() && byHand();
+        if (!ran) return 1;
         std::printf("round %d: manager %.3f s, by hand %.3f s\n", round + 1, managerSeconds.back(),
                     byHandSeconds.back());
     }

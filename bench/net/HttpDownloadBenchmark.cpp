@@ -1,10 +1,8 @@
 // One large file from the loopback test server, downloaded by the HTTP
 // client (IHttpClient::Download with a listener that writes to disk) and by
-// `curl -o`, each in a process of its own. Prints the wall time and the peak
-// resident memory of both, and their ratios. Each peak is measured by
-// /usr/bin/time around that program alone: the resource usage that wait4
-// reports for a child started from this process would count this process's
-// own memory too.
+// `curl -o`, each in a process of its own under /usr/bin/time. Rounds
+// alternate which side goes first. Prints the wall time, the CPU time and
+// the peak resident memory of both, and their ratios.
 //
 //   bench_http_download [--size BYTES] [--rounds N] [--dir FOLDER]
 //
@@ -14,9 +12,6 @@
 
 #include <QCoreApplication>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/TimedRun.h"
 #include "framework/net/NetInterfaces.h"
 #include "framework/net/QtHttpClient.h"
 #include "framework/object/ComPtr.h"
@@ -34,42 +30,14 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/HttpTestServer.h"
 
-extern char** environ;
-
 namespace {
 
 using quenna::ComPtr;
 using quenna::MakeObject;
 using namespace quenna::net;
 
-struct Measurement {
-    double seconds = 0;
-    long peakKiB = 0;
-    int exitCode = -1;
-};
-
-// Runs a program to its end: wall time, peak resident memory (written by
-// /usr/bin/time into `report`), exit code.
-Measurement Measure(const std::vector<std::string>& program, const std::string& report) {
-    std::vector<std::string> arguments = {"/usr/bin/time", "-f", "%M", "-o", report};
-    arguments.insert(arguments.end(), program.begin(), program.end());
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    Measurement measurement;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return measurement;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    measurement.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    measurement.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    // The figure is the report's last word (a failed program's status comes before it).
-    std::ifstream in(report);
-    for (std::string word; in >> word;) measurement.peakKiB = std::strtol(word.c_str(), nullptr, 10);
-    std::filesystem::remove(report);
-    return measurement;
-}
+using corvane::bench::RunTimed;
+using corvane::bench::TimedRun;
 
 class FileWritingListener final : public quenna::Implements<IHttpDownloadEventListener> {
 public:
@@ -159,31 +127,45 @@ int main(int argc, char** argv) {
     const std::string url = server.Url("/big");
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
 
-    std::vector<double> curlSeconds, clientSeconds, curlPeak, clientPeak;
+    std::vector<double> curlSeconds, clientSeconds, curlCpu, clientCpu, curlPeak, clientPeak;
     bool allGood = true;
     std::printf("%llu bytes from %s, %d rounds\n", static_cast<unsigned long long>(size), url.c_str(), rounds);
-    std::printf("round  curl s  client s  curl peak MiB  client peak MiB\n");
+    std::printf("round  curl s  client s  curl CPU s  client CPU s  curl peak MiB  client peak MiB\n");
     for (int round = 1; round <= rounds; ++round) {
-        const Measurement curl = Measure({"curl", "-s", "-S", "-o", byCurl, url}, report);
-        const Measurement client = Measure({self, "--client", url, byClient}, report);
-        const bool good = curl.exitCode == 0 && client.exitCode == 0 && SameFile(source, byCurl) &&
-                          SameFile(source, byClient);
+        // Odd rounds start with curl, even rounds with the client.
+        TimedRun curl;
+        TimedRun client;
+        const auto runCurl = [&] { curl = RunTimed({"curl", "-s", "-S", "-o", byCurl, url}, report); };
+        const auto runClient = [&] { client = RunTimed({self, "--client", url, byClient}, report); };
+        if (round % 2 == 1) {
+            runCurl();
+            runClient();
+        } else {
+            runClient();
+            runCurl();
+        }
+        const bool good = curl.ran && client.ran && SameFile(source, byCurl) && SameFile(source, byClient);
         allGood = allGood && good;
         std::filesystem::remove(byCurl);
         std::filesystem::remove(byClient);
-        std::printf("%5d  %6.2f  %8.2f  %13.1f  %15.1f%s\n", round, curl.seconds, client.seconds,
-                    curl.peakKiB / 1024.0, client.peakKiB / 1024.0, good ? "" : "  (a file differs or failed)");
+        std::printf("%5d  %6.2f  %8.2f  %10.2f  %12.2f  %13.1f  %15.1f%s\n", round, curl.seconds, client.seconds,
+                    curl.cpuSeconds, client.cpuSeconds, curl.peakMiB, client.peakMiB,
+                    good ? "" : "  (a file differs or failed)");
         curlSeconds.push_back(curl.seconds);
         clientSeconds.push_back(client.seconds);
-        curlPeak.push_back(static_cast<double>(curl.peakKiB));
-        clientPeak.push_back(static_cast<double>(client.peakKiB));
+        curlCpu.push_back(curl.cpuSeconds);
+        clientCpu.push_back(client.cpuSeconds);
+        curlPeak.push_back(curl.peakMiB);
+        clientPeak.push_back(client.peakMiB);
     }
     server.Stop();
     std::filesystem::remove(source);
 
     std::printf("median wall time: curl %.2f s, client %.2f s, client/curl %.2f\n", Median(curlSeconds),
                 Median(clientSeconds), Median(clientSeconds) / Median(curlSeconds));
-    std::printf("median peak memory: curl %.1f MiB, client %.1f MiB, client/curl %.2f\n", Median(curlPeak) / 1024,
-                Median(clientPeak) / 1024, Median(clientPeak) / Median(curlPeak));
+    std::printf("median CPU time: curl %.2f s, client %.2f s, client/curl %.2f\n", Median(curlCpu),
+                Median(clientCpu), Median(clientCpu) / Median(curlCpu));
+    std::printf("median peak memory: curl %.1f MiB, client %.1f MiB, client/curl %.2f\n", Median(curlPeak),
+                Median(clientPeak), Median(clientPeak) / Median(curlPeak));
     return allGood ? 0 : 1;
 }

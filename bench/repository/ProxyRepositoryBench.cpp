@@ -1,8 +1,10 @@
 // Registers shots, each with clip metadata and four clips, through
 // IProxyRepository the way the download manager does (one save per record,
 // each on its own, then once more inside one repository transaction), and
-// the same rows through prepared SQLite statements in one transaction.
-// Prints the times and the ratios to the SQLite baseline.
+// the same rows through prepared SQLite statements, each way against its
+// peer: one commit per row, or one transaction. The SQLite side runs with the
+// journal settings the program's connections use. Prints the times and the
+// ratios to the SQLite baselines.
 
 #include <QCoreApplication>
 
@@ -69,8 +71,9 @@ bool Step(sqlite3_stmt* statement) {
     return done;
 }
 
-// The same rows with the SQLite library: prepared statements, one transaction.
-bool RegisterThroughSqlite(sqlite3* db, int shots) {
+// The same rows with the SQLite library: prepared statements, in one
+// transaction or each row committed on its own.
+bool RegisterThroughSqlite(sqlite3* db, int shots, bool inOneTransaction) {
     sqlite3_stmt* shot = nullptr;
     sqlite3_stmt* metadata = nullptr;
     sqlite3_stmt* clip = nullptr;
@@ -87,7 +90,7 @@ bool RegisterThroughSqlite(sqlite3* db, int shots) {
                                  "INSERT INTO Clip(ShotID,Name,cIndex,GlobalClipID,Duration,ContentSize,AssetPath)"
                                  "VALUES(?,?,?,?,450,1073741824,?)",
                                  -1, &clip, nullptr) == SQLITE_OK &&
-              Exec(db, "BEGIN");
+              Exec(db, "PRAGMA synchronous=NORMAL") && (!inOneTransaction || Exec(db, "BEGIN"));
     for (int i = 0; ok && i < shots; ++i) {
         const ShotRow row = ShotRowOf(i);
         text(shot, 1, row.name);
@@ -111,7 +114,7 @@ bool RegisterThroughSqlite(sqlite3* db, int shots) {
             ok = Step(clip);
         }
     }
-    ok = ok && Exec(db, "COMMIT");
+    ok = ok && (!inOneTransaction || Exec(db, "COMMIT"));
     sqlite3_finalize(shot);
     sqlite3_finalize(metadata);
     sqlite3_finalize(clip);
@@ -137,31 +140,37 @@ int main(int argc, char** argv) {
 
     // Each way gets a new file whose tables the repository made beforehand;
     // only the registration is timed.
-    double baseline = -1;
-    if (OpenRepository(folder + "/sqlite.sqlite")) {
+    const auto throughSqlite = [&](const std::string& file, bool inOneTransaction) {
+        double took = -1;
+        if (!OpenRepository(folder + "/" + file)) return took;
         sqlite3* db = nullptr;
-        if (sqlite3_open((folder + "/sqlite.sqlite").c_str(), &db) == SQLITE_OK) {
-            baseline = Measure([&] { return RegisterThroughSqlite(db, shots); });
+        if (sqlite3_open((folder + "/" + file).c_str(), &db) == SQLITE_OK) {
+            took = Measure([&] { return RegisterThroughSqlite(db, shots, inOneTransaction); });
         }
         sqlite3_close(db);
-    }
-    double separate = -1;
-    if (ComPtr<IProxyRepository> repository = OpenRepository(folder + "/separate.sqlite")) {
-        separate = Measure([&] { return RegisterThroughRepository(repository.Get(), shots, false); });
-    }
-    double transaction = -1;
-    if (ComPtr<IProxyRepository> repository = OpenRepository(folder + "/transaction.sqlite")) {
-        transaction = Measure([&] { return RegisterThroughRepository(repository.Get(), shots, true); });
-    }
+        return took;
+    };
+    const auto throughRepository = [&](const std::string& file, bool inOneTransaction) {
+        double took = -1;
+        if (ComPtr<IProxyRepository> repository = OpenRepository(folder + "/" + file)) {
+            took = Measure([&] { return RegisterThroughRepository(repository.Get(), shots, inOneTransaction); });
+        }
+        return took;
+    };
+    const double baseline = throughSqlite("sqlite.sqlite", true);
+    const double transaction = throughRepository("transaction.sqlite", true);
+    const double separate = throughRepository("separate.sqlite", false);
+    const double separateBaseline = throughSqlite("sqlite-rows.sqlite", false);
     std::filesystem::remove_all(folder);
-    if (baseline < 0 || separate < 0 || transaction < 0) return 1;
+    if (baseline < 0 || separate < 0 || transaction < 0 || separateBaseline < 0) return 1;
 
     const int rows = shots * corvane::test::RowsPerShot;
     std::printf("%d shots, %d rows (shot, metadata and %d clips each)\n", shots, rows, ClipsPerShot);
     std::printf("SQLite library, prepared, one transaction:  %10.1f ms\n", baseline);
     std::printf("IProxyRepository, one transaction:          %10.1f ms  ratio %6.1f\n", transaction,
                 transaction / baseline);
+    std::printf("SQLite library, prepared, a commit per row: %10.1f ms\n", separateBaseline);
     std::printf("IProxyRepository, each save on its own:     %10.1f ms  ratio %6.1f\n", separate,
-                separate / baseline);
+                separate / separateBaseline);
     return 0;
 }

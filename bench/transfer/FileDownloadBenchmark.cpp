@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/TimedRun.h"
 #include "framework/net/QtHttpClient.h"
 #include "framework/object/ComPtr.h"
 #include "sdk/transfer/FileDownloader.h"
@@ -39,33 +40,10 @@ using Corvane::SDK::FileDownloader;
 using quenna::ComPtr;
 using quenna::MakeObject;
 
-struct Measurement {
-    double seconds = 0;
-    double cpuSeconds = 0;
-    double peakMiB = 0;
-    bool ran = false;
-};
+using Measurement = corvane::bench::TimedRun;
 
-// Runs a program to its end under /usr/bin/time.
 Measurement Measure(const std::vector<std::string>& program, const std::string& report) {
-    std::vector<std::string> arguments = {"/usr/bin/time", "-f", "%e %U %S %M", "-o", report};
-    arguments.insert(arguments.end(), program.begin(), program.end());
-    Measurement measurement;
-    measurement.ran = corvane::test::ChildProcess::Run(arguments) == 0;
-    // The figures are the report's last line (a failed program's status comes before it).
-    std::ifstream in(report);
-    std::string line;
-    for (std::string read; std::getline(in, read);) line = read;
-    double user = 0;
-    double system = 0;
-    double peakKiB = 0;
-    if (std::sscanf(line.c_str(), "%lf %lf %lf %lf", &measurement.seconds, &user, &system, &peakKiB) != 4) {
-        measurement.ran = false;
-    }
-    measurement.cpuSeconds = user + system;
-    measurement.peakMiB = peakKiB / 1024;
-    std::filesystem::remove(report);
-    return measurement;
+    return corvane::bench::RunTimed(program, report);
 }
 
 // The measured side: downloads each url into the output after it, all at

@@ -99,6 +99,8 @@ struct IProxyRepository : IRepository {
     virtual HRESULT GetClipsByStatus(int32_t status, IRepositoryDataList** out) = 0;
     // By cIndex ascending; a shot without clips gives S_OK and an empty list.
     virtual HRESULT GetClipsByShotId(int64_t shotId, IRepositoryDataList** out) = 0;
+    // The clips whose files have that path (AssetPath), by Id ascending.
+    virtual HRESULT GetClipsByAssetPath(const char* assetPath, IRepositoryDataList** out) = 0;
     virtual HRESULT SaveClip(IProxyClipData* record) = 0;
     virtual HRESULT UpdateClipFields(int64_t id, IProxyClipData* record, int32_t propertyId) = 0;
     virtual HRESULT UpdateClip(int64_t id, IProxyClipData* record, const int32_t* propertyIds, int32_t count) = 0;

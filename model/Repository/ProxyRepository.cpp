@@ -411,6 +411,15 @@ HRESULT ProxyRepository::GetClipsByShotId(int64_t shotId, IRepositoryDataList** 
     });
 }
 
+HRESULT ProxyRepository::GetClipsByAssetPath(const char* assetPath, IRepositoryDataList** out) {
+    if (out != nullptr) *out = nullptr;
+    if (assetPath == nullptr) return E_POINTER;
+    return GetList<IProxyClipData>(out, [&](const SqlDialect& dialect, std::string& select) {
+        select = "SELECT * FROM Clip WHERE AssetPath=" + dialect.Quote(assetPath) + " ORDER BY Id ASC";
+        return S_OK;
+    });
+}
+
 HRESULT ProxyRepository::SaveClip(IProxyClipData* record) {
     if (record == nullptr) return E_POINTER;
     return SaveRow(ClipRows, record, record->GetId());

@@ -33,6 +33,11 @@ const std::vector<std::string>& ProxySchemaStatements() {
         CreateTableStatement(MetadataTable),
         CreateTableStatement(ClipTable),
         CreateTableStatement(DownloadShotTable),
+        // The columns rows are looked up by. A file made before these existed
+        // gains them when it is opened; its tables stay as they are.
+        "CREATE INDEX IF NOT EXISTS ClipByShotID ON Clip(ShotID,cIndex)",
+        "CREATE INDEX IF NOT EXISTS MetadataByShotID ON Metadata(ShotID)",
+        "CREATE INDEX IF NOT EXISTS ClipByAssetPath ON Clip(AssetPath)",
     };
     return statements;
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -39,12 +40,39 @@ constexpr std::chrono::milliseconds ReportRetryDelay{500};
 constexpr int32_t TransferTimeoutMs = 10000;
 constexpr int32_t ReportAttempts = 3;
 
-// Chooses the name of a clip's files in its shot folder and writes it down
-// (the clip's AssetPath) before another task may choose the same one.
-std::mutex& NameClaimMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+// The main files whose name a task is choosing right now: a name is held
+// here from the moment a task looks at it until the clip's AssetPath holds
+// it, so that two tasks never take one name. The lock guards the set only.
+class NameClaim {
+public:
+    explicit NameClaim(std::string path) : path_(std::move(path)) {
+        std::lock_guard<std::mutex> lock(Mutex());
+        held_ = Claimed().insert(path_).second;
+    }
+    ~NameClaim() {
+        if (!held_) return;
+        std::lock_guard<std::mutex> lock(Mutex());
+        Claimed().erase(path_);
+    }
+    NameClaim(const NameClaim&) = delete;
+    NameClaim& operator=(const NameClaim&) = delete;
+
+    // False while another task is choosing the same name.
+    bool Held() const { return held_; }
+
+private:
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::set<std::string>& Claimed() {
+        static std::set<std::string> claimed;
+        return claimed;
+    }
+
+    std::string path_;
+    bool held_ = false;
+};
 
 // The size of a local file; -1 when it cannot be opened.
 int64_t LocalFileSize(const std::string& path) {
@@ -120,25 +148,15 @@ HRESULT ClassifyDownloadError(std::string_view description) {
     return code >= 0xA0050001u && code <= 0xA0050024u ? MakeResult(code) : E_FAIL;
 }
 
-// The clip ids and files of the clips stored in a shot folder.
-std::vector<std::pair<int64_t, std::string>> FilesInShotFolder(Repository::IProxyRepository& repository,
-                                                               const std::string& shotAssetPath) {
-    std::vector<std::pair<int64_t, std::string>> files;
-    ComPtr<IRepositoryDataList> shots;
-    if (FAILED(repository.GetAllShots(shots.Put())) || !shots) return files;
-    for (int32_t i = 0; i < shots->GetCount(); ++i) {
-        ComPtr<IProxyShotData> shot;
-        if (FAILED(quenna::QueryInterfaceAs(shots->GetAt(i), shot.Put())) || shot->GetAssetPath() != shotAssetPath)
-            continue;
-        ComPtr<IRepositoryDataList> clips;
-        if (repository.GetClipsByShotId(shot->GetId(), clips.Put()) != S_OK || !clips) continue;
-        for (int32_t k = 0; k < clips->GetCount(); ++k) {
-            ComPtr<IProxyClipData> clip;
-            if (SUCCEEDED(quenna::QueryInterfaceAs(clips->GetAt(k), clip.Put())))
-                files.emplace_back(clip->GetId(), clip->GetAssetPath());
-        }
+// Whether a clip other than clipId has its files at path.
+bool AnotherClipHasPath(Repository::IProxyRepository& repository, int64_t clipId, const std::string& path) {
+    ComPtr<IRepositoryDataList> clips;
+    if (repository.GetClipsByAssetPath(path.c_str(), clips.Put()) != S_OK || !clips) return false;
+    for (int32_t k = 0; k < clips->GetCount(); ++k) {
+        ComPtr<IProxyClipData> clip;
+        if (SUCCEEDED(quenna::QueryInterfaceAs(clips->GetAt(k), clip.Put())) && clip->GetId() != clipId) return true;
     }
-    return files;
+    return false;
 }
 
 }  // namespace
@@ -393,21 +411,14 @@ HRESULT ProxyClipDownloader::GetDownloadFiles(const std::string& shotFolder, IPr
 
     // The clip's files get the clip number in their name when their usual
     // name is already another clip's (clip names repeat between cards).
-    std::lock_guard<std::mutex> lock(NameClaimMutex());
-    bool taken = false;
+    // The clip's files have their own folder path in their name, so a clip
+    // whose AssetPath is the same path lies in the same folder.
+    const NameClaim claim(main->path);
     const std::string own = clip.GetAssetPath();
     if (own != main->path && !name.empty()) {
         std::vector<DownloadFileEntry> withNumber = ListFiles(*list, shotFolder, numbered, format);
-        if (own == MainMediaOf(withNumber)->path) {
-            taken = true;
-        } else {
-            ComPtr<IProxyShotData> shot;
-            if (repository_->GetShotById(current_.shotId, shot.Put()) == S_OK) {
-                for (const auto& [otherId, otherPath] : FilesInShotFolder(*repository_, shot->GetAssetPath())) {
-                    taken = taken || (otherId != current_.clipId && otherPath == main->path);
-                }
-            }
-        }
+        const bool taken = own == MainMediaOf(withNumber)->path || !claim.Held() ||
+                           AnotherClipHasPath(*repository_, current_.clipId, main->path);
         if (taken) plain = std::move(withNumber);
     }
     files = std::move(plain);

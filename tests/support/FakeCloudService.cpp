@@ -493,27 +493,41 @@ HttpRoute FakeCloudService::ShotFeed(const Query& query) const {
     const bool descending = query.Get("order") == "desc" || (item.empty() && query.Get("order") != "asc");
 
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<const FakeShot*> shots;
+    // Each shot's key is made once, not in every comparison: a feed of ten
+    // thousand shots is sorted for every page asked for.
+    struct Keyed {
+        int64_t number;
+        std::string text;
+        const FakeShot* shot;
+    };
+    const bool byText = item == "starttimecode" || item == "userclipname";
+    std::vector<Keyed> keyed;
+    keyed.reserve(data_.shots.size());
     for (const FakeShot& shot : data_.shots) {
-        const std::string day = shot.uploaded.DayText();
-        if ((!globalShotId.empty() && shot.globalShotId != globalShotId) || (!fromDay.empty() && day < fromDay) ||
-            (!toDay.empty() && day > toDay) || (!user.empty() && shot.author != user) ||
-            (!media.empty() && shot.media != media)) {
+        if ((!globalShotId.empty() && shot.globalShotId != globalShotId) ||
+            (!user.empty() && shot.author != user) || (!media.empty() && shot.media != media)) {
             continue;
         }
-        shots.push_back(&shot);
+        if (!fromDay.empty() || !toDay.empty()) {
+            const std::string day = shot.uploaded.DayText();
+            if ((!fromDay.empty() && day < fromDay) || (!toDay.empty() && day > toDay)) continue;
+        }
+        Keyed entry{0, "", &shot};
+        if (item == "starttimecode") {
+            entry.text = shot.startTimecode;
+        } else if (item == "userclipname") {
+            entry.text = shot.clips.front().metadata.userClipName.value_or("");
+        } else {
+            entry.number = item == "duration" ? shot.DurationFrames() : shot.uploaded.utcSeconds;
+        }
+        keyed.push_back(std::move(entry));
     }
-    const auto sortKey = [&item](const FakeShot* shot) {
-        if (item == "starttimecode") return shot->startTimecode;
-        if (item == "userclipname") return shot->clips.front().metadata.userClipName.value_or("");
-        char key[24];
-        std::snprintf(key, sizeof key, "%020lld",
-                      static_cast<long long>(item == "duration" ? shot->DurationFrames() : shot->uploaded.utcSeconds));
-        return std::string(key);
-    };
-    std::stable_sort(shots.begin(), shots.end(), [&](const FakeShot* a, const FakeShot* b) {
-        return descending ? sortKey(b) < sortKey(a) : sortKey(a) < sortKey(b);
-    });
+    const auto less = [byText](const Keyed& a, const Keyed& b) { return byText ? a.text < b.text : a.number < b.number; };
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [&](const Keyed& a, const Keyed& b) { return descending ? less(b, a) : less(a, b); });
+    std::vector<const FakeShot*> shots;
+    shots.reserve(keyed.size());
+    for (const Keyed& entry : keyed) shots.push_back(entry.shot);
 
     const int32_t page = query.Page();
     XMLDocument document;

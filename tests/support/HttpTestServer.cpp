@@ -15,6 +15,7 @@ namespace {
 
 constexpr size_t WriteChunk = 64 * 1024;
 constexpr size_t ServerThreads = 32;
+constexpr size_t KeepAliveRequests = 1000;
 
 std::string Base64(const std::string& text) {
     static constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -140,6 +141,13 @@ HttpTestServer::HttpTestServer(const Options& options) {
     server_->new_task_queue = [] { return new httplib::ThreadPool(ServerThreads); };
     // An idle connection holds its thread, and Stop waits for it, this long.
     server_->set_keep_alive_timeout(1);
+    // A client that sends request after request (pages, files, reports) keeps
+    // its connection, as it would with a real service.
+    server_->set_keep_alive_max_count(KeepAliveRequests);
+    // An answer goes out in several writes (headers, then the body); with
+    // Nagle's algorithm the later ones would wait for the client's delayed
+    // acknowledgement, some 40 ms each time.
+    server_->set_tcp_nodelay(true);
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         Handle(request, response);
     };

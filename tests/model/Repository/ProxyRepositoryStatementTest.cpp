@@ -330,6 +330,9 @@ TEST_F(ProxyStatementTest, ListsAndCountsRunTheirStatements) {
         {"GetClipsByShotId",
          [&] { ComPtr<IRepositoryDataList> l; return repository_->GetClipsByShotId(7, l.Put()); },
          "SELECT * FROM Clip WHERE ShotID = 7 ORDER BY cIndex ASC"},
+        {"GetClipsByAssetPath",
+         [&] { ComPtr<IRepositoryDataList> l; return repository_->GetClipsByAssetPath("a/it's.MP4", l.Put()); },
+         "SELECT * FROM Clip WHERE AssetPath='a/it''s.MP4' ORDER BY Id ASC"},
         {"GetDownloadShotsByStatus",
          [&] { ComPtr<IRepositoryDataList> l; return repository_->GetDownloadShotsByStatus(5, l.Put()); },
          "SELECT * FROM DownloadShot WHERE Status = 5"},
@@ -582,6 +585,7 @@ protected:
             {"GetClipById", [=] { return r->GetClipById(1, &clip_); }, out(&clip_)},
             {"GetClipsByStatus", [=] { return r->GetClipsByStatus(1, &list_); }, out(&list_)},
             {"GetClipsByShotId", [=] { return r->GetClipsByShotId(1, &list_); }, out(&list_)},
+            {"GetClipsByAssetPath", [=] { return r->GetClipsByAssetPath("a", &list_); }, out(&list_)},
             {"SaveClip", [=] { return r->SaveClip(clipRecord_.Get()); }, nullptr},
             {"UpdateClipFields", [=] { return r->UpdateClipFields(1, clipRecord_.Get(), 10); }, nullptr},
             {"UpdateClip", [=] { return r->UpdateClip(1, clipRecord_.Get(), nullptr, 0); }, nullptr},
@@ -614,7 +618,7 @@ protected:
 
 TEST_F(EveryOperationTest, AnswersWithoutADatabase) {
     const std::vector<Operation> operations = Operations();
-    ASSERT_EQ(31u, operations.size());
+    ASSERT_EQ(32u, operations.size());
     for (const Operation& operation : operations) {
         const bool isDelete = std::string(operation.name).rfind("Delete", 0) == 0;
         EXPECT_EQ(isDelete ? E_POINTER : CORVANE_E_WRONG_STATE, operation.run()) << operation.name;
@@ -642,6 +646,7 @@ TEST_F(EveryOperationTest, CheckTheirPointerArguments) {
     IProxyRepository* r = repository_.Get();
     IProxyShotData* shot = reinterpret_cast<IProxyShotData*>(0x1);
     IProxyClipData* clip = reinterpret_cast<IProxyClipData*>(0x1);
+    IRepositoryDataList* list = reinterpret_cast<IRepositoryDataList*>(0x1);
     const struct {
         const char* name;
         std::function<HRESULT()> run;
@@ -660,6 +665,8 @@ TEST_F(EveryOperationTest, CheckTheirPointerArguments) {
         {"GetDownloadShotByShotId", [=] { return r->GetDownloadShotByShotId(1, nullptr); }, E_POINTER},
         {"GetShots", [=] { return r->GetShots(nullptr, nullptr, nullptr); }, E_POINTER},
         {"GetClipsByShotId", [=] { return r->GetClipsByShotId(1, nullptr); }, E_POINTER},
+        {"GetClipsByAssetPath null path", [&] { return r->GetClipsByAssetPath(nullptr, &list); }, E_POINTER},
+        {"GetClipsByAssetPath null out", [=] { return r->GetClipsByAssetPath("a", nullptr); }, E_POINTER},
         {"GetDownloadShotsAll", [=] { return r->GetDownloadShotsAll(nullptr); }, E_POINTER},
         {"SaveShot", [=] { return r->SaveShot(nullptr); }, E_POINTER},
         {"SaveMetadata", [=] { return r->SaveMetadata(1, nullptr); }, E_POINTER},
@@ -673,6 +680,7 @@ TEST_F(EveryOperationTest, CheckTheirPointerArguments) {
     for (const auto& c : cases) EXPECT_EQ(c.result, c.run()) << c.name;
     EXPECT_EQ(nullptr, shot);
     EXPECT_EQ(nullptr, clip);
+    EXPECT_EQ(nullptr, list);
     EXPECT_TRUE(database->Calls().empty());
 }
 

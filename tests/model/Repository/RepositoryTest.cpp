@@ -94,20 +94,25 @@ TEST_F(RepositoryTest, WithoutDatabaseNothingWorks) {
     EXPECT_EQ(CORVANE_E_WRONG_STATE, repository_->IsInTransaction());
 }
 
-TEST_F(RepositoryTest, OpenCreatesTheFiveTablesInOrder) {
+TEST_F(RepositoryTest, OpenCreatesTheFiveTablesInOrderAndThenTheirIndexes) {
     repository_->SetDatabase(database_.Get());
     ASSERT_EQ(S_OK, Open());
-    EXPECT_EQ((std::vector<std::string>{"Open", std::string("Execute ") + corvane::test::ProxyManagementText,
-                                        std::string("Execute ") + corvane::test::ProxyShotText,
-                                        std::string("Execute ") + corvane::test::ProxyMetadataText,
-                                        std::string("Execute ") + corvane::test::ProxyClipText,
-                                        std::string("Execute ") + corvane::test::ProxyDownloadShotText}),
-              database_->Calls());
+    const std::vector<std::string> tables{"Open", std::string("Execute ") + corvane::test::ProxyManagementText,
+                                          std::string("Execute ") + corvane::test::ProxyShotText,
+                                          std::string("Execute ") + corvane::test::ProxyMetadataText,
+                                          std::string("Execute ") + corvane::test::ProxyClipText,
+                                          std::string("Execute ") + corvane::test::ProxyDownloadShotText};
+    const std::vector<std::string> calls = database_->Calls();
+    ASSERT_GT(calls.size(), tables.size());
+    EXPECT_EQ(tables, std::vector<std::string>(calls.begin(), calls.begin() + tables.size()));
+    // Indexes only, each made only when missing, so that an existing file keeps what it has.
+    for (size_t i = tables.size(); i < calls.size(); ++i)
+        EXPECT_EQ(0u, calls[i].rfind("Execute CREATE INDEX IF NOT EXISTS ", 0)) << calls[i];
 
     // Opened again: the database answers S_FALSE, the tables are asked for again.
     database_->ClearCalls();
     ASSERT_EQ(S_OK, Open());
-    EXPECT_EQ(6u, database_->Calls().size());
+    EXPECT_EQ(calls.size(), database_->Calls().size());
     EXPECT_TRUE(database_->IsOpen());
 }
 

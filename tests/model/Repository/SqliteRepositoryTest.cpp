@@ -171,6 +171,64 @@ TEST_F(SqliteRepositoryTest, ReopeningKeepsTheRows) {
     EXPECT_GE(created.year, 2024);
 }
 
+TEST_F(SqliteRepositoryTest, AFileWithoutIndexesGainsThemAndKeepsItsTablesAndRows) {
+    // A file as the program wrote it before it made indexes.
+    {
+        ComPtr<IDatabase> database = NewDatabase();
+        ASSERT_EQ(S_OK, database->Open(nullptr, path_.c_str(), nullptr, nullptr));
+        for (const char* statement :
+             {corvane::test::ProxyManagementText, corvane::test::ProxyShotText, corvane::test::ProxyMetadataText,
+              corvane::test::ProxyClipText, corvane::test::ProxyDownloadShotText,
+              "INSERT INTO Shot(Name,AssetPath) VALUES('0001','2026/12/13')",
+              "INSERT INTO Metadata(ShotID,Memo) VALUES(1,'kept')",
+              "INSERT INTO Clip(ShotID,Name,cIndex,AssetPath) VALUES(1,'C0001',0,'2026/12/13/original/C0001.MP4')",
+              "INSERT INTO DownloadShot(ShotID,Name) VALUES(1,'0001')"}) {
+            ASSERT_EQ(S_OK, database->Execute(statement, nullptr)) << statement;
+        }
+        ASSERT_EQ(S_OK, database->Close());
+    }
+    ComPtr<IDatabase> database = NewDatabase();
+    ASSERT_EQ(S_OK, database->Open(nullptr, path_.c_str(), nullptr, nullptr));
+    const std::vector<std::pair<std::string, std::string>> before = Tables(database.Get());
+    ASSERT_EQ(S_OK, database->Close());
+
+    ComPtr<IRepository> repository = OpenRepository(CLSID_ProxyRepository, path_, database.Get());
+    EXPECT_EQ(before, Tables(database.Get())) << "the tables' own texts stay byte for byte";
+    for (const char* table : {"Shot", "Metadata", "Clip", "DownloadShot"}) EXPECT_EQ(1, Count(database.Get(), table));
+    ComPtr<IProxyRepository> proxy;
+    ASSERT_EQ(S_OK, repository->QueryInterface(IProxyRepository::Iid, proxy.PutVoid()));
+    ComPtr<IProxyMetadata> metadata;
+    ASSERT_EQ(S_OK, proxy->GetMetadataByShotId(1, metadata.Put()));
+    EXPECT_STREQ("kept", metadata->GetMemo());
+
+    // Each lookup the repositories make by a column that is no key finds its rows through an index.
+    const char* lookups[] = {
+        "SELECT * FROM Clip WHERE ShotID = 1 ORDER BY cIndex ASC",
+        "SELECT * FROM Metadata WHERE ShotID=1",
+        "SELECT * FROM Clip WHERE AssetPath='2026/12/13/original/C0001.MP4'",
+    };
+    for (const char* lookup : lookups) {
+        std::string plan;
+        ForEachRow(database.Get(), std::string("EXPLAIN QUERY PLAN ") + lookup,
+                   [&](const quenna::db::QueryResultHelper& row) { plan += row.GetString("detail") + "; "; });
+        EXPECT_NE(std::string::npos, plan.find("USING INDEX")) << lookup << ": " << plan;
+        EXPECT_EQ(std::string::npos, plan.find("TEMP B-TREE")) << lookup << ": " << plan;
+    }
+
+    // Opened again: nothing more is made.
+    std::vector<std::string> indexes;
+    const auto readIndexes = [&] {
+        std::vector<std::string> names;
+        ForEachRow(database.Get(), "SELECT name FROM sqlite_master WHERE type='index' ORDER BY name",
+                   [&](const quenna::db::QueryResultHelper& row) { names.push_back(row.GetString("name")); });
+        return names;
+    };
+    indexes = readIndexes();
+    ASSERT_EQ(S_OK, repository->Open(nullptr, path_.c_str(), nullptr, nullptr));
+    EXPECT_EQ(indexes, readIndexes());
+    EXPECT_EQ(before, Tables(database.Get()));
+}
+
 TEST_F(SqliteRepositoryTest, UniqueColumnsRefuseRepeatedValues) {
     ComPtr<IDatabase> database = NewDatabase();
     ComPtr<IRepository> repository = OpenRepository(CLSID_ProxyRepository, path_, database.Get());

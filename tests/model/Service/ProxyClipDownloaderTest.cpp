@@ -573,8 +573,13 @@ TEST_F(ClipDownloadTest, AClipListedWithoutItsMediaOrItsDocumentIsNotDownloaded)
     EXPECT_EQ(4u, fake.TrafficReports().size()) << "only the clips with their media";
 }
 
-TEST_F(ClipDownloadTest, ClipsOfOneNameInOneFolderStayApart) {
-    // Every shot in one folder; clip names as cards repeat them, and one without a name.
+// Every shot in one folder; clip names as cards repeat them, and one without
+// a name. The two shots download side by side (the names are chosen at the
+// same time) or one after the other (the names are already stored).
+class ClipsOfOneNameTest : public ClipDownloadTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClipsOfOneNameTest, InOneFolderStayApart) {
+    const bool together = GetParam();
     fake.ChangeData([](FakeCloudData& data) {
         data.shots[0].clips[0].clipName = "C0001";
         data.shots[0].clips[1].clipName = "C0001";
@@ -592,9 +597,14 @@ TEST_F(ClipDownloadTest, ClipsOfOneNameInOneFolderStayApart) {
     StartAndRegister(settings);
     const FakeShot first = FakeShotAt(0);
     const FakeShot second = FakeShotAt(1);
-    ASSERT_EQ(S_OK, manager->RequestShotDownload(first.number, false, false));
-    Download(second.number);
-    ASSERT_TRUE(HeardDownloaded(first.number));
+    if (together) {
+        ASSERT_EQ(S_OK, manager->RequestShotDownload(first.number, false, false));
+        Download(second.number);
+        ASSERT_TRUE(HeardDownloaded(first.number));
+    } else {
+        Download(first.number);
+        Download(second.number);
+    }
 
     std::set<std::string> files;
     for (const FakeShot* shot : {&first, &second}) {
@@ -607,6 +617,8 @@ TEST_F(ClipDownloadTest, ClipsOfOneNameInOneFolderStayApart) {
     const std::string usual = ProxyVideoPath(Join(downloads, "original"), "C0001", "MP4");
     EXPECT_EQ(1u, files.count(usual)) << "the first of a name keeps the usual name";
 }
+
+INSTANTIATE_TEST_SUITE_P(SideBySideOrOneAfterTheOther, ClipsOfOneNameTest, ::testing::Bool());
 
 TEST_F(ClipDownloadTest, HostileClipNamesAndAuthorsWriteNothingOutsideTheDownloadFolder) {
     fake.ChangeData([](FakeCloudData& data) {
