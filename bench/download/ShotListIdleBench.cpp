@@ -1,14 +1,15 @@
 // The download manager at rest against the fake cloud service holding many
 // shots, every one of them already downloaded:
 //
-//   bench_shot_list_idle [shots] [seconds]     (10000 shots, 60 s by default)
+//   bench_shot_list_idle [shots] [seconds]     (10000 shots, 90 s by default)
 //
 // 1. The database is filled as a finished run leaves it: every shot of the
 //    fake with its clips and metadata, downloaded and published.
 // 2. The manager starts with auto download on (a date range that holds every
 //    shot) and the default monitoring interval of 60 s: the requests and
 //    time of the first update of the run.
-// 3. It rests for the seconds given: requests per minute (auto download's,
+// 3. It rests for the seconds given (90 s: one periodic update falls inside
+//    them): requests per minute (auto download's,
 //    which name the range, and the update's apart), and the CPU time of
 //    the program's threads as a share of one core (the fake's own threads
 //    are left out).
@@ -157,10 +158,10 @@ bool FillDatabase(quenna::db::IDatabase& database, const FakeCloudData& data, co
     return SUCCEEDED(ok ? database.Commit() : database.Rollback()) && ok;
 }
 
-// Waits until the log says an update has finished (or failed); false after ten minutes of silence.
+// Waits until the log says an update has finished (or failed); false after an hour.
 bool AwaitUpdate(corvane::test::LogCapture& log) {
     const auto start = Clock::now();
-    while (Since(start) < 600) {
+    while (Since(start) < 3600) {
         for (const std::string& message : log.TakeMessages()) {
             if (message == "Finish update shot list.") return true;
             if (message.find("Failed to update shot list.") != std::string::npos) return false;
@@ -264,7 +265,7 @@ int Run(const std::string& folder, int shots, int seconds) {
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const int shots = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
+    const int seconds = argc > 2 ? std::atoi(argv[2]) : 90;
     char pattern[] = "/tmp/corvane-bench-XXXXXX";
     if (shots < 10 || seconds < 1 || mkdtemp(pattern) == nullptr) return 2;
     const std::string folder = pattern;
