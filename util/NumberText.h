@@ -22,4 +22,23 @@ inline int32_t ReadLeadingNumber(const char* text) noexcept {
     return text == nullptr ? -1 : ReadLeadingNumber(std::string_view(text));
 }
 
+// Reads a text of the cloud service that must be a number as a whole: a
+// shot's or clip's title. Decimal digits only (no sign, blank or other
+// character before, inside or after them), no leading zero, and the number
+// fits an int32; the text is then exactly what std::to_string gives back.
+// -1 for every other text: nothing is wrapped, cut or read only in part.
+inline int32_t ReadWholeNumber(std::string_view text) noexcept {
+    if (text.empty() || (text.size() > 1 && text.front() == '0')) return -1;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return -1;
+    }
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    return error == std::errc() && end == text.data() + text.size() ? value : -1;
+}
+
+inline int32_t ReadWholeNumber(const char* text) noexcept {
+    return text == nullptr ? -1 : ReadWholeNumber(std::string_view(text));
+}
+
 }  // namespace util

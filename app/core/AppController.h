@@ -25,6 +25,7 @@
 #include "model/Service/IProxyUpdateMonitor.h"
 #include "model/Service/IThumbnailDownloadManager.h"
 #include "sdk/webservice/IWebService.h"
+#include "util/SeenTexts.h"
 #include "util/StdCancellationToken.h"
 #include "util/WorkerThread.h"
 
@@ -231,6 +232,8 @@ private:
     RequestMailbox downloadedShotListMailbox_;
     std::atomic<bool> isShotListUpdating_{false};
     std::atomic<bool> isAllDataDeleteRequested_{false};
+    // Titles of the cloud's shot entries that are no shot number, each logged once.
+    util::SeenTexts refusedShotTitles_;
 
     // Stop's report of what still runs (GUI thread only).
     std::optional<std::chrono::steady_clock::time_point> lastStillRunningReport_;

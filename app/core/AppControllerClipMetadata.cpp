@@ -113,7 +113,7 @@ HRESULT AppController::GetClipNumbers(int32_t shotNum, std::vector<int32_t>& cli
     for (int32_t index = 0; index < clips->GetCount(); ++index) {
         const ComPtr<SDK::IClipEntryElement> clip = ElementAt<SDK::IClipEntryElement>(clips.Get(), index);
         if (!clip) continue;
-        const int32_t clipNumber = util::ReadLeadingNumber(clip->GetTitle());
+        const int32_t clipNumber = util::ReadWholeNumber(clip->GetTitle());
         if (clipNumber < 0) {
             logger_.At(__FILE__, __LINE__)
                 .Warning("Skipped a clip entry whose title is not a clip number. : ShotNumber=%d", shotNum);

@@ -132,8 +132,12 @@ bool AppController::LoadCloudShotList(const ShotListRequest& request, util::StdC
         const ComPtr<SDK::IShotEntryElement> entry = ElementAt<SDK::IShotEntryElement>(shots.Get(), index);
         if (!entry) continue;
         if (ShotNumberOfEntry(entry.Get()) < 0) {
-            // The title itself stays out of the log: it is the service's text, newlines and all.
-            logger_.At(__FILE__, __LINE__).Warning("Skipped a shot entry whose title is not a shot number.");
+            const char* title = entry->GetTitle() != nullptr ? entry->GetTitle() : "";
+            if (refusedShotTitles_.IsNew(title)) {
+                logger_.At(__FILE__, __LINE__)
+                    .Warning("Skipped a shot entry whose title is not a shot number. : Title=%s",
+                             util::PrintableExcerpt(title).c_str());
+            }
             continue;
         }
         ShotInfo info;

@@ -28,8 +28,8 @@ quenna::ComPtr<T> ElementAt(SDK::IDataElementList* list, int32_t index) {
     return item;
 }
 
-// The shot number in the entry's title; -1 when there is no entry, no title
-// or the title does not begin with a number.
+// The shot number that the entry's title is as a whole (util::ReadWholeNumber);
+// -1 when there is no entry or the title is anything else.
 int32_t ShotNumberOfEntry(SDK::IShotEntryElement* entry);
 
 // Whether text may stand as one file name in a folder of ours as it is:

@@ -638,8 +638,8 @@ std::string ProxyDownloadManager::FindUploadDate(IProxyShotData& shot) {
         if (FAILED(listed)) {
             Logger()
                 .At(__FILE__, __LINE__)
-                .Warning("Failed to get shot list.(0x%08X) : Id=%d Shot=%s GlobalShotID=%s", Code(listed),
-                         static_cast<int>(shotId), shot.GetName(), shot.GetGlobalShotID());
+                .Warning("Failed to get shot list.(0x%08X) : Id=%lld Shot=%s GlobalShotID=%s", Code(listed),
+                         Id(shotId), shot.GetName(), shot.GetGlobalShotID());
             return "";
         }
         if (!list || list->GetCount() == 0 || FAILED(quenna::QueryInterfaceAs(list->GetItem(0), first.Put())) ||

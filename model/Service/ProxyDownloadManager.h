@@ -22,6 +22,7 @@
 #include "model/Service/NetworkServiceBase.h"
 #include "model/Service/RequestQueue.h"
 #include "model/Service/ServiceWebService.h"
+#include "model/Service/ShotFeedReading.h"
 #include "model/Service/TaskPool.h"
 
 namespace Corvane::Model::Service {
@@ -55,8 +56,6 @@ public:
     static constexpr std::chrono::milliseconds PassInterval{100};
     static constexpr std::chrono::milliseconds ShotListCycle{1000};
     static constexpr std::chrono::seconds DownloadedEventDelay{1};
-    // During a shot list update, new-shot requests and auto download are served every this many entries.
-    static constexpr int32_t EntriesBetweenRequests = 20;
 
     ProxyDownloadManager();
     ~ProxyDownloadManager() override;
@@ -160,6 +159,11 @@ private:
     DeferredEvents events_;
     std::chrono::steady_clock::time_point lastWaitingCheck_;
     std::atomic<bool> shotListQuit_{false};
+
+    // The shot-list thread's own, made anew for each run.
+    std::unique_ptr<ShotTitleReader> titleReader_;
+    std::unique_ptr<ShotListUpdate> shotListUpdate_;
+    std::unique_ptr<NewShotScan> newShotScan_;
 };
 
 }  // namespace Corvane::Model::Service

@@ -12,6 +12,7 @@
 #include "model/Service/PathText.h"
 #include "model/Service/ProxyDownloadManager.h"
 #include "model/Service/ServiceEntryRegistrar.h"
+#include "model/Service/ShotFeedReading.h"
 #include "platform/ThreadName.h"
 #include "util/NumberText.h"
 
@@ -47,6 +48,10 @@ ComPtr<SDK::IShotEntryElement> ShotEntryAt(SDK::IDataElementList& list, int32_t 
 
 void ProxyDownloadManager::ShotListThread() {
     platform::NameCurrentThread("ShotListUpdate");
+    // What the reads of the feed remember holds for this run only.
+    titleReader_ = std::make_unique<ShotTitleReader>(Logger());
+    shotListUpdate_ = std::make_unique<ShotListUpdate>(*repository_, settings_.ServerUrl, Logger(), *titleReader_);
+    newShotScan_ = std::make_unique<NewShotScan>(Logger(), *titleReader_);
     const std::chrono::milliseconds interval(std::max(settings_.UpdatePeriod, 1) * 1000LL);
     auto last = std::chrono::steady_clock::now();
     bool first = true;
@@ -76,40 +81,15 @@ void ProxyDownloadManager::ShotListThread() {
 HRESULT ProxyDownloadManager::UpdateShotList() {
     const ComPtr<SDK::IWebService> webService = CurrentWebService();
     if (!webService) return CORVANE_E_WRONG_STATE;
-    ServiceEntryRegistrar registrar(*repository_, *webService, settings_.ServerUrl, Logger());
-    const auto stopRequested = [this] { return ShotListStopRequested(); };
-    int32_t page = 1;
-    bool hasNextPage = true;
-    while (hasNextPage) {
-        if (ShotListStopRequested()) return S_FALSE;
-        ComPtr<SDK::IDataElementList> list;
-        const HRESULT listed = webService->GetShotList(page, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0,
-                                                       &hasNextPage, nullptr, list.Put(), nullptr);
-        ++page;
-        if (FAILED(listed)) {
-            Logger().At(__FILE__, __LINE__).Error("Failed to get shot list from Veltro server.(0x%08X)", Code(listed));
-            return listed;
-        }
-        const int32_t count = list ? list->GetCount() : 0;
-        if (count == 0) continue;
-        if (ShotListStopRequested()) return S_FALSE;
-        for (int32_t i = 0; i < count; ++i) {
-            if (ShotListStopRequested()) return S_FALSE;
-            if (i > 0 && i % EntriesBetweenRequests == 0) {
-                // A long list holds up neither the shots asked for by number nor auto download.
-                if (newShots_.Count() > 0) ResolveNewShotRequests();
-                if (settings_.AutoDownload != 0 && FAILED(RequestAutoDownloadShots())) {
-                    Logger().At(__FILE__, __LINE__).Warning("Failed to request auto download shot.");
-                }
+    return shotListUpdate_->Run(
+        *webService, [this] { return ShotListStopRequested(); },
+        [this] {
+            // A long list holds up neither the shots asked for by number nor auto download.
+            if (newShots_.Count() > 0) ResolveNewShotRequests();
+            if (settings_.AutoDownload != 0 && FAILED(RequestAutoDownloadShots())) {
+                Logger().At(__FILE__, __LINE__).Warning("Failed to request auto download shot.");
             }
-            const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(*list, i);
-            if (!entry) continue;
-            const ServiceEntryRegistrar::Outcome outcome = registrar.Register(*entry, entry->GetTitle(), stopRequested);
-            if (outcome.step == ServiceEntryRegistrar::Step::ClipListFailed) return outcome.code;
-            if (outcome.step == ServiceEntryRegistrar::Step::Stopped) return S_FALSE;
-        }
-    }
-    return S_OK;
+        });
 }
 
 HRESULT ProxyDownloadManager::RequestAutoDownloadShots() {
@@ -117,28 +97,16 @@ HRESULT ProxyDownloadManager::RequestAutoDownloadShots() {
     if (!webService) return CORVANE_E_WRONG_STATE;
     const std::optional<SDK::CalendarDate> from = RangeDay(settings_.StartDate);
     const std::optional<SDK::CalendarDate> to = RangeDay(settings_.EndDate);
-    bool hasNextPage = false;
-    ComPtr<SDK::IDataElementList> list;
-    const HRESULT listed = webService->GetShotList(1, -1, nullptr, from ? &*from : nullptr, to ? &*to : nullptr,
-                                                   nullptr, nullptr, 0, 0, &hasNextPage, nullptr, list.Put(), nullptr);
-    if (FAILED(listed)) {
-        Logger().At(__FILE__, __LINE__).Error("Failed to get shot list from Veltro server.(0x%08X)", Code(listed));
-        return listed;
-    }
-    if (!list || list->GetCount() == 0) return S_FALSE;
-    for (int32_t i = 0; i < list->GetCount(); ++i) {
-        const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(*list, i);
-        if (!entry) continue;
-        const std::string title = entry->GetTitle();
-        const std::string name = MakeShotName(settings_.ServerUrl, title);
+    return newShotScan_->Read(*webService, from ? &*from : nullptr, to ? &*to : nullptr, [this](int32_t number) {
+        const std::string name = MakeShotName(settings_.ServerUrl, std::to_string(number));
         ComPtr<IProxyShotData> shot;
         const HRESULT found = repository_->GetShotByName(name.c_str(), shot.Put());
         // Never requested, or reset since: a shot the user suspended is left alone.
         if (found != S_OK || (!shot->GetSuspendFlag() && shot->GetStatus() == ShotStatus::None)) {
-            RequestShotDownload(util::ReadLeadingNumber(title), true, false);
+            return SUCCEEDED(RequestShotDownload(number, true, false));
         }
-    }
-    return S_OK;
+        return true;
+    });
 }
 
 HRESULT ProxyDownloadManager::ResolveNewShotRequests() {
@@ -199,12 +167,12 @@ HRESULT ProxyDownloadManager::RegisterNewShots(std::deque<ShotDownloadRequest>& 
             if (ShotListStopRequested()) return S_FALSE;
             const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(*list, i);
             if (!entry) continue;
-            const std::string title = entry->GetTitle();
+            const int32_t number = titleReader_->NumberOf(*entry);
             const auto match = std::find_if(pending.begin(), pending.end(), [&](const ShotDownloadRequest& request) {
-                return std::to_string(request.shotKey) == title;
+                return request.shotKey == number;
             });
-            if (match == pending.end() || match->shotKey == 0) continue;
-            const ServiceEntryRegistrar::Outcome outcome = registrar.Register(*entry, title, stopRequested);
+            if (number <= 0 || match == pending.end()) continue;
+            const ServiceEntryRegistrar::Outcome outcome = registrar.Register(*entry, number, stopRequested);
             if (outcome.step == ServiceEntryRegistrar::Step::ShotFailed ||
                 outcome.step == ServiceEntryRegistrar::Step::ClipListFailed) {
                 continue;

@@ -24,7 +24,7 @@ int CompareUpdateTimes(const ShotUpdateTime& a, const ShotUpdateTime& b);
 // start and then every interval it asks for the newest shot (by upload
 // time) and tells its listener when that shot's update time has moved
 // forward. The first answer of a run only sets the baseline, which outlives
-// a stop. A newest shot whose title does not start with a number is
+// a stop. A newest shot whose title is not a shot number as a whole is
 // reported with the number -1: the list has changed all the same.
 //
 // Threads: interface callers (setters under the service mutex, only while

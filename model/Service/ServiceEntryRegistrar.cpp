@@ -6,6 +6,7 @@
 #include "model/Service/LogArguments.h"
 #include "model/Service/ServiceEntryConversion.h"
 #include "util/NumberText.h"
+#include "util/SeenTexts.h"
 
 namespace Corvane::Model::Service {
 
@@ -40,9 +41,9 @@ bool IsValidDate(const SDK::AtomDateTime& date) {
 
 }  // namespace
 
-ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryElement& entry,
-                                                               const std::string& numberText,
+ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryElement& entry, int32_t number,
                                                                const std::function<bool()>& stopRequested) {
+    const std::string numberText = std::to_string(number);
     Outcome outcome;
     ComPtr<IProxyShotData> shot;
     bool newShot = false;
@@ -59,10 +60,11 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
 
     // One read of the clip list serves the metadata and the clips.
     ComPtr<SDK::IDataElementList> clips;
-    const HRESULT listed = webService_.GetClipList(nullptr, util::ReadLeadingNumber(numberText), clips.Put(), nullptr);
+    const HRESULT listed = webService_.GetClipList(nullptr, number, clips.Put(), nullptr);
     const HRESULT metadata = RegisterShotMetadata(entry, shotId, SUCCEEDED(listed) ? clips.Get() : nullptr,
                                                   newShot);
     if (FAILED(metadata)) {
+        outcome.otherFailed = true;
         logger_.At(__FILE__, __LINE__)
             .Error("Failed to register shot metadata.(0x%08X) : Shot=%lld(%s)", Code(metadata), Id(shotId),
                    numberText.c_str());
@@ -88,7 +90,7 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
             outcome.clipFailed = true;
             logger_.At(__FILE__, __LINE__)
                 .Error("Failed to register clip entry.(0x%08X) : Shot=%lld(%s), ClipNumber=%s", Code(clipRegistered),
-                       Id(shotId), numberText.c_str(), clipEntry->GetTitle());
+                       Id(shotId), numberText.c_str(), util::PrintableExcerpt(clipEntry->GetTitle()).c_str());
         } else if (clipRegistered == S_OK) {
             logger_.At(__FILE__, __LINE__)
                 .Debug("Register clip entry. : Shot=%lld(%s), Clip=%lld(%s)", Id(shotId), numberText.c_str(),
@@ -97,7 +99,9 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
     }
 
     const HRESULT published = UpdatePublishedState(*shot);
+    outcome.published = shot->GetPublished();
     if (FAILED(published)) {
+        outcome.otherFailed = true;
         logger_.At(__FILE__, __LINE__)
             .Error("Failed to update shot published state.(0x%08X) : Shot=%lld(%s)", Code(published), Id(shotId),
                    numberText.c_str());
@@ -165,10 +169,10 @@ HRESULT ServiceEntryRegistrar::RegisterShotMetadata(SDK::IShotEntryElement& entr
 
     // What a user edited on the service wins over the clip document's place.
     ComPtr<SDK::IClipEntryElement> first;
+    if (clips != nullptr && clips->GetCount() > 0) quenna::QueryInterfaceAs(clips->GetItem(0), first.Put());
+    const int32_t firstClipNumber = first ? util::ReadWholeNumber(first->GetTitle()) : -1;
     ComPtr<SDK::IClipMetadata> edited;
-    if (clips != nullptr && clips->GetCount() > 0 &&
-        SUCCEEDED(quenna::QueryInterfaceAs(clips->GetItem(0), first.Put())) &&
-        SUCCEEDED(webService_.GetClipMetadata(util::ReadLeadingNumber(first->GetTitle()), edited.Put())) && edited) {
+    if (firstClipNumber >= 0 && SUCCEEDED(webService_.GetClipMetadata(firstClipNumber, edited.Put())) && edited) {
         if (const char* text = edited->GetPlaceName()) record->SetPlaceName(text);
         if (const char* text = edited->GetLatitude()) record->SetLocationLatitude(text);
         if (const char* text = edited->GetLongitude()) record->SetLocationLongitude(text);
@@ -186,7 +190,14 @@ HRESULT ServiceEntryRegistrar::RegisterShotMetadata(SDK::IShotEntryElement& entr
 
 HRESULT ServiceEntryRegistrar::RegisterClipEntry(SDK::IClipEntryElement& entry, int64_t shotId, int32_t index,
                                                  ComPtr<IProxyClipData>& out, bool newShot) {
-    const std::string name = MakeClipName(serverUrl_, entry.GetTitle());
+    const int32_t clipNumber = util::ReadWholeNumber(entry.GetTitle());
+    if (clipNumber < 0) {
+        logger_.At(__FILE__, __LINE__)
+            .Error("Clip entry title is not a clip number. : ShotID=%lld, Title=%s", Id(shotId),
+                   util::PrintableExcerpt(entry.GetTitle()).c_str());
+        return E_INVALIDARG;
+    }
+    const std::string name = MakeClipName(serverUrl_, std::to_string(clipNumber));
     ComPtr<IProxyClipData> record;
     // The service numbers clips across all shots, so a new shot's clips are new too.
     const HRESULT found = newShot ? S_FALSE : repository_.GetClipByName(name.c_str(), record.Put());

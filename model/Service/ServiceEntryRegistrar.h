@@ -38,13 +38,17 @@ public:
         Step step = Step::Registered;
         HRESULT code = S_OK;
         bool clipFailed = false;
+        // Registered only: the metadata or the published state could not be written.
+        bool otherFailed = false;
+        // Registered only: the stored shot is marked published.
+        bool published = false;
     };
 
-    // The whole sequence for one listed shot, numberText being its title:
-    // shot, metadata, clips (stopRequested is asked before each), published
-    // state. Every failure is logged.
-    Outcome Register(SDK::IShotEntryElement& entry, const std::string& numberText,
-                     const std::function<bool()>& stopRequested);
+    // The whole sequence for one listed shot, number being its title read
+    // as a whole (util::ReadWholeNumber; the names are made from the number,
+    // never from the title): shot, metadata, clips (stopRequested is asked
+    // before each), published state. Every failure is logged.
+    Outcome Register(SDK::IShotEntryElement& entry, int32_t number, const std::function<bool()>& stopRequested);
 
     // S_OK stored (new or refilled), S_FALSE stored already complete (out is
     // the stored record either way), or the repository's failure. *inserted
@@ -57,7 +61,8 @@ public:
     HRESULT RegisterShotMetadata(SDK::IShotEntryElement& entry, int64_t shotId, SDK::IDataElementList* clips,
                                  bool newShot);
     // S_OK stored, S_FALSE stored already (left unchanged), E_FAIL for an
-    // entry without a clip tree, or the repository's failure. newShot: the
+    // entry without a clip tree, E_INVALIDARG for one whose title is not a
+    // clip number, or the repository's failure. newShot: the
     // clip's shot was inserted just now, so the clip is not looked for.
     HRESULT RegisterClipEntry(SDK::IClipEntryElement& entry, int64_t shotId, int32_t index,
                               quenna::ComPtr<Repository::IProxyClipData>& out, bool newShot = false);

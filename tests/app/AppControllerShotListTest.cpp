@@ -330,10 +330,11 @@ TEST_F(ShotListTest, HostileEntriesChangeNothingOutsideTheirRow) {
     ASSERT_TRUE(ListsLoaded(1));
 
     const std::map<int32_t, ShotInfo> rows = ByShotNumber(view_.Shots());
-    EXPECT_EQ(static_cast<size_t>(RowsPerPage - 1), rows.size());
+    // A title that only begins with a number is no shot number either.
+    EXPECT_EQ(static_cast<size_t>(RowsPerPage - 2), rows.size());
     EXPECT_EQ(0u, rows.count(untitled));
+    EXPECT_EQ(0u, rows.count(quoted));
     EXPECT_TRUE(log_->Holds("Skipped a shot entry whose title is not a shot number"));
-    ASSERT_EQ(1u, rows.count(quoted));
     EXPECT_EQ(1u, rows.count(escaping));
     EXPECT_TRUE(rows.at(escaping).thumbnailPath.empty());
     EXPECT_TRUE(fs::exists(program_.File("escape.jpg")));
@@ -353,7 +354,7 @@ TEST_F(ShotListTest, HostileEntriesChangeNothingOutsideTheirRow) {
     EXPECT_EQ(0u, requested.count(withThumbnail));
     EXPECT_EQ(1u, requested.count(withEmptyThumbnail));
     EXPECT_EQ(0u, requested.count(escaping));
-    EXPECT_EQ(1u, requested.count(quoted));
+    EXPECT_EQ(0u, requested.count(quoted));
 
     // The repository still holds what it held, and reads it for the right row.
     EXPECT_EQ(bystander, rows.at(newest[6].number).shotID);

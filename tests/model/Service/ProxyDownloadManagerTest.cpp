@@ -620,7 +620,7 @@ TEST_F(DownloadTest, RegistrationWritesClipsOnceAndRefreshesAnIncompleteShotInPl
     ASSERT_TRUE(entry);
     const auto never = [] { return false; };
 
-    EXPECT_EQ(ServiceEntryRegistrar::Step::Registered, registrar.Register(*entry, entry->GetTitle(), never).step);
+    EXPECT_EQ(ServiceEntryRegistrar::Step::Registered, registrar.Register(*entry, numbers[0], never).step);
     ComPtr<IProxyShotData> shot = Shot(numbers[0]);
     EXPECT_EQ(stored, shot->GetId());
     EXPECT_EQ(ShotStatus::Downloading, shot->GetStatus());
@@ -642,7 +642,7 @@ TEST_F(DownloadTest, RegistrationWritesClipsOnceAndRefreshesAnIncompleteShotInPl
     metadata->SetDeviceSerialNumber("edited");
     ASSERT_EQ(S_OK, store.Repository()->SaveMetadata(stored, metadata.Get()));
 
-    EXPECT_EQ(ServiceEntryRegistrar::Step::Registered, registrar.Register(*entry, entry->GetTitle(), never).step);
+    EXPECT_EQ(ServiceEntryRegistrar::Step::Registered, registrar.Register(*entry, numbers[0], never).step);
     EXPECT_STREQ("mine.MP4", Clips(stored).front()->GetAssetPath());
     EXPECT_EQ(clips.front()->GetId(), Clips(stored).front()->GetId());
     ASSERT_EQ(S_OK, store.Repository()->GetMetadataByShotId(stored, metadata.Put()));

@@ -1,0 +1,201 @@
+#include "model/Service/ShotFeedReading.h"
+
+#include <set>
+#include <vector>
+
+#include "model/Service/LogArguments.h"
+#include "model/Service/ServiceEntryConversion.h"
+#include "model/Service/ServiceEntryRegistrar.h"
+#include "util/NumberText.h"
+
+namespace Corvane::Model::Service {
+
+using quenna::ComPtr;
+
+namespace {
+
+constexpr int32_t ByUploadTime = 1;
+constexpr int32_t Descending = 2;
+
+ComPtr<SDK::IShotEntryElement> ShotEntryAt(SDK::IDataElementList* list, int32_t index) {
+    ComPtr<SDK::IShotEntryElement> entry;
+    if (list != nullptr) quenna::QueryInterfaceAs(list->GetItem(index), entry.Put());
+    return entry;
+}
+
+// An update time that tells one state of an entry from the next; an entry
+// without one counts as changed at every read.
+bool IsUsableUpdateTime(const SDK::AtomDateTime* time) { return time != nullptr && time->year >= 1; }
+
+}  // namespace
+
+int32_t ShotTitleReader::NumberOf(SDK::IShotEntryElement& entry) {
+    const char* title = entry.GetTitle();
+    const int32_t number = util::ReadWholeNumber(title);
+    if (number < 0 && refused_.IsNew(title != nullptr ? title : "")) {
+        logger_.At(__FILE__, __LINE__)
+            .Warning("Skipped a shot entry whose title is not a shot number. : Title=%s",
+                     util::PrintableExcerpt(title != nullptr ? title : "").c_str());
+    }
+    return number;
+}
+
+HRESULT ReadShotFeedPage(SDK::IWebService& webService, int32_t page, const SDK::CalendarDate* from,
+                         const SDK::CalendarDate* to, bool& hasNextPage, ComPtr<SDK::IDataElementList>& out) {
+    hasNextPage = false;
+    out.Reset();
+    return webService.GetShotList(page, 1, nullptr, from, to, nullptr, nullptr, ByUploadTime, Descending, &hasNextPage,
+                                  nullptr, out.Put(), nullptr);
+}
+
+HRESULT ShotListUpdate::Run(SDK::IWebService& webService, const std::function<bool()>& stopRequested,
+                            const std::function<void()>& betweenEntries) {
+    ServiceEntryRegistrar registrar(repository_, webService, serverUrl_, logger_);
+    ServiceEntryRegistrar quiet(repository_, webService, serverUrl_, quiet_);
+    std::set<int32_t> registered;
+    int64_t entries = 0;
+    bool wholeFeed = false;
+    // Page by page: only one page of entries is held at a time.
+    for (int32_t page = 1; !wholeFeed; ++page) {
+        if (stopRequested()) return S_FALSE;
+        bool hasNextPage = false;
+        ComPtr<SDK::IDataElementList> list;
+        const HRESULT read = ReadShotFeedPage(webService, page, nullptr, nullptr, hasNextPage, list);
+        if (FAILED(read)) {
+            logger_.At(__FILE__, __LINE__).Error("Failed to get shot list from Veltro server.(0x%08X)", Code(read));
+            return read;
+        }
+        wholeFeed = !hasNextPage;
+        bool pageHeldShots = false;
+        bool pageHeldNews = false;
+        const int32_t count = list ? list->GetCount() : 0;
+        for (int32_t i = 0; i < count; ++i) {
+            if (stopRequested()) return S_FALSE;
+            if (entries > 0 && entries % EntriesBetweenRequests == 0) betweenEntries();
+            ++entries;
+            const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(list.Get(), i);
+            if (!entry) continue;
+            const int32_t number = titles_.NumberOf(*entry);
+            if (number < 0) continue;
+            pageHeldShots = true;
+            const SDK::AtomDateTime* updated = entry->GetUpdated();
+            const auto settled = settled_.find(number);
+            if (settled != settled_.end() && IsUsableUpdateTime(updated) && settled->second == *updated) continue;
+            pageHeldNews = true;
+            registered.insert(number);
+            if (!Register(registrar, quiet, *entry, number, stopRequested)) return S_FALSE;
+        }
+        // Newest first: once a whole read has been made, a page where nothing
+        // changed means the older pages did not change either.
+        if (wholeFeedRead_ && pageHeldShots && !pageHeldNews) break;
+    }
+    if (wholeFeed) wholeFeedRead_ = true;
+
+    // The shots to try again that no page of this update held.
+    std::vector<int32_t> again;
+    for (const auto& [number, unsettled] : unsettled_) {
+        if (registered.count(number) == 0) again.push_back(number);
+    }
+    for (const int32_t number : again) {
+        if (stopRequested()) return S_FALSE;
+        ComPtr<SDK::IShotEntryElement> entry = unsettled_[number].entry;
+        if (ListedAgain(webService, number, entry) == S_FALSE) {
+            logger_.At(__FILE__, __LINE__).Info("Shot %d is no longer listed by the service.", static_cast<int>(number));
+            unsettled_.erase(number);
+            continue;
+        }
+        if (!Register(registrar, quiet, *entry, number, stopRequested)) return S_FALSE;
+    }
+    return S_OK;
+}
+
+HRESULT ShotListUpdate::ListedAgain(SDK::IWebService& webService, int32_t number,
+                                    ComPtr<SDK::IShotEntryElement>& entry) {
+    SDK::IClipElement* clip = ContentClip(entry->GetContent());
+    SDK::IRelationElement* relation = clip != nullptr ? clip->GetRelation() : nullptr;
+    const char* globalShotId = relation != nullptr ? relation->GetGlobalShotID() : nullptr;
+    if (globalShotId == nullptr || *globalShotId == '\0') return E_FAIL;
+    ComPtr<SDK::IDataElementList> list;
+    const HRESULT read = webService.GetShotList(1, 1, globalShotId, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
+                                                nullptr, list.Put(), nullptr);
+    if (FAILED(read)) return read;
+    for (int32_t i = 0; list && i < list->GetCount(); ++i) {
+        const ComPtr<SDK::IShotEntryElement> listed = ShotEntryAt(list.Get(), i);
+        if (listed && util::ReadWholeNumber(listed->GetTitle()) == number) {
+            entry = listed;
+            return S_OK;
+        }
+    }
+    return S_FALSE;
+}
+
+bool ShotListUpdate::Register(ServiceEntryRegistrar& registrar, ServiceEntryRegistrar& quiet,
+                              SDK::IShotEntryElement& entry, int32_t number,
+                              const std::function<bool()>& stopRequested) {
+    const auto known = unsettled_.find(number);
+    const int32_t failuresBefore = known != unsettled_.end() ? known->second.failures : 0;
+    // A shot that failed before is not logged again at every update.
+    const ServiceEntryRegistrar::Outcome outcome =
+        (failuresBefore > 0 ? quiet : registrar).Register(entry, number, stopRequested);
+    if (outcome.step == ServiceEntryRegistrar::Step::Stopped) return false;
+
+    const bool failed =
+        outcome.step != ServiceEntryRegistrar::Step::Registered || outcome.clipFailed || outcome.otherFailed;
+    const SDK::AtomDateTime* updated = entry.GetUpdated();
+    if (!failed && outcome.published && IsUsableUpdateTime(updated)) {
+        settled_[number] = *updated;
+        if (failuresBefore > 0) {
+            logger_.At(__FILE__, __LINE__)
+                .Info("Shot %d is registered after %d failed updates.", static_cast<int>(number),
+                      static_cast<int>(failuresBefore));
+        }
+        unsettled_.erase(number);
+        return true;
+    }
+    settled_.erase(number);
+    Unsettled& unsettled = unsettled_[number];
+    unsettled.entry = ComPtr<SDK::IShotEntryElement>(&entry);
+    if (!failed) {
+        unsettled.failures = 0;
+        return true;
+    }
+    if (unsettled.failures == 0) {
+        logger_.At(__FILE__, __LINE__)
+            .Warning("Shot %d could not be registered; it is tried again at every update.", static_cast<int>(number));
+    }
+    ++unsettled.failures;
+    return true;
+}
+
+HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate* from, const SDK::CalendarDate* to,
+                          const std::function<bool(int32_t number)>& onShot) {
+    bool wholeRange = false;
+    bool anyEntry = false;
+    for (int32_t page = 1; !wholeRange; ++page) {
+        bool hasNextPage = false;
+        ComPtr<SDK::IDataElementList> list;
+        const HRESULT read = ReadShotFeedPage(webService, page, from, to, hasNextPage, list);
+        if (FAILED(read)) {
+            logger_.At(__FILE__, __LINE__).Error("Failed to get shot list from Veltro server.(0x%08X)", Code(read));
+            return read;
+        }
+        wholeRange = !hasNextPage;
+        bool pageHeldNews = false;
+        const int32_t count = list ? list->GetCount() : 0;
+        anyEntry = anyEntry || count > 0;
+        for (int32_t i = 0; i < count; ++i) {
+            const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(list.Get(), i);
+            if (!entry) continue;
+            const int32_t number = titles_.NumberOf(*entry);
+            if (number < 0 || handled_.count(number) != 0) continue;
+            pageHeldNews = true;
+            if (onShot(number)) handled_.insert(number);
+        }
+        // Newest first: a page without a shot not handed on yet ends the read.
+        if (wholeRangeRead_ && !pageHeldNews) break;
+    }
+    if (wholeRange) wholeRangeRead_ = true;
+    return anyEntry ? S_OK : S_FALSE;
+}
+
+}  // namespace Corvane::Model::Service

@@ -1,0 +1,363 @@
+// The download manager's reads of the shot feed against the fake cloud
+// service and a real SQLite file, counted in requests: the update registers
+// only new and changed shots and goes on past one that fails; auto download
+// reads only as far as new shots reach; entries whose title is not a shot
+// number are skipped everywhere and cost nothing; and, through the whole
+// manager, the good shots are still downloaded byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/logging/LoggerHelper.h"
+#include "model/Service/EntryNames.h"
+#include "model/Service/PathText.h"
+#include "model/Service/ShotFeedReading.h"
+#include "tests/model/Service/DownloadTestSupport.h"
+
+namespace {
+
+using namespace Corvane::Model;
+using namespace Corvane::Model::Service;
+using Corvane::Model::Repository::IProxyClipData;
+using Corvane::Model::Repository::IProxyMetadata;
+using Corvane::Model::Repository::IProxyShotData;
+using corvane::test::DownloadWorkplace;
+using corvane::test::Eventually;
+using corvane::test::FakeCloudData;
+using corvane::test::FakeCloudService;
+using corvane::test::FakeShot;
+using corvane::test::HttpTestServer;
+using corvane::test::RecordedRequest;
+using quenna::ComPtr;
+
+void PublishAll(FakeCloudData& data) {
+    for (FakeShot& shot : data.shots) shot.published = shot.uploaded.Plus(120);
+}
+
+// The titles a service might send that are no shot number; %d stands for a
+// shot number the fake lists.
+struct IrregularTitle {
+    const char* kind;
+    std::string title;
+};
+
+std::vector<IrregularTitle> IrregularTitles(int32_t listed) {
+    const std::string number = std::to_string(listed);
+    return {
+        {"not a number", "no number here"},
+        {"trailing letters", number + "abc"},
+        {"too large", "99999999999999999999"},
+        {"just past the type", "2147483648"},
+        {"path text", "../../" + number},
+        {"markup", "<script>" + number + "</script>"},
+        {"a leading zero", "0" + number},
+        {"a sign", "+" + number},
+    };
+}
+
+// A fake service with shotCount shots, perPage to a page of its feed, and
+// what the tests of the feed's reads count with.
+class FeedPlace : public DownloadWorkplace {
+public:
+    static FakeCloudService::Options Options(int shotCount, int perPage) {
+        FakeCloudService::Options options = FakeOptions(shotCount);
+        options.shotsPerPage = perPage;
+        return options;
+    }
+
+    explicit FeedPlace(const FakeCloudService::Options& options) : DownloadWorkplace(options) {
+        fake.ChangeData(PublishAll);
+        logger.Bind(log.Manager(), "ProxyDownloadManager");
+    }
+    explicit FeedPlace(int shotCount = 12, int perPage = 5) : FeedPlace(Options(shotCount, perPage)) {}
+    ~FeedPlace() { manager->Stop(-1); }
+
+    // The requests that reached the fake with a credential, and those of them below prefix.
+    size_t Requests(const std::string& prefix = "/") const {
+        size_t count = 0;
+        for (const RecordedRequest& request : fake.Requests()) {
+            if (!request.Header("Authorization").empty() && request.path.rfind(prefix, 0) == 0) ++count;
+        }
+        return count;
+    }
+
+    // The paths asked for other than the shot feed: clip lists and clip metadata.
+    std::set<std::string> ShotRequests() const {
+        std::set<std::string> paths;
+        for (const RecordedRequest& request : fake.Requests()) {
+            if (!request.Header("Authorization").empty() && request.path != "/rest/shots/atom") {
+                paths.insert(request.path);
+            }
+        }
+        return paths;
+    }
+
+    // What registering the shot asks for besides the feed.
+    std::set<std::string> RequestsOfShot(int32_t number) const {
+        const std::string clip = std::to_string(fake.Data().FindShot(number)->clips.front().number);
+        return {"/rest/shots/" + std::to_string(number) + "/atom", "/rest/clips_metadata/" + clip};
+    }
+
+    size_t MessagesWith(const std::string& part) {
+        const std::vector<std::string> messages = log.Messages();
+        return static_cast<size_t>(std::count_if(messages.begin(), messages.end(), [&](const std::string& message) {
+            return message.find(part) != std::string::npos;
+        }));
+    }
+
+    ShotListUpdate NewUpdate() { return ShotListUpdate(*store.Repository(), fake.BaseUrl(), logger, titles); }
+    HRESULT Update(ShotListUpdate& update) {
+        return update.Run(*webService, [] { return false; }, [] {});
+    }
+
+    // Changes the shot on the service: a new memo, and its entry's update time moves past every other.
+    void ChangeShot(int32_t number, const std::string& memo) {
+        fake.ChangeData([&](FakeCloudData& data) {
+            FakeShot* shot = data.FindShot(number);
+            shot->memos = {memo};
+            shot->uploaded = Newest(data).Plus(600);
+        });
+    }
+
+    static corvane::test::FakeTime Newest(const FakeCloudData& data) {
+        corvane::test::FakeTime newest;
+        for (const FakeShot& shot : data.shots) {
+            if (shot.uploaded.utcSeconds > newest.utcSeconds) newest = shot.uploaded;
+        }
+        return newest;
+    }
+
+    // Shots added to the service, newer than every other.
+    std::vector<int32_t> AddShots(int count) {
+        std::vector<int32_t> numbers;
+        fake.ChangeData([&](FakeCloudData& data) {
+            for (int i = 0; i < count; ++i) {
+                FakeShot& added = data.AddShot(Newest(data).Plus(60));
+                added.published = added.uploaded.Plus(60);
+                numbers.push_back(added.number);
+            }
+        });
+        return numbers;
+    }
+
+    std::string StoredMemo(int32_t number) const {
+        ComPtr<IProxyMetadata> metadata;
+        const ComPtr<IProxyShotData> shot = Shot(number);
+        if (!shot || store.Repository()->GetMetadataByShotId(shot->GetId(), metadata.Put()) != S_OK) return "";
+        return metadata->GetMemo();
+    }
+
+    quenna::logging::LoggerHelper logger;
+    ShotTitleReader titles{logger};
+};
+
+class FeedTest : public ::testing::Test, protected FeedPlace {};
+
+TEST_F(FeedTest, AnUpdateAsksOnlyForShotsThatAreNewOrChangedSinceTheLastOne) {
+    ShotListUpdate update = NewUpdate();
+    ASSERT_EQ(S_OK, Update(update));
+    const std::vector<int32_t> numbers = ShotNumbers();
+    for (const int32_t number : numbers) ASSERT_TRUE(AwaitRegistered(number)) << number;
+    const size_t pages = (numbers.size() + 4) / 5;
+    EXPECT_EQ(pages, Requests("/rest/shots/atom") - numbers.size()) << "the first update reads every page, and "
+                                                                        "each shot's published state once";
+
+    // Nothing changed: the newest page tells so.
+    fake.ClearRequests();
+    ASSERT_EQ(S_OK, Update(update));
+    ASSERT_EQ(S_OK, Update(update));
+    EXPECT_EQ(2u, Requests()) << "one page per update";
+
+    // The oldest shot changes: it comes first now, and it alone is asked for.
+    const int32_t changed = numbers.front();
+    ChangeShot(changed, "changed on the service");
+    fake.ClearRequests();
+    ASSERT_EQ(S_OK, Update(update));
+    EXPECT_EQ(RequestsOfShot(changed), ShotRequests());
+    EXPECT_EQ(2u + 1u, Requests("/rest/shots/atom")) << "two pages and its published state";
+    EXPECT_NE(std::string::npos, StoredMemo(changed).find("changed on the service"));
+    EXPECT_EQ(std::string::npos, StoredMemo(numbers.back()).find("changed"));
+
+    // A new shot on the service is registered by the next update.
+    const int32_t added = AddShots(1).front();
+    fake.ClearRequests();
+    ASSERT_EQ(S_OK, Update(update));
+    EXPECT_TRUE(AwaitRegistered(added));
+    EXPECT_EQ(RequestsOfShot(added), ShotRequests());
+}
+
+TEST_F(FeedTest, AShotThatFailsIsLoggedOnceTriedAgainAtEachUpdateAndTheOthersGoOn) {
+    const std::vector<int32_t> numbers = ShotNumbers();
+    const int32_t failing = numbers[numbers.size() / 2];
+    const int32_t unlisted = 99999;
+    // The feed lists the shot, but its clip list is refused.
+    fake.ChangeData([&](FakeCloudData& data) {
+        FakeShot* shot = data.FindShot(failing);
+        shot->title = std::to_string(failing);
+        shot->number = unlisted;
+    });
+    ShotListUpdate update = NewUpdate();
+    ASSERT_EQ(S_OK, Update(update)) << "one shot does not fail the update";
+    for (const int32_t number : numbers) {
+        if (number != failing) {
+            EXPECT_TRUE(AwaitRegistered(number)) << number;
+        }
+    }
+    EXPECT_EQ(1u, MessagesWith("could not be registered"));
+    const size_t errors = MessagesWith("Failed to get clip entries");
+    EXPECT_EQ(1u, errors);
+
+    const std::string clipList = "/rest/shots/" + std::to_string(failing) + "/atom";
+    for (int i = 0; i < 3; ++i) {
+        fake.ClearRequests();
+        ASSERT_EQ(S_OK, Update(update));
+        EXPECT_EQ((std::set<std::string>{clipList}), ShotRequests()) << "tried again, and nothing else";
+    }
+    EXPECT_EQ(1u, MessagesWith("could not be registered")) << "not per attempt";
+    EXPECT_EQ(errors, MessagesWith("Failed to get clip entries"));
+
+    fake.ChangeData([&](FakeCloudData& data) { data.FindShot(unlisted)->number = failing; });
+    ASSERT_EQ(S_OK, Update(update));
+    EXPECT_TRUE(AwaitRegistered(failing));
+    EXPECT_EQ(1u, MessagesWith("is registered after 4 failed updates"));
+    fake.ClearRequests();
+    ASSERT_EQ(S_OK, Update(update));
+    EXPECT_EQ(std::set<std::string>{}, ShotRequests()) << "settled";
+}
+
+TEST_F(FeedTest, AShotTheServiceNoLongerListsIsNoLongerTriedAgain) {
+    const int32_t failing = ShotNumbers().front();
+    fake.ChangeData([&](FakeCloudData& data) {
+        FakeShot* shot = data.FindShot(failing);
+        shot->title = std::to_string(failing);
+        shot->number = 99999;
+    });
+    ShotListUpdate update = NewUpdate();
+    ASSERT_EQ(S_OK, Update(update));
+    fake.ChangeData([&](FakeCloudData& data) {
+        data.shots.erase(std::find_if(data.shots.begin(), data.shots.end(),
+                                      [](const FakeShot& shot) { return shot.number == 99999; }));
+    });
+    // Page 1 holds nothing new, so this update stops there and asks for the shot alone.
+    ASSERT_EQ(S_OK, Update(update));
+    EXPECT_EQ(1u, MessagesWith("no longer listed"));
+    fake.ClearRequests();
+    ASSERT_EQ(S_OK, Update(update));
+    EXPECT_EQ(1u, Requests()) << "the first page, and nothing for the shot that went";
+}
+
+TEST(FeedTitles, IrregularTitlesAreSkippedLoggedOnceAndCostNoRequest) {
+    // One page holds every entry, so that they add no page either.
+    FeedPlace plain(12, 50);
+    FeedPlace irregular(12, 50);
+    const std::vector<IrregularTitle> cases = IrregularTitles(irregular.ShotNumbers().back());
+    irregular.fake.ChangeData([&](FakeCloudData& data) {
+        for (const IrregularTitle& c : cases) data.AddShot(FeedPlace::Newest(data).Plus(60)).title = c.title;
+        PublishAll(data);
+    });
+
+    for (FeedPlace* place : {&plain, &irregular}) {
+        ShotListUpdate update = place->NewUpdate();
+        place->fake.ClearRequests();
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(S_OK, place->Update(update));
+    }
+    EXPECT_EQ(plain.Requests(), irregular.Requests()) << "four updates, without and with them";
+    EXPECT_EQ(plain.ShotRequests().size(), irregular.ShotRequests().size());
+    int64_t stored = 0;
+    ASSERT_EQ(S_OK, irregular.store.Repository()->CountShots(&stored));
+    EXPECT_EQ(12, stored) << "only the good shots";
+    for (const IrregularTitle& c : cases) {
+        EXPECT_EQ(1u, irregular.MessagesWith("Title=" + c.title)) << c.kind << ": logged once, not per update";
+    }
+}
+
+TEST(FeedAutoDownload, AnIdleReadCostsOneRequestWhateverTheNumberOfShots) {
+    for (const int shotCount : {12, 60}) {
+        SCOPED_TRACE(shotCount);
+        FeedPlace place(shotCount, 5);
+        NewShotScan scan(place.logger, place.titles);
+        std::vector<int32_t> handed;
+        bool refuseNext = false;
+        const auto onShot = [&](int32_t number) {
+            if (refuseNext) {
+                refuseNext = false;
+                return false;  // not dealt with: handed on again next time
+            }
+            handed.push_back(number);
+            return true;
+        };
+        const auto read = [&] { return scan.Read(*place.webService, nullptr, nullptr, onShot); };
+
+        ASSERT_EQ(S_OK, read());
+        std::vector<int32_t> numbers = place.ShotNumbers();
+        std::sort(handed.begin(), handed.end());
+        EXPECT_EQ(numbers, handed) << "the first read of a run reads the whole range";
+
+        place.fake.ClearRequests();
+        handed.clear();
+        for (int cycle = 0; cycle < 5; ++cycle) ASSERT_EQ(S_OK, read());
+        EXPECT_EQ(5u, place.Requests()) << "one page per idle read";
+        EXPECT_EQ(std::vector<int32_t>{}, handed);
+
+        // Seven new shots fill the first page and part of the second; the third tells the read to stop.
+        std::vector<int32_t> added = place.AddShots(7);
+        place.fake.ClearRequests();
+        refuseNext = true;
+        ASSERT_EQ(S_OK, read());
+        EXPECT_EQ(3u, place.Requests());
+        EXPECT_EQ(6u, handed.size());
+        ASSERT_EQ(S_OK, read());
+        std::sort(handed.begin(), handed.end());
+        EXPECT_EQ(added, handed) << "the one not dealt with came again";
+    }
+}
+
+TEST(FeedThroughTheManager, GoodShotsAreDownloadedWholeWhileIrregularEntriesAreSkipped) {
+    FakeCloudService::Options options = FeedPlace::Options(4, 5);
+    options.data.clipsPerShot = 2;
+    options.data.mediaSize = 30000;
+    FeedPlace place(options);
+    const std::vector<int32_t> good = place.ShotNumbers();
+    const std::vector<IrregularTitle> cases = IrregularTitles(good.back());
+    place.fake.ChangeData([&](FakeCloudData& data) {
+        for (const IrregularTitle& c : cases) data.AddShot(FeedPlace::Newest(data).Plus(60)).title = c.title;
+        PublishAll(data);
+    });
+
+    ProxyDownloadSettings settings = place.Settings();
+    settings.AutoDownload = 1;
+    settings.UpdatePeriod = 0;  // an update every cycle
+    ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::Real));
+    for (const int32_t number : good) ASSERT_TRUE(place.events.Heard(std::to_string(number) + " Downloaded")) << number;
+    const size_t updates = place.MessagesWith("Finish update shot list.");
+    ASSERT_TRUE(Eventually([&] { return place.MessagesWith("Finish update shot list.") >= updates + 3; }));
+
+    const FakeCloudData data = place.fake.Data();
+    for (const int32_t number : good) {
+        for (const corvane::test::FakeClip& clip : data.FindShot(number)->clips) {
+            ComPtr<IProxyClipData> stored;
+            ASSERT_EQ(S_OK, place.store.Repository()->GetClipByName(
+                                MakeClipName(place.fake.BaseUrl(), std::to_string(clip.number)).c_str(), stored.Put()));
+            const std::string content = corvane::test::ReadFile(Join(place.downloads, stored->GetAssetPath()));
+            EXPECT_TRUE(content == HttpTestServer::GeneratedBytes(0, clip.MainMedia()->generatedSize)) << clip.number;
+        }
+    }
+    int64_t stored = 0;
+    ASSERT_EQ(S_OK, place.store.Repository()->CountShots(&stored));
+    EXPECT_EQ(static_cast<int64_t>(good.size()), stored);
+    EXPECT_EQ(0u, place.MessagesWith("Failed to update shot list"));
+    for (const IrregularTitle& c : cases) {
+        EXPECT_EQ(1u, place.MessagesWith("Title=" + c.title)) << c.kind << ": logged once, not per cycle";
+    }
+    for (const std::string& line : place.events.List()) {
+        EXPECT_TRUE(line.rfind("error", 0) != 0) << line;
+    }
+}
+
+}  // namespace
