@@ -21,6 +21,7 @@
 #include "framework/object/ResultCodes.h"
 #include "model/Service/DateTimeText.h"
 #include "model/Service/PathText.h"
+#include "sdk/transfer/IFileDownloader.h"
 
 namespace Corvane {
 namespace {
@@ -47,6 +48,12 @@ void PauseUnlessCancelled(const util::StdCancellationToken& token, std::chrono::
 
 // An HTTP time-out has waited already; anything else waits before the next try.
 bool PausesBeforeRetry(HRESULT result) { return result != quenna::QUENNA_E_NET_REQUEST_TIMEOUT; }
+
+// What the view is told of a failed listing: a network failure paused no
+// download, so it hears that the service could not be reached.
+HRESULT ListFailureMessage(HRESULT result) {
+    return SDK::IsNetworkFailure(result) ? CORVANE_E_NETWORK_SETTINGS : result;
+}
 
 // The service pages of a status-monitor page with its filters, as GetShotList takes them.
 class ShotListQuery {
@@ -119,7 +126,11 @@ bool AppController::LoadCloudShotList(const ShotListRequest& request, util::StdC
         logger_.At(__FILE__, __LINE__)
             .Warning("[0x%08X] Failed to get shot list from Veltro server.", static_cast<unsigned>(result));
         // The view hears it once per list; the retries go on quietly until the service answers.
-        if (!toldView) viewUpdates_.Post([result](IViewController& view) { view.SetPopupMessage(result); });
+        if (!toldView) {
+            viewUpdates_.Post([shown = ListFailureMessage(result)](IViewController& view) {
+                view.SetPopupMessage(shown);
+            });
+        }
         toldView = true;
         if (PausesBeforeRetry(result)) PauseUnlessCancelled(token, RetryPause);
     }

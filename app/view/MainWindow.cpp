@@ -83,6 +83,8 @@ const PopupMessage kPopupMessages[] = {
     {0xA1010112u, false, "CorvaneFFmpegPermissionDeniedErrorMsg", PopupRule::Always},
     {0xA1010113u, false, "CorvaneFFmpegUnexpectedErrorMsg", PopupRule::Always},
     {0xA101010Au, false, "CorvaneSaveDirErrorMsg", PopupRule::Latch},
+    // The service could not be reached while nothing was downloading: nothing to pause or stop.
+    {0xA1010108u, false, "AutoDownloadNetworkSettingErrorMsg", PopupRule::Always},
     {kMemoryLowCode, false, "AutoDownloadOutOfMemoryWarningMsg", PopupRule::Latch},
 };
 

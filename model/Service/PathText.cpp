@@ -20,7 +20,7 @@ std::string Join(std::string_view a, std::string_view b) {
 }
 
 std::string FilePath(std::string_view folder, std::string_view name, std::string_view extension) {
-    return TrimTrailingSeparators(folder) + "/" + SafePathComponent(name) + "." + SafePathComponent(extension);
+    return TrimTrailingSeparators(folder) + "/" + SafeFileName(name, extension);
 }
 
 std::vector<std::string> Split(std::string_view text, std::string_view delimiters) {

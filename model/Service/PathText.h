@@ -14,7 +14,7 @@ namespace Corvane::Model::Service {
 std::string Join(std::string_view a, std::string_view b);
 
 // folder (without its trailing "/" and "\") + "/" + name + "." + extension.
-// name and extension go through SafePathComponent.
+// name and extension go through SafeFileName.
 std::string FilePath(std::string_view folder, std::string_view name, std::string_view extension);
 
 // The pieces between the characters of delimiters; empty pieces are dropped.

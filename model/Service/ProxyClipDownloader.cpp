@@ -1,6 +1,5 @@
 #include "model/Service/ProxyClipDownloader.h"
 
-#include <charconv>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -119,33 +118,6 @@ const DownloadFileEntry* MainMediaOf(const std::vector<DownloadFileEntry>& files
         if (IsMainMedia(file.kind)) return &file;
     }
     return nullptr;
-}
-
-// The HTTP status a web service failure names ("HTTP Response : <status>
-// <reason>", or "Failed to send HTTP request. : <status> <reason>" when the
-// client counted the answer as a failure); 0 when it names none.
-int32_t ResponseStatus(std::string_view description) {
-    for (const std::string_view marker : {"HTTP Response : ", "Failed to send HTTP request. : "}) {
-        const size_t at = description.find(marker);
-        if (at == std::string_view::npos) continue;
-        const std::string_view rest = description.substr(at + marker.size());
-        int32_t status = 0;
-        std::from_chars(rest.data(), rest.data() + rest.size(), status);
-        return status;
-    }
-    return 0;
-}
-
-// The file downloader's failure as a result: the network code of its
-// description ("[0x%08X] ..."), or E_FAIL when it names none.
-HRESULT ClassifyDownloadError(std::string_view description) {
-    const size_t open = description.find("[0x");
-    if (open == std::string_view::npos) return E_FAIL;
-    uint32_t code = 0;
-    const char* first = description.data() + open + 3;
-    const auto [end, error] = std::from_chars(first, description.data() + description.size(), code, 16);
-    if (error != std::errc() || end - first != 8) return E_FAIL;
-    return code >= 0xA0050001u && code <= 0xA0050024u ? MakeResult(code) : E_FAIL;
 }
 
 // Whether a clip other than clipId has its files at path.
@@ -395,10 +367,14 @@ HRESULT ProxyClipDownloader::GetDownloadFiles(const std::string& shotFolder, IPr
             .Warning("Failed to get clip files from Veltro server.(0x%08X) : ClipNumber=%d", Code(got), clipNumber);
         // A clip the service no longer has (or refuses) is given up after a
         // few tries; the network and the service's own failures are waited out.
-        const int32_t status = ResponseStatus(quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get()));
-        if (status / 100 == 4 && status != 408 && status != 429 && ++refusals >= ClientErrorTries) {
-            SuspendShot(current_.shotId);
-            return SDK::CORVANE_E_DOWNLOAD_STATUS;
+        if (SDK::IsRefusal(got) && ++refusals >= ClientErrorTries) {
+            const Current& c = current_;
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("The service refuses the clip's file list.(%s) : Shot=%lld(%d), Clip=%lld(%d)",
+                       quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get()).c_str(), Id(c.shotId),
+                       c.shotNumber, Id(c.clipId), c.clipNumber);
+            return SDK::CORVANE_E_DOWNLOAD_REFUSED;
         }
         if (got != quenna::QUENNA_E_NET_REQUEST_TIMEOUT && SleepUnlessStopped(ListRetryDelay)) break;
     }
@@ -497,12 +473,22 @@ HRESULT ProxyClipDownloader::DownloadClipFile(IProxyClipData& clip, const Downlo
                 .At(__FILE__, __LINE__)
                 .Error("Download error.(%s) : FileName=%s, URL=%s", description.c_str(), entry.path.c_str(),
                        entry.url.c_str());
-            const HRESULT kind = ClassifyDownloadError(description);
-            if (kind == E_FAIL) {
-                result = description.find("0xA0050005") != std::string::npos ? CORVANE_E_NO_DOWNLOAD_DIRECTORY : E_FAIL;
-            } else {
+            const HRESULT code = downloader->GetFailureCode();
+            if (code == SDK::CORVANE_E_DOWNLOAD_REFUSED || code == SDK::CORVANE_E_DOWNLOAD_NO_PROGRESS) {
+                // This file is not to be had now; the other clips and shots go on.
+                const Current& c = current_;
+                Logger()
+                    .At(__FILE__, __LINE__)
+                    .Error("The clip's file cannot be downloaded.(%s) : Shot=%lld(%d), Clip=%lld(%d), URL=%s",
+                           description.c_str(), Id(c.shotId), c.shotNumber, Id(c.clipId), c.clipNumber,
+                           entry.url.c_str());
+                result = code;
+            } else if (SDK::IsNetworkFailure(code)) {
+                // The network or the service cannot be reached: the shot waits for the user.
                 SuspendShot(current_.shotId);
-                result = kind;
+                result = code;
+            } else {
+                result = E_FAIL;
             }
             break;
         }

@@ -586,6 +586,11 @@ HRESULT ProxyDownloadManager::PrepareClip(ClipDownloadTask& task, const ClipDown
         Logger().At(__FILE__, __LINE__).Info("Shot download has been suspended. : ShotID=%lld", Id(shotId));
         return CORVANE_E_SHOT_SUSPENDED;
     }
+    if (shot->GetStatus() == ShotStatus::Error) {
+        // A clip of the shot could not be had: the rest waits for a new request.
+        Logger().At(__FILE__, __LINE__).Info("Shot download has ended in error. : ShotID=%lld", Id(shotId));
+        return CORVANE_E_SHOT_SUSPENDED;
+    }
     const std::array<int32_t, 3> levels = {settings_.Level1Kind, settings_.Level2Kind, settings_.Level3Kind};
     shot->SetAssetPath(ShotFolder(*repository_, *shot, levels).c_str());
     std::vector<int32_t> written = {ShotColumn::AssetPath};
@@ -713,8 +718,13 @@ void ProxyDownloadManager::ActOnResult(const ClipDownloadTask& task, bool atStop
         return;
     }
     if (!FAILED(result) || result == CORVANE_E_SHOT_SUSPENDED) return;
+    if (result == SDK::CORVANE_E_DOWNLOAD_REFUSED || result == SDK::CORVANE_E_DOWNLOAD_NO_PROGRESS) {
+        // This shot cannot be had now; the network is fine, so the others go on.
+        MarkShotError(job.shotId, shotNumber, job.clipId, result);
+        return;
+    }
     const bool database = IsFacility(result, 0xA0040000u);
-    const bool network = IsFacility(result, 0xA0050000u);
+    const bool network = SDK::IsNetworkFailure(result);
     if (atStop && database) return;
     if (atStop && network)
         Logger().At(__FILE__, __LINE__).Error("Err MAKE_QEN_NETWORK_E_HRESULT(0x%08X)", Code(result));
@@ -733,6 +743,26 @@ void ProxyDownloadManager::ActOnResult(const ClipDownloadTask& task, bool atStop
             Logger().At(__FILE__, __LINE__).Warning("Insufficient drive space.");
         PostError(result);
     }
+}
+
+void ProxyDownloadManager::MarkShotError(int64_t shotId, int32_t shotNumber, int64_t clipId, HRESULT result) {
+    Logger()
+        .At(__FILE__, __LINE__)
+        .Error("Shot download failed: a clip cannot be downloaded.(0x%08X) : Shot=%lld(%d), ClipID=%lld", Code(result),
+               Id(shotId), static_cast<int>(shotNumber), Id(clipId));
+    progress_.erase(shotId);
+    ComPtr<IProxyShotData> shot;
+    if (repository_->GetShotById(shotId, shot.Put()) == S_OK) {
+        // The clips of the shot still queued see the state and end at once.
+        shot->SetStatus(ShotStatus::Error);
+        const HRESULT updated = repository_->UpdateShotFields(shotId, shot.Get(), ShotColumn::Status);
+        if (FAILED(updated)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("[0x%08X] Failed to update shot data. : ShotID=%lld", Code(updated), Id(shotId));
+        }
+    }
+    PostStatus(shotId, shotNumber, DownloadStatus::Error, true);
 }
 
 HRESULT ProxyDownloadManager::FinishShot(int64_t shotId, std::string uploadDate, bool resume) {
@@ -853,7 +883,10 @@ void ProxyDownloadManager::ReconcileShots() {
     }
     for (const ComPtr<IProxyShotData>& shot : shots) {
         const ShotStatus before = shot->GetStatus();
-        if (shot->GetSuspendFlag() || before == ShotStatus::None || before == ShotStatus::Downloaded) continue;
+        // A shot in error stays so until it is asked for again.
+        if (shot->GetSuspendFlag() || before == ShotStatus::None || before == ShotStatus::Downloaded ||
+            before == ShotStatus::Error)
+            continue;
         const int64_t shotId = shot->GetId();
         const int32_t shotNumber = ShotNumberOf(*shot);
         std::vector<ComPtr<IProxyClipData>> clips;

@@ -28,6 +28,10 @@ using Repository::IRepositoryDataList;
 
 namespace {
 
+// What the combine and the transcode add to a file stem: a number ("(2)",
+// "_2", a segment's "_00001"), an extension.
+constexpr size_t FileStemReserve = 32;
+
 // The file name rules of combined and transcoded files.
 enum class FileNameRule : int32_t { ClipName = 1, UserClipName = 2, SpecifiedNameAndDate = 3 };
 
@@ -193,7 +197,7 @@ std::string ShotTaskBase::FileStem(IProxyDownloadShotData& shot, int32_t rule, s
     }
     if (stem.empty()) stem = ShotNumberTextFromName(shot.GetName());
     if (stem.empty()) stem = std::to_string(shot.GetShotID());
-    return SafePathComponent(stem);
+    return SafeFileStem(stem, FileStemReserve);
 }
 
 HRESULT ShotTaskBase::WriteClipList(IFileOperation& files, const std::string& workDirectory,

@@ -78,7 +78,8 @@ protected:
     // The name, without extension, of a file made from the shot: its clip
     // name (rule 1), user clip name or else clip name (rule 2), or
     // specifiedName (else "F") + "_" + its date as "yyyymmddhhmmss" (rule 3),
-    // made safe as a file name. A stem that would be empty is the shot's
+    // made safe as a file name and short enough for what the combine and the
+    // transcode add to it. A stem that would be empty is the shot's
     // number text, else its id, so that no file is named by its extension alone.
     std::string FileStem(Repository::IProxyDownloadShotData& shot, int32_t rule, std::string_view specifiedName);
 

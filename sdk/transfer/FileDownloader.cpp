@@ -189,6 +189,11 @@ HRESULT FileDownloader::GetErrorInfo(quenna::IErrorInfo** out) {
     return error_.CopyTo(out);
 }
 
+HRESULT FileDownloader::GetFailureCode() {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    return state_ == FileDownloadFailed && error_ ? failureCode_ : S_OK;
+}
+
 HRESULT FileDownloader::StartDownload(const char* url, bool absoluteUrl, const char* localPath, bool ignoreTraffic,
                                       int64_t startOffset, int32_t timeoutMs) {
     if (const HRESULT refused = CheckTarget(url, localPath); refused != S_OK) return refused;
@@ -249,6 +254,7 @@ HRESULT FileDownloader::Start(Job job) {
             progress_.writtenBytes = job.position;
         }
         error_.Reset();
+        failureCode_ = S_OK;
         errorSource_ = job.source;
         state_ = suspended ? FileDownloadSuspended : FileDownloadRunning;
         queued_ = queued;
@@ -339,6 +345,9 @@ void FileDownloader::RunResumable(const Job& job) {
         [&] {
             if (!WaitForFile()) return S_OK;
             int32_t timeoutMs = job.timeoutMs;
+            // The furthest the file has come, and the answered attempts in a row that went no further.
+            int64_t reached = CurrentPosition();
+            int32_t fruitless = 0;
             while (!Ending()) {
                 if (!WaitWhileSuspended(job.localPath)) break;
                 int64_t position = 0;
@@ -350,6 +359,12 @@ void FileDownloader::RunResumable(const Job& job) {
                     .Info("Start download : Range=%lld, FileName=%s", static_cast<long long>(position), path);
                 const AttemptEnd end = SendAttempt(job, position, timeoutMs);
                 if (Ending() || end.result == 1) break;
+                const int64_t now = CurrentPosition();
+                const bool advanced = now > reached;
+                if (advanced) {
+                    reached = now;
+                    fruitless = 0;
+                }
                 // Held back by a limit: the next round waits for it.
                 if (end.suspended) continue;
 
@@ -391,7 +406,8 @@ void FileDownloader::RunResumable(const Job& job) {
                                  static_cast<uint32_t>(end.result), end.status, end.reason.c_str());
                     if (!IsPassingStatus(end.status)) {
                         throw NetworkException(FormatText("HTTP Response : %d %s", end.status, end.reason.c_str()),
-                                               CORVANE_E_DOWNLOAD_STATUS);
+                                               IsRefusalStatus(end.status) ? CORVANE_E_DOWNLOAD_REFUSED
+                                                                           : CORVANE_E_DOWNLOAD_STATUS);
                     }
                     if (!WaitUnlessEnding(RetryDelay)) break;
                     continue;
@@ -401,6 +417,14 @@ void FileDownloader::RunResumable(const Job& job) {
                 logger_.At(__FILE__, __LINE__)
                     .Warning("Failed to send HTTP Request.(0x%08X) : Response Status Code=%d, Reason Phrase=%s",
                              static_cast<uint32_t>(result), end.status, end.reason.c_str());
+                // The service answers, yet the file gets no further: asking again
+                // without end would hold up every download behind this one.
+                if (answered && !advanced && ++fruitless >= DownloadAttemptsWithoutProgress) {
+                    throw NetworkException(
+                        FormatText("The transfer broke off %d times in a row without a new byte. : Position=%lld",
+                                   static_cast<int>(fruitless), static_cast<long long>(reached)),
+                        CORVANE_E_DOWNLOAD_NO_PROGRESS);
+                }
                 if (result == quenna::QUENNA_E_NET_REQUEST_TIMEOUT) {
                     timeoutMs = ShortTimeoutMs;
                     continue;
@@ -648,6 +672,11 @@ void FileDownloader::RequestEnd(bool stop) {
     if (client && requestId) client->Abort(*requestId);
 }
 
+int64_t FileDownloader::CurrentPosition() const {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    return position_;
+}
+
 bool FileDownloader::Ending() const {
     std::lock_guard<std::mutex> lock(stateMutex_);
     return ending_;
@@ -763,6 +792,7 @@ void FileDownloader::Fail(HRESULT code, const std::string& message) {
     if (IsFinal(state_) || stopRequested_) return;
     info->SetSource(errorSource_);
     error_ = ComPtr<quenna::IErrorInfo>(info.Get());
+    failureCode_ = code;
     state_ = FileDownloadFailed;
 }
 

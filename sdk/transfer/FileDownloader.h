@@ -54,6 +54,7 @@ public:
     HRESULT Stop() override;
     HRESULT SetQueueLimit(int32_t upperMB, int32_t lowerMB) override;
     HRESULT SetAppMemoryLimit(int32_t upperMB, int32_t lowerMB) override;
+    HRESULT GetFailureCode() override;
     HRESULT SetLogManager(quenna::logging::ILogManager* manager) override;
 
     // The HTTP client's network thread, during an attempt: 0 goes on, 1 stops
@@ -104,6 +105,8 @@ private:
     // Ends the transfers of this download: on Stop, or when a write failed.
     void RequestEnd(bool stop);
     bool Ending() const;
+    // Where the next attempt starts.
+    int64_t CurrentPosition() const;
 
     HRESULT ReceiveQueued(const uint8_t* data, int32_t length);
     HRESULT ReceiveDirect(const uint8_t* data, int32_t length);
@@ -136,6 +139,7 @@ private:
     int32_t state_ = FileDownloadNone;
     FileDownloadProgress progress_;
     quenna::ComPtr<quenna::IErrorInfo> error_;  // new for each failure, never changed once made
+    HRESULT failureCode_ = S_OK;                // the code error_ describes
     const char* errorSource_ = "";
     quenna::ComPtr<quenna::logging::ILogManager> logManager_;
     bool queued_ = false;  // a resumable download: data goes through the write queue

@@ -9,6 +9,7 @@
 
 #include "framework/logging/LogInterfaces.h"
 #include "framework/object/IErrorInfo.h"
+#include "framework/object/ResultCodes.h"
 #include "platform/WinTypes.h"
 
 namespace Corvane::SDK {
@@ -16,6 +17,41 @@ namespace Corvane::SDK {
 // A resumable download ended on an answer outside 200-299 that asking again
 // cannot change (the description names status and reason).
 constexpr HRESULT CORVANE_E_DOWNLOAD_STATUS = MakeResult(0xA0050024u);
+// The service refuses the file (404, 403, 410 and the like): asking again
+// cannot change it, and it says nothing of the network. Outside the network
+// family on purpose: the callers tell it from a network failure by its code.
+constexpr HRESULT CORVANE_E_DOWNLOAD_REFUSED = MakeResult(0xA1020001u);
+// The service answers, but the transfer of the file broke off
+// DownloadAttemptsWithoutProgress times in a row without bringing a new byte.
+constexpr HRESULT CORVANE_E_DOWNLOAD_NO_PROGRESS = MakeResult(0xA1020002u);
+
+// Answered attempts in a row that bring no new byte of the file before a
+// resumable download gives up. Attempts that reach no answer at all (no
+// connection, no name, an answer that the service will serve later) do not
+// count: an outage is waited out.
+constexpr int32_t DownloadAttemptsWithoutProgress = 10;
+
+// A status that refuses the request for good: a 4xx other than 401 and 407
+// (a login, the account's or the proxy's, which is a matter of the
+// settings) and 408 and 429 (come back later).
+constexpr bool IsRefusalStatus(int32_t status) {
+    return status / 100 == 4 && status != 401 && status != 407 && status != 408 && status != 429;
+}
+
+// A code of the network family (0xA005nnnn): the network or the service
+// could not be reached, or its answer not read.
+constexpr bool IsNetworkFailure(HRESULT result) {
+    return (static_cast<uint32_t>(result) & 0xFFFF0000u) == 0xA0050000u;
+}
+
+// Whether a result says that the service refused the request for good: the
+// downloader's refusal, or the HTTP client's codes of the statuses above.
+constexpr bool IsRefusal(HRESULT result) {
+    return result == CORVANE_E_DOWNLOAD_REFUSED || result == quenna::QUENNA_E_NET_CONTENT_ACCESS_DENIED ||
+           result == quenna::QUENNA_E_NET_CONTENT_OPERATION_NOT_PERMITTED ||
+           result == quenna::QUENNA_E_NET_CONTENT_NOT_FOUND || result == quenna::QUENNA_E_NET_CONTENT_CONFLICT ||
+           result == quenna::QUENNA_E_NET_CONTENT_GONE;
+}
 
 // Reached by converting an IFileDownloader, not by QueryInterface.
 struct ILogCtrl {
@@ -82,6 +118,9 @@ struct IFileDownloader : IUnknown, ILogCtrl {
     // Suspends while the program's private memory is above upperMB, until it
     // is below lowerMB; kept when upperMB >= 1 and lowerMB <= upperMB, else off.
     virtual HRESULT SetAppMemoryLimit(int32_t upperMB, int32_t lowerMB) = 0;
+    // The code of the failure while Failed (the one GetErrorInfo describes);
+    // S_OK in every other state.
+    virtual HRESULT GetFailureCode() = 0;
 
 protected:
     ~IFileDownloader() = default;

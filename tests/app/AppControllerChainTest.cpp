@@ -227,4 +227,50 @@ TEST_F(ShotRoadTest, TheGuiThreadEditsMetadataAndReadsPathsWhileADownloadRuns) {
     EXPECT_EQ(static_cast<size_t>(edits), view_.MetadataUpdates().size());
 }
 
+TEST_F(WholeShotRoadTest, AFileTheServiceRefusesEndsOnlyItsShotInErrorWithoutAPopupOrAStop) {
+    const std::vector<corvane::test::FakeShot> shots = cloud_.Data().shots;
+    ASSERT_GE(shots.size(), 3u);
+    const corvane::test::FakeShot& refused = shots[1];
+    corvane::test::FakeFault gone;
+    gone.status = 404;
+    cloud_.SetFault(corvane::test::FakeFaultPlace(corvane::test::FakeRoute::File, 0,
+                                                  refused.clips.back().MainMedia()->name),
+                    gone);
+    ApplicationSettings settings = Processing();
+    settings.parallelDownloadClips = 1;
+    StartLoggedIn(settings);
+
+    for (const corvane::test::FakeShot& shot : shots) ASSERT_EQ(S_OK, controller_->StartShotDownload(shot.number, false));
+    const auto last = [&](int32_t number, ShotStatus status) {
+        const Statuses shown = ShownStatusesOf(number);
+        return !shown.empty() && shown.back() == status;
+    };
+    ASSERT_TRUE(ServeEventsUntil([&] {
+        bool others = true;
+        for (const corvane::test::FakeShot& shot : shots) {
+            if (shot.number != refused.number) others = others && last(shot.number, ShotStatus::Downloaded);
+        }
+        return others && last(refused.number, ShotStatus::Error) &&
+               view_.AddedDownloadedShots().size() == shots.size() - 1;
+    })) << Text(ShownStatusesOf(refused.number));
+
+    EXPECT_TRUE(view_.PopupMessages().empty()) << "a refusal is no network failure";
+    EXPECT_TRUE(controller_->IsDownloadRunning()) << "nothing stopped the download";
+    EXPECT_EQ(ServiceState::Running, realDownloadManager_->GetState());
+}
+
+TEST_F(ShotRoadTest, AShotListThatCannotBeReadSaysTheServiceIsOutOfReachNotThatADownloadPaused) {
+    corvane::test::FakeFault unavailable;
+    unavailable.status = 503;
+    cloud_.SetFault(corvane::test::FakeFaultPlace(corvane::test::FakeRoute::ShotFeed), unavailable);
+    StartWith(Processing());
+    ASSERT_TRUE(ServeEventsUntil([&] { return !view_.PopupMessages().empty(); }));
+    cloud_.ClearFaults();
+    ASSERT_TRUE(ServeEventsUntil([&] { return view_.WasCalled("SetShotListUpdateEnable"); }));
+
+    EXPECT_FALSE(controller_->IsDownloadRunning());
+    // Not a network failure's code (0xA005xxxx), whose message tells of a paused download.
+    for (const HRESULT popup : view_.PopupMessages()) EXPECT_EQ(Corvane::CORVANE_E_NETWORK_SETTINGS, popup);
+}
+
 }  // namespace

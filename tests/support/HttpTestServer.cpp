@@ -394,6 +394,10 @@ void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& 
                     if (offset >= route.faultAfterBytes) return false;
                     piece = std::min<size_t>(piece, route.faultAfterBytes - offset);
                     break;
+                case HttpFault::BreakAtByte:
+                    if (first + offset >= route.faultAfterBytes) return false;
+                    piece = std::min<size_t>(piece, route.faultAfterBytes - (first + offset));
+                    break;
                 case HttpFault::Stall:
                     if (offset < route.faultAfterBytes) {
                         piece = std::min<size_t>(piece, route.faultAfterBytes - offset);

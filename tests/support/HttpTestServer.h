@@ -31,6 +31,8 @@ enum class HttpFault {
     SlowHeaders,     // waits delay before the answer starts
     CutRange,        // answers a Range request with the Content-Range asked for, but with a body (and
                      // Content-Length) that ends after faultAfterBytes
+    BreakAtByte,     // closes the connection when the body reaches byte faultAfterBytes of the whole
+                     // content, wherever the answer's range starts: a resume gets no further
 };
 
 // The answer of one route.

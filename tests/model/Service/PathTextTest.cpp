@@ -104,6 +104,10 @@ TEST(SafePathComponent, NoTextLeavesItsFolder) {
         {"tab\tcr\r", "tab_cr_"},
         {"del\x7F", "del_"},
         {"\x01\x1F", "__"},
+        // Bidirectional controls would let "exe.jpg" show as "gpj.exe" and the like.
+        {"photo\xE2\x80\xAEgpj.exe", "photo_gpj.exe"},
+        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "____"},
+        {"\xE2\x81\xA6" "a" "\xE2\x81\xA7" "b" "\xE2\x81\xA8" "c" "\xE2\x81\xA9", "_a_b_c_"},
     };
     for (const UnsafeCase& c : cases) {
         const std::string safe = SafePathComponent(c.text);
@@ -127,11 +131,85 @@ TEST(SafePathComponent, KeepsOrdinaryNamesByteForByte) {
         "  spaced  ",
         "C:",
         "100%_\"quoted\"_*?<>|",
+        "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",  // the neighbours of the bidirectional controls
+        std::string(MaxPathComponentBytes, 'a'),
     };
     for (const std::string& name : names) {
         EXPECT_EQ(name, SafePathComponent(name));
         EXPECT_TRUE(StaysInside(name)) << name;
     }
+}
+
+// Whether text is whole UTF-8: no character cut in two.
+bool IsWholeUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::string Repeat(const std::string& piece, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+TEST(SafePathComponent, LongNamesAreCutToFitWholeAndApart) {
+    const std::string kanji = "\xE6\x92\xAE";  // three bytes
+    const std::string umlaut = "\xC3\xA4";    // two bytes
+    struct LongCase {
+        const char* what;
+        std::string made;
+        std::string keptEnd;  // what the name still ends with
+        std::string source;   // the text whose start the name keeps
+    };
+    const std::string latin = std::string(5000, 'a');
+    const std::string wide = Repeat(kanji, 5000);
+    const std::string mixed = "x" + Repeat(umlaut, 3000);
+    const LongCase cases[] = {
+        {"a plain long name", SafePathComponent(latin), "", latin},
+        {"three-byte characters", SafePathComponent(wide), "", wide},
+        {"two-byte characters after one byte", SafePathComponent(mixed), "", mixed},
+        {"a long name with its extension", SafePathComponent(wide + ".jpg"), ".jpg", wide},
+        {"a file name", SafeFileName(wide, "MOV"), ".MOV", wide},
+        {"a file name of the numbered form", SafeFileName(wide + "_5003", "MOV"), ".MOV", wide},
+        {"a bidirectional control past the cut", SafePathComponent(wide + "\xE2\x80\xAEgpj.exe"), ".exe", wide},
+        {"one byte too many", SafePathComponent(std::string(MaxPathComponentBytes + 1, 'b')), "",
+         std::string(MaxPathComponentBytes + 1, 'b')},
+    };
+    std::vector<std::string> made;
+    for (const LongCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_LE(c.made.size(), MaxPathComponentBytes);
+        EXPECT_GE(c.made.size(), MaxPathComponentBytes - 3) << "cut no more than one character short";
+        EXPECT_TRUE(IsWholeUtf8(c.made));
+        EXPECT_EQ(c.keptEnd, c.made.substr(c.made.size() - c.keptEnd.size()));
+        const std::string kept = c.made.substr(0, c.made.find('~'));
+        EXPECT_GT(kept.size(), MaxPathComponentBytes / 2);
+        EXPECT_EQ(c.source.substr(0, kept.size()), kept);
+        EXPECT_TRUE(StaysInside(c.made));
+        EXPECT_EQ(c.made, SafePathComponent(c.made)) << "a stored name reads back as it is";
+        EXPECT_EQ(std::string::npos, c.made.find("\xE2\x80\xAE"));
+        made.push_back(c.made);
+    }
+    // Names that differ only after the cut still differ.
+    EXPECT_NE(SafeFileName(wide, "MOV"), SafeFileName(wide + "_5003", "MOV"));
+    EXPECT_NE(SafePathComponent(latin), SafePathComponent(latin + "b"));
+    EXPECT_NE(SafePathComponent(latin + ".jpg"), SafePathComponent(latin + ".bmp"));
+    // The same text always gives the same name: a resume finds its file again.
+    EXPECT_EQ(SafeFileName(wide, "MOV"), SafeFileName(std::string(wide), "MOV"));
+
+    // A stem leaves room for what is added to it; a number and an extension still fit.
+    const std::string stem = SafeFileStem(wide, 32);
+    EXPECT_LE((stem + "(12345).mp4").size(), MaxPathComponentBytes);
+    EXPECT_TRUE(IsWholeUtf8(stem));
+    EXPECT_EQ("short", SafeFileStem("short", 32));
 }
 
 }  // namespace

@@ -20,7 +20,10 @@
 #include "model/ModelResultCodes.h"
 #include "model/Service/DownloadTree.h"
 #include "model/Service/EntryNames.h"
+#include "model/Service/PathComponent.h"
 #include "model/Service/PathText.h"
+#include "model/Service/ProxyClipDownloader.h"
+#include "sdk/transfer/IFileDownloader.h"
 #include "tests/model/Service/DownloadTestSupport.h"
 #include "tests/model/Service/RepositoryRelay.h"
 
@@ -451,60 +454,127 @@ TEST_F(ClipDownloadTest, StopWhileAFileDownloadsLeavesNoClipDownloadingAndTheSho
     EXPECT_TRUE(fake.TrafficReports().empty());
 }
 
-TEST_F(ClipDownloadTest, AClipTheServiceRefusesIsGivenUpInBoundedTime) {
-    struct RefusalCase {
+TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn) {
+    struct GiveUpCase {
         const char* name;
-        FakeFaultPlace place;
-        int status;
+        size_t clip;  // the clip of the first shot that cannot be had
         bool fileList;
+        FakeFault fault;
+        size_t attempts;  // at that clip's media (or its file list)
     };
     const FakeShot shot = FakeShotAt(1);
-    const FakeClip& refused = shot.clips[1];
-    const RefusalCase cases[] = {
-        {"its media is gone", FakeFaultPlace(FakeRoute::File, 0, refused.MainMedia()->name), 404, false},
-        {"its file list is gone", FakeFaultPlace(FakeRoute::FileFeed), 404, true},
-        {"its file list is forbidden", FakeFaultPlace(FakeRoute::FileFeed), 403, true},
+    const FakeShot next = FakeShotAt(2);
+    const uint64_t mediaSize = shot.clips[1].MainMedia()->generatedSize;
+    const auto status = [](int code) {
+        FakeFault fault;
+        fault.status = code;
+        return fault;
     };
-    for (const RefusalCase& c : cases) {
+    FakeFault breaks;
+    breaks.transfer = HttpFault::BreakAtByte;
+    breaks.afterBytes = mediaSize / 2;
+    FakeFault listGone = status(404);
+    listGone.times = ProxyClipDownloader::ClientErrorTries;
+    const GiveUpCase cases[] = {
+        {"its media is gone", 1, false, status(404), 1},
+        {"its media is forbidden", 1, false, status(403), 1},
+        {"its media is gone for good", 1, false, status(410), 1},
+        // One answer brings the first half; then every attempt breaks where the last one did.
+        {"its media always breaks at the same byte", 1, false, breaks,
+         1 + static_cast<size_t>(Corvane::SDK::DownloadAttemptsWithoutProgress)},
+        {"its file list is gone", 0, true, listGone, static_cast<size_t>(ProxyClipDownloader::ClientErrorTries)},
+    };
+    ProxyDownloadSettings settings = Settings();
+    settings.ParallelDownloadClips = 1;  // the next shot waits for this one's clips
+    for (const GiveUpCase& c : cases) {
         SCOPED_TRACE(c.name);
+        const FakeClip& lost = shot.clips[c.clip];
         fake.ClearFaults();
         fake.ClearRequests();
-        FakeFault fault;
-        fault.status = c.status;
-        fake.SetFault(c.place, fault);
-        StartAndRegister(Settings());
-        const std::string canceled = std::to_string(shot.number) + " Canceled";
-        const size_t canceledBefore = events.LinesOf(canceled).size();
-        const size_t heardBefore = events.LinesOf(DownloadStatusError).size();
-        ASSERT_EQ(S_OK, manager->RequestShotDownload(shot.number, false, false));
-
-        ASSERT_TRUE(Eventually([&] { return events.LinesOf(canceled).size() > canceledBefore; }));
-        ASSERT_TRUE(Eventually([&] { return events.LinesOf(DownloadStatusError).size() > heardBefore; }));
-        ASSERT_EQ(S_OK, manager->Stop(-1));
-        EXPECT_EQ(ClipStatus::NotDownloaded, StatusOf(refused.number));
-        EXPECT_NE(ShotStatus::Downloaded, Shot(shot.number)->GetStatus());
         if (c.fileList) {
-            // A few tries (an answer lost on a busy machine counts as a network failure), not one a second until Stop.
-            size_t most = 0;
-            for (const FakeClip& clip : shot.clips) {
-                EXPECT_LE(FileListRequests(clip.number), 5u) << clip.number;
-                most = std::max(most, FileListRequests(clip.number));
-            }
-            EXPECT_GE(most, 3u);
+            fake.SetFault(FakeFaultPlace(FakeRoute::FileFeed), c.fault);
+        } else {
+            fake.SetFault(FakeFaultPlace(FakeRoute::File, 0, lost.MainMedia()->name), c.fault);
         }
-        // The next case starts the shot anew, with nothing on disk to resume.
-        ComPtr<IProxyShotData> record = Shot(shot.number);
-        record->SetSuspendFlag(false);
-        record->SetStatus(ShotStatus::None);
-        const int32_t columns[] = {ShotColumn::SuspendFlag, ShotColumn::Status};
-        ASSERT_EQ(S_OK, store.Repository()->UpdateShot(record->GetId(), record.Get(), columns, 2));
-        for (const FakeClip& clip : shot.clips) {
-            const ComPtr<IProxyClipData> stored = StoredClip(clip.number);
-            stored->SetStatus(ClipStatus::NotDownloaded);
-            stored->SetDownloadSize(0);
-            stored->SetContentSize(0);
-            const int32_t cleared[] = {ClipColumn::Status, ClipColumn::DownloadSize, ClipColumn::ContentSize};
-            ASSERT_EQ(S_OK, store.Repository()->UpdateClip(stored->GetId(), stored.Get(), cleared, 3));
+        StartAndRegister(settings);
+        const std::string error = std::to_string(shot.number) + " Error";
+        const std::string canceled = std::to_string(shot.number) + " Canceled";
+        const size_t errorsBefore = events.LinesOf(error).size();
+        const size_t downloadedBefore = events.LinesOf(std::to_string(next.number) + " Downloaded").size();
+        const size_t failuresBefore = events.LinesOf("error ").size();
+        const size_t canceledBefore = events.LinesOf(canceled).size();
+        // A log line names the shot, the clip and the answer.
+        const auto namedLines = [&] {
+            size_t named = 0;
+            for (const std::string& message : log.Messages()) {
+                named += message.find("Shot=") != std::string::npos && message.find("Clip=") != std::string::npos &&
+                                 message.find(c.fileList ? "refuses the clip's file list" : "cannot be downloaded") !=
+                                     std::string::npos &&
+                                 message.find(c.fileList ? "404" : "0xA102") != std::string::npos
+                             ? 1
+                             : 0;
+            }
+            return named;
+        };
+        const size_t namedBefore = namedLines();
+        // The file downloader's attempts at a file, by its log: the HTTP client may send one
+        // attempt twice when a connection closes before the body, so the fake's count is no measure.
+        const size_t logStart = log.Messages().size();
+        const auto attemptsAt = [&](const std::string& path) {
+            const std::vector<std::string> messages = log.Messages();
+            return static_cast<size_t>(
+                std::count_if(messages.begin() + static_cast<std::ptrdiff_t>(logStart), messages.end(),
+                              [&](const std::string& message) {
+                                  return message.find("Start download : Range=") != std::string::npos &&
+                                         message.find("FileName=" + path) != std::string::npos;
+                              }));
+        };
+        ASSERT_EQ(S_OK, manager->RequestShotDownload(shot.number, false, false));
+        ASSERT_EQ(S_OK, manager->RequestShotDownload(next.number, false, false));
+
+        ASSERT_TRUE(Eventually([&] { return events.LinesOf(error).size() > errorsBefore; }));
+        ASSERT_TRUE(HeardDownloaded(next.number, downloadedBefore + 1)) << "the queue goes on";
+        EXPECT_EQ(ServiceState::Running, manager->GetState()) << "nothing stops the download";
+        EXPECT_EQ(failuresBefore, events.LinesOf("error ").size()) << "no failure for the window to show";
+        EXPECT_EQ(canceledBefore, events.LinesOf(canceled).size());
+        EXPECT_EQ(ShotStatus::Error, Shot(shot.number)->GetStatus());
+        EXPECT_FALSE(Shot(shot.number)->GetSuspendFlag());
+        EXPECT_NE(ClipStatus::Downloaded, StatusOf(lost.number));
+        for (const FakeClip& clip : next.clips) ExpectWholeMedia(clip);
+        if (c.fileList) {
+            // A few tries (an answer lost on a busy machine counts as a network failure), not one a second until
+            // Stop; the clips after the lost one are not asked for, their shot is in error.
+            size_t listed = 0;
+            for (const FakeClip& clip : shot.clips) listed += FileListRequests(clip.number);
+            EXPECT_GE(listed, c.attempts);
+            EXPECT_LE(listed, c.attempts + 2);
+        } else {
+            EXPECT_EQ(c.attempts, attemptsAt(MainFileOf(lost.number)));
+            EXPECT_TRUE(FileRequests(shot.clips.back().number, shot.clips.back().MainMedia()->name).empty())
+                << "the clip after the lost one is not asked for: its shot is in error";
+        }
+        EXPECT_GT(namedLines(), namedBefore);
+
+        // The shot in error can be asked for again; without the fault it is downloaded.
+        fake.ClearFaults();
+        const size_t shotDownloaded = events.LinesOf(std::to_string(shot.number) + " Downloaded").size();
+        ASSERT_EQ(S_OK, manager->RequestShotDownload(shot.number, false, false));
+        ASSERT_TRUE(HeardDownloaded(shot.number, shotDownloaded + 1));
+        for (const FakeClip& clip : shot.clips) ExpectWholeMedia(clip);
+        ASSERT_EQ(S_OK, manager->Stop(-1));
+        // The next case downloads both shots anew, from nothing on disk.
+        for (const FakeShot* again : {&shot, &next}) {
+            ComPtr<IProxyShotData> record = Shot(again->number);
+            record->SetStatus(ShotStatus::None);
+            ASSERT_EQ(S_OK, store.Repository()->UpdateShotFields(record->GetId(), record.Get(), ShotColumn::Status));
+            for (const FakeClip& clip : again->clips) {
+                const ComPtr<IProxyClipData> stored = StoredClip(clip.number);
+                stored->SetStatus(ClipStatus::NotDownloaded);
+                stored->SetDownloadSize(0);
+                stored->SetContentSize(0);
+                const int32_t cleared[] = {ClipColumn::Status, ClipColumn::DownloadSize, ClipColumn::ContentSize};
+                ASSERT_EQ(S_OK, store.Repository()->UpdateClip(stored->GetId(), stored.Get(), cleared, 3));
+            }
         }
     }
 }
@@ -661,6 +731,49 @@ TEST_F(ClipDownloadTest, HostileClipNamesAndAuthorsWriteNothingOutsideTheDownloa
     std::set<std::string> after = outside();
     after.erase(work);
     EXPECT_EQ(before, after);
+}
+
+TEST_F(ClipDownloadTest, NamesTooLongForTheFileSystemOrWithBidiControlsLandShortenedAndApart) {
+    std::string wide;  // 5,000 characters of three bytes
+    for (int i = 0; i < 5000; ++i) wide += "\xE6\x92\xAE";
+    std::string author;  // 5,000 characters of two bytes
+    for (int i = 0; i < 5000; ++i) author += "\xC3\xA4";
+    const std::string bidi = "clip\xE2\x80\xAEvom.exe\xE2\x81\xA6";
+    fake.ChangeData([&](FakeCloudData& data) {
+        data.shots[0].author = author;
+        data.shots[0].clips[0].clipName = wide;
+        data.shots[0].clips[1].clipName = wide + "x";  // differs only after the cut
+        data.shots[0].clips[2].clipName = bidi;
+    });
+    ProxyDownloadSettings settings = Settings();
+    settings.Level1Kind = 2;  // the author
+    StartAndRegister(settings);
+    const FakeShot shot = FakeShotAt(0);
+    Download(shot.number);
+
+    const std::string inside = fs::weakly_canonical(downloads).string() + "/";
+    std::set<std::string> media;
+    for (const FakeClip& clip : shot.clips) {
+        ExpectWholeMedia(clip);
+        const std::string path = MainFileOf(clip.number);
+        media.insert(path);
+        EXPECT_EQ(0u, fs::weakly_canonical(path).string().rfind(inside, 0)) << path;
+    }
+    EXPECT_EQ(shot.clips.size(), media.size()) << "each clip has a file of its own";
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(downloads)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_LE(name.size(), MaxPathComponentBytes) << name;
+        EXPECT_EQ(std::string::npos, name.find("\xE2\x80\xAE")) << name;
+        EXPECT_EQ(std::string::npos, name.find("\xE2\x81\xA6")) << name;
+        files += entry.is_regular_file() ? 1 : 0;
+    }
+    EXPECT_GE(files, 2 * shot.clips.size()) << "each clip's document and media";
+    EXPECT_TRUE(fs::exists(ProxyVideoPath(Join(Join(downloads, SafePathComponent(author)), "original"), "clip_vom.exe_",
+                                          "MP4")) ||
+                fs::exists(AvClipVideoPath(Join(Join(downloads, SafePathComponent(author)), "original"),
+                                           "clip_vom.exe_", "MP4")))
+        << "the bidirectional controls are plain underscores";
 }
 
 TEST_F(ClipDownloadTest, FilesOfAnotherOriginNeverGetTheAccountsCredential) {

@@ -112,7 +112,7 @@ TEST_F(FileDownloadTest, DownloadFileFetchesBelowTheFtpRootAndHandsOutTheDownloa
         {"whole", "clips/day one.bin", nullptr, S_OK, Served(FileSize), ""},
         {"empty range", "clips/day one.bin", "", S_OK, Served(FileSize), ""},
         {"range", "clips/day one.bin", "bytes=10-19", S_OK, Served(20, 10), ""},
-        {"missing", "clips/none.bin", nullptr, E_FAIL, "", "[0x80004005] [0xA0050024] HTTP Response : 404 Not Found"},
+        {"missing", "clips/none.bin", nullptr, E_FAIL, "", "[0x80004005] [0xA1020001] HTTP Response : 404 Not Found"},
         {"missing range", "clips/none.bin", "bytes=0-9", E_FAIL, "",
          "[0x80004005] [0xA0050015] Failed to send HTTP request. : 404 Not Found"},
     };

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "framework/object/ResultCodes.h"
+#include "framework/object/TextFormat.h"
 #include "tests/sdk/transfer/FileDownloadTestSupport.h"
 
 namespace corvane::test {
@@ -150,6 +151,7 @@ struct StatusCase {
     int times;
     int32_t endState;
     size_t requests;
+    HRESULT code;  // the failure's, as GetFailureCode gives it
 };
 
 void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.name; }
@@ -173,20 +175,76 @@ TEST_P(StatusAnswerTest, PermanentStatusesFailPassingOnesAreAskedAgain) {
     } else {
         // The error page never reaches the file.
         EXPECT_EQ("", ReadWholeFile(target));
-        const std::string reason = c.status == 404 ? "Not Found" : c.status == 403 ? "Forbidden" : "Gone";
-        EXPECT_EQ("[0xA0050024] HTTP Response : " + std::to_string(c.status) + " " + reason,
+        const std::string reason = c.status == 404   ? "Not Found"
+                                   : c.status == 403 ? "Forbidden"
+                                   : c.status == 401 ? "Unauthorized"
+                                                     : "Gone";
+        EXPECT_EQ(quenna::FormatText("[0x%08X] HTTP Response : %d ", static_cast<uint32_t>(c.code), c.status) + reason,
                   ErrorDescription(downloader.Get()));
     }
+    // The caller tells a refusal of the file from a network failure by this code, never by the text.
+    EXPECT_EQ(c.code, downloader->GetFailureCode());
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, StatusAnswerTest,
-                         ::testing::Values(StatusCase{"NotFound", 404, 0, FileDownloadFailed, 1},
-                                           StatusCase{"Forbidden", 403, 0, FileDownloadFailed, 1},
-                                           StatusCase{"Gone", 410, 0, FileDownloadFailed, 1},
-                                           StatusCase{"RequestTimeout", 408, 1, FileDownloadCompleted, 2},
-                                           StatusCase{"TooManyRequests", 429, 1, FileDownloadCompleted, 2},
-                                           StatusCase{"Unavailable", 503, 2, FileDownloadCompleted, 3}),
+                         ::testing::Values(
+                             StatusCase{"NotFound", 404, 0, FileDownloadFailed, 1, CORVANE_E_DOWNLOAD_REFUSED},
+                             StatusCase{"Forbidden", 403, 0, FileDownloadFailed, 1, CORVANE_E_DOWNLOAD_REFUSED},
+                             StatusCase{"Gone", 410, 0, FileDownloadFailed, 1, CORVANE_E_DOWNLOAD_REFUSED},
+                             // A login the service asks for is the settings' matter, as a network failure is.
+                             StatusCase{"Unauthorized", 401, 0, FileDownloadFailed, 1, CORVANE_E_DOWNLOAD_STATUS},
+                             StatusCase{"RequestTimeout", 408, 1, FileDownloadCompleted, 2, S_OK},
+                             StatusCase{"TooManyRequests", 429, 1, FileDownloadCompleted, 2, S_OK},
+                             StatusCase{"Unavailable", 503, 2, FileDownloadCompleted, 3, S_OK}),
                          [](const ::testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
+
+TEST_F(FileDownloadTest, AnswersThatBreakOffAreAskedAgainWhileTheyBringNewBytesOnly) {
+    constexpr uint64_t Piece = 16 * 1024;
+    const auto bound = static_cast<size_t>(DownloadAttemptsWithoutProgress);
+    struct BreakCase {
+        const char* name;
+        HttpFault fault;
+        uint64_t size;
+        int32_t endState;
+        size_t attempts;
+        HRESULT code;
+    };
+    // The downloader's attempts: the HTTP client may send one of them twice
+    // when a connection closes before the body, so the fake's count is no measure.
+    std::atomic<size_t> attempts{0};
+    auto counting = quenna::MakeObject<ForwardingHttpClient>(client_.Get());
+    counting->OnDownload([&](quenna::net::IHttpRequest* request, quenna::net::IHttpDownloadEventListener* listener,
+                             quenna::net::IHttpResponse** response, int32_t timeoutMs) {
+        ++attempts;
+        return client_->Download(request, listener, response, timeoutMs);
+    });
+    ASSERT_EQ(S_OK, service_->SetHttpClient(counting.Get()));
+    const BreakCase cases[] = {
+        // Every answer breaks a piece after where it began: more attempts than the bound, each one with new bytes.
+        {"each answer brings a piece", HttpFault::DropConnection, (bound + 2) * Piece, FileDownloadCompleted,
+         bound + 2, S_OK},
+        // Every answer breaks at the same byte of the file: the first one brings the bytes before it, then none.
+        {"each answer breaks at the same byte", HttpFault::BreakAtByte, 4 * Piece, FileDownloadFailed, 1 + bound,
+         CORVANE_E_DOWNLOAD_NO_PROGRESS},
+    };
+    for (const BreakCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.fault == HttpFault::BreakAtByte ? "same" : "pieces") + ".bin";
+        const std::string url = AddFile(name, c.size);
+        fake_.SetFault({FakeRoute::FtpFile, 0, name}, TransferFault(c.fault, Piece, 0));
+        const std::string target = folder_.File(name);
+        attempts = 0;
+        auto downloader = NewDownloader();
+        ASSERT_EQ(S_OK, downloader->StartDownload(url.c_str(), false, target.c_str(), true, 0, 10000));
+        EXPECT_EQ(c.endState, WaitForEnd(downloader.Get()));
+        EXPECT_EQ(c.attempts, attempts.load());
+        EXPECT_EQ(c.code, downloader->GetFailureCode());
+        // What did arrive is in the file, for a resume.
+        const std::string written = ReadWholeFile(target);
+        EXPECT_EQ(c.endState == FileDownloadCompleted ? c.size : Piece, written.size());
+        EXPECT_TRUE(written == Served(c.size).substr(0, written.size()));
+    }
+}
 
 TEST_F(FileDownloadTest, AWholeAnswerToARangeStartsTheFileAgain) {
     const uint64_t size = 512 * 1024;
@@ -222,7 +280,7 @@ TEST_F(FileDownloadTest, ARangeBeyondTheEndCompletesOnlyAWholeFile) {
         EXPECT_TRUE(ReadWholeFile(target) == onDisk) << c.name;
         EXPECT_EQ(std::vector<std::string>{"bytes=" + std::to_string(c.onDisk) + "-"}, RangesAsked(url)) << c.name;
         if (c.endState == FileDownloadFailed) {
-            EXPECT_EQ("[0xA0050024] HTTP Response : 416 Range Not Satisfiable", ErrorDescription(downloader.Get()));
+            EXPECT_EQ("[0xA1020001] HTTP Response : 416 Range Not Satisfiable", ErrorDescription(downloader.Get()));
         } else {
             EXPECT_EQ(int64_t(size), downloader->GetProgress().totalBytes);
             EXPECT_EQ(100.0f, downloader->GetProgress().percent);

@@ -368,7 +368,7 @@ TEST_F(DeviceRequestTest, FailuresBecomeTheirCodeAndAnErrorObjectOfTheirOperatio
          [&](IWebService& s, quenna::IErrorInfo** e) {
              return s.DownloadCameraThumbnail("nobody", target_.c_str(), e);
          },
-         E_FAIL, "[0x80004005] [0xA0050024] HTTP Response : 404 Not Found", "WebService::DownloadCameraThumbnail()"},
+         E_FAIL, "[0x80004005] [0xA1020001] HTTP Response : 404 Not Found", "WebService::DownloadCameraThumbnail()"},
         {"profile refused", FakeRoute::CameraProfile, StatusFault(500),
          [&](IWebService& s, quenna::IErrorInfo** e) {
              return s.DownloadCameraProfile(nullptr, nullptr, nullptr, target_.c_str(), e);
