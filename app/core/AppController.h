@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -107,6 +108,7 @@ public:
     HRESULT GetTranscodeFolderPath(int64_t shotID, std::string& path) override;
     HRESULT GetTranscodedFilePath(int64_t shotID, std::string& path) override;
     HRESULT GetLogDirectoryPath(std::string& path) override;
+    std::string LastLoginFailure() override;
 
     // Service events. OnStatusError, OnReserved and OnError serve the
     // listeners that declare them alike.
@@ -198,8 +200,13 @@ private:
     std::vector<std::string> ReadShotFoldersToDelete();
     void DeleteAllData(const std::vector<std::string>& shotFolders);
     void DeleteProgramFolder(const std::string& path, const char* what);
-    // The web service's description of a failed call, then "[0x%08X] Failed to login server.".
-    void LogLoginFailure(HRESULT result, quenna::IErrorInfo* errorInfo);
+    // The web service's description of a failed call, then "[0x%08X] Failed
+    // to login server."; kept for LastLoginFailure. Logged only when log is set.
+    void LogLoginFailure(HRESULT result, quenna::IErrorInfo* errorInfo, bool log = true);
+    // The user hears once that the service gives no answer, until it answers
+    // again (ServiceAnswers); the retries go on quietly.
+    void TellServiceUnreachable();
+    void ServiceAnswers();
     // Whether a stored download shot matches; false when the repository cannot be read.
     template <class Matches>
     bool AnyStoredDownloadShot(Matches&& matches);
@@ -231,6 +238,9 @@ private:
     RequestMailbox downloadedShotListMailbox_;
     std::atomic<bool> isShotListUpdating_{false};
     std::atomic<bool> isAllDataDeleteRequested_{false};
+    std::atomic<bool> unreachableTold_{false};
+    std::mutex loginFailureMutex_;
+    std::string loginFailure_;  // under loginFailureMutex_
 
     // Stop's report of what still runs (GUI thread only).
     std::optional<std::chrono::steady_clock::time_point> lastStillRunningReport_;
