@@ -50,12 +50,19 @@ void ProxyDownloadManager::ShotListThread() {
     const std::chrono::milliseconds interval(std::max(settings_.UpdatePeriod, 1) * 1000LL);
     auto last = std::chrono::steady_clock::now();
     bool first = true;
+    // The first update belongs to the start; later ones are idle passes, which say nothing at Info level.
+    const auto note = [&](const char* text) {
+        if (first) {
+            Logger().At(__FILE__, __LINE__).Info("%s", text);
+        } else {
+            Logger().At(__FILE__, __LINE__).Debug("%s", text);
+        }
+    };
     while (!ShotListStopRequested()) {
         // A failure of the auto-download listing is noted where it lists.
         if (settings_.AutoDownload != 0) RequestAutoDownloadShots();
         if (first || std::chrono::steady_clock::now() - last > interval || newShots_.Count() > 0) {
-            // An idle pass says nothing at Info level.
-            Logger().At(__FILE__, __LINE__).Debug("Start update shot list.");
+            note("Start update shot list.");
             const HRESULT updated = UpdateShotList();
             if (FAILED(updated)) {
                 NoteListingFailure("shot list", updated);
@@ -64,7 +71,7 @@ void ProxyDownloadManager::ShotListThread() {
                 return;
             } else {
                 NoteListingSuccess();
-                Logger().At(__FILE__, __LINE__).Debug("Finish update shot list.");
+                note("Finish update shot list.");
             }
             ResolveNewShotRequests();
             last = std::chrono::steady_clock::now();

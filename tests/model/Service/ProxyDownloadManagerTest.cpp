@@ -148,8 +148,7 @@ TEST_F(DownloadTest, ClipsThatEndTogetherFinishTheirShotOnce) {
 
 TEST_F(DownloadTest, AnUnknownShotNumberWaitsUntilTheServiceListsItAndIsThenDownloaded) {
     ASSERT_EQ(S_OK, Start(Settings()));
-    // The feed lists the newest first: the oldest ends the first update.
-    ASSERT_TRUE(AwaitRegistered(ShotNumbers().front()));
+    ASSERT_TRUE(log.Logged("Finish update shot list."));
     const int32_t unknown = ShotNumbers().back() + 1;
 
     ASSERT_EQ(S_OK, manager->RequestShotDownload(unknown, true, false));
@@ -457,7 +456,7 @@ TEST_F(DownloadTest, StopDuringAShotListUpdateEndsAtOnce) {
     });
     fake.SetFault({corvane::test::FakeRoute::ClipFeed}, slow);
     ASSERT_EQ(S_OK, Start(Settings(), ClipTasks::None));
-    ASSERT_TRUE(Eventually([&] { return !ShotFeedQueries().empty(); }));
+    ASSERT_TRUE(log.Logged("Start update shot list."));
     // The feed lists the newest first.
     ASSERT_TRUE(AwaitRegistered(ShotNumbers().back()));
     // The whole update takes 40 shots x 2 clip lists x 300 ms; the stop comes long before.
