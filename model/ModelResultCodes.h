@@ -40,5 +40,8 @@ constexpr HRESULT CORVANE_E_FFMPEG_PERMISSION_DENIED = MakeResult(0xA1010112u);
 // Any other error line of ffmpeg, or an ffmpeg that failed without a word
 // (an exit code other than 0, or killed by a signal).
 constexpr HRESULT CORVANE_E_FFMPEG_FAILED = MakeResult(0xA1010113u);
+// The cloud service gives no answer at all (refused, timed out, not found,
+// untrusted): said once when it begins; the work goes on by itself once it answers.
+constexpr HRESULT CORVANE_E_SERVICE_UNREACHABLE = MakeResult(0xA1010120u);
 
 }  // namespace Corvane::Model

@@ -9,6 +9,8 @@
 #include "app/core/ServiceControl.h"
 #include "app/core/ServiceSettings.h"
 #include "framework/object/ErrorInfoHelper.h"
+#include "framework/object/TextFormat.h"
+#include "model/ModelResultCodes.h"
 #include "model/Service/IVeltroWebServiceSetter.h"
 #include "model/Service/PathText.h"
 
@@ -110,11 +112,28 @@ HRESULT AppController::SetNetworkSettings(const NetworkSettings& settings) {
     return S_OK;
 }
 
-void AppController::LogLoginFailure(HRESULT result, quenna::IErrorInfo* errorInfo) {
+void AppController::LogLoginFailure(HRESULT result, quenna::IErrorInfo* errorInfo, bool log) {
     const std::string description = quenna::ErrorInfoHelper::GetDescriptionOrEmpty(errorInfo);
+    {
+        std::lock_guard<std::mutex> lock(loginFailureMutex_);
+        loginFailure_ = description.empty() ? quenna::FormatText("[0x%08X]", static_cast<unsigned>(result)) : description;
+    }
+    if (!log) return;
     if (!description.empty()) logger_.At(__FILE__, __LINE__).Error("%s", description.c_str());
     logger_.At(__FILE__, __LINE__).Error("[0x%08X] Failed to login server.", static_cast<unsigned>(result));
 }
+
+std::string AppController::LastLoginFailure() {
+    std::lock_guard<std::mutex> lock(loginFailureMutex_);
+    return loginFailure_;
+}
+
+void AppController::TellServiceUnreachable() {
+    if (unreachableTold_.exchange(true)) return;
+    viewUpdates_.Post([](IViewController& view) { view.SetPopupMessage(Model::CORVANE_E_SERVICE_UNREACHABLE); });
+}
+
+void AppController::ServiceAnswers() { unreachableTold_ = false; }
 
 HRESULT AppController::Login(bool loginOnly) {
     if (!webService_) return CORVANE_E_WRONG_STATE;
@@ -137,6 +156,10 @@ HRESULT AppController::Login(bool loginOnly) {
         LogLoginFailure(result, errorInfo.Get());
     } else {
         result = S_OK;
+        {
+            std::lock_guard<std::mutex> lock(loginFailureMutex_);
+            loginFailure_.clear();
+        }
         logger_.At(__FILE__, __LINE__).Info("Success to login server.");
     }
     if (!loginOnly) {

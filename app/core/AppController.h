@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -108,6 +109,7 @@ public:
     HRESULT GetTranscodeFolderPath(int64_t shotID, std::string& path) override;
     HRESULT GetTranscodedFilePath(int64_t shotID, std::string& path) override;
     HRESULT GetLogDirectoryPath(std::string& path) override;
+    std::string LastLoginFailure() override;
 
     // Service events. OnStatusError, OnReserved and OnError serve the
     // listeners that declare them alike.
@@ -199,8 +201,13 @@ private:
     std::vector<std::string> ReadShotFoldersToDelete();
     void DeleteAllData(const std::vector<std::string>& shotFolders);
     void DeleteProgramFolder(const std::string& path, const char* what);
-    // The web service's description of a failed call, then "[0x%08X] Failed to login server.".
-    void LogLoginFailure(HRESULT result, quenna::IErrorInfo* errorInfo);
+    // The web service's description of a failed call, then "[0x%08X] Failed
+    // to login server."; kept for LastLoginFailure. Logged only when log is set.
+    void LogLoginFailure(HRESULT result, quenna::IErrorInfo* errorInfo, bool log = true);
+    // The user hears once that the service gives no answer, until it answers
+    // again (ServiceAnswers); the retries go on quietly.
+    void TellServiceUnreachable();
+    void ServiceAnswers();
     // Whether a stored download shot matches; false when the repository cannot be read.
     template <class Matches>
     bool AnyStoredDownloadShot(Matches&& matches);
@@ -234,6 +241,9 @@ private:
     std::atomic<bool> isAllDataDeleteRequested_{false};
     // Titles of the cloud's shot entries that are no shot number, each logged once.
     util::SeenTexts refusedShotTitles_;
+    std::atomic<bool> unreachableTold_{false};
+    std::mutex loginFailureMutex_;
+    std::string loginFailure_;  // under loginFailureMutex_
 
     // Stop's report of what still runs (GUI thread only).
     std::optional<std::chrono::steady_clock::time_point> lastStillRunningReport_;

@@ -13,6 +13,7 @@
 #include "app/core/ShotStatusRules.h"
 #include "app/core/StoredPaths.h"
 #include "framework/object/ComPtr.h"
+#include "model/ModelResultCodes.h"
 
 namespace Corvane {
 namespace {
@@ -59,6 +60,7 @@ void AppController::OnProgress(int64_t /*shotId*/, int32_t shotNumber,
                                const Model::Service::ShotDownloadProgress* progress) {
     if (progress == nullptr) return;
     const Model::Service::ShotDownloadProgress p = *progress;
+    if (p.Speed > 0) ServiceAnswers();  // bytes arrive again
     const std::string downloads = applicationSettings_.Get()->downloadDirectoryPath;
     // The free space shown follows the download.
     viewUpdates_.Post([shotNumber, p, downloads](IViewController& view) {
@@ -69,6 +71,10 @@ void AppController::OnProgress(int64_t /*shotId*/, int32_t shotNumber,
 }
 
 void AppController::OnError(int32_t code) {
+    if (code == Model::CORVANE_E_SERVICE_UNREACHABLE) {
+        TellServiceUnreachable();
+        return;
+    }
     viewUpdates_.Post([code](IViewController& view) { view.SetPopupMessage(code); });
 }
 

@@ -7,6 +7,8 @@
 
 #include "app/core/AppController.h"
 #include "app/core/ServiceSettings.h"
+#include "framework/logging/FailureStreak.h"
+#include "framework/net/NetworkFailures.h"
 #include "framework/object/ComPtr.h"
 #include "platform/ThreadName.h"
 
@@ -40,6 +42,7 @@ struct AppController::MainLoopState {
     bool isShotListDue = false;
     bool isCheckDue = true;
     std::optional<Clock::time_point> lastLoginFailure;
+    quenna::logging::FailureStreak loginFailures;
     Clock::time_point lastCheck = Clock::now();
     // Last, so that it goes first: its end cancels and joins a running shot-list task.
     util::WorkerThread shotListWorker;
@@ -104,10 +107,24 @@ void AppController::TryLogin(MainLoopState& state) {
     quenna::ComPtr<quenna::IErrorInfo> errorInfo;
     const HRESULT result = WithWebService([&](SDK::IWebService& web) { return web.Login(errorInfo.Put()); });
     if (FAILED(result)) {
-        LogLoginFailure(result, errorInfo.Get());
+        // The first failure is logged and, when the service gave no answer,
+        // told; the retries go on quietly.
+        const bool first = state.loginFailures.Fail();
+        LogLoginFailure(result, errorInfo.Get(), first);
+        if (first) {
+            logger_.At(__FILE__, __LINE__)
+                .Info("Login is tried again every %lld s, logged again when it succeeds.",
+                      static_cast<long long>(LoginRetryPause.count()));
+            if (quenna::net::IsUnanswered(result)) TellServiceUnreachable();
+        }
         state.lastLoginFailure = Clock::now();
         return;
     }
+    if (const int64_t failed = state.loginFailures.Succeed(); failed > 0) {
+        logger_.At(__FILE__, __LINE__)
+            .Info("Logged in to server after %lld failed attempts.", static_cast<long long>(failed));
+    }
+    ServiceAnswers();
     state.isLoggedIn = true;
     state.isShotListDue = true;
     state.isLoginNeeded = false;

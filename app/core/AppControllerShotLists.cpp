@@ -18,6 +18,7 @@
 #include "app/core/ShotNames.h"
 #include "app/core/ShotStatusRules.h"
 #include "app/core/StoredPaths.h"
+#include "framework/logging/FailureStreak.h"
 #include "framework/object/ResultCodes.h"
 #include "model/Service/DateTimeText.h"
 #include "model/Service/PathText.h"
@@ -119,12 +120,18 @@ bool AppController::LoadCloudShotList(const ShotListRequest& request, util::StdC
     ComPtr<SDK::IDataElementList> shots;
     int32_t total = 0;
     bool toldView = false;
+    quenna::logging::FailureStreak failures;
     for (;;) {
         if (token.IsCancelled()) return false;
         const HRESULT result = WithWebService([&](SDK::IWebService& web) { return query.Run(web, total, shots); });
         if (SUCCEEDED(result) && shots) break;
-        logger_.At(__FILE__, __LINE__)
-            .Warning("[0x%08X] Failed to get shot list from Veltro server.", static_cast<unsigned>(result));
+        // The first failure is logged; the retries go on quietly.
+        if (failures.Fail()) {
+            logger_.At(__FILE__, __LINE__)
+                .Warning("[0x%08X] Failed to get shot list from Veltro server. Tried again, logged again when it "
+                         "succeeds.",
+                         static_cast<unsigned>(result));
+        }
         // The view hears it once per list; the retries go on quietly until the service answers.
         if (!toldView) {
             viewUpdates_.Post([shown = ListFailureMessage(result)](IViewController& view) {
@@ -134,6 +141,11 @@ bool AppController::LoadCloudShotList(const ShotListRequest& request, util::StdC
         toldView = true;
         if (PausesBeforeRetry(result)) PauseUnlessCancelled(token, RetryPause);
     }
+    if (const int64_t failed = failures.Succeed(); failed > 0) {
+        logger_.At(__FILE__, __LINE__)
+            .Info("Got shot list from Veltro server after %lld failed attempts.", static_cast<long long>(failed));
+    }
+    ServiceAnswers();
 
     viewUpdates_.Post([total](IViewController& view) { view.SetTotalShotCount(total); });
     const int32_t count = shots->GetCount();

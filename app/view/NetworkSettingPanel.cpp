@@ -327,7 +327,12 @@ void NetworkSettingPanel::Apply(IAppController& controller) {
     }
     const HRESULT login = controller.Login(unchanged);
     if (FAILED(login)) {
-        ShowError("LoginErrorMsg");
+        // The failure's own words tell an unreachable service, an untrusted
+        // certificate and a refused account apart.
+        const std::string failure = controller.LastLoginFailure();
+        QString text = Text("LoginErrorMsg");
+        if (!failure.empty()) text += QStringLiteral("\n\n") + QString::fromStdString(failure);
+        ShowErrorMessage(this, text);
     }
     if (login != S_OK) {
         RestoreConfiguration(before);

@@ -41,8 +41,11 @@ protected:
 
     // Called under mutex_ with one whole line.
     virtual HRESULT WriteLine(const LogTime& time, const std::string& line) = 0;
+    // Whether records of that level are written at all.
+    virtual bool Writes(uint32_t /*level*/) const { return true; }
 
     HRESULT WriteRecord(uint32_t level, const LogTime& time, const char* category, const char* message) final {
+        if (!Writes(level)) return S_OK;
         std::lock_guard<std::mutex> lock(mutex_);
         FormatLogLine(line_, level, time, category, message);
         line_.push_back('\n');

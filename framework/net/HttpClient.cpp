@@ -3,8 +3,10 @@
 #include "framework/net/HttpRequest.h"
 #include "framework/net/HttpRequestHelper.h"
 #include "framework/net/HttpResponse.h"
+#include "framework/net/NetworkFailures.h"
 #include "framework/net/UrlForLog.h"
 #include "framework/object/ErrorHandling.h"
+#include "framework/object/TextBuffer.h"
 
 namespace quenna::net {
 
@@ -85,21 +87,44 @@ HRESULT HttpClient::Respond(IHttpRequest* request, IHttpResponse** response, Exe
         ComPtr<IHttpResponse> made(MakeObject<HttpResponse>());
         // The response goes out whatever happens to the send.
         const HRESULT result = RunGuarded([&] { return execute(made.Get()); });
-        if (FAILED(result)) LogFailure(result, request, made.Get());
+        LogOutcome(result, request, made.Get());
         *response = made.Detach();
         return result;
     });
 }
 
-void HttpClient::LogFailure(HRESULT result, IHttpRequest* request, IHttpResponse* response) {
+void HttpClient::LogOutcome(HRESULT result, IHttpRequest* request, IHttpResponse* response) {
     if (!logger_.HasLogger()) return;
+    int32_t status = 0;
+    response->GetStatusCode(&status);
+    const bool unanswered = status == 0 && IsUnanswered(result);
+    int64_t streak = 0;
+    if (unanswered) {
+        if (!unanswered_.Fail()) return;
+    } else if (status != 0) {
+        streak = unanswered_.Succeed();
+    }
+    if (!FAILED(result) && streak == 0) return;
     std::string url;
     RunGuarded([&] {
         url = UrlForLog(HttpRequestHelper(request).BuildUrl());
         return S_OK;
     });
-    int32_t status = 0;
-    response->GetStatusCode(&status);
+    if (streak > 0) {
+        logger_.At(__FILE__, __LINE__)
+            .Info("HTTP requests answered again after %lld without an answer. : URL=%s", static_cast<long long>(streak),
+                  url.c_str());
+    }
+    if (!FAILED(result)) return;
+    std::string reason;
+    ReadText([&](char* b, int32_t n, int32_t* o) { return response->GetReasonPhrase(b, n, o); }, reason);
+    if (unanswered) {
+        logger_.At(__FILE__, __LINE__)
+            .Warning("[0x%08X] HTTP request failed. : Status=0, Reason=%s, URL=%s (further requests without an "
+                     "answer are not logged until one is answered)",
+                     static_cast<uint32_t>(result), reason.c_str(), url.c_str());
+        return;
+    }
     logger_.At(__FILE__, __LINE__)
         .Warning("[0x%08X] HTTP request failed. : Status=%d, URL=%s", static_cast<uint32_t>(result), status,
                  url.c_str());

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "framework/logging/FailureStreak.h"
 #include "framework/logging/LogInterfaces.h"
 #include "framework/logging/LoggerHelper.h"
 #include "framework/net/NetInterfaces.h"
@@ -46,7 +47,9 @@ protected:
 private:
     template <class Execute>
     HRESULT Respond(IHttpRequest* request, IHttpResponse** response, Execute&& execute);
-    void LogFailure(HRESULT result, IHttpRequest* request, IHttpResponse* response);
+    // A failure with an answer is logged each time; sends that got no answer
+    // at all are logged once for a streak, which the next answer ends.
+    void LogOutcome(HRESULT result, IHttpRequest* request, IHttpResponse* response);
 
     const char* loggerName_;
     ComPtr<NetworkCredential> credential_;
@@ -54,6 +57,7 @@ private:
     std::mutex logManagerMutex_;
     ComPtr<logging::ILogManager> logManager_;
     logging::LoggerHelper logger_;
+    logging::FailureStreak unanswered_;
 };
 
 }  // namespace quenna::net

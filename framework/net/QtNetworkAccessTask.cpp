@@ -6,6 +6,7 @@
 #include <QHttpMultiPart>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QStringList>
 
 #include <algorithm>
 #include <charconv>
@@ -323,6 +324,13 @@ void QtNetworkAccessTask::Register(TransferOrder order, QNetworkAccessManager* m
     callbacks.readyRead = [this, id] { OnReadyRead(id); };
     callbacks.downloadProgress = [this, id](qint64 received, qint64 total) { OnDownloadProgress(id, received, total); };
     callbacks.uploadProgress = [this, id](qint64 sent, qint64 total) { OnUploadProgress(id, sent, total); };
+    callbacks.sslErrors = [this, id](const QList<QSslError>& errors) {
+        PendingRequest* refused = Find(id);
+        if (refused == nullptr) return;
+        QStringList texts;
+        for (const QSslError& error : errors) texts << error.errorString();
+        refused->certificateErrors = texts.join(QStringLiteral("; ")).toStdString();
+    };
     pending->adapter = new QtNetworkReplySignalAdapter(reply, std::move(callbacks));
 
     pending_.emplace(id, std::move(pending));
@@ -552,12 +560,29 @@ TransferOutcome QtNetworkAccessTask::Conclude(const PendingRequest& pending, boo
             outcome.result = QUENNA_E_NET_RANGE_IGNORED;
             break;
     }
+    // Without an answer there is no reason phrase: the failure's own words
+    // tell a refused connection, a time-out and an untrusted certificate apart.
+    if (outcome.statusCode == 0 && FAILED(outcome.result)) outcome.reasonPhrase = FailureText(pending, error);
     if (outcome.statusCode != 0 && outcome.statusCode / 100 != 2) {
         outcome.body = pending.diagnostic;
     } else if (pending.order.kind == TransferKind::Request && pending.deliver && outcome.result == S_OK) {
         outcome.body = pending.body;
     }
     return outcome;
+}
+
+std::string QtNetworkAccessTask::FailureText(const PendingRequest& pending, QNetworkReply::NetworkError error) {
+    if (pending.endReason == EndReason::TimedOut) {
+        return FormatText("No answer for %lld ms", static_cast<long long>(pending.order.inactivityLimit.count()));
+    }
+    if (!pending.reply) return {};
+    if (error == QNetworkReply::SslHandshakeFailedError) {
+        const std::string host = pending.origin ? pending.origin->host : pending.reply->url().host().toStdString();
+        const std::string why =
+            pending.certificateErrors.empty() ? pending.reply->errorString().toStdString() : pending.certificateErrors;
+        return FormatText("The certificate of %s is not trusted: %s", host.c_str(), why.c_str());
+    }
+    return pending.reply->errorString().toStdString();
 }
 
 bool QtNetworkAccessTask::HasWholeBody(const PendingRequest& pending) {

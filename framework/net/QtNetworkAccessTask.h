@@ -127,6 +127,8 @@ private:
         QByteArray rangeBeforeAnswer;
         std::string body;
         std::string diagnostic;
+        // Why the peer's certificate was refused, as Qt words it.
+        std::string certificateErrors;
     };
 
     // Hands work to the network thread through our own queue, so that all
@@ -156,6 +158,8 @@ private:
     void AbortReply(uint64_t id);
     TransferOutcome Conclude(const PendingRequest& pending, bool* renew) const;
     static bool HasWholeBody(const PendingRequest& pending);
+    // What went wrong with a send that got no answer: the reason its response carries.
+    static std::string FailureText(const PendingRequest& pending, QNetworkReply::NetworkError error);
     static bool ShouldSendAgain(const PendingRequest& done);
     void AssignConnections();
     void CheckInactivity();

@@ -9,6 +9,7 @@ QtNetworkReplySignalAdapter::QtNetworkReplySignalAdapter(QNetworkReply* reply, C
     Forward(&QIODevice::readyRead, callbacks_.readyRead);
     Forward(&QNetworkReply::downloadProgress, callbacks_.downloadProgress);
     Forward(&QNetworkReply::uploadProgress, callbacks_.uploadProgress);
+    Forward(&QNetworkReply::sslErrors, callbacks_.sslErrors);
 }
 
 QtNetworkReplySignalAdapter::~QtNetworkReplySignalAdapter() {

@@ -3,6 +3,7 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
+#include <QSslError>
 
 #include <functional>
 
@@ -19,6 +20,8 @@ public:
         std::function<void()> readyRead;
         std::function<void(qint64 bytesReceived, qint64 bytesTotal)> downloadProgress;
         std::function<void(qint64 bytesSent, qint64 bytesTotal)> uploadProgress;
+        // Why the peer's certificate was refused (the reply then fails).
+        std::function<void(const QList<QSslError>& errors)> sslErrors;
     };
 
     QtNetworkReplySignalAdapter(QNetworkReply* reply, Callbacks callbacks);

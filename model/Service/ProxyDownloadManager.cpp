@@ -1,11 +1,13 @@
 #include "model/Service/ProxyDownloadManager.h"
 
 #include <array>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "framework/io/IFileOperation.h"
+#include "framework/net/NetworkFailures.h"
 #include "model/Service/DateTimeText.h"
 #include "model/Service/DownloadTree.h"
 #include "model/Service/EntryNames.h"
@@ -308,14 +310,11 @@ HRESULT ProxyDownloadManager::OnStart() {
             static_cast<int>(settings_.QueueLowerLimit), static_cast<int>(settings_.AppMemoryUpperLimit),
             static_cast<int>(settings_.AppMemoryLowerLimit));
 
-    // Nothing is kept after a failure, so that the next Start logs in with the settings it then has.
-    const HRESULT loggedIn = webService_.EnsureLoggedIn(Logger(), LogManager().Get(), settings_.ServerUrl,
-                                                        Credential(), ProxySettings(), CORVANE_E_LOGIN_FAILED);
-    if (FAILED(loggedIn)) return loggedIn;
-
-    const HRESULT resumed = RequestIncompleteShots();
-    if (FAILED(resumed)) {
-        Logger().At(__FILE__, __LINE__).Warning("[0x%08X] Failed to request imcomplete shot.", Code(resumed));
+    // Only the repository here: a request that comes as soon as Start has
+    // returned finds these shots in their reset state.
+    const HRESULT reset = ResetIncompleteShots();
+    if (FAILED(reset)) {
+        Logger().At(__FILE__, __LINE__).Warning("[0x%08X] Failed to request imcomplete shot.", Code(reset));
     }
     return S_OK;
 }
@@ -339,6 +338,11 @@ void ProxyDownloadManager::Run() {
     progress_.clear();
     lastWaitingCheck_ = std::chrono::steady_clock::now();
     shotListQuit_ = false;
+    if (!LogInUntilStopped()) {
+        EndRun();
+        return;
+    }
+    RequestIncompleteShots();
     const ClipDownloadContext context{settings_, repository_, CurrentWebService()};
     std::unique_ptr<ClipPool> pool;
     if (clipTaskFactory_) {
@@ -365,7 +369,7 @@ void ProxyDownloadManager::Run() {
         DispatchShotRequests();
         if (pool) {
             StartClips(*pool);
-            if (pool->HasRunningTask()) ReportProgress(*pool);
+            ReportProgress(*pool);
             pool->CollectEnded([&](ClipDownloadTask& task) { ActOnResult(task, false); });
         }
         events_.SendDue();
@@ -384,6 +388,10 @@ void ProxyDownloadManager::Run() {
         });
         pool.reset();
     }
+    EndRun();
+}
+
+void ProxyDownloadManager::EndRun() {
     ReconcileShots();
     events_.SendAll();
     newShots_.Clear();
@@ -391,6 +399,55 @@ void ProxyDownloadManager::Run() {
     clips_.Clear();
     waitingShots_.Clear();
     progress_.clear();
+    incompleteShots_.clear();
+}
+
+bool ProxyDownloadManager::LogInUntilStopped() {
+    quenna::logging::FailureStreak failures;
+    while (!IsStopRequested()) {
+        // Nothing is kept after a failure, so that the next attempt logs in afresh.
+        std::string failure;
+        const HRESULT loggedIn = webService_.EnsureLoggedIn(Logger(), LogManager().Get(), settings_.ServerUrl,
+                                                            Credential(), ProxySettings(), S_OK, &failure);
+        if (SUCCEEDED(loggedIn)) {
+            if (const int64_t failed = failures.Succeed(); failed > 0) {
+                Logger()
+                    .At(__FILE__, __LINE__)
+                    .Info("Logged in to Veltro server after %lld failed attempts.", static_cast<long long>(failed));
+            }
+            return true;
+        }
+        if (failures.Fail()) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("%s Tried again every %lld s, logged again when it succeeds.", failure.c_str(),
+                       static_cast<long long>(LoginRetryPause.count()));
+            // Said once: the service thread keeps trying.
+            PostError(quenna::net::IsUnanswered(loggedIn) ? CORVANE_E_SERVICE_UNREACHABLE : CORVANE_E_LOGIN_FAILED);
+            events_.SendDue();
+        }
+        if (SleepUnlessStopped(LoginRetryPause)) break;
+    }
+    return false;
+}
+
+void ProxyDownloadManager::NoteListingFailure(const char* kind, HRESULT result) {
+    if (!listingFailures_.Fail()) return;
+    Logger()
+        .At(__FILE__, __LINE__)
+        .Error("[0x%08X] Failed to get %s from Veltro server. Tried again, logged again when it succeeds.",
+               Code(result), kind);
+    // The shot-list thread has no deferred list of its own; no lock is held here.
+    IProxyDownloadEventListener* listener = CurrentListener();
+    if (listener != nullptr && quenna::net::IsUnanswered(result)) listener->OnError(CORVANE_E_SERVICE_UNREACHABLE);
+}
+
+void ProxyDownloadManager::NoteListingSuccess() {
+    if (const int64_t failed = listingFailures_.Succeed(); failed > 0) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Info("Veltro server answers again after %lld failed listings.", static_cast<long long>(failed));
+    }
 }
 
 void ProxyDownloadManager::PostStatus(int64_t shotId, int32_t shotNumber, DownloadStatus status, bool flag,
@@ -659,7 +716,7 @@ std::string ProxyDownloadManager::FindUploadDate(IProxyShotData& shot) {
 }
 
 void ProxyDownloadManager::ReportProgress(const ClipPool& pool) {
-    std::vector<int64_t> noted;
+    std::set<int64_t> running;
     pool.ForEachRunning([&](const ClipDownloadTask& task) {
         const ClipDownloadJob& job = task.Job();
         if (job.shotId < 0 || job.clipId < 0) return;
@@ -668,10 +725,20 @@ void ProxyDownloadManager::ReportProgress(const ClipPool& pool) {
         const auto clip = shot->second.clips.find(job.clipId);
         if (clip == shot->second.clips.end()) return;
         clip->second = task.Progress();
-        noted.push_back(job.shotId);
+        running.insert(job.shotId);
     });
-    for (const int64_t shotId : noted) {
-        const ShotProgressEntry& entry = progress_[shotId];
+    for (auto& [shotId, entry] : progress_) {
+        if (running.count(shotId) == 0) {
+            // Its clips wait their turn: nothing arrives for it now, so its
+            // speed goes to 0 and its time left to unknown, reported once.
+            bool shownSpeed = false;
+            for (auto& [clipId, clip] : entry.clips) {
+                shownSpeed = shownSpeed || clip.speed > 0;
+                clip.speed = std::min<int64_t>(clip.speed, 0);
+                clip.remainingSeconds = -1;
+            }
+            if (!shownSpeed) continue;
+        }
         const int32_t total = static_cast<int32_t>(entry.clips.size());
         float progressSum = 0.0F;
         int32_t downloaded = 0;
@@ -693,7 +760,9 @@ void ProxyDownloadManager::ReportProgress(const ClipPool& pool) {
             averageSpeed = speedSum / std::max(total - waiting, 1);
             estimate = averageSpeed > 0 ? firstSize / averageSpeed : 0;
         }
-        const int64_t remaining = waiting > 0 && waiting < total ? remainingSum + estimate * waiting : remainingSum;
+        int64_t remaining = waiting > 0 && waiting < total ? remainingSum + estimate * waiting : remainingSum;
+        // Nothing arriving: no time left can be told.
+        if (averageSpeed <= 0) remaining = -1;
         PostProgress(shotId, entry.shotNumber,
                      {total, downloaded, total > 0 ? progressSum / static_cast<float>(total) : 0.0F, averageSpeed * 8,
                       static_cast<int32_t>(remaining)});

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/logging/FailureStreak.h"
 #include "framework/object/ComPtr.h"
 #include "model/Repository/ProxyInterfaces.h"
 #include "model/Service/ClipDownloadTask.h"
@@ -56,6 +57,8 @@ public:
     static constexpr std::chrono::milliseconds PassInterval{100};
     static constexpr std::chrono::milliseconds ShotListCycle{1000};
     static constexpr std::chrono::seconds DownloadedEventDelay{1};
+    // A login that failed is tried again after this pause.
+    static constexpr std::chrono::seconds LoginRetryPause{5};
 
     ProxyDownloadManager();
     ~ProxyDownloadManager() override;
@@ -77,9 +80,9 @@ public:
     HRESULT SetClipTaskFactory(ClipDownloadTaskFactory factory);
 
 protected:
-    // Checks the settings and the download directory, logs in with a web
-    // service of its own when none was set, and requests the shots whose
-    // download did not finish.
+    // Checks the download directory and sets the shots whose download did
+    // not finish back to None. Nothing here waits for the service: the login
+    // and the requests of those shots come first on the service thread.
     HRESULT OnStart() override;
     // Lets go of a web service of its own and removes the work folder.
     HRESULT OnStop() override;
@@ -113,6 +116,11 @@ private:
     bool HasStoredClips(int64_t shotId) const;
 
     // --- Service thread ---
+    // Logs in with a web service of its own unless one was handed in, again
+    // every LoginRetryPause until it succeeds; false when the stop came first.
+    bool LogInUntilStopped();
+    // What every run ends with, also one stopped before it logged in.
+    void EndRun();
     void PostStatus(int64_t shotId, int32_t shotNumber, DownloadStatus status, bool flag,
                     DeferredEvents::Clock::duration delay = DeferredEvents::Clock::duration::zero());
     void PostProgress(int64_t shotId, int32_t shotNumber, const ShotDownloadProgress& progress);
@@ -122,6 +130,8 @@ private:
     HRESULT DispatchShot(const ShotDownloadRequest& request);
     void StartClips(ClipPool& pool);
     HRESULT PrepareClip(ClipDownloadTask& task, const ClipDownloadRequest& request);
+    // Every pass: the progress of the shots with a running clip, and once the
+    // quiet figures of a shot whose clips wait their turn.
     void ReportProgress(const ClipPool& pool);
     // What an ended task's result means; atStop: the service is stopping.
     void ActOnResult(const ClipDownloadTask& task, bool atStop);
@@ -139,9 +149,17 @@ private:
     HRESULT RequestAutoDownloadShots();
     HRESULT ResolveNewShotRequests();
     HRESULT RegisterNewShots(std::deque<ShotDownloadRequest>& pending);
-    // In OnStart, under the service mutex, before the service thread: its
-    // events wait in the deferred list for the thread's first pass.
-    HRESULT RequestIncompleteShots();
+    // A listing failed (kind: what was listed): the first failure of a
+    // streak is logged, and said once when the service gave no answer at all.
+    void NoteListingFailure(const char* kind, HRESULT result);
+    // A listing succeeded: a streak of failures ends with one line.
+    void NoteListingSuccess();
+    // In OnStart, under the service mutex: unfinished shots go back to None;
+    // those with bytes on disk are kept in incompleteShots_.
+    HRESULT ResetIncompleteShots();
+    // On the service thread once logged in: requests those of them that the
+    // service still lists. Its events wait in the deferred list for the first pass.
+    void RequestIncompleteShots();
 
     // Set while stopped; read by the service's threads without a lock.
     ProxyDownloadSettings settings_;
@@ -166,6 +184,8 @@ private:
     std::unique_ptr<ShotTitleReader> titleReader_;
     std::unique_ptr<ShotListUpdate> shotListUpdate_;
     std::unique_ptr<NewShotScan> newShotScan_;
+    std::vector<int64_t> incompleteShots_;  // OnStart fills it, the service thread takes it
+    quenna::logging::FailureStreak listingFailures_;  // the shot-list thread's
 };
 
 }  // namespace Corvane::Model::Service

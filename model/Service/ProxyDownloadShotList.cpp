@@ -55,20 +55,28 @@ void ProxyDownloadManager::ShotListThread() {
     const std::chrono::milliseconds interval(std::max(settings_.UpdatePeriod, 1) * 1000LL);
     auto last = std::chrono::steady_clock::now();
     bool first = true;
-    while (!ShotListStopRequested()) {
-        if (settings_.AutoDownload != 0 && FAILED(RequestAutoDownloadShots())) {
-            Logger().At(__FILE__, __LINE__).Warning("Failed to request auto download shot.");
+    // The first update belongs to the start; later ones are idle passes, which say nothing at Info level.
+    const auto note = [&](const char* text) {
+        if (first) {
+            Logger().At(__FILE__, __LINE__).Info("%s", text);
+        } else {
+            Logger().At(__FILE__, __LINE__).Debug("%s", text);
         }
+    };
+    while (!ShotListStopRequested()) {
+        // A failure of the auto-download listing is noted where it lists.
+        if (settings_.AutoDownload != 0) RequestAutoDownloadShots();
         if (first || std::chrono::steady_clock::now() - last > interval || newShots_.Count() > 0) {
-            Logger().At(__FILE__, __LINE__).Info("Start update shot list.");
+            note("Start update shot list.");
             const HRESULT updated = UpdateShotList();
             if (FAILED(updated)) {
-                Logger().At(__FILE__, __LINE__).Error("[0x%08X] Failed to update shot list.", Code(updated));
+                NoteListingFailure("shot list", updated);
             } else if (updated == S_FALSE) {
                 Logger().At(__FILE__, __LINE__).Error("Failed to update shot list.");
                 return;
             } else {
-                Logger().At(__FILE__, __LINE__).Info("Finish update shot list.");
+                NoteListingSuccess();
+                note("Finish update shot list.");
             }
             ResolveNewShotRequests();
             last = std::chrono::steady_clock::now();
@@ -86,9 +94,8 @@ HRESULT ProxyDownloadManager::UpdateShotList() {
         [this] {
             // A long list holds up neither the shots asked for by number nor auto download.
             if (newShots_.Count() > 0) ResolveNewShotRequests();
-            if (settings_.AutoDownload != 0 && FAILED(RequestAutoDownloadShots())) {
-                Logger().At(__FILE__, __LINE__).Warning("Failed to request auto download shot.");
-            }
+            // A failure of the auto-download listing is noted where it lists.
+            if (settings_.AutoDownload != 0) RequestAutoDownloadShots();
         });
 }
 
@@ -97,7 +104,7 @@ HRESULT ProxyDownloadManager::RequestAutoDownloadShots() {
     if (!webService) return CORVANE_E_WRONG_STATE;
     const std::optional<SDK::CalendarDate> from = RangeDay(settings_.StartDate);
     const std::optional<SDK::CalendarDate> to = RangeDay(settings_.EndDate);
-    return newShotScan_->Read(*webService, from ? &*from : nullptr, to ? &*to : nullptr, [this](int32_t number) {
+    const HRESULT read = newShotScan_->Read(*webService, from ? &*from : nullptr, to ? &*to : nullptr, [this](int32_t number) {
         const std::string name = MakeShotName(settings_.ServerUrl, std::to_string(number));
         ComPtr<IProxyShotData> shot;
         const HRESULT found = repository_->GetShotByName(name.c_str(), shot.Put());
@@ -107,6 +114,8 @@ HRESULT ProxyDownloadManager::RequestAutoDownloadShots() {
         }
         return true;
     });
+    if (FAILED(read)) NoteListingFailure("shot list for auto download", read);
+    return read;
 }
 
 HRESULT ProxyDownloadManager::ResolveNewShotRequests() {
@@ -160,7 +169,7 @@ HRESULT ProxyDownloadManager::RegisterNewShots(std::deque<ShotDownloadRequest>& 
                                                        &hasNextPage, nullptr, list.Put(), nullptr);
         ++page;
         if (FAILED(listed)) {
-            Logger().At(__FILE__, __LINE__).Error("Failed to get shot list from Veltro server.(0x%08X)", Code(listed));
+            NoteListingFailure("shot list for requested shots", listed);
             return listed;
         }
         for (int32_t i = 0; list && i < list->GetCount() && !pending.empty(); ++i) {
@@ -186,18 +195,14 @@ HRESULT ProxyDownloadManager::RegisterNewShots(std::deque<ShotDownloadRequest>& 
     return S_OK;
 }
 
-HRESULT ProxyDownloadManager::RequestIncompleteShots() {
+HRESULT ProxyDownloadManager::ResetIncompleteShots() {
+    incompleteShots_.clear();
     std::vector<ComPtr<IProxyShotData>> shots;
     const HRESULT listed = ReadOwnShots(shots);
     if (FAILED(listed)) {
         Logger().At(__FILE__, __LINE__).Error("Failed to get shot data.(0x%08X)", Code(listed));
         return listed;
     }
-    const ComPtr<SDK::IWebService> webService = CurrentWebService();
-    // The service thread sends these in its first pass, ahead of its own.
-    const StatusSink events = [this](int64_t shotId, int32_t shotNumber, DownloadStatus status) {
-        PostStatus(shotId, shotNumber, status, true);
-    };
     for (const ComPtr<IProxyShotData>& shot : shots) {
         const int64_t shotId = shot->GetId();
         if (shot->GetStatus() == ShotStatus::Downloaded || shot->GetSuspendFlag()) continue;
@@ -233,28 +238,55 @@ HRESULT ProxyDownloadManager::RequestIncompleteShots() {
             }
             bytes += clip->GetDownloadSize();
         }
-        if (bytes == 0) continue;
-        const std::vector<std::string> pieces = Split(shot->GetName(), "/");
-        if (pieces.empty() || !webService) continue;
-        // The service must still list the shot's clips for its download to go on.
+        if (bytes > 0) incompleteShots_.push_back(shotId);
+    }
+    return S_OK;
+}
+
+void ProxyDownloadManager::RequestIncompleteShots() {
+    const ComPtr<SDK::IWebService> webService = CurrentWebService();
+    // The service thread sends these in its first pass, ahead of its own.
+    const StatusSink events = [this](int64_t shotId, int32_t shotNumber, DownloadStatus status) {
+        PostStatus(shotId, shotNumber, status, true);
+    };
+    for (const int64_t shotId : incompleteShots_) {
+        if (IsStopRequested() || !webService) break;
+        std::string number;
+        WithServiceLock([&] {
+            ComPtr<IProxyShotData> shot;
+            if (repository_->GetShotById(shotId, shot.Put()) != S_OK) return S_FALSE;
+            const std::vector<std::string> pieces = Split(shot->GetName(), "/");
+            if (!pieces.empty()) number = pieces.back();
+            return S_OK;
+        });
+        if (number.empty()) continue;
+        // The service must still list the shot's clips for its download to go
+        // on; asked without the service mutex, which the window's requests take.
         ComPtr<SDK::IDataElementList> listedClips;
         const HRESULT clipsListed =
-            webService->GetClipList(nullptr, util::ReadLeadingNumber(pieces.back()), listedClips.Put(), nullptr);
+            webService->GetClipList(nullptr, util::ReadLeadingNumber(number), listedClips.Put(), nullptr);
         if (FAILED(clipsListed)) {
             Logger()
                 .At(__FILE__, __LINE__)
                 .Error("Failed to get clip entries.(0x%08X) : Shot=%lld(%s)", Code(clipsListed), Id(shotId),
-                       pieces.back().c_str());
+                       number.c_str());
             continue;
         }
-        const HRESULT added = AddShotRequest(*shot, true, false, events);
-        if (FAILED(added)) {
-            Logger()
-                .At(__FILE__, __LINE__)
-                .Warning("Failed to add shot download request.(0x%08X): ShotID=%lld", Code(added), Id(shotId));
-        }
+        // A request or suspension of the window since Start has its own way:
+        // this adds the shot only while it is still None and not suspended.
+        WithServiceLock([&] {
+            ComPtr<IProxyShotData> shot;
+            if (repository_->GetShotById(shotId, shot.Put()) != S_OK || shot->GetSuspendFlag()) return S_FALSE;
+            const HRESULT added = AddShotRequest(*shot, true, false, events);
+            if (FAILED(added)) {
+                Logger()
+                    .At(__FILE__, __LINE__)
+                    .Warning("Failed to add shot download request.(0x%08X): ShotID=%lld", Code(added), Id(shotId));
+            }
+            return added;
+        });
     }
-    return S_OK;
+    incompleteShots_.clear();
 }
 
 }  // namespace Corvane::Model::Service

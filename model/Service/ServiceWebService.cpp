@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/object/ErrorInfoHelper.h"
+#include "framework/object/TextFormat.h"
 #include "model/Service/ModelServiceContainer.h"
 
 namespace Corvane::Model::Service {
@@ -26,7 +27,7 @@ ComPtr<SDK::IWebService> ServiceWebService::Current() const {
 HRESULT ServiceWebService::EnsureLoggedIn(quenna::logging::LoggerHelper& logger,
                                           quenna::logging::ILogManager* logManager, const std::string& serverUrl,
                                           const ServiceCredential& credential, const ServiceProxySettings& proxy,
-                                          HRESULT refused) {
+                                          HRESULT refused, std::string* failure) {
     if (Current()) return S_OK;
     ComPtr<SDK::IWebService> own;
     try {
@@ -49,18 +50,27 @@ HRESULT ServiceWebService::EnsureLoggedIn(quenna::logging::LoggerHelper& logger,
     network.Proxy.Password = proxy.password;
     const HRESULT set = own->SetNetworkSettings(&network);
     if (FAILED(set)) {
-        logger.At(__FILE__, __LINE__)
-            .Error("[0x%08X] Failed to set Veltro web service network settings.", static_cast<uint32_t>(set));
+        const std::string text =
+            quenna::FormatText("[0x%08X] Failed to set Veltro web service network settings.", static_cast<uint32_t>(set));
+        if (failure != nullptr) {
+            *failure = text;
+        } else {
+            logger.At(__FILE__, __LINE__).Error("%s", text.c_str());
+        }
         return FAILED(refused) ? refused : set;
     }
     ComPtr<quenna::IErrorInfo> error;
     const HRESULT login = own->Login(error.Put());
     if (FAILED(login)) {
-        if (error) {
-            logger.At(__FILE__, __LINE__)
-                .Error("%s", quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get()).c_str());
+        const std::string description = error ? quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get()) : "";
+        const std::string text =
+            quenna::FormatText("[0x%08X] Failed to login Veltro server.", static_cast<uint32_t>(login));
+        if (failure != nullptr) {
+            *failure = description.empty() ? text : description + " " + text;
+        } else {
+            if (!description.empty()) logger.At(__FILE__, __LINE__).Error("%s", description.c_str());
+            logger.At(__FILE__, __LINE__).Error("%s", text.c_str());
         }
-        logger.At(__FILE__, __LINE__).Error("[0x%08X] Failed to login Veltro server.", static_cast<uint32_t>(login));
         return FAILED(refused) ? refused : login;
     }
     ComPtr<SDK::IWebService> unused;  // released after the lock

@@ -39,9 +39,11 @@ public:
     // all of that succeeded. Failures are logged through logger and returned:
     // E_FAIL when none can be made, else the failure of the network settings
     // or of the login, or refused in its place when that is a failure code.
+    // With failure given, a failure of the settings or the login is not
+    // logged but described there, for a caller that logs a retry loop itself.
     HRESULT EnsureLoggedIn(quenna::logging::LoggerHelper& logger, quenna::logging::ILogManager* logManager,
                            const std::string& serverUrl, const ServiceCredential& credential,
-                           const ServiceProxySettings& proxy, HRESULT refused = S_OK);
+                           const ServiceProxySettings& proxy, HRESULT refused = S_OK, std::string* failure = nullptr);
 
     // At Stop: lets go of one that EnsureLoggedIn made; one handed in stays.
     void ReleaseOwn();

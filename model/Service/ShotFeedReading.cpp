@@ -61,10 +61,7 @@ HRESULT ShotListUpdate::Run(SDK::IWebService& webService, const std::function<bo
         bool hasNextPage = false;
         ComPtr<SDK::IDataElementList> list;
         const HRESULT read = ReadShotFeedPage(webService, page, nullptr, nullptr, hasNextPage, list);
-        if (FAILED(read)) {
-            logger_.At(__FILE__, __LINE__).Error("Failed to get shot list from Veltro server.(0x%08X)", Code(read));
-            return read;
-        }
+        if (FAILED(read)) return read;  // the caller notes it, once for a run of failures
         wholeFeed = !hasNextPage;
         bool pageHeldShots = false;
         bool pageHeldNews = false;
@@ -175,10 +172,7 @@ HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate*
         bool hasNextPage = false;
         ComPtr<SDK::IDataElementList> list;
         const HRESULT read = ReadShotFeedPage(webService, page, from, to, hasNextPage, list);
-        if (FAILED(read)) {
-            logger_.At(__FILE__, __LINE__).Error("Failed to get shot list from Veltro server.(0x%08X)", Code(read));
-            return read;
-        }
+        if (FAILED(read)) return read;  // the caller notes it, once for a run of failures
         wholeRange = !hasNextPage;
         bool pageHeldNews = false;
         const int32_t count = list ? list->GetCount() : 0;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "framework/logging/FailureStreak.h"
 #include "framework/net/UrlForLog.h"
 #include "framework/object/ErrorHandling.h"
 #include "framework/object/QuennaException.h"
@@ -177,7 +178,13 @@ int32_t FileDownloader::GetState() {
 
 FileDownloadProgress FileDownloader::GetProgress() {
     std::lock_guard<std::mutex> lock(stateMutex_);
-    return progress_;
+    FileDownloadProgress shown = progress_;
+    const bool underWay = state_ == FileDownloadRunning || state_ == FileDownloadSuspended;
+    if (underWay && Clock::now() - lastBytes_ >= QuietAfter) {
+        shown.bytesPerSecond = 0;
+        shown.remainingSeconds = -1;
+    }
+    return shown;
 }
 
 HRESULT FileDownloader::GetErrorInfo(quenna::IErrorInfo** out) {
@@ -263,6 +270,7 @@ HRESULT FileDownloader::Start(Job job) {
         fileState_ = FileState::Opening;
         position_ = job.position;
         initialOffset_ = job.position;
+        lastBytes_ = Clock::now();
     }
     const auto shared = std::make_shared<const Job>(std::move(job));
     try {
@@ -348,6 +356,8 @@ void FileDownloader::RunResumable(const Job& job) {
             // The furthest the file has come, and the answered attempts in a row that went no further.
             int64_t reached = CurrentPosition();
             int32_t fruitless = 0;
+            // Attempts without an answer while the service is away: the first is logged, then its end.
+            quenna::logging::FailureStreak unanswered;
             while (!Ending()) {
                 if (!WaitWhileSuspended(job.localPath)) break;
                 int64_t position = 0;
@@ -355,8 +365,10 @@ void FileDownloader::RunResumable(const Job& job) {
                     std::lock_guard<std::mutex> lock(stateMutex_);
                     position = position_;
                 }
-                logger_.At(__FILE__, __LINE__)
-                    .Info("Start download : Range=%lld, FileName=%s", static_cast<long long>(position), path);
+                if (unanswered.Failures() == 0) {
+                    logger_.At(__FILE__, __LINE__)
+                        .Info("Start download : Range=%lld, FileName=%s", static_cast<long long>(position), path);
+                }
                 const AttemptEnd end = SendAttempt(job, position, timeoutMs);
                 if (Ending() || end.result == 1) break;
                 const int64_t now = CurrentPosition();
@@ -364,6 +376,13 @@ void FileDownloader::RunResumable(const Job& job) {
                 if (advanced) {
                     reached = now;
                     fruitless = 0;
+                }
+                if (end.status != 0 || end.bytes > 0) {
+                    if (const int64_t failed = unanswered.Succeed(); failed > 0) {
+                        logger_.At(__FILE__, __LINE__)
+                            .Info("Download goes on after %lld attempts without an answer. : Range=%lld, FileName=%s",
+                                  static_cast<long long>(failed), static_cast<long long>(position), path);
+                    }
                 }
                 // Held back by a limit: the next round waits for it.
                 if (end.suspended) continue;
@@ -414,9 +433,13 @@ void FileDownloader::RunResumable(const Job& job) {
                 }
                 // The transfer broke off (a body shorter than announced, too).
                 const HRESULT result = FAILED(end.result) ? end.result : quenna::QUENNA_E_NET_REMOTE_HOST_CLOSED;
-                logger_.At(__FILE__, __LINE__)
-                    .Warning("Failed to send HTTP Request.(0x%08X) : Response Status Code=%d, Reason Phrase=%s",
-                             static_cast<uint32_t>(result), end.status, end.reason.c_str());
+                const bool noAnswer = end.status == 0 && end.bytes == 0;
+                if (!noAnswer || unanswered.Fail()) {
+                    logger_.At(__FILE__, __LINE__)
+                        .Warning("Failed to send HTTP Request.(0x%08X) : Response Status Code=%d, Reason Phrase=%s%s",
+                                 static_cast<uint32_t>(result), end.status, end.reason.c_str(),
+                                 noAnswer ? " (tried again; logged again when the service answers)" : "");
+                }
                 // The service answers, yet the file gets no further: asking again
                 // without end would hold up every download behind this one.
                 if (answered && !advanced && ++fruitless >= DownloadAttemptsWithoutProgress) {
@@ -709,6 +732,7 @@ HRESULT FileDownloader::ReceiveQueued(const uint8_t* data, int32_t length) {
         std::lock_guard<std::mutex> lock(stateMutex_);
         if (ending_) return 1;
         attemptBytes_ += length;
+        lastBytes_ = Clock::now();
         progress_.receivedBytes = position_ + attemptBytes_;
         position = position_;
         attemptBytes = attemptBytes_;
@@ -741,6 +765,7 @@ HRESULT FileDownloader::ReceiveDirect(const uint8_t* data, int32_t length) {
         return E_FAIL;
     }
     attemptBytes_ += length;
+    lastBytes_ = Clock::now();
     progress_.receivedBytes = attemptBytes_;
     progress_.writtenBytes += length;
     return ending_ ? 1 : S_OK;

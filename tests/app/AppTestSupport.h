@@ -123,6 +123,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return speeds_;
     }
+    // The time left of every SetShotDownloadProgress, in the order of Speeds().
+    std::vector<int> RemainTimes() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return remainTimes_;
+    }
     std::vector<std::pair<int, std::string>> Thumbnails() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return thumbnails_;
@@ -195,10 +200,11 @@ public:
         shownStatuses_[shotNum] = status;
     }
     void SetShotPublished(int, bool) override { Record("SetShotPublished"); }
-    bool SetShotDownloadProgress(int, int, int, float, int speed, int) override {
+    bool SetShotDownloadProgress(int, int, int, float, int speed, int remainTime) override {
         Record("SetShotDownloadProgress");
         std::lock_guard<std::mutex> lock(mutex_);
         speeds_.push_back(speed);
+        remainTimes_.push_back(remainTime);
         return true;
     }
     void UpdateShotMetadataFields(int shotNum, const Corvane::ShotMetadataUpdateInfo& update) override {
@@ -266,6 +272,7 @@ private:
     std::vector<std::pair<int, Corvane::ShotMetadataUpdateInfo>> metadataUpdates_;
     std::vector<Corvane::ShotInfo> addedDownloadedShots_;
     std::vector<int> speeds_;
+    std::vector<int> remainTimes_;
     std::vector<std::pair<int, std::string>> thumbnails_;
 };
 
@@ -344,6 +351,7 @@ public:
     HRESULT GetTranscodeFolderPath(int64_t, std::string&) override { return S_OK; }
     HRESULT GetTranscodedFilePath(int64_t, std::string&) override { return S_OK; }
     HRESULT GetLogDirectoryPath(std::string&) override { return S_OK; }
+    std::string LastLoginFailure() override { return {}; }
 };
 
 // A download manager that answers the state the test sets and refuses to

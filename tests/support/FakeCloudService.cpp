@@ -274,7 +274,9 @@ struct FakeCloudService::Query {
 FakeCloudService::FakeCloudService() : FakeCloudService(Options{}) {}
 
 FakeCloudService::FakeCloudService(const Options& options)
-    : options_(options), data_(options.data), server_(HttpTestServer::Options{options.port, "", ""}) {
+    : options_(options),
+      data_(options.data),
+      server_(HttpTestServer::Options{options.port, options.certificateFile, options.keyFile}) {
     if (!options_.mediaCache.empty()) {
         for (FakeShot& shot : data_.shots) {
             for (FakeClip& clip : shot.clips) {

@@ -141,6 +141,9 @@ public:
         // The files below /files/ ask for Basic authentication with the account
         // too (as a file server of another origin might).
         bool filesNeedAuthentication = false;
+        // Both set: the service speaks HTTPS with this certificate and key.
+        std::string certificateFile;
+        std::string keyFile;
     };
 
     FakeCloudService();

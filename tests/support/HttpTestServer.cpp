@@ -129,7 +129,10 @@ std::string RecordedRequest::Header(const std::string& name) const {
 
 HttpTestServer::HttpTestServer() : HttpTestServer(Options{}) {}
 
-HttpTestServer::HttpTestServer(const Options& options) {
+HttpTestServer::HttpTestServer(const Options& options) : options_(options) { Open(options.port); }
+
+void HttpTestServer::Open(int port) {
+    const Options& options = options_;
     tls_ = !options.certificateFile.empty() && !options.keyFile.empty();
     if (tls_) {
         server_ = std::make_unique<httplib::SSLServer>(options.certificateFile.c_str(), options.keyFile.c_str());
@@ -161,9 +164,9 @@ HttpTestServer::HttpTestServer(const Options& options) {
         httplib::default_socket_options(socket);
         listening = socket;
     });
-    if (options.port > 0) {
-        if (!server_->bind_to_port("127.0.0.1", options.port)) throw std::runtime_error("port in use");
-        port_ = options.port;
+    if (port > 0) {
+        if (!server_->bind_to_port("127.0.0.1", port)) throw std::runtime_error("port in use");
+        port_ = port;
     } else {
         port_ = server_->bind_to_any_port("127.0.0.1");
     }
@@ -216,6 +219,28 @@ void HttpTestServer::Stop() {
     stopping_.notify_all();
     server_->stop();
     if (thread_.joinable()) thread_.join();
+}
+
+void HttpTestServer::StopAnswering() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopped_ || silent_) return;
+        silent_ = true;
+        ++stallReleases_;  // a stalled answer ends with its connection
+    }
+    stopping_.notify_all();
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void HttpTestServer::AnswerAgain() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopped_ || !silent_) return;
+    }
+    Open(port_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    silent_ = false;
 }
 
 char HttpTestServer::GeneratedByte(uint64_t offset) {

@@ -136,11 +136,19 @@ public:
     // Ends stalls and waits, then stops the server; the destructor calls it.
     void Stop();
 
+    // An outage: the server closes its connections and its port (connections
+    // are refused) until AnswerAgain opens the same port again. Routes,
+    // handlers and the recorded requests stay.
+    void StopAnswering();
+    void AnswerAgain();
+
     // Byte `offset` of every generated body.
     static char GeneratedByte(uint64_t offset);
     static std::string GeneratedBytes(uint64_t offset, size_t length);
 
 private:
+    // Makes the server, listens on port (0: an ephemeral one) and returns once it answers.
+    void Open(int port);
     void Handle(const httplib::Request& request, httplib::Response& response);
     void Record(const httplib::Request& request);
     bool FindRoute(const std::string& method, const std::string& path, HttpRoute& route) const;
@@ -152,6 +160,7 @@ private:
     // Waits until Stop or DropStalledConnections; false.
     bool PauseUntilReleased();
 
+    Options options_;
     std::unique_ptr<httplib::Server> server_;
     bool tls_ = false;
     int port_ = 0;
@@ -160,6 +169,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable stopping_;
     bool stopped_ = false;
+    bool silent_ = false;  // between StopAnswering and AnswerAgain
     uint64_t stallReleases_ = 0;
     size_t stalledAnswers_ = 0;
     std::map<std::pair<std::string, std::string>, HttpRoute> routes_;

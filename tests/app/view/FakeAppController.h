@@ -30,6 +30,7 @@ public:
     std::atomic<bool> shotListUpdating{false};
     HRESULT startDownloadResult = S_OK;
     HRESULT loginResult = S_OK;
+    std::string loginFailure;  // what LastLoginFailure answers
     HRESULT setNetworkSettingsResult = S_OK;
     // Each stop answers these in turn, then S_OK.
     std::deque<HRESULT> stopDownloadResults;
@@ -108,6 +109,7 @@ public:
     HRESULT GetTranscodeFolderPath(int64_t shotID, std::string& path) override;
     HRESULT GetTranscodedFilePath(int64_t shotID, std::string& path) override;
     HRESULT GetLogDirectoryPath(std::string& path) override;
+    std::string LastLoginFailure() override { return loginFailure; }
 
 private:
     void Record(const std::string& name);

@@ -147,6 +147,10 @@ class ApplyTest : public NetworkSettingPanelTest, public ::testing::WithParamInt
 const char kDownloadRunning[] =
     "Cannot be set because the download is in progress. \nPlease stop the download and then set it again.";
 const char kLoginFailed[] = "Failed to login.\nCheck the URL, user ID and password.";
+// The controller's words for the failure follow the message.
+const char kLoginTimedOut[] =
+    "Failed to login.\nCheck the URL, user ID and password.\n\n[0xA0050022] Failed to send HTTP request. : 0 No "
+    "answer for 30000 ms";
 const char kAccountBlank[] = "Account infomation is Empty.\nPlease Check Text Box.";
 
 void TypeNewUrl(NetworkSettingPanelTest& test, FakeAppController&) {
@@ -198,6 +202,17 @@ const ApplyCase kApplyCases[] = {
          controller.loginResult = static_cast<HRESULT>(0xA0050022u);
      },
      kLoginFailed,
+     {false},
+     2,
+     kOldUrl,
+     true},
+    {"LoginFailsWithTheFailuresOwnWords",
+     [](NetworkSettingPanelTest& test, FakeAppController& controller) {
+         TypeNewUrl(test, controller);
+         controller.loginResult = static_cast<HRESULT>(0xA0050022u);
+         controller.loginFailure = "[0xA0050022] Failed to send HTTP request. : 0 No answer for 30000 ms";
+     },
+     kLoginTimedOut,
      {false},
      2,
      kOldUrl,

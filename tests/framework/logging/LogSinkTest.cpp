@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -8,8 +10,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "framework/Quenna.h"
+#include "framework/logging/DebugLogSink.h"
 #include "framework/logging/FileLogSink.h"
 #include "framework/logging/LogInterfaces.h"
 #include "framework/logging/LogLine.h"
@@ -100,6 +104,19 @@ TEST(LogLine, FormatsTimeLevelCategoryAndMessage) {
     EXPECT_EQ("2024/03/05-09:07:02 [INFO ] C " + longMessage, line);
 }
 
+// A debug sink made while the variable that asks for every line holds value (null: unset).
+ComPtr<ILogSink> DebugSinkWith(const char* value) {
+    const char* name = quenna::logging::DebugLogSink::DebugOutputVariable;
+    if (value == nullptr) {
+        unsetenv(name);
+    } else {
+        setenv(name, value, 1);
+    }
+    ComPtr<ILogSink> sink = Create<ILogSink>(quenna::CLSID_DebugLogSink);
+    unsetenv(name);
+    return sink;
+}
+
 // Runs write and returns what one of the formatting sinks put out.
 struct FormattingSink {
     const char* name;
@@ -117,7 +134,8 @@ const FormattingSink FormattingSinks[] = {
      }},
     {"debug", &quenna::CLSID_DebugLogSink,
      [](const std::function<void(ILogSink*)>& write) {
-         ComPtr<ILogSink> sink = Create<ILogSink>(quenna::CLSID_DebugLogSink);
+         // Every line, as a developer asks for it.
+         ComPtr<ILogSink> sink = DebugSinkWith("1");
          ::testing::internal::CaptureStderr();
          write(sink.Get());
          return ::testing::internal::GetCapturedStderr();
@@ -157,6 +175,28 @@ TEST(FormattingSinks, RefuseABadLevelAndANullTimeAndWriteNothing) {
             EXPECT_EQ(E_POINTER, s->Write(2, nullptr, "C", "m"));
         });
         EXPECT_EQ("", output) << sink.name;
+    }
+}
+
+TEST(DebugLogSink, WritesWarningsAndErrorsUnlessEveryLineIsAsked) {
+    const struct {
+        const char* value;
+        std::string output;
+    } cases[] = {
+        {nullptr, "2024/03/05-09:07:02 [WARN ] C w\n2024/03/05-09:07:02 [ERROR] C e\n"},
+        {"0", "2024/03/05-09:07:02 [WARN ] C w\n2024/03/05-09:07:02 [ERROR] C e\n"},
+        {"1",
+         "2024/03/05-09:07:02 [TRACE] C t\n2024/03/05-09:07:02 [INFO ] C i\n"
+         "2024/03/05-09:07:02 [WARN ] C w\n2024/03/05-09:07:02 [ERROR] C e\n"},
+    };
+    for (const auto& c : cases) {
+        ComPtr<ILogSink> sink = DebugSinkWith(c.value);
+        ::testing::internal::CaptureStderr();
+        const std::pair<uint32_t, const char*> records[] = {{0, "t"}, {2, "i"}, {3, "w"}, {4, "e"}};
+        for (const auto& [level, text] : records) {
+            EXPECT_EQ(S_OK, sink->Write(level, &SomeTime, "C", text));
+        }
+        EXPECT_EQ(c.output, ::testing::internal::GetCapturedStderr()) << (c.value ? c.value : "unset");
     }
 }
 

@@ -410,6 +410,29 @@ TEST_F(HttpClientTlsTest, VerifiesThePeer) {
     EXPECT_EQ("", otherName.body);
 }
 
+TEST_F(HttpClientTlsTest, ASendWithoutAnAnswerSaysWhyInItsReason) {
+    secure_.SetRoute("/a", TextRoute("over tls"));
+    HttpTestServer gone;
+    gone.StopAnswering();
+    const struct {
+        const char* name;
+        std::string url;
+        HRESULT result;
+        std::string reason;
+    } cases[] = {
+        {"untrusted certificate", secure_.Url("/a"), QUENNA_E_NET_SSL_HANDSHAKE_FAILED,
+         "The certificate of 127.0.0.1 is not trusted: "},
+        {"nobody listens", gone.Url("/a"), QUENNA_E_NET_CONNECTION_REFUSED, "Connection refused"},
+    };
+    for (const auto& c : cases) {
+        const Answer answer = Get(c.url);
+        EXPECT_EQ(c.result, answer.result) << c.name << " " << Hex(answer.result);
+        EXPECT_EQ(0, answer.status) << c.name;
+        EXPECT_EQ(0u, answer.reason.rfind(c.reason, 0)) << c.name << ": " << answer.reason;
+    }
+    EXPECT_TRUE(secure_.Requests().empty()) << "nothing went over the untrusted connection";
+}
+
 TEST_F(HttpClientTlsTest, DoesNotFollowARedirectFromHttpsToHttp) {
     TrustTestCertificate(certificate_);
     server_.SetRoute("/plain", TextRoute("plain"));
@@ -458,6 +481,29 @@ TEST_F(HttpClientTest, LogsAFailureWithoutCredentialsOrQuery) {
     EXPECT_NE(std::string::npos, records[0].message.find("/gone"));
     EXPECT_EQ(std::string::npos, records[0].message.find("pw")) << records[0].message;
     EXPECT_EQ(std::string::npos, records[0].message.find("t0k3n")) << records[0].message;
+    ASSERT_EQ(S_OK, setup->SetLogManager(nullptr));
+}
+
+TEST_F(HttpClientTest, LogsTheFirstSendOfAnOutageWithItsReasonAndOneLineWhenTheServiceAnswersAgain) {
+    auto manager = MakeObject<FakeLogManager>();
+    ComPtr<logging::ISetLogManager> setup;
+    ASSERT_EQ(S_OK, client_.As(setup));
+    ASSERT_EQ(S_OK, setup->SetLogManager(manager.Get()));
+    server_.SetRoute("/a", TextRoute("here"));
+
+    constexpr int Attempts = 5;
+    server_.StopAnswering();
+    for (int i = 0; i < Attempts; ++i) EXPECT_EQ(QUENNA_E_NET_CONNECTION_REFUSED, Get(server_.Url("/a")).result);
+    server_.AnswerAgain();
+    EXPECT_EQ(S_OK, Get(server_.Url("/a")).result);
+    EXPECT_EQ(S_OK, Get(server_.Url("/a")).result);
+
+    const auto records = manager->logger->Records();
+    ASSERT_EQ(2u, records.size());
+    EXPECT_EQ(logging::LogLevelWarn, records[0].level);
+    EXPECT_NE(std::string::npos, records[0].message.find("Connection refused")) << records[0].message;
+    EXPECT_EQ(logging::LogLevelInfo, records[1].level);
+    EXPECT_NE(std::string::npos, records[1].message.find("after 5 without an answer")) << records[1].message;
     ASSERT_EQ(S_OK, setup->SetLogManager(nullptr));
 }
 

@@ -194,8 +194,9 @@ TEST_F(DownloadTest, AShotStillBeingRecordedWaitsAndIsFinishedOncePublished) {
         }
         return true;
     }));
-    // Every clip is on disk, but the shot may still grow.
-    ASSERT_TRUE(log.Logged("Finish update shot list."));
+    // Every clip is on disk, but the shot may still grow: a whole update later it still waits.
+    const size_t feeds = ShotFeedQueries().size();
+    ASSERT_TRUE(Eventually([&] { return ShotFeedQueries().size() > feeds + 1; }));
     EXPECT_EQ(ShotStatus::Downloading, Shot(number)->GetStatus());
 
     fake.ChangeData([](FakeCloudData& data) { data.shots.front().published = data.shots.front().uploaded.Plus(60); });
@@ -561,11 +562,56 @@ TEST_F(DownloadTest, StopDuringAShotListUpdateEndsAtOnce) {
     EXPECT_EQ(nullptr, Shot(ShotNumbers().front()).Get());
 }
 
+TEST_F(DownloadTest, StartReturnsWhileItsLoginWaitsForTheServiceAndTheServiceThreadLogsInLater) {
+    webService.Reset();  // the manager logs in with one of its own
+    ASSERT_EQ(S_OK, manager->SetCredential({fake.GetOptions().user, fake.GetOptions().password}));
+    corvane::test::FakeFault held;
+    held.transfer = corvane::test::HttpFault::Stall;  // the login's answer waits until released
+    held.times = 1;
+    fake.SetFault({corvane::test::FakeRoute::Services}, held);
+
+    ASSERT_EQ(S_OK, Start(Settings(), ClipTasks::None));
+    // Start has returned, and the login it began is still waiting for its answer.
+    ASSERT_TRUE(Eventually([&] { return fake.Server().StalledAnswerCount() == 1; }));
+    EXPECT_EQ(ServiceState::Running, manager->GetState());
+    EXPECT_TRUE(ShotFeedQueries().empty()) << "nothing is listed before the login";
+
+    // The broken login is told once; the next attempt logs in and the listing follows.
+    fake.Server().DropStalledConnections();
+    ASSERT_TRUE(AwaitRegistered(ShotNumbers().front()));
+    EXPECT_EQ((Lines{"error 0xA1010120"}), events.LinesOf("error "));
+    EXPECT_TRUE(log.Logged("Logged in to Veltro server after 1 failed attempts."));
+}
+
+TEST_F(DownloadTest, AListingThatFailsForSomeCyclesIsLoggedOnceAndOnceWhenItSucceedsAgain) {
+    corvane::test::FakeFault failing;
+    failing.status = 503;
+    failing.times = 3;
+    fake.SetFault({corvane::test::FakeRoute::ShotFeed}, failing);
+    ProxyDownloadSettings settings = Settings();
+    settings.UpdatePeriod = 1;
+    ASSERT_EQ(S_OK, Start(settings, ClipTasks::None));
+    ASSERT_TRUE(AwaitRegistered(ShotNumbers().front()));
+    ASSERT_TRUE(log.Logged("Veltro server answers again after 3 failed listings."));
+
+    const Lines messages = log.Messages();
+    const auto count = [&](const std::string& part) {
+        return std::count_if(messages.begin(), messages.end(),
+                             [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(1, count("Failed to get shot list from Veltro server.")) << "three cycles failed";
+    EXPECT_EQ(1, count("answers again after"));
+    EXPECT_TRUE(events.LinesOf("error ").empty()) << "the service answered: nothing to tell";
+}
+
 TEST_F(DownloadTest, AWebServiceOfItsOwnIsLetGoWhenTheLoginFailsSoACorrectedPasswordCounts) {
     webService.Reset();  // the manager makes and logs in one of its own
     ASSERT_EQ(S_OK, manager->SetCredential({fake.GetOptions().user, "wrong"}));
-    EXPECT_EQ(CORVANE_E_LOGIN_FAILED, Start(Settings(), ClipTasks::None));
-    EXPECT_EQ(ServiceState::Stopped, manager->GetState());
+    // The start returns at once; the refused login is told once and tried again quietly.
+    EXPECT_EQ(S_OK, Start(Settings(), ClipTasks::None));
+    ASSERT_TRUE(events.Heard("error 0xA1010108"));
+    EXPECT_EQ(ServiceState::Running, manager->GetState());
+    ASSERT_EQ(S_OK, manager->Stop(-1));
     ASSERT_EQ(S_OK, manager->SetCredential({fake.GetOptions().user, fake.GetOptions().password}));
     EXPECT_EQ(S_OK, manager->Start());
     ASSERT_TRUE(AwaitRegistered(ShotNumbers().front()));

@@ -1,0 +1,156 @@
+// The controller against a service that goes away and comes back, or that
+// fails a login in one of several ways: what the view and the log are told
+// meanwhile, and that the work goes on by itself.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/AppResultCodes.h"
+#include "tests/app/ControllerServicesFixture.h"
+#include "tests/support/TestCertificate.h"
+
+namespace {
+
+using corvane::test::ApplicationSettings;
+using corvane::test::FakeCloudData;
+using corvane::test::FakeCloudService;
+using corvane::test::FakeFault;
+using corvane::test::FakeRoute;
+using corvane::test::HttpFault;
+using corvane::test::HttpTestServer;
+using corvane::test::ServeEventsUntil;
+using corvane::test::TestCertificate;
+using Corvane::ShotStatus;
+using Corvane::Model::CORVANE_E_SERVICE_UNREACHABLE;
+
+constexpr uint64_t MediaSize = 1 << 20;
+
+size_t CountOf(const std::vector<HRESULT>& codes, HRESULT code) {
+    return static_cast<size_t>(std::count(codes.begin(), codes.end(), code));
+}
+
+// The clips come through the download manager's own clip downloader, slowly
+// enough that the service can go away in the middle of one.
+class OutageTest : public corvane::test::RealServicesFixture {
+protected:
+    OutageTest() : RealServicesFixture(false) {
+        cloud_.ChangeData([](FakeCloudData& data) {
+            for (auto& shot : data.shots) {
+                for (auto& clip : shot.clips) {
+                    if (auto* media = clip.MainMedia()) media->generatedSize = MediaSize;
+                }
+            }
+        });
+        FakeFault slow;
+        slow.transfer = HttpFault::Throttle;
+        slow.throttleChunk = 32 * 1024;
+        slow.delay = std::chrono::milliseconds(100);
+        cloud_.SetFault({FakeRoute::File}, slow);
+    }
+};
+
+TEST_F(OutageTest, WhileNothingArrivesTheRowShowsNoSpeedTheUserIsToldOnceAndTheDownloadGoesOnByItself) {
+    ApplicationSettings settings = Processing();
+    settings.monitoringInterval = 1;  // the download manager lists the service every second
+    RelayEvents();
+    StartLoggedIn(settings);
+    const int32_t number = FirstShotNumber();
+    ASSERT_EQ(S_OK, controller_->StartShotDownload(number, true));
+    ASSERT_TRUE(ServeEventsUntil([&] {
+        const std::vector<int> speeds = view_.Speeds();
+        return !speeds.empty() && speeds.back() > 0;
+    }));
+
+    cloud_.Server().StopAnswering();
+    // A few seconds on, the row's figures say that nothing arrives.
+    size_t quietFrom = 0;
+    ASSERT_TRUE(ServeEventsUntil([&] {
+        const std::vector<int> speeds = view_.Speeds();
+        const std::vector<int> times = view_.RemainTimes();
+        quietFrom = speeds.size();
+        return !speeds.empty() && speeds.back() == 0 && times.back() == -1;
+    }));
+    // Many more passes of the outage (ten a second) and several failed listings.
+    ASSERT_TRUE(ServeEventsUntil([&] { return view_.Speeds().size() > quietFrom + 60; }));
+    ASSERT_TRUE(ServeEventsUntil([&] { return CountOf(view_.PopupMessages(), CORVANE_E_SERVICE_UNREACHABLE) > 0; }));
+    const std::vector<int> speeds = view_.Speeds();
+    const std::vector<int> times = view_.RemainTimes();
+    for (size_t i = quietFrom - 1; i < speeds.size(); ++i) {
+        EXPECT_EQ(0, speeds[i]) << "event " << i;
+        EXPECT_EQ(-1, times[i]) << "event " << i;
+    }
+    EXPECT_EQ((std::vector<HRESULT>{CORVANE_E_SERVICE_UNREACHABLE}), view_.PopupMessages()) << "one message, no other";
+    EXPECT_TRUE(controller_->IsDownloadRunning()) << "the outage stops nothing";
+
+    cloud_.Server().AnswerAgain();
+    ASSERT_TRUE(ServeEventsUntil([&] {
+        const auto shown = ShownStatusesOf(number);
+        return !shown.empty() && shown.back() == ShotStatus::Downloaded;
+    }));
+    EXPECT_EQ(1u, CountOf(view_.PopupMessages(), CORVANE_E_SERVICE_UNREACHABLE)) << "told once";
+    std::vector<std::string> clips;
+    ASSERT_EQ(S_OK, controller_->GetShotClipFilePaths(number, clips));
+    ASSERT_EQ(cloud_.Data().shots.front().clips.size(), clips.size());
+    const std::string expected = HttpTestServer::GeneratedBytes(0, MediaSize);
+    for (const std::string& clip : clips) EXPECT_TRUE(corvane::test::ReadFile(clip) == expected) << clip;
+}
+
+// A login that fails says why, in the log and to the window: a service that
+// is not there, one whose certificate is not trusted and a refused account
+// each in their own words.
+class LoginFailureTest : public corvane::test::ControllerFixture {
+protected:
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<FakeCloudService>(const TestCertificate&)> service;
+        std::string password;
+        std::string says;
+        bool reached;  // a request came through to the service
+    };
+};
+
+TEST_F(LoginFailureTest, EachFailureSaysWhatWentWrong) {
+    const TestCertificate certificate;
+    const Case cases[] = {
+        {"gone",
+         [](const TestCertificate&) {
+             auto cloud = std::make_unique<FakeCloudService>();
+             cloud->Server().StopAnswering();
+             return cloud;
+         },
+         "", "Connection refused", false},
+        {"untrusted certificate",
+         [](const TestCertificate& own) {
+             FakeCloudService::Options options;
+             options.certificateFile = own.CertificateFile();
+             options.keyFile = own.KeyFile();
+             return std::make_unique<FakeCloudService>(options);
+         },
+         "", "The certificate of 127.0.0.1 is not trusted: ", false},
+        {"wrong password", [](const TestCertificate&) { return std::make_unique<FakeCloudService>(); }, "wrong",
+         "401 Unauthorized", true},
+    };
+    FileWebService();
+    for (const Case& c : cases) {
+        const std::unique_ptr<FakeCloudService> cloud = c.service(certificate);
+        ASSERT_EQ(S_OK, controller_->SetNetworkSettings(Account(*cloud, c.password))) << c.name;
+        EXPECT_TRUE(FAILED(controller_->Login(false))) << c.name;
+        const std::string failure = controller_->LastLoginFailure();
+        EXPECT_NE(std::string::npos, failure.find(c.says)) << c.name << ": " << failure;
+        EXPECT_TRUE(log_->Holds(c.says)) << c.name;
+        EXPECT_EQ(c.reached, !cloud->Requests().empty()) << c.name << ": nothing accepted silently";
+    }
+    // And a login that succeeds says nothing more.
+    const FakeCloudService working;
+    ASSERT_EQ(S_OK, controller_->SetNetworkSettings(Account(working)));
+    EXPECT_EQ(S_OK, controller_->Login(false));
+    EXPECT_EQ("", controller_->LastLoginFailure());
+}
+
+}  // namespace
