@@ -73,8 +73,9 @@ constexpr uint32_t kMemoryLowCode = 0xA1010003u;
 const PopupMessage kPopupMessages[] = {
     {0xA0040000u, true, "CorvaneDatabaseErrorMsg", PopupRule::Latch},
     // The service gives no answer: the controller says it once, and the
-    // download it does not stop goes on by itself once the service is back.
-    {0xA1010120u, false, "CorvaneNetworkErrorMsg", PopupRule::Always},
+    // download it does not stop goes on by itself once the service is back,
+    // so the words say the service is out of reach, not that anything paused.
+    {0xA1010120u, false, "AutoDownloadNetworkSettingErrorMsg", PopupRule::Always},
     {0xA0050000u, true, "CorvaneNetworkErrorMsg", PopupRule::Latch},
     {0xA101010Bu, false, "CorvaneStorageLessErrorMsg", PopupRule::DontShowAgain},
     {0xA101010Cu, false, "CorvaneStorageLessTransCodeErrorMsg", PopupRule::DontShowAgain},

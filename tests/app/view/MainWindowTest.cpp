@@ -270,6 +270,8 @@ const PopupCase kPopupCases[] = {
     {"Unexpected", 0xA1010113u, "An unexpected error has occurred.", "Error", QMessageBox::Critical},
     {"ServiceOutOfReach", 0xA1010108u, "Network connection failed.\nPlease check your network or network settings.",
      "Error", QMessageBox::Critical},
+    {"ServiceGivesNoAnswer", 0xA1010120u, "Network connection failed.\nPlease check your network or network settings.",
+     "Error", QMessageBox::Critical},
     {"SaveFolder", 0xA101010Au, "Destination folder not found.\nPlease check your application settings.", "Error",
      QMessageBox::Critical},
     {"MemoryLow", 0xA1010003u,

@@ -170,8 +170,6 @@ struct SlotCase {
 
 void PrintTo(const SlotCase& c, std::ostream* out) { *out << c.name; }
 
-std::ostream& operator<<(std::ostream& out, const SlotCase& c) { return out << c.name; }
-
 const SlotCase kSlotCases[] = {
     {"SetTotalShotCount",
      [](ViewController& v) { return v.SetTotalShotCount(42), true; },

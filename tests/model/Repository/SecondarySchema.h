@@ -16,7 +16,7 @@ namespace corvane::test {
 struct SecondaryTable {
     std::string name;
     std::vector<std::string> columns;
-    std::vector<std::string> foreignKeys;
+    std::vector<std::string> foreignKeys = {};
 };
 
 struct SecondaryRepository {

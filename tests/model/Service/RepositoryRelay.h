@@ -124,6 +124,9 @@ public:
     HRESULT GetClipsByShotId(int64_t shotId, IRepositoryDataList** out) override {
         return inner_->GetClipsByShotId(shotId, out);
     }
+    HRESULT GetClipsByAssetPath(const char* assetPath, IRepositoryDataList** out) override {
+        return inner_->GetClipsByAssetPath(assetPath, out);
+    }
     HRESULT SaveClip(IProxyClipData* record) override {
         return Allowed({Table::Clip, -1, {}, record}) ? inner_->SaveClip(record) : E_FAIL;
     }
