@@ -15,6 +15,7 @@
 #include "model/ModelResultCodes.h"
 #include "model/Service/FfmpegCommands.h"
 #include "model/Service/IRepositorySetter.h"
+#include "model/Service/PathComponent.h"
 #include "model/Service/ProxyCombineManager.h"
 #include "tests/model/Service/FfmpegTestSupport.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -176,6 +177,19 @@ TEST_F(CombineTest, NamesTheFileByItsRuleAndNumbersANameThatIsTaken) {
     ASSERT_EQ(S_OK, manager_->RequestShotCombine(shot, true, false));
     EXPECT_EQ("5 '12(2).MP4'", AwaitOutcome(shot));
     EXPECT_EQ("earlier", ReadFile(ShotFolder(12) + "/12.MP4"));
+
+    // A clip name longer than a file name may be (as the service may send it): the combined file still lands,
+    // its name cut to fit with room for a number.
+    ASSERT_EQ(S_OK, manager_->SetSettings(Settings(1, "")));
+    store.SetMetadata(shot, std::string(5000, 'n').c_str(), "", "");
+    ASSERT_EQ(S_OK, manager_->RequestShotCombine(shot, true, false));
+    const std::string outcome = AwaitOutcome(shot);
+    ASSERT_EQ(0u, outcome.rfind("5 '", 0)) << outcome.substr(0, 80);
+    const std::string longName = outcome.substr(3, outcome.size() - 4);
+    EXPECT_LE((longName + "(99)").size(), Service::MaxPathComponentBytes);
+    EXPECT_EQ(0u, longName.rfind(std::string(200, 'n'), 0)) << longName;
+    EXPECT_EQ(".MP4", longName.substr(longName.size() - 4));
+    EXPECT_TRUE(std::filesystem::exists(ShotFolder(12) + "/" + longName));
 }
 
 // A kill while ffmpeg runs must leave no file that looks finished; a file
