@@ -245,6 +245,10 @@ int Load(const std::string& folder, int seconds, int shots) {
         corvane::test::FakeCloudService::Options options = FakeOptions(shots);
         options.data.mediaSize = 4096;
         corvane::test::FakeCloudService fake(options);
+        // Only published shots end as downloaded.
+        fake.ChangeData([](corvane::test::FakeCloudData& data) {
+            for (corvane::test::FakeShot& shot : data.shots) shot.published = shot.uploaded.Plus(120);
+        });
         const std::string run = folder + "/auto" + std::to_string(autoDownload);
         std::filesystem::create_directories(run);
         Setup setup(fake, run);

@@ -368,9 +368,11 @@ void ProxyDownloadManager::Run() {
         CheckWaitingShots();
         DispatchShotRequests();
         if (pool) {
-            StartClips(*pool);
             ReportProgress(*pool);
+            // Ended clips before new ones: their workers take the next clips
+            // in this pass rather than a pass later.
             pool->CollectEnded([&](ClipDownloadTask& task) { ActOnResult(task, false); });
+            StartClips(*pool);
         }
         events_.SendDue();
     });
