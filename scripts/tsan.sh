@@ -5,7 +5,7 @@
 # script prints how many there were and fails when there is any, or when a
 # test fails. Run by hand: CI builds once, with scripts/test.sh.
 #
-#   scripts/tsan.sh [ctest arguments, e.g. -R test_app_core]
+#   [CORVANE_JOBS=N] [CORVANE_TSAN_BUILD_DIR=build/tsan] scripts/tsan.sh [ctest arguments, e.g. -R test_app_core]
 #
 # The suppressions (tests/support/QtThreadSanitizerSuppressions.txt) name
 # only libraries that are not built with ThreadSanitizer.
