@@ -82,13 +82,22 @@ function(corvane_test_code target)
   target_compile_options(${target} PRIVATE ${CORVANE_TEST_CODE_OPTIONS})
 endfunction()
 
-# What every test process gets in its environment.
+# What every test process gets in its environment. In a ThreadSanitizer
+# build each process (a test, or a program a test starts) writes its reports
+# to a file of its own in <build>/tsan-reports (report.<pid>), where
+# scripts/tsan.sh counts them.
+set(CORVANE_TSAN_OPTIONS "suppressions=${PROJECT_SOURCE_DIR}/tests/support/QtThreadSanitizerSuppressions.txt")
+if(CORVANE_TSAN)
+  set(CORVANE_TSAN_REPORTS "${PROJECT_BINARY_DIR}/tsan-reports")
+  file(MAKE_DIRECTORY "${CORVANE_TSAN_REPORTS}")
+  string(APPEND CORVANE_TSAN_OPTIONS " log_path=${CORVANE_TSAN_REPORTS}/report")
+endif()
 set(CORVANE_TEST_ENVIRONMENT
   "QT_QPA_PLATFORM=offscreen"
   "CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
   "CORVANE_PROGRAM_DIR=${CORVANE_PROGRAM_DIR}"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/QtLeakSuppressions.txt"
-  "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/QtThreadSanitizerSuppressions.txt")
+  "TSAN_OPTIONS=${CORVANE_TSAN_OPTIONS}")
 
 # A GoogleTest executable run by CTest as one test.
 #   corvane_add_test(<name> SOURCES <files> LINK <libraries> [QT] [GUI] [TIMEOUT <s>]
@@ -126,6 +135,10 @@ function(corvane_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
+  endif()
+  if(CORVANE_TSAN)
+    # ThreadSanitizer runs the code several times slower.
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${CORVANE_TEST_ENVIRONMENT}")

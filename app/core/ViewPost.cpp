@@ -1,10 +1,10 @@
 #include "app/core/ViewPost.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <utility>
 
 #include "app/core/CallGate.h"
+#include "app/core/QueuedCall.h"
 
 namespace Corvane {
 
@@ -31,8 +31,7 @@ void ViewPost::Post(Call call) {
         return;
     }
     // Dropped unrun when the application object goes first.
-    QMetaObject::invokeMethod(
-        application, [channel = channel_, call = std::move(call)] { channel->Run(call); }, Qt::QueuedConnection);
+    PostQueuedCall(application, [channel = channel_, call = std::move(call)] { channel->Run(call); });
 }
 
 void ViewPost::Close() { channel_->gate.Close(); }

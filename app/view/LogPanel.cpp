@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/core/IAppController.h"
+#include "app/core/QueuedCall.h"
 #include "app/view/FormStyle.h"
 #include "app/view/LocalPaths.h"
 #include "app/view/ViewController.h"
@@ -97,8 +98,7 @@ void LogPanel::PostLog(int level, const QDateTime& timestamp, const QString& sou
     record.content = content;
     if (pending_.Add(std::move(record))) {
         // Dropped with the panel when it goes first.
-        QMetaObject::invokeMethod(
-            this, [this] { AddPendingLines(); }, Qt::QueuedConnection);
+        PostQueuedCall(this, [this] { AddPendingLines(); });
     }
 }
 

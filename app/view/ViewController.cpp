@@ -5,6 +5,7 @@
 #include <QThread>
 #include <utility>
 
+#include "app/core/QueuedCall.h"
 #include "app/view/LogPanel.h"
 #include "app/view/MainWindow.h"
 #include "app/view/ShotPanelViews.h"
@@ -53,8 +54,7 @@ void ViewController::Post(Target<View> Targets::*target, Call call) {
         return;
     }
     // The call's arguments were copied into it; it is dropped if the receiver goes first.
-    QMetaObject::invokeMethod(
-        to.receiver, [view = to.view, call = std::move(call)]() mutable { call(*view); }, Qt::QueuedConnection);
+    PostQueuedCall(to.receiver, [view = to.view, call = std::move(call)]() mutable { call(*view); });
 }
 
 template <class View, class Call>
@@ -69,8 +69,7 @@ bool ViewController::Await(Target<View> Targets::*target, Call call) {
     }
     // A call dropped unrun (its receiver gone) still lets the caller go on, with false.
     bool answer = false;
-    QMetaObject::invokeMethod(
-        to.receiver, [&] { answer = call(*to.view); }, Qt::BlockingQueuedConnection);
+    AwaitQueuedCall(to.receiver, [&] { answer = call(*to.view); });
     return answer;
 }
 
@@ -81,8 +80,7 @@ bool ViewController::Initialize() {
             return false;
         }
         bool answer = false;
-        QMetaObject::invokeMethod(
-            application, [&] { answer = Initialize(); }, Qt::BlockingQueuedConnection);
+        AwaitQueuedCall(application, [&] { answer = Initialize(); });
         return answer;
     }
     if (GetMainWindow() != nullptr) {

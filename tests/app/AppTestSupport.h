@@ -5,7 +5,6 @@
 // and stop the test decides, and a log sink that keeps every line.
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -23,6 +22,7 @@
 
 #include "app/core/IAppController.h"
 #include "app/core/IViewController.h"
+#include "app/core/QueuedCall.h"
 #include "framework/Quenna.h"
 #include "framework/logging/LogInterfaces.h"
 #include "framework/object/ComPtr.h"
@@ -306,8 +306,7 @@ private:
         QCoreApplication* application = QCoreApplication::instance();
         if (application == nullptr || QThread::currentThread() == application->thread()) return call();
         bool answer = false;
-        QMetaObject::invokeMethod(
-            application, [&] { answer = call(); }, Qt::BlockingQueuedConnection);
+        Corvane::AwaitQueuedCall(application, [&] { answer = call(); });
         return answer;
     }
 };

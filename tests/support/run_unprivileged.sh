@@ -25,16 +25,37 @@ install -m 755 "$executable" "$stage/test"
 mkdir "$stage/home"
 chown nobody:nogroup "$stage/home"
 
-# LSAN_OPTIONS=suppressions=PATH (and TSAN_OPTIONS): point at a readable copy.
+# LSAN_OPTIONS=suppressions=PATH (and TSAN_OPTIONS, which may go on with
+# " log_path=PATH"): point at a readable copy, and let reports go to the
+# stage, whence they are copied to PATH.<pid> afterwards.
+reports=
 for variable in LSAN_OPTIONS TSAN_OPTIONS; do
   value=${!variable:-}
   case $value in
     suppressions=*)
-      install -m 644 "${value#suppressions=}" "$stage/$variable.txt"
-      export "$variable=suppressions=$stage/$variable.txt"
+      options=${value#suppressions=}
+      install -m 644 "${options%% *}" "$stage/$variable.txt"
+      value="suppressions=$stage/$variable.txt"
+      case $options in
+        *" log_path="*)
+          reports=${options#* log_path=}
+          reports=${reports%% *}
+          value="$value log_path=$stage/home/$variable"
+          ;;
+      esac
+      export "$variable=$value"
       ;;
   esac
 done
+copy_reports() {
+  if [ -n "$reports" ]; then
+    for report in "$stage"/home/TSAN_OPTIONS.*; do
+      if [ -e "$report" ]; then cp "$report" "$reports.${report##*.}"; fi
+    done
+  fi
+  rm -rf "$stage"
+}
+trap copy_reports EXIT
 
 cd "$stage/home"
 HOME="$stage/home" TMPDIR="$stage/home" \

@@ -16,6 +16,7 @@
 #include <map>
 #include <thread>
 
+#include "app/core/QueuedCall.h"
 #include "app/view/LogListModel.h"
 #include "app/view/LogPanel.h"
 #include "framework/logging/LoggerHelper.h"
@@ -257,8 +258,7 @@ TEST_F(LogPanelTest, AFloodFromSeveralThreadsKeepsTheNewestLinesInTheirOrder) {
     // With half the lines queued, a call queued to the GUI thread still runs.
     std::thread probe([&] {
         halfWritten.WaitOpen();
-        QMetaObject::invokeMethod(
-            qApp, [&] { probeServed.Open(); }, Qt::QueuedConnection);
+        Corvane::PostQueuedCall(qApp, [&] { probeServed.Open(); });
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return probeServed.IsOpen(); }, kPatienceMs));
     probeServed.Open();  // lets the writers end even if the probe was not served
