@@ -335,8 +335,10 @@ TEST(FeedThroughTheManager, GoodShotsAreDownloadedWholeWhileIrregularEntriesAreS
     settings.UpdatePeriod = 0;  // an update every cycle
     ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::Real));
     for (const int32_t number : good) ASSERT_TRUE(place.events.Heard(std::to_string(number) + " Downloaded")) << number;
-    const size_t updates = place.MessagesWith("Finish update shot list.");
-    ASSERT_TRUE(Eventually([&] { return place.MessagesWith("Finish update shot list.") >= updates + 3; }));
+    // Three more cycles, each an update and an auto-download read of the feed
+    // (updates after the first log at Debug level only).
+    const size_t feedReads = place.Requests("/rest/shots/atom");
+    ASSERT_TRUE(Eventually([&] { return place.Requests("/rest/shots/atom") >= feedReads + 6; }));
 
     const FakeCloudData data = place.fake.Data();
     for (const int32_t number : good) {
