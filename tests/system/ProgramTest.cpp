@@ -405,8 +405,8 @@ protected:
 
     // Puts an ffmpeg of its own below the program folder, where the program
     // looks first: it passes every call to the real one, but holds a call
-    // whose output path (its last argument) contains outputPart, once
-    // Held() holds, until ReleaseFfmpeg. A moment in a run that is over too
+    // whose output (its last argument, from the folder it runs in) contains
+    // outputPart, once Held() holds, until ReleaseFfmpeg. A moment in a run that is over too
     // soon to be caught from outside is then one the test picks.
     void HoldFfmpeg(const std::string& outputPart) {
         const fs::path folder = program_.Folder() / "ffmpeg";
@@ -414,7 +414,7 @@ protected:
         const fs::path script = folder / "ffmpeg";
         std::ofstream(script) << "#!/bin/sh\n"
                               << "for argument; do output=$argument; done\n"
-                              << "case \"$output\" in *'" << outputPart << "'*)\n"
+                              << "case \"$(pwd)/$output\" in *'" << outputPart << "'*)\n"
                               << "  : > '" << heldMark_.string() << "'\n"
                               << "  while [ ! -e '" << ffmpegGate_.string() << "' ]; do sleep 0.1; done ;;\n"
                               << "esac\n"
