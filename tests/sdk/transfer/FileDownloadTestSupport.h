@@ -215,7 +215,23 @@ protected:
         return ranges;
     }
 
+    // The downloader's own attempts from here on: calls of its HTTP client's
+    // Download. Qt's HTTP channel may send one of them twice on the wire when
+    // a connection closes early, so the fake's count is no measure of them.
+    const std::atomic<int>& CountAttempts() {
+        auto counting = quenna::MakeObject<ForwardingHttpClient>(client_.Get());
+        counting->OnDownload([this](quenna::net::IHttpRequest* request,
+                                    quenna::net::IHttpDownloadEventListener* listener,
+                                    quenna::net::IHttpResponse** response, int32_t timeoutMs) {
+            ++attempts_;
+            return client_->Download(request, listener, response, timeoutMs);
+        });
+        EXPECT_EQ(S_OK, service_->SetHttpClient(counting.Get()));
+        return attempts_;
+    }
+
     TemporaryDirectory folder_;
+    std::atomic<int> attempts_{0};
 };
 
 }  // namespace corvane::test

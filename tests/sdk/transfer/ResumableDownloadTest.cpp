@@ -50,14 +50,7 @@ TEST_F(FileDownloadTest, ABrokenTransferResumesFromTheFirstMissingByte) {
     const uint64_t size = 3 * MiB;
     const std::string url = AddFile("dropped.bin", size);
     fake_.SetFault({FakeRoute::FtpFile, 0, "dropped.bin"}, TransferFault(HttpFault::DropConnection, MiB));
-    std::atomic<int> attempts{0};
-    auto counting = quenna::MakeObject<ForwardingHttpClient>(client_.Get());
-    counting->OnDownload([&](quenna::net::IHttpRequest* request, quenna::net::IHttpDownloadEventListener* listener,
-                             quenna::net::IHttpResponse** response, int32_t timeoutMs) {
-        ++attempts;
-        return client_->Download(request, listener, response, timeoutMs);
-    });
-    ASSERT_EQ(S_OK, service_->SetHttpClient(counting.Get()));
+    const std::atomic<int>& attempts = CountAttempts();
     const std::string target = folder_.File("dropped.bin");
     auto downloader = NewDownloader();
     ASSERT_EQ(S_OK, downloader->StartDownload(url.c_str(), false, target.c_str(), false, 0, 10000));
@@ -206,26 +199,17 @@ TEST_F(FileDownloadTest, AnswersThatBreakOffAreAskedAgainWhileTheyBringNewBytesO
         HttpFault fault;
         uint64_t size;
         int32_t endState;
-        size_t attempts;
+        int attempts;
         HRESULT code;
     };
-    // The downloader's attempts: the HTTP client may send one of them twice
-    // when a connection closes before the body, so the fake's count is no measure.
-    std::atomic<size_t> attempts{0};
-    auto counting = quenna::MakeObject<ForwardingHttpClient>(client_.Get());
-    counting->OnDownload([&](quenna::net::IHttpRequest* request, quenna::net::IHttpDownloadEventListener* listener,
-                             quenna::net::IHttpResponse** response, int32_t timeoutMs) {
-        ++attempts;
-        return client_->Download(request, listener, response, timeoutMs);
-    });
-    ASSERT_EQ(S_OK, service_->SetHttpClient(counting.Get()));
+    const std::atomic<int>& attempts = CountAttempts();
     const BreakCase cases[] = {
         // Every answer breaks a piece after where it began: more attempts than the bound, each one with new bytes.
         {"each answer brings a piece", HttpFault::DropConnection, (bound + 2) * Piece, FileDownloadCompleted,
-         bound + 2, S_OK},
+         static_cast<int>(bound) + 2, S_OK},
         // Every answer breaks at the same byte of the file: the first one brings the bytes before it, then none.
-        {"each answer breaks at the same byte", HttpFault::BreakAtByte, 4 * Piece, FileDownloadFailed, 1 + bound,
-         CORVANE_E_DOWNLOAD_NO_PROGRESS},
+        {"each answer breaks at the same byte", HttpFault::BreakAtByte, 4 * Piece, FileDownloadFailed,
+         1 + static_cast<int>(bound), CORVANE_E_DOWNLOAD_NO_PROGRESS},
     };
     for (const BreakCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,11 +217,11 @@ TEST_F(FileDownloadTest, AnswersThatBreakOffAreAskedAgainWhileTheyBringNewBytesO
         const std::string url = AddFile(name, c.size);
         fake_.SetFault({FakeRoute::FtpFile, 0, name}, TransferFault(c.fault, Piece, 0));
         const std::string target = folder_.File(name);
-        attempts = 0;
+        const int attemptsBefore = attempts;
         auto downloader = NewDownloader();
         ASSERT_EQ(S_OK, downloader->StartDownload(url.c_str(), false, target.c_str(), true, 0, 10000));
         EXPECT_EQ(c.endState, WaitForEnd(downloader.Get()));
-        EXPECT_EQ(c.attempts, attempts.load());
+        EXPECT_EQ(c.attempts, attempts - attemptsBefore);
         EXPECT_EQ(c.code, downloader->GetFailureCode());
         // What did arrive is in the file, for a resume.
         const std::string written = ReadWholeFile(target);
