@@ -18,6 +18,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/view/CustomTableView.h"
@@ -132,6 +133,17 @@ struct LookupCase {
 
 void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.name; }
 
+// The shot ids of the (shot id, argument) requests the controller recorded.
+template <class Argument>
+Ids ShotsOf(const std::vector<std::pair<int64_t, Argument>>& requests) {
+    Ids ids;
+    for (const auto& request : requests) {
+        ids.push_back(request.first);
+    }
+    return ids;
+}
+
+// The shots whose paths were opened.
 Ids ReachedPath(const QList<QUrl>& opened, const std::function<std::string(int64_t)>& pathOf) {
     Ids ids;
     for (const QUrl& url : opened) {
@@ -176,8 +188,10 @@ const LookupCase kLookups[] = {
     {"AddDownloadedShotAddsItOnce",
      [](ShotIdLookupTest& t, int64_t id) {
          Ids others;
-         std::copy_if(kIds.begin(), kIds.end(), std::back_inserter(others), [id](int64_t other) { return other != id; });
+         std::copy_if(kIds.begin(), kIds.end(), std::back_inserter(others),
+                      [id](int64_t other) { return other != id; });
          t.Show(others);
+         // New, then held: one row either way.
          t.View().AddDownloadedShot(Shot(id));
          t.View().AddDownloadedShot(Shot(id));
          Ids added;
@@ -198,21 +212,13 @@ const LookupCase kLookups[] = {
      [](ShotIdLookupTest& t, int64_t id) {
          t.SelectOnly(id);
          t.Click("btCombine");
-         Ids ids;
-         for (const auto& request : t.Controller().combineRequests) {
-             ids.push_back(request.first);
-         }
-         return ids;
+         return ShotsOf(t.Controller().combineRequests);
      }},
     {"TranscodeAsksForTheSelectedShot",
      [](ShotIdLookupTest& t, int64_t id) {
          t.SelectOnly(id);
          t.Click("btTranscode");
-         Ids ids;
-         for (const auto& request : t.Controller().transcodeRequests) {
-             ids.push_back(request.first);
-         }
-         return ids;
+         return ShotsOf(t.Controller().transcodeRequests);
      }},
     {"OpenFolderOpensTheShotsFolder",
      [](ShotIdLookupTest& t, int64_t id) {
