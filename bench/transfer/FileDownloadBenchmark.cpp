@@ -68,11 +68,7 @@ int RunDownloaders(int argc, char** argv, const std::vector<std::string>& pairs,
     bool completed = true;
     for (const auto& downloader : downloaders) {
         int32_t state = downloader->GetState();
-        for (; state == Corvane::SDK::FileDownloadRunning || state == Corvane::SDK::FileDownloadTransferred ||
-               state == Corvane::SDK::FileDownloadSuspended;
-             state = downloader->GetState()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        while (Corvane::SDK::IsUnderWay(state)) state = downloader->WaitForEnd(1000);
         downloader->Stop();
         completed = completed && state == Corvane::SDK::FileDownloadCompleted;
     }

@@ -11,6 +11,7 @@
 #include "model/Repository/ProxyInterfaces.h"
 #include "model/Service/AsyncTaskBase.h"
 #include "model/Service/IProxyDownloadManager.h"
+#include "model/Service/TrafficReporter.h"
 #include "sdk/webservice/IWebService.h"
 
 namespace Corvane::Model::Service {
@@ -30,7 +31,6 @@ struct ClipDownloadJob {
     int64_t shotId = -1;
     int64_t clipId = -1;
     bool resume = false;
-    std::string uploadDate;  // the shot's upload time on the service, DateTimeOffset text with offset
 };
 
 // The worker the download manager gives one clip at a time: it brings the
@@ -70,6 +70,8 @@ struct ClipDownloadContext {
     ProxyDownloadSettings settings;
     quenna::ComPtr<Repository::IProxyRepository> repository;
     quenna::ComPtr<SDK::IWebService> webService;
+    // Sends the reports of downloaded clips; outlives every task of the context.
+    TrafficReporter* trafficReporter = nullptr;
 };
 
 // Makes the clip task named name (the manager names them "ProxyClipDownloader(k)").

@@ -33,11 +33,9 @@ using Repository::ShotStatus;
 namespace {
 
 constexpr std::chrono::milliseconds PollInterval{200};
-constexpr std::chrono::milliseconds EndCheckInterval{10};
+constexpr int32_t StopCheckIntervalMs = 10;
 constexpr std::chrono::milliseconds ListRetryDelay{1000};
-constexpr std::chrono::milliseconds ReportRetryDelay{500};
 constexpr int32_t TransferTimeoutMs = 10000;
-constexpr int32_t ReportAttempts = 3;
 
 // The main files whose name a task is choosing right now: a name is held
 // here from the moment a task looks at it until the clip's AssetPath holds
@@ -73,12 +71,6 @@ private:
     bool held_ = false;
 };
 
-// The size of a local file; -1 when it cannot be opened.
-int64_t LocalFileSize(const std::string& path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return -1;
-    return static_cast<int64_t>(file.tellg());
-}
 
 // A file of the list "counts" when it is there with an address.
 const char* SourceOf(SDK::IFileEntryElement* file) {
@@ -137,7 +129,8 @@ ProxyClipDownloader::ProxyClipDownloader(std::string name, const ClipDownloadCon
     : ClipDownloadTask(name.empty() ? "ProxyClipDownloader" : std::move(name)),
       settings_(context.settings),
       repository_(context.repository),
-      webService_(context.webService) {}
+      webService_(context.webService),
+      trafficReporter_(context.trafficReporter) {}
 
 ProxyClipDownloader::~ProxyClipDownloader() { StopBeforeDestruction(); }
 
@@ -492,10 +485,7 @@ HRESULT ProxyClipDownloader::DownloadClipFile(IProxyClipData& clip, const Downlo
             }
             break;
         }
-        if (state != SDK::FileDownloadRunning && state != SDK::FileDownloadTransferred &&
-            state != SDK::FileDownloadSuspended) {
-            break;
-        }
+        if (!SDK::IsUnderWay(state)) break;
         const SDK::FileDownloadProgress progress = downloader->GetProgress();
         const int64_t remaining = progress.totalBytes - progress.receivedBytes;
         if (remaining > 0 && GetFreeDiskSpace(entry.path) < static_cast<uint64_t>(remaining) * 2) {
@@ -516,17 +506,14 @@ HRESULT ProxyClipDownloader::DownloadClipFile(IProxyClipData& clip, const Downlo
 
 bool ProxyClipDownloader::WaitForPass(SDK::IFileDownloader& downloader) {
     // The repository and the shot are looked at once a pass; a download that
-    // ends meanwhile (most side files take a few milliseconds) is taken up at once.
+    // ends meanwhile (most side files take a few milliseconds) is taken up at
+    // once. The stop request is looked at between short waits.
     const auto end = std::chrono::steady_clock::now() + PollInterval;
     while (std::chrono::steady_clock::now() < end) {
-        if (SleepUnlessStopped(EndCheckInterval)) return true;
-        const int32_t state = downloader.GetState();
-        if (state != SDK::FileDownloadRunning && state != SDK::FileDownloadTransferred &&
-            state != SDK::FileDownloadSuspended) {
-            return false;
-        }
+        if (IsStopRequested()) return true;
+        if (!SDK::IsUnderWay(downloader.WaitForEnd(StopCheckIntervalMs))) return false;
     }
-    return false;
+    return IsStopRequested();
 }
 
 void ProxyClipDownloader::UpdateClipProgress(IProxyClipData& clip, const DownloadFileEntry& entry,
@@ -586,23 +573,9 @@ HRESULT ProxyClipDownloader::ReadClipFile(IProxyClipData& clip, IProxyShotData& 
 
 void ProxyClipDownloader::SendTrafficReport(const std::vector<DownloadFileEntry>& files) {
     const DownloadFileEntry* main = MainMediaOf(files);
-    if (main == nullptr) return;
+    if (main == nullptr || trafficReporter_ == nullptr) return;
     const std::vector<std::string> parts = Split(main->url, "/");
-    const std::string resource = parts.size() >= 2 ? parts.back() : "";
-    for (int32_t attempts = ReportAttempts; attempts > 0; --attempts) {
-        const int64_t size = LocalFileSize(main->path);
-        if (size < 1) continue;
-        ComPtr<quenna::IErrorInfo> error;
-        if (webService_->SendTrafficReport(size, "TYPE_API_PROXY_DOWNLOAD", resource.c_str(), error.Put()) == S_OK)
-            return;
-        Logger().At(__FILE__, __LINE__).Warning("Filed to send traffic report.");
-        const std::string description = quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get()).substr(0, 1024);
-        if (description.find("403") != std::string::npos) {
-            Logger().At(__FILE__, __LINE__).Warning("%s", description.c_str());
-            return;
-        }
-        if (attempts > 1 && SleepUnlessStopped(ReportRetryDelay)) return;
-    }
+    trafficReporter_->Send({webService_, main->path, parts.size() >= 2 ? parts.back() : ""});
 }
 
 void ProxyClipDownloader::CleanUp(const std::vector<DownloadFileEntry>& files) {

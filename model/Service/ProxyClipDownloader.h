@@ -88,6 +88,7 @@ private:
     // Reads the downloaded clip document into the clip and, for the shot's top clip, the shot.
     HRESULT ReadClipFile(Repository::IProxyClipData& clip, Repository::IProxyShotData& shot,
                          const DownloadFileEntry& entry, std::vector<int32_t>& shotColumns);
+    // Hands the clip's report to the manager's reporter; the clip does not wait for it.
     void SendTrafficReport(const std::vector<DownloadFileEntry>& files);
     void CleanUp(const std::vector<DownloadFileEntry>& files);
     HRESULT WriteBack(Repository::IProxyClipData& clip, Repository::IProxyShotData& shot,
@@ -96,6 +97,7 @@ private:
     const ProxyDownloadSettings settings_;
     const quenna::ComPtr<Repository::IProxyRepository> repository_;
     const quenna::ComPtr<SDK::IWebService> webService_;
+    TrafficReporter* const trafficReporter_;
 
     // The task thread's own.
     Current current_;

@@ -38,6 +38,10 @@ using Repository::ShotStatus;
 
 namespace {
 
+// Enough threads for the reports to keep pace with clips that take a few
+// tens of milliseconds each, while each report waits about as long.
+constexpr int32_t TrafficReportSenders = 4;
+
 const char* TrueFalse(bool value) { return value ? "true" : "false"; }
 
 const char* StatusName(DownloadStatus status) {
@@ -343,7 +347,8 @@ void ProxyDownloadManager::Run() {
         return;
     }
     RequestIncompleteShots();
-    const ClipDownloadContext context{settings_, repository_, CurrentWebService()};
+    TrafficReporter trafficReporter(LogManager().Get(), TrafficReportSenders);
+    const ClipDownloadContext context{settings_, repository_, CurrentWebService(), &trafficReporter};
     std::unique_ptr<ClipPool> pool;
     if (clipTaskFactory_) {
         pool = std::make_unique<ClipPool>(
@@ -390,6 +395,7 @@ void ProxyDownloadManager::Run() {
         });
         pool.reset();
     }
+    trafficReporter.Stop();
     EndRun();
 }
 
@@ -507,7 +513,7 @@ void ProxyDownloadManager::DispatchShotRequests() {
                 .At(__FILE__, __LINE__)
                 .Warning("Failed to request shot download.(0x%08X) : ShotID=%lld", Code(dispatched),
                          Id(request->shotKey));
-        } else if (dispatched == S_FALSE && FAILED(FinishShot(request->shotKey, "", request->resume))) {
+        } else if (dispatched == S_FALSE && FAILED(FinishShot(request->shotKey, request->resume))) {
             Logger()
                 .At(__FILE__, __LINE__)
                 .Error("Failed to update shot database. : ShotID=%lld", Id(request->shotKey));
@@ -667,7 +673,8 @@ HRESULT ProxyDownloadManager::PrepareClip(ClipDownloadTask& task, const ClipDown
                    Id(request.clipId));
         return updated;
     }
-    task.SetJob({shotId, request.clipId, request.resume, FindUploadDate(*shot)});
+    // The shot's upload time is asked for once, when its last clip is in.
+    task.SetJob({shotId, request.clipId, request.resume});
     return S_OK;
 }
 
@@ -777,7 +784,7 @@ void ProxyDownloadManager::ActOnResult(const ClipDownloadTask& task, bool atStop
     const auto entry = progress_.find(job.shotId);
     const int32_t shotNumber = entry != progress_.end() ? entry->second.shotNumber : 0;
     if (result == S_OK) {
-        if (FAILED(FinishShot(job.shotId, job.uploadDate, job.resume))) {
+        if (FAILED(FinishShot(job.shotId, job.resume))) {
             ComPtr<IProxyClipData> clip;
             repository_->GetClipById(job.clipId, clip.Put());
             Logger()
@@ -836,7 +843,7 @@ void ProxyDownloadManager::MarkShotError(int64_t shotId, int32_t shotNumber, int
     PostStatus(shotId, shotNumber, DownloadStatus::Error, true);
 }
 
-HRESULT ProxyDownloadManager::FinishShot(int64_t shotId, std::string uploadDate, bool resume) {
+HRESULT ProxyDownloadManager::FinishShot(int64_t shotId, bool resume) {
     // The clips before the shot: a clip task writes what its clip file brings
     // into the shot before it marks the clip downloaded, so the shot read
     // after the clips carries it into the download record.
@@ -893,7 +900,7 @@ HRESULT ProxyDownloadManager::FinishShot(int64_t shotId, std::string uploadDate,
             return created;
         }
     }
-    if (uploadDate.empty()) uploadDate = FindUploadDate(*shot);
+    const std::string uploadDate = FindUploadDate(*shot);
     DateTimeOffset created = shot->GetCreateDateAndTime();
     ComPtr<Repository::IProxyMetadata> metadata;
     if (repository_->GetMetadataByShotId(shotId, metadata.Put()) == S_OK) {

@@ -135,7 +135,7 @@ private:
     void ReportProgress(const ClipPool& pool);
     // What an ended task's result means; atStop: the service is stopping.
     void ActOnResult(const ClipDownloadTask& task, bool atStop);
-    HRESULT FinishShot(int64_t shotId, std::string uploadDate, bool resume);
+    HRESULT FinishShot(int64_t shotId, bool resume);
     // A clip of the shot cannot be downloaded (refused, or no progress): the shot is in error until asked for again.
     void MarkShotError(int64_t shotId, int32_t shotNumber, int64_t clipId, HRESULT result);
     // The shot's upload time on the service as DateTimeOffset text; empty when it cannot be found.

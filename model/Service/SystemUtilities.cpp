@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "platform/SystemProbe.h"
 
 namespace Corvane::Model::Service {
@@ -21,6 +23,12 @@ bool IsExistingDirectory(const std::string& path) {
 bool IsExistingFile(const std::string& path) {
     struct stat status {};
     return !path.empty() && stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+int64_t LocalFileSize(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) return -1;
+    return static_cast<int64_t>(file.tellg());
 }
 
 }  // namespace Corvane::Model::Service

@@ -27,4 +27,8 @@ inline std::string Utf8ToAnsi(std::string_view text) { return std::string(text);
 bool IsExistingDirectory(const std::string& path);
 bool IsExistingFile(const std::string& path);
 
+// The size of a local file as a binary stream opened at its end reads it;
+// -1 when it cannot be opened.
+int64_t LocalFileSize(const std::string& path);
+
 }  // namespace Corvane::Model::Service

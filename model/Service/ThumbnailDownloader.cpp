@@ -81,8 +81,7 @@ HRESULT ThumbnailDownloader::Download() {
     int32_t state = SDK::FileDownloadNone;
     for (;;) {
         state = downloader->GetState();
-        if (state != SDK::FileDownloadRunning && state != SDK::FileDownloadTransferred &&
-            state != SDK::FileDownloadSuspended) {
+        if (!SDK::IsUnderWay(state)) {
             if (state == SDK::FileDownloadFailed) {
                 ComPtr<quenna::IErrorInfo> error;
                 downloader->GetErrorInfo(error.Put());

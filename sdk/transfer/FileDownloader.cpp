@@ -201,6 +201,12 @@ HRESULT FileDownloader::GetFailureCode() {
     return state_ == FileDownloadFailed && error_ ? failureCode_ : S_OK;
 }
 
+int32_t FileDownloader::WaitForEnd(int32_t timeoutMs) {
+    std::unique_lock<std::mutex> lock(stateMutex_);
+    ended_.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)), [this] { return !IsUnderWay(state_); });
+    return state_;
+}
+
 HRESULT FileDownloader::StartDownload(const char* url, bool absoluteUrl, const char* localPath, bool ignoreTraffic,
                                       int64_t startOffset, int32_t timeoutMs) {
     if (const HRESULT refused = CheckTarget(url, localPath); refused != S_OK) return refused;
@@ -238,7 +244,7 @@ HRESULT FileDownloader::StartDownloadByPost(const char* url, bool absoluteUrl, c
 
 bool FileDownloader::InProgress() const {
     std::lock_guard<std::mutex> lock(stateMutex_);
-    return state_ == FileDownloadRunning || state_ == FileDownloadTransferred || state_ == FileDownloadSuspended;
+    return IsUnderWay(state_);
 }
 
 HRESULT FileDownloader::Start(Job job) {
@@ -518,6 +524,7 @@ void FileDownloader::RunWriteFile(const Job& job, std::function<void(size_t)> be
                         if (progress_.totalBytes < 0) progress_.totalBytes = progress_.writtenBytes;
                         progress_.percent = 100;
                         progress_.remainingSeconds = 0;
+                        ended_.notify_all();
                     }
                     return S_OK;
                 }
@@ -802,6 +809,7 @@ void FileDownloader::EndState(int32_t reached) {
     std::lock_guard<std::mutex> lock(stateMutex_);
     if (IsFinal(state_)) return;
     state_ = stopRequested_ ? FileDownloadStopped : reached;
+    if (!IsUnderWay(state_)) ended_.notify_all();
 }
 
 void FileDownloader::SetDirectFile(FILE* file) {
@@ -819,6 +827,7 @@ void FileDownloader::Fail(HRESULT code, const std::string& message) {
     error_ = ComPtr<quenna::IErrorInfo>(info.Get());
     failureCode_ = code;
     state_ = FileDownloadFailed;
+    ended_.notify_all();
 }
 
 }  // namespace Corvane::SDK

@@ -59,6 +59,7 @@ public:
     HRESULT SetQueueLimit(int32_t upperMB, int32_t lowerMB) override;
     HRESULT SetAppMemoryLimit(int32_t upperMB, int32_t lowerMB) override;
     HRESULT GetFailureCode() override;
+    int32_t WaitForEnd(int32_t timeoutMs) override;
     HRESULT SetLogManager(quenna::logging::ILogManager* manager) override;
 
     // The HTTP client's network thread, during an attempt: 0 goes on, 1 stops
@@ -140,6 +141,7 @@ private:
     // Every thread; under stateMutex_.
     mutable std::mutex stateMutex_;
     std::condition_variable wake_;  // waits of the download thread end early on it
+    std::condition_variable ended_;  // told when the state leaves the states under way
     int32_t state_ = FileDownloadNone;
     FileDownloadProgress progress_;
     quenna::ComPtr<quenna::IErrorInfo> error_;  // new for each failure, never changed once made

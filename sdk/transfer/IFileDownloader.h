@@ -76,6 +76,11 @@ enum FileDownloadState : int32_t {
     FileDownloadFailed = 7,
 };
 
+// A download in one of these states has not ended yet.
+constexpr bool IsUnderWay(int32_t state) {
+    return state == FileDownloadRunning || state == FileDownloadTransferred || state == FileDownloadSuspended;
+}
+
 struct FileDownloadProgress {
     float percent = 0;       // 0 to 100; 0 while the size is not known
     int64_t totalBytes = 0;  // the whole file; -1 while the answer names no size
@@ -121,6 +126,9 @@ struct IFileDownloader : IUnknown, ILogCtrl {
     // The code of the failure while Failed (the one GetErrorInfo describes);
     // S_OK in every other state.
     virtual HRESULT GetFailureCode() = 0;
+    // Waits until the download is no longer under way or timeoutMs has
+    // passed (0 or less: only looks); the state then. Any thread.
+    virtual int32_t WaitForEnd(int32_t timeoutMs) = 0;
 
 protected:
     ~IFileDownloader() = default;

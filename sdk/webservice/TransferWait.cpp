@@ -1,6 +1,7 @@
 #include "sdk/webservice/TransferWait.h"
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "framework/object/ComPtr.h"
@@ -10,16 +11,8 @@
 namespace Corvane::SDK {
 namespace {
 
-// How often a waiting operation looks whether its transfer has ended.
-constexpr std::chrono::milliseconds TransferPoll{50};
-
-template <class Transfer, class InProgress>
-int32_t Await(Transfer& transfer, InProgress inProgress) {
-    int32_t state = transfer.GetState();
-    for (; inProgress(state); state = transfer.GetState()) std::this_thread::sleep_for(TransferPoll);
-    transfer.Stop();
-    return state;
-}
+// How often a waiting upload looks whether it has ended.
+constexpr std::chrono::milliseconds UploadPoll{50};
 
 template <class Transfer>
 void RaiseFailure(Transfer& transfer, int32_t state, int32_t completed, int32_t failed, const char* incomplete) {
@@ -33,13 +26,17 @@ void RaiseFailure(Transfer& transfer, int32_t state, int32_t completed, int32_t 
 }  // namespace
 
 int32_t AwaitDownload(IFileDownloader& downloader) {
-    return Await(downloader, [](int32_t state) {
-        return state == FileDownloadRunning || state == FileDownloadTransferred || state == FileDownloadSuspended;
-    });
+    int32_t state = downloader.GetState();
+    while (IsUnderWay(state)) state = downloader.WaitForEnd(std::numeric_limits<int32_t>::max());
+    downloader.Stop();
+    return state;
 }
 
 int32_t AwaitUpload(IFileUploader& uploader) {
-    return Await(uploader, [](int32_t state) { return state == FileUploadRunning; });
+    int32_t state = uploader.GetState();
+    for (; state == FileUploadRunning; state = uploader.GetState()) std::this_thread::sleep_for(UploadPoll);
+    uploader.Stop();
+    return state;
 }
 
 void RaiseUnlessCompleted(IFileDownloader& downloader, int32_t state, const char* incomplete) {

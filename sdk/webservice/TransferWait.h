@@ -1,9 +1,9 @@
 #pragma once
 
 // How the blocking operations of the web service wait for the file
-// transfers they start: they poll the transfer's state until it is final,
-// with no time limit of their own (the transfers end on their own
-// time-outs), then stop the transfer, which joins its threads.
+// transfers they start: until the transfer's state is final, with no time
+// limit of their own (the transfers end on their own time-outs), then they
+// stop the transfer, which joins its threads.
 
 #include <cstdint>
 

@@ -364,7 +364,10 @@ void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& 
         response.set_header("WWW-Authenticate", "Basic realm=\"corvane\"");
         return SetErrorPage(response, 401);
     }
-    if (route.fault == HttpFault::SlowHeaders && !Pause(route.delay)) return SetErrorPage(response, 503);
+    if (route.fault == HttpFault::SlowHeaders &&
+        !(route.delay.count() > 0 ? Pause(route.delay) : PauseUntilReleased())) {
+        return SetErrorPage(response, 503);
+    }
 
     int fileFd = -1;
     uint64_t size = route.generatedSize > 0 ? route.generatedSize : route.body.size();

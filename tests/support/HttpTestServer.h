@@ -28,7 +28,8 @@ enum class HttpFault {
                      // closes the connection, or the server stops)
     DropConnection,  // closes the connection after faultAfterBytes
     Throttle,        // sends throttleChunk bytes, then waits delay, and so on
-    SlowHeaders,     // waits delay before the answer starts
+    SlowHeaders,     // waits delay before the answer starts (0: until DropStalledConnections, then
+                     // answers 503)
     CutRange,        // answers a Range request with the Content-Range asked for, but with a body (and
                      // Content-Length) that ends after faultAfterBytes
     BreakAtByte,     // closes the connection when the body reaches byte faultAfterBytes of the whole

@@ -239,6 +239,8 @@ TEST_F(ClipDownloadTest, AShotOfChainedClipsIsDownloadedIntoItsTreeByteForByte) 
             EXPECT_EQ(0u, corvane::test::ReadFile(ClipXmlPath(root, clip.clipName)).find("<?xml"));
             EXPECT_EQ(shot.proxyForm, fs::exists(ProxyBinPath(root, clip.clipName))) << "a side file of proxies only";
         }
+        // The reports go out beside the downloads, so they may trail the shot's end.
+        ASSERT_TRUE(Soon([&] { return fake.TrafficReports().size() >= reportsBefore + shot.clips.size(); }));
         const auto reports = fake.TrafficReports();
         ASSERT_EQ(reportsBefore + shot.clips.size(), reports.size()) << "one traffic report per clip";
         std::set<std::string> reported;
@@ -250,6 +252,28 @@ TEST_F(ClipDownloadTest, AShotOfChainedClipsIsDownloadedIntoItsTreeByteForByte) 
             EXPECT_EQ(1u, reported.count("resourcename=" + clip.MainMedia()->name)) << clip.number;
         }
     }
+}
+
+// A traffic report is bookkeeping for the service: the clips do not wait for
+// its answer. Here no report is answered while the shot downloads (each
+// would time out after 10 s and be tried three times), yet the shot ends
+// with one report per clip sent and none tried again.
+TEST_F(ClipDownloadTest, ClipsDoNotWaitForTheAnswersToTheirTrafficReports) {
+    FakeFault unanswered;
+    unanswered.transfer = HttpFault::SlowHeaders;
+    fake.SetFault(FakeFaultPlace(FakeRoute::TrafficReport), unanswered);
+    ProxyDownloadSettings settings = Settings();
+    settings.ParallelDownloadClips = 1;
+    StartAndRegister(settings);
+    const FakeShot shot = FakeShotAt(0);
+
+    Download(shot.number);
+
+    EXPECT_LE(fake.TrafficReports().size(), shot.clips.size()) << "no report was tried again meanwhile";
+    EXPECT_TRUE(Soon([&] { return fake.TrafficReports().size() == shot.clips.size(); }));
+    for (const FakeClip& clip : shot.clips) EXPECT_EQ(ClipStatus::Downloaded, StatusOf(clip.number));
+    fake.ClearFaults();
+    fake.Server().DropStalledConnections();
 }
 
 // The top clip's file brings the shot's global shot id. Its clip task is
@@ -640,6 +664,7 @@ TEST_F(ClipDownloadTest, AClipListedWithoutItsMediaOrItsDocumentIsNotDownloaded)
         EXPECT_EQ(ClipStatus::NotDownloaded, StatusOf(shot.clips[0].number));
         EXPECT_NE(ShotStatus::Downloaded, Shot(shot.number)->GetStatus());
     }
+    ASSERT_TRUE(Soon([&] { return fake.TrafficReports().size() >= 4; }));
     EXPECT_EQ(4u, fake.TrafficReports().size()) << "only the clips with their media";
 }
 

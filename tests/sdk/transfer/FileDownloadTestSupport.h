@@ -29,21 +29,10 @@ using namespace std::chrono_literals;
 // Far beyond what any download of these tests needs on a busy machine.
 constexpr std::chrono::seconds DownloadLimit{120};
 
-inline bool InProgress(int32_t state) {
-    return state == Corvane::SDK::FileDownloadRunning || state == Corvane::SDK::FileDownloadTransferred ||
-           state == Corvane::SDK::FileDownloadSuspended;
-}
-
-// Polls until the download has left the in-progress states (or the limit
-// has passed); the state it ended in.
+// Waits until the download has left the states under way (or the limit has
+// passed); the state it ended in.
 inline int32_t WaitForEnd(Corvane::SDK::IFileDownloader* downloader) {
-    const auto giveUp = std::chrono::steady_clock::now() + DownloadLimit;
-    int32_t state = downloader->GetState();
-    while (InProgress(state) && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(5ms);
-        state = downloader->GetState();
-    }
-    return state;
+    return downloader->WaitForEnd(static_cast<int32_t>(std::chrono::milliseconds(DownloadLimit).count()));
 }
 
 // Polls until `done` holds (or the limit has passed); whether it held.
