@@ -7,8 +7,8 @@
 #include "app/core/ConfigurationKeys.h"
 #include "app/core/ServiceSettings.h"
 #include "app/core/SettingsFromConfiguration.h"
-#include "framework/Quenna.h"
 #include "framework/object/ComPtr.h"
+#include "tests/app/ShippedConfiguration.h"
 
 namespace {
 
@@ -16,22 +16,11 @@ using Corvane::ApplicationSettings;
 using Corvane::ReadApplicationSettings;
 using Corvane::ReadNetworkSettings;
 using Corvane::Model::DateTimeOffset;
+using corvane::test::ShippedConfiguration;
 using quenna::ComPtr;
 using quenna::config::ConfigurationHelper;
 using quenna::config::IConfiguration;
 namespace ConfigKey = Corvane::ConfigKey;
-
-// The shipped defaults, as start-up loads them.
-ComPtr<IConfiguration> DefaultConfiguration() {
-    ComPtr<IConfiguration> configuration;
-    ComPtr<quenna::config::IConfigurationLoader> loader;
-    EXPECT_EQ(S_OK, Quenna_CreateInstance(quenna::CLSID_Configuration, IConfiguration::Iid, configuration.PutVoid()));
-    EXPECT_EQ(S_OK, Quenna_CreateInstance(quenna::CLSID_JsonConfigurationLoader,
-                                          quenna::config::IConfigurationLoader::Iid, loader.PutVoid()));
-    loader->SetEncryptionKey("test-key");
-    EXPECT_EQ(S_OK, loader->Load(CORVANE_DEFAULT_CONFIGURATION_FILE, configuration.Get(), nullptr));
-    return configuration;
-}
 
 bool SameDay(const DateTimeOffset& a, const DateTimeOffset& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
@@ -52,7 +41,7 @@ TEST(ApplicationSettingsFromConfiguration, DatesCountOnlyWhenEnabledAndWrittenYe
         {true, "", {}},
         {false, "2024/03/05", {}},
     };
-    ComPtr<IConfiguration> configuration = DefaultConfiguration();
+    ComPtr<IConfiguration> configuration = ShippedConfiguration();
     for (const auto& c : cases) {
         ConfigurationHelper::SetValue(configuration.Get(), ConfigKey::AutoDownloadIsStartDateEnabled, c.enabled);
         ConfigurationHelper::SetValue(configuration.Get(), ConfigKey::AutoDownloadStartDate, c.text);
@@ -69,7 +58,7 @@ TEST(ApplicationSettingsFromConfiguration, TheTranscodeFormatAndTheFileNameRuleA
         const char* text;
         int32_t format;
     } formats[] = {{"MP4", 2}, {"MXF", 3}, {"HLS", 1}, {"", 1}, {"mp4", 1}, {" MP4", 1}, {"MP4 ", 1}, {"Mxf", 1}};
-    ComPtr<IConfiguration> configuration = DefaultConfiguration();
+    ComPtr<IConfiguration> configuration = ShippedConfiguration();
     for (const auto& c : formats) {
         ConfigurationHelper::SetValue(configuration.Get(), ConfigKey::TranscodeFormat, c.text);
         EXPECT_EQ(c.format, ReadApplicationSettings(configuration.Get()).transcodeFormat) << '"' << c.text << '"';
@@ -82,7 +71,7 @@ TEST(ApplicationSettingsFromConfiguration, TheTranscodeFormatAndTheFileNameRuleA
 }
 
 TEST(ApplicationSettingsFromConfiguration, EveryFieldComesFromItsKey) {
-    ComPtr<IConfiguration> configuration = DefaultConfiguration();
+    ComPtr<IConfiguration> configuration = ShippedConfiguration();
     IConfiguration* c = configuration.Get();
     ConfigurationHelper::SetValue(c, ConfigKey::DownloadDirectoryPath, "/media/downloads");
     ConfigurationHelper::SetValue(c, ConfigKey::DownloadDirectoryNameLevel2, "author");
@@ -104,7 +93,7 @@ TEST(ApplicationSettingsFromConfiguration, EveryFieldComesFromItsKey) {
 }
 
 TEST(NetworkSettingsFromConfiguration, EveryFieldComesFromItsKey) {
-    ComPtr<IConfiguration> configuration = DefaultConfiguration();
+    ComPtr<IConfiguration> configuration = ShippedConfiguration();
     IConfiguration* c = configuration.Get();
     ConfigurationHelper::SetValue(c, ConfigKey::VeltroUrl, "https://cloud.example/api");
     ConfigurationHelper::SetValue(c, ConfigKey::VeltroUserId, "alice");
