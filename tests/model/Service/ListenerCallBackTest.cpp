@@ -366,8 +366,12 @@ public:
         ASSERT_EQ(S_OK, monitor_->SetSettings(Settings()));
         StartWithWebService(*monitor_);
         // The first answer is the baseline; a newer shot after it is reported.
-        fake.ClearRequests();
-        ASSERT_TRUE(Eventually([&] { return RequestsOf("/rest/shots/atom") >= 2; }));
+        // Two rounds of two requests: the first poll may take two (a
+        // challenge and its answer), and has been answered by the end.
+        for (int round = 0; round < 2; ++round) {
+            fake.ClearRequests();
+            ASSERT_TRUE(Eventually([&] { return RequestsOf("/rest/shots/atom") >= 2; }));
+        }
         fake.ChangeData([](corvane::test::FakeCloudData& data) {
             data.AddShot({data.shots.back().uploaded.utcSeconds + 60, 0});
         });
