@@ -432,6 +432,45 @@ TEST_F(StatusMonitorPanelTest, ARowShowsTheSameProgressAfterASortOrAFilter) {
     }
 }
 
+// A shot's last progress is sent before its "Downloaded"; should it come
+// after it, the row must not go back to showing a download.
+TEST_F(StatusMonitorPanelTest, ADownloadedRowShowsNoDownloadWhicheverCameLastItsStateOrItsLastProgress) {
+    struct OrderCase {
+        const char* name;
+        bool progressLast;
+    };
+    const OrderCase cases[] = {{"progress, then Downloaded", false}, {"Downloaded, then a late progress", true}};
+    int32_t shotNum = 1;
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel().AddShot(Shot(shotNum, ShotStatus::Downloading));
+        ASSERT_TRUE(Panel().SetShotDownloadProgress(shotNum, 3, 2, 0.9f, 1048576, 5));
+        const auto lastProgress = [&] { return Panel().SetShotDownloadProgress(shotNum, 3, 3, 1.0f, 1048576, 0); };
+        if (!c.progressLast) {
+            ASSERT_TRUE(lastProgress());
+        }
+        ASSERT_TRUE(Panel().SetShotStatus(shotNum, ShotStatus::Downloaded));
+        if (c.progressLast) {
+            ASSERT_TRUE(lastProgress());
+        }
+        const auto shown = [&] {
+            const int row = RowOf(shotNum);
+            return row < 0 ? QStringLiteral("no row")
+                           : QStringLiteral("%1 | %2 | %3 | %4")
+                                 .arg(Model().Row(row).status == ShotStatus::Downloaded ? "Downloaded" : "other",
+                                      Model().data(Model().index(row, 3)).toString(),
+                                      Model().data(Model().index(row, 4)).toString(),
+                                      Model().data(Model().index(row, 5)).toString());
+        };
+        EXPECT_EQ(shown(), QStringLiteral("Downloaded |  |  | "));
+        // Rebuilt from the panel's record, the row shows the same.
+        SelectState(ShotStatus::Downloaded);
+        EXPECT_EQ(shown(), QStringLiteral("Downloaded |  |  | "));
+        SelectState(ShotStatus::None);
+        ++shotNum;
+    }
+}
+
 TEST_F(StatusMonitorPanelTest, ClearShotListEmptiesThePageAndShowsTheQuietRefreshButton) {
     Panel().show();
     Panel().AddShot({Shot(1), Shot(2)});

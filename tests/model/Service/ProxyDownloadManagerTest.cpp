@@ -449,6 +449,30 @@ TEST_F(DownloadTest, AListenerMayCallBackIntoTheManagerFromInsideAnEvent) {
     EXPECT_TRUE(Shot(numbers[0])->GetSuspendFlag());
 }
 
+// The pass that finishes a shot reports its progress first: "Downloaded"
+// must go out after that, not overtake it on the way to the listener.
+TEST_F(DownloadTest, DownloadedComesAfterTheShotsLastProgress) {
+    ASSERT_EQ(S_OK, Start(Settings()));
+    const std::vector<int32_t> numbers = ShotNumbers();
+    for (const int32_t number : numbers) {
+        ASSERT_TRUE(AwaitRegistered(number));
+        ASSERT_EQ(S_OK, manager->RequestShotDownload(number, false, false));
+    }
+    for (const int32_t number : numbers) ASSERT_TRUE(events.Heard(std::to_string(number) + " Downloaded flag-off"));
+    // The stop sends what was still to go: each shot's events are complete now.
+    ASSERT_EQ(S_OK, manager->Stop(-1));
+    for (const int32_t number : numbers) {
+        const std::string text = std::to_string(number);
+        SCOPED_TRACE(text);
+        const Lines lines = EventsOf(number);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(text + " Downloaded flag-off", lines.back());
+        EXPECT_EQ(1, std::count(lines.begin(), lines.end(), text + " Downloaded flag-off"));
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end() - 1,
+                                [&](const std::string& line) { return line.rfind("progress " + text + " ", 0) == 0; }));
+    }
+}
+
 class ClipResultTest : public DownloadTest {
 protected:
     ClipResultTest() : DownloadTest(6) {}
