@@ -116,6 +116,19 @@ public:
     // "MP4", and whose clips are files "<id>.MP4" there (each holding its id,
     // ContentSize 1), stored in the order given. Its id.
     int64_t AddShot(int32_t number, const std::vector<ClipSpec>& clips, const std::string& firstClipId);
+    // The settings of a combine or transcode manager that works here: the
+    // fake ffmpeg, file name rule 1, one shot at a time.
+    template <class Settings>
+    Settings ServiceSettings() const {
+        Settings settings;
+        settings.ApplicationDirectory = root.Path();
+        settings.DownloadDirectory = downloads;
+        settings.WorkDirectory = work;
+        settings.FfmpegPath = fake.Path();
+        settings.FileNameRule = 1;
+        settings.ParallelCombineShots = 1;
+        return settings;
+    }
 
     TemporaryDirectory root;
     const std::string downloads = root.File("downloads");

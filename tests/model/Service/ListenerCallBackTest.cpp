@@ -182,18 +182,6 @@ protected:
         store.SetMetadata(shot_, "X");
     }
 
-    template <class Settings>
-    Settings Base() const {
-        Settings settings;
-        settings.ApplicationDirectory = root.Path();
-        settings.DownloadDirectory = downloads;
-        settings.WorkDirectory = work;
-        settings.FfmpegPath = fake.Path();
-        settings.FileNameRule = 1;
-        settings.ParallelCombineShots = 1;
-        return settings;
-    }
-
 public:
     void Stop() override { manager_->Stop(-1); }
 
@@ -217,7 +205,7 @@ public:
     }
 
 private:
-    ProxyCombineSettings Settings() const { return Base<ProxyCombineSettings>(); }
+    ProxyCombineSettings Settings() const { return ServiceSettings<ProxyCombineSettings>(); }
     void OnStatusChanged(int64_t, int32_t status, bool) override { Heard(Status(status)); }
     void CallBack() override {
         manager_->SetSettings(Settings());
@@ -235,7 +223,7 @@ public:
     }
 
 private:
-    ProxyTranscodeSettings Settings() const { return Base<ProxyTranscodeSettings>(); }
+    ProxyTranscodeSettings Settings() const { return ServiceSettings<ProxyTranscodeSettings>(); }
     void OnStatusChanged(int64_t, int32_t status) override { Heard(Status(status)); }
     void CallBack() override {
         manager_->SetSettings(Settings());

@@ -45,14 +45,9 @@ protected:
     }
 
     ProxyCombineSettings Settings(int32_t rule = 1, const std::string& specifiedName = "") const {
-        ProxyCombineSettings settings;
-        settings.ApplicationDirectory = root.Path();
-        settings.DownloadDirectory = downloads;
-        settings.WorkDirectory = work;
-        settings.FfmpegPath = fake.Path();
+        ProxyCombineSettings settings = ServiceSettings<ProxyCombineSettings>();
         settings.FileNameRule = rule;
         settings.SpecifiedName = specifiedName;
-        settings.ParallelCombineShots = 1;
         return settings;
     }
 

@@ -44,16 +44,7 @@ protected:
                                                     manager_.PutVoid()));
     }
 
-    ProxyTranscodeSettings Settings() const {
-        ProxyTranscodeSettings settings;
-        settings.ApplicationDirectory = root.Path();
-        settings.DownloadDirectory = downloads;
-        settings.WorkDirectory = work;
-        settings.FfmpegPath = fake.Path();
-        settings.FileNameRule = 1;
-        settings.ParallelCombineShots = 1;
-        return settings;
-    }
+    ProxyTranscodeSettings Settings() const { return ServiceSettings<ProxyTranscodeSettings>(); }
 
     void Start(const ProxyTranscodeSettings& settings) {
         ASSERT_TRUE(corvane::test::StartShotService(*manager_, store, events_, settings, log_));
