@@ -832,15 +832,20 @@ void ProxyDownloadManager::MarkShotError(int64_t shotId, int32_t shotNumber, int
     ComPtr<IProxyShotData> shot;
     if (repository_->GetShotById(shotId, shot.Put()) == S_OK) {
         // The clips of the shot still queued see the state and end at once.
-        shot->SetStatus(ShotStatus::Error);
-        const HRESULT updated = repository_->UpdateShotFields(shotId, shot.Get(), ShotColumn::Status);
-        if (FAILED(updated)) {
-            Logger()
-                .At(__FILE__, __LINE__)
-                .Error("[0x%08X] Failed to update shot data. : ShotID=%lld", Code(updated), Id(shotId));
-        }
+        StoreShotStatus(*shot, ShotStatus::Error);
     }
     PostStatus(shotId, shotNumber, DownloadStatus::Error, true);
+}
+
+HRESULT ProxyDownloadManager::StoreShotStatus(IProxyShotData& shot, ShotStatus status) {
+    shot.SetStatus(status);
+    const HRESULT updated = repository_->UpdateShotFields(shot.GetId(), &shot, ShotColumn::Status);
+    if (FAILED(updated)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("[0x%08X] Failed to update shot data. : ShotID=%lld", Code(updated), Id(shot.GetId()));
+    }
+    return updated;
 }
 
 HRESULT ProxyDownloadManager::FinishShot(int64_t shotId, bool resume) {
@@ -937,14 +942,8 @@ HRESULT ProxyDownloadManager::FinishShot(int64_t shotId, bool resume) {
             return saved;
         }
     }
-    shot->SetStatus(ShotStatus::Downloaded);
-    const HRESULT marked = repository_->UpdateShotFields(shotId, shot.Get(), ShotColumn::Status);
-    if (FAILED(marked)) {
-        Logger()
-            .At(__FILE__, __LINE__)
-            .Error("[0x%08X] Failed to update shot data. : ShotID=%lld", Code(marked), Id(shotId));
-        return marked;
-    }
+    const HRESULT marked = StoreShotStatus(*shot, ShotStatus::Downloaded);
+    if (FAILED(marked)) return marked;
     progress_.erase(shotId);
     // The pause before "Downloaded" lets the shot's last progress show; it
     // holds up no pass.

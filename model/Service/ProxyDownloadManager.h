@@ -136,6 +136,8 @@ private:
     // What an ended task's result means; atStop: the service is stopping.
     void ActOnResult(const ClipDownloadTask& task, bool atStop);
     HRESULT FinishShot(int64_t shotId, bool resume);
+    // Sets the shot's state and writes it alone; a failed write is logged.
+    HRESULT StoreShotStatus(Repository::IProxyShotData& shot, Repository::ShotStatus status);
     // A clip of the shot cannot be downloaded (refused, or no progress): the shot is in error until asked for again.
     void MarkShotError(int64_t shotId, int32_t shotNumber, int64_t clipId, HRESULT result);
     // The shot's upload time on the service as DateTimeOffset text; empty when it cannot be found.

@@ -108,14 +108,7 @@ public:
         }
         return ids;
     }
-    Ids Selected() {
-        Ids ids;
-        for (const QModelIndex& index : Table()->selectionModel()->selectedRows()) {
-            ids.push_back(Model().Rows()[static_cast<size_t>(index.row())].shotID);
-        }
-        std::sort(ids.begin(), ids.end());
-        return ids;
-    }
+    Ids Selected() { return SelectedShotIds(*Table()); }
     void Select(const Ids& ids) {
         Table()->selectionModel()->clearSelection();
         for (int64_t id : ids) {

@@ -109,13 +109,7 @@ public:
         }
         return ids;
     }
-    Ids Selected() {
-        Ids ids;
-        for (const QModelIndex& index : Table()->selectionModel()->selectedRows()) {
-            ids.push_back(Model().Rows()[static_cast<size_t>(index.row())].shotID);
-        }
-        return ids;
-    }
+    Ids Selected() { return SelectedShotIds(*Table()); }
 
     corvane::test::TemporaryDirectory folder_;
 

@@ -13,8 +13,10 @@
 #include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 
+#include "app/view/DownloadShotListModel.h"
 #include "app/view/Resources.h"
 
 namespace Corvane::test {
@@ -145,6 +147,17 @@ QStringList ClippedTexts(QWidget& root) {
         }
     }
     return clipped;
+}
+
+std::vector<int64_t> SelectedShotIds(const QTableView& table) {
+    const auto* model = qobject_cast<const DownloadShotListModel*>(table.model());
+    std::vector<int64_t> ids;
+    if (model == nullptr) return ids;
+    for (const QModelIndex& index : table.selectionModel()->selectedRows()) {
+        ids.push_back(model->Rows()[static_cast<size_t>(index.row())].shotID);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 bool SaveScreenshot(QWidget& widget, const QString& name) {

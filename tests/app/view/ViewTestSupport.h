@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QTableView>
 #include <QFont>
 #include <QList>
 #include <QString>
@@ -12,7 +13,9 @@
 
 class QWidget;
 
+#include <cstdint>
 #include <ostream>
+#include <vector>
 
 // Test failures show Qt texts as text.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -90,6 +93,9 @@ private:
 // widest entry, and the columns of tables below root whose header text is
 // wider than the column.
 QStringList ClippedTexts(QWidget& root);
+
+// The shot ids of the rows selected in a table of downloaded shots, in increasing order.
+std::vector<int64_t> SelectedShotIds(const QTableView& table);
 
 // Saves a picture of the widget as <build>/screenshots/<name>; false when it cannot.
 bool SaveScreenshot(QWidget& widget, const QString& name);
