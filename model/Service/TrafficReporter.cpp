@@ -25,21 +25,20 @@ void TrafficReporter::Send(Report report) {
 }
 
 void TrafficReporter::Stop() {
-    size_t givenUp = 0;
+    std::deque<Report> givenUp;  // released outside the lock
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
-        givenUp = waiting_.size();
-        waiting_.clear();
+        std::swap(givenUp, waiting_);
     }
     changed_.notify_all();
     for (std::thread& sender : senders_) {
         if (sender.joinable()) sender.join();
     }
-    if (givenUp > 0) {
+    if (!givenUp.empty()) {
         logging_.Logger()
             .At(__FILE__, __LINE__)
-            .Warning("Traffic reports not sent at stop. : Count=%d", static_cast<int>(givenUp));
+            .Warning("Traffic reports not sent at stop. : Count=%d", static_cast<int>(givenUp.size()));
     }
 }
 
