@@ -9,7 +9,8 @@
 // with its four files (clip document, icon, side file and a proxy of --size
 // bytes, 256 MiB). One side is this program run again as a child
 // (--manager): a manager with --parallel clip workers (3) registers the
-// shots, then the time and its own CPU time run from the first request until
+// shots, then the time and its own CPU time (less that of the thread that
+// watches the repository for the end) run from the first request until
 // the repository holds the last shot as downloaded (the listener's deferred
 // one-second "Downloaded" is not waited for). The other side is curl
 // fetching every file of those clips, one after another with --parallel 1,
@@ -89,10 +90,13 @@ int RunManager(int argc, char** argv) {
     if (!Eventually([&] { return all(false); }, std::chrono::minutes(10), std::chrono::milliseconds(20))) return 1;
     const auto start = Clock::now();
     const double cpuStart = corvane::bench::OwnCpuSeconds();
+    const double pollingCpuStart = corvane::bench::CallingThreadCpuSeconds();
     for (const int32_t number : numbers) download.Manager().RequestShotDownload(number, false, false);
     const bool done = Eventually([&] { return all(true); }, std::chrono::minutes(10), std::chrono::milliseconds(5));
+    // The program's CPU: this thread's own polling is the bench's, not the program's.
+    const double pollingCpu = corvane::bench::CallingThreadCpuSeconds() - pollingCpuStart;
     std::printf("downloaded in %.3f s, CPU %.3f s\n", std::chrono::duration<double>(Clock::now() - start).count(),
-                corvane::bench::OwnCpuSeconds() - cpuStart);
+                corvane::bench::OwnCpuSeconds() - cpuStart - pollingCpu);
     return done ? 0 : 1;
 }
 
