@@ -6,6 +6,7 @@
 // child of the benchmark would count the benchmark's own memory and CPU too.
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -52,6 +53,13 @@ inline double OwnCpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The CPU time of the calling thread alone.
+inline double CallingThreadCpuSeconds() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + time.tv_nsec / 1e9;
 }
 
 }  // namespace corvane::bench

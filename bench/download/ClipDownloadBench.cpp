@@ -2,14 +2,15 @@
 // curl fetching the same files:
 //
 //   bench_clip_download [--size BYTES] [--shots N] [--clips N] [--parallel N]
-//                       [--rounds N] [--dir FOLDER]
+//                       [--rounds N] [--latency MS] [--dir FOLDER]
 //
 // The fake cloud service (in this program) serves --shots shots (3) of
 // --clips clips each (1; 0: one to four, as the fake picks them), each clip
 // with its four files (clip document, icon, side file and a proxy of --size
 // bytes, 256 MiB). One side is this program run again as a child
 // (--manager): a manager with --parallel clip workers (3) registers the
-// shots, then the time and its own CPU time run from the first request until
+// shots, then the time and its own CPU time (less that of the thread that
+// watches the repository for the end) run from the first request until
 // the repository holds the last shot as downloaded (the listener's deferred
 // one-second "Downloaded" is not waited for). The other side is curl
 // fetching every file of those clips, one after another with --parallel 1,
@@ -19,11 +20,15 @@
 // of the memory figure. Files go to FOLDER (the system's temporary folder);
 // the media are compared byte for byte with what the service sent, then
 // everything is removed. The fake's own count of requests is printed per
-// round.
+// round. With --latency every answer of the fake starts MS milliseconds after
+// its request, as over a network with that round trip (0: at once, as on
+// this machine).
 //
-// Many small clips, as real proxies are:
+// Many small clips, as real proxies are, on this machine and over a network
+// with a 20 ms round trip:
 //   bench_clip_download --size 1000000 --shots 30 --clips 0 --parallel 1
 //   bench_clip_download --size 1000000 --shots 30 --clips 0 --parallel 3
+//   bench_clip_download --size 1000000 --shots 30 --clips 0 --parallel 1 --latency 20
 
 #include <QCoreApplication>
 
@@ -89,10 +94,13 @@ int RunManager(int argc, char** argv) {
     if (!Eventually([&] { return all(false); }, std::chrono::minutes(10), std::chrono::milliseconds(20))) return 1;
     const auto start = Clock::now();
     const double cpuStart = corvane::bench::OwnCpuSeconds();
+    const double pollingCpuStart = corvane::bench::CallingThreadCpuSeconds();
     for (const int32_t number : numbers) download.Manager().RequestShotDownload(number, false, false);
     const bool done = Eventually([&] { return all(true); }, std::chrono::minutes(10), std::chrono::milliseconds(5));
+    // The program's CPU: this thread's own polling is the bench's, not the program's.
+    const double pollingCpu = corvane::bench::CallingThreadCpuSeconds() - pollingCpuStart;
     std::printf("downloaded in %.3f s, CPU %.3f s\n", std::chrono::duration<double>(Clock::now() - start).count(),
-                corvane::bench::OwnCpuSeconds() - cpuStart);
+                corvane::bench::OwnCpuSeconds() - cpuStart - pollingCpu);
     return done ? 0 : 1;
 }
 
@@ -135,6 +143,7 @@ int main(int argc, char** argv) {
     int clips = 1;
     int parallel = 3;
     int rounds = 3;
+    int latencyMs = 0;
     std::string folder = fs::temp_directory_path().string();
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
@@ -149,12 +158,14 @@ int main(int argc, char** argv) {
             parallel = std::max(1, std::atoi(value.c_str()));
         } else if (option == "--rounds") {
             rounds = std::max(1, std::atoi(value.c_str()));
+        } else if (option == "--latency") {
+            latencyMs = std::max(0, std::atoi(value.c_str()));
         } else if (option == "--dir") {
             folder = value;
         } else {
             std::fprintf(stderr,
                          "usage: %s [--size BYTES] [--shots N] [--clips N] [--parallel N] [--rounds N] "
-                         "[--dir FOLDER]\n",
+                         "[--latency MS] [--dir FOLDER]\n",
                          argv[0]);
             return 2;
         }
@@ -165,6 +176,7 @@ int main(int argc, char** argv) {
     options.data.clipsPerShot = clips;
     options.data.mediaSize = size;
     corvane::test::FakeCloudService fake(options);
+    fake.Server().SetAnswerDelay(std::chrono::milliseconds(latencyMs));
     std::vector<std::string> numbers;
     std::vector<std::string> urls;
     size_t clipCount = 0;
@@ -184,8 +196,8 @@ int main(int argc, char** argv) {
     const std::string self = fs::canonical("/proc/self/exe").string();
     const std::string report = folder + "/corvane-clip-bench-time.txt";
     const std::string output = folder + "/corvane-clip-bench-output.txt";
-    std::printf("%d shots, %zu clips, %zu files (media %llu bytes), %d at a time, %d rounds\n", shots, clipCount,
-                urls.size(), static_cast<unsigned long long>(size), parallel, rounds);
+    std::printf("%d shots, %zu clips, %zu files (media %llu bytes), %d at a time, %d rounds, answers after %d ms\n",
+                shots, clipCount, urls.size(), static_cast<unsigned long long>(size), parallel, rounds, latencyMs);
     std::vector<double> oursWall, oursInner, oursCpu, oursPeak, curlWall, curlCpu, curlPeak, idlePeak;
     for (int round = 0; round < rounds; ++round) {
         const std::string work = folder + "/corvane-clip-bench-" + std::to_string(round);

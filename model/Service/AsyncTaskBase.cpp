@@ -45,7 +45,7 @@ HRESULT AsyncTaskBase::Stop(int32_t timeoutMs) {
             Logger().At(__FILE__, __LINE__).Warning("Task stop timeout. : %s", name_.c_str());
             return CORVANE_E_STOP_TIMEOUT;
         }
-        // Another Stop may have joined the thread while this one waited.
+        // Another Stop may have ended the job while this one waited.
         if (!thread_.IsStarted()) return S_FALSE;
         thread_.Join();
         const HRESULT stopped = OnStop();

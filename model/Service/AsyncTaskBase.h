@@ -18,12 +18,13 @@ namespace Corvane::Model::Service {
 
 // A restartable worker task: one job per Start, run on a thread of its own,
 // with a stop request, an ended flag and the job's result. A task is started
-// from Start until the Stop that joins its thread; it can be started again
-// after that Stop. Not reference counted: a service owns its tasks (see
+// from Start until the Stop that has seen its job end; it can be started
+// again after that Stop, on the same thread (see StoppableThread), which
+// ends with the task. Not reference counted: a service owns its tasks (see
 // TaskPool).
 //
 // A concrete task supplies Run (the job) and, where needed, the On* hooks,
-// and its destructor begins with StopBeforeDestruction(), so that the thread
+// and its destructor begins with StopBeforeDestruction(), so that the job
 // has ended before any member of the class goes.
 //
 // Threads: the owner calls SetLogManager, Start and Stop (the task mutex
@@ -47,7 +48,7 @@ public:
     // ended but it has not been stopped); OnStart's failure.
     HRESULT Start();
     // Asks Run to end and waits up to timeoutMs (0 only looks; negative: no
-    // limit), then joins the thread and calls OnStop. S_OK; S_FALSE when not
+    // limit), then frees the thread for the next Start and calls OnStop. S_OK; S_FALSE when not
     // started; CORVANE_E_STOP_TIMEOUT when Run has not ended (the task stays
     // started); OnStop's failure.
     HRESULT Stop(int32_t timeoutMs);
@@ -63,7 +64,7 @@ protected:
     // Under the task mutex, before the thread starts: prepare the job; a
     // failure is Start's result and the task stays not started.
     virtual HRESULT OnStart() { return S_OK; }
-    // Under the task mutex, after the thread has been joined.
+    // Under the task mutex, after the job has ended.
     virtual HRESULT OnStop() { return S_OK; }
     virtual void OnSetLogManager(quenna::logging::ILogManager* /*manager*/) {}
     // The job; its result becomes Result(). Polls IsStopRequested.

@@ -451,13 +451,15 @@ HRESULT ProxyClipDownloader::DownloadClipFile(IProxyClipData& clip, const Downlo
 
     HRESULT result = S_OK;
     bool stopped = IsStopRequested();
+    // The shot was read as the clip began: it is read again from the second
+    // pass on, so that a suspend is seen within a pass, and not at all for a
+    // file that comes whole within its first pass (most side files do).
+    bool lookAtShot = false;
     while (!stopped) {
-        ComPtr<IProxyShotData> shot;
-        if (repository_->GetShotById(current_.shotId, shot.Put()) == S_OK &&
-            (shot->GetSuspendFlag() || shot->GetStatus() == ShotStatus::Error)) {
-            break;
-        }
         const int32_t state = downloader->GetState();
+        if (state == SDK::FileDownloadCompleted) break;
+        if (lookAtShot && IsShotHalted()) break;
+        lookAtShot = true;
         if (state == SDK::FileDownloadFailed) {
             ComPtr<quenna::IErrorInfo> error;
             downloader->GetErrorInfo(error.Put());
@@ -502,6 +504,12 @@ HRESULT ProxyClipDownloader::DownloadClipFile(IProxyClipData& clip, const Downlo
     UpdateClipProgress(clip, entry, *downloader);
     const SDK::FileDownloadProgress progress = downloader->GetProgress();
     return progress.totalBytes != 0 && progress.writtenBytes >= progress.totalBytes ? S_OK : S_FALSE;
+}
+
+bool ProxyClipDownloader::IsShotHalted() {
+    ComPtr<IProxyShotData> shot;
+    return repository_->GetShotById(current_.shotId, shot.Put()) == S_OK &&
+           (shot->GetSuspendFlag() || shot->GetStatus() == ShotStatus::Error);
 }
 
 bool ProxyClipDownloader::WaitForPass(SDK::IFileDownloader& downloader) {

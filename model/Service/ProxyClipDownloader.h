@@ -79,6 +79,8 @@ private:
     // Writes the clip's AssetPath (its main media) while the name claim is held.
     HRESULT ClaimFileNames(Repository::IProxyClipData& clip, const std::vector<DownloadFileEntry>& files);
     HRESULT DownloadClipFile(Repository::IProxyClipData& clip, const DownloadFileEntry& entry);
+    // The clip's shot, read afresh, is suspended or in error.
+    bool IsShotHalted();
     // Waits out one pass of a file download; true when the task was asked to stop.
     bool WaitForPass(SDK::IFileDownloader& downloader);
     void UpdateClipProgress(Repository::IProxyClipData& clip, const DownloadFileEntry& entry,

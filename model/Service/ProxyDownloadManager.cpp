@@ -375,9 +375,11 @@ void ProxyDownloadManager::Run() {
         if (pool) {
             ReportProgress(*pool);
             // Ended clips before new ones: their workers take the next clips
-            // in this pass rather than a pass later.
+            // in this pass rather than a pass later, and go on with them while
+            // the finished shots are written.
             pool->CollectEnded([&](ClipDownloadTask& task) { ActOnResult(task, false); });
             StartClips(*pool);
+            FinishEndedShots();
         }
         events_.SendDue();
     });
@@ -393,6 +395,7 @@ void ProxyDownloadManager::Run() {
                 task.Stop(-1);
             }
         });
+        FinishEndedShots();
         pool.reset();
     }
     trafficReporter.Stop();
@@ -781,20 +784,12 @@ void ProxyDownloadManager::ReportProgress(const ClipPool& pool) {
 void ProxyDownloadManager::ActOnResult(const ClipDownloadTask& task, bool atStop) {
     const HRESULT result = task.Result();
     const ClipDownloadJob& job = task.Job();
-    const auto entry = progress_.find(job.shotId);
-    const int32_t shotNumber = entry != progress_.end() ? entry->second.shotNumber : 0;
     if (result == S_OK) {
-        if (FAILED(FinishShot(job.shotId, job.resume))) {
-            ComPtr<IProxyClipData> clip;
-            repository_->GetClipById(job.clipId, clip.Put());
-            Logger()
-                .At(__FILE__, __LINE__)
-                .Error("Failed to update shot database. : Shot=%lld(%d), Clip=%lld(%d)", Id(job.shotId),
-                       static_cast<int>(shotNumber), Id(job.clipId),
-                       static_cast<int>(clip ? ClipNumberFromName(clip->GetName()).value_or(0) : 0));
-        }
+        downloadedClips_.push_back(job);
         return;
     }
+    const auto entry = progress_.find(job.shotId);
+    const int32_t shotNumber = entry != progress_.end() ? entry->second.shotNumber : 0;
     if (!FAILED(result) || result == CORVANE_E_SHOT_SUSPENDED) return;
     if (result == SDK::CORVANE_E_DOWNLOAD_REFUSED || result == SDK::CORVANE_E_DOWNLOAD_NO_PROGRESS) {
         // This shot cannot be had now; the network is fine, so the others go on.
@@ -820,6 +815,23 @@ void ProxyDownloadManager::ActOnResult(const ClipDownloadTask& task, bool atStop
         if (result == CORVANE_E_DOWNLOAD_DISK_FULL)
             Logger().At(__FILE__, __LINE__).Warning("Insufficient drive space.");
         PostError(result);
+    }
+}
+
+void ProxyDownloadManager::FinishEndedShots() {
+    std::vector<ClipDownloadJob> downloaded;
+    downloaded.swap(downloadedClips_);
+    for (const ClipDownloadJob& job : downloaded) {
+        if (SUCCEEDED(FinishShot(job.shotId, job.resume))) continue;
+        const auto entry = progress_.find(job.shotId);
+        const int32_t shotNumber = entry != progress_.end() ? entry->second.shotNumber : 0;
+        ComPtr<IProxyClipData> clip;
+        repository_->GetClipById(job.clipId, clip.Put());
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("Failed to update shot database. : Shot=%lld(%d), Clip=%lld(%d)", Id(job.shotId),
+                   static_cast<int>(shotNumber), Id(job.clipId),
+                   static_cast<int>(clip ? ClipNumberFromName(clip->GetName()).value_or(0) : 0));
     }
 }
 

@@ -134,7 +134,12 @@ private:
     // quiet figures of a shot whose clips wait their turn.
     void ReportProgress(const ClipPool& pool);
     // What an ended task's result means; atStop: the service is stopping.
+    // A downloaded clip's shot is finished later, by FinishEndedShots.
     void ActOnResult(const ClipDownloadTask& task, bool atStop);
+    // The shots of the clips downloaded since the last call: after the idle
+    // workers have taken their next clips, since finishing a shot asks the
+    // service for its upload time.
+    void FinishEndedShots();
     HRESULT FinishShot(int64_t shotId, bool resume);
     // Sets the shot's state and writes it alone; a failed write is logged.
     HRESULT StoreShotStatus(Repository::IProxyShotData& shot, Repository::ShotStatus status);
@@ -178,6 +183,7 @@ private:
 
     // The service thread's own.
     std::map<int64_t, ShotProgressEntry> progress_;
+    std::vector<ClipDownloadJob> downloadedClips_;  // their shots wait for FinishEndedShots
     DeferredEvents events_;
     std::chrono::steady_clock::time_point lastWaitingCheck_;
     std::atomic<bool> shotListQuit_{false};

@@ -15,8 +15,13 @@ namespace Corvane::Model::Service {
 // The thread of a service or of a worker task: started with a body, asked to
 // stop through a flag that the body polls, and watched for its end by its
 // owner. The owner's mutex guards Start, WaitForEnd and Join; the thread
-// takes it once, to announce its end, so that a waiting owner cannot miss it.
-// Every wait is on the steady clock.
+// takes it once per body, to announce its end, so that a waiting owner
+// cannot miss it. Every wait is on the steady clock.
+//
+// One system thread runs every body of the owner's life, one after another:
+// a body joined is followed by the next without a new thread, and what a
+// thread keeps for itself (its database connection) is kept meanwhile. The
+// thread ends with its owner.
 class StoppableThread {
 public:
     // ownerName (kept by reference) names the owner in the message below.
@@ -30,14 +35,15 @@ public:
     StoppableThread& operator=(const StoppableThread&) = delete;
 
     // Owner, under its mutex. Started from Start until Join.
-    bool IsStarted() const { return thread_.joinable(); }
-    // Clears the stop request and the end, then runs body on a new thread.
+    bool IsStarted() const { return started_; }
+    // Clears the stop request and the end, then runs body on the thread.
     void Start(std::function<void()> body);
     // Waits, releasing the owner's lock meanwhile, until the body has returned
     // or timeoutMs has passed (0 only looks; negative: no limit). True when it has returned.
     bool WaitForEnd(std::unique_lock<std::mutex>& ownerLock, int32_t timeoutMs);
-    // After WaitForEnd answered true.
-    void Join() { thread_.join(); }
+    // After WaitForEnd answered true: waits until the end notice has
+    // returned; the thread is then free for the next Start.
+    void Join();
 
     // Any thread, no lock needed.
     void RequestStop();
@@ -71,6 +77,15 @@ private:
 
     std::function<void()> endNotice_;
 
+    // Runs the bodies handed over by Start until the owner goes.
+    void RunBodies();
+
+    bool started_ = false;  // under ownerMutex_
+    std::mutex bodyMutex_;
+    std::condition_variable bodySignal_;  // with bodyMutex_
+    std::function<void()> body_;          // under bodyMutex_: the next body to run
+    bool busy_ = false;                   // under bodyMutex_: from Start until the end notice has returned
+    bool ownerGone_ = false;              // under bodyMutex_
     std::thread thread_;
 };
 

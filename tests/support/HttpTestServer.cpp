@@ -263,6 +263,8 @@ bool HttpTestServer::AnswersARequest() {
     return static_cast<bool>(client.Options("/"));
 }
 
+void HttpTestServer::SetAnswerDelay(std::chrono::milliseconds delay) { answerDelayMs_.store(delay.count()); }
+
 bool HttpTestServer::Pause(std::chrono::milliseconds duration) {
     std::unique_lock<std::mutex> lock(mutex_);
     return !stopping_.wait_for(lock, duration, [this] { return stopped_; });
@@ -356,6 +358,9 @@ void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& 
     const_cast<httplib::Request&>(request).ranges.clear();
 
     Record(request);
+    if (const int64_t delayMs = answerDelayMs_.load(); delayMs > 0 && !Pause(std::chrono::milliseconds(delayMs))) {
+        return SetErrorPage(response, 503);
+    }
     HttpRoute route;
     if (!FindRoute(request.method, request.path, route) && !AnswerFromHandler(request, route)) {
         return SetErrorPage(response, 404);

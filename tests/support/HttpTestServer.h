@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -134,6 +135,10 @@ public:
     // Closes the connections of the answers that stall until released.
     void DropStalledConnections();
 
+    // Every answer from now on starts this long after its request came, as
+    // over a network with that round trip (0: at once).
+    void SetAnswerDelay(std::chrono::milliseconds delay);
+
     // Ends stalls and waits, then stops the server; the destructor calls it.
     void Stop();
 
@@ -168,6 +173,7 @@ private:
     std::thread thread_;
 
     mutable std::mutex mutex_;
+    std::atomic<int64_t> answerDelayMs_{0};
     std::condition_variable stopping_;
     bool stopped_ = false;
     bool silent_ = false;  // between StopAnswering and AnswerAgain

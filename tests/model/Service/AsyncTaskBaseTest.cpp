@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/ModelResultCodes.h"
@@ -199,6 +200,53 @@ TEST(AsyncTaskBase, AJobThatThrowsEndsWithTheExceptionsCode) {
     ASSERT_TRUE(corvane::test::Eventually([&] { return task.HasEnded(); }));
     EXPECT_EQ(E_OUTOFMEMORY, task.Result());
     EXPECT_EQ(S_OK, task.Stop(-1));
+}
+
+// What a thread keeps for itself (its database connection) lasts from one
+// job to the next, and goes when the task goes.
+TEST(AsyncTaskBase, RunsEveryJobOnOneThreadThatEndsWithTheTask) {
+    struct ThreadEnd {
+        Happenings* happenings = nullptr;
+        ~ThreadEnd() {
+            if (happenings != nullptr) happenings->Add("thread ended");
+        }
+    };
+    class ThreadRecordingTask final : public AsyncTaskBase {
+    public:
+        explicit ThreadRecordingTask(Happenings& happenings)
+            : AsyncTaskBase("ThreadRecordingTask(1)"), happenings_(happenings) {}
+        ~ThreadRecordingTask() override {
+            StopBeforeDestruction();
+            happenings_.Add("task destroyed");
+        }
+        std::vector<std::thread::id> threads;  // read after Stop
+
+    protected:
+        HRESULT Run() override {
+            thread_local ThreadEnd end;
+            end.happenings = &happenings_;
+            threads.push_back(std::this_thread::get_id());
+            return S_OK;
+        }
+
+    private:
+        Happenings& happenings_;
+    };
+    Happenings happenings;
+    {
+        ThreadRecordingTask task(happenings);
+        for (int job = 0; job < 3; ++job) {
+            ASSERT_EQ(S_OK, task.Start());
+            ASSERT_TRUE(corvane::test::Eventually([&] { return task.HasEnded(); }));
+            ASSERT_EQ(S_OK, task.Stop(-1));
+        }
+        ASSERT_EQ(3u, task.threads.size());
+        EXPECT_NE(std::this_thread::get_id(), task.threads[0]);
+        EXPECT_EQ(task.threads[0], task.threads[1]);
+        EXPECT_EQ(task.threads[0], task.threads[2]);
+        EXPECT_TRUE(happenings.List().empty());
+    }
+    EXPECT_EQ((std::vector<std::string>{"task destroyed", "thread ended"}), happenings.List());
 }
 
 class ForgetfulTask final : public AsyncTaskBase {

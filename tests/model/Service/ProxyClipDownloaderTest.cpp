@@ -276,6 +276,32 @@ TEST_F(ClipDownloadTest, ClipsDoNotWaitForTheAnswersToTheirTrafficReports) {
     fake.Server().DropStalledConnections();
 }
 
+// Finishing a shot asks the service for its upload time. The next clip
+// does not wait for that answer: here it is held (until the request would
+// time out) while the worker takes the next shot's first clip.
+TEST_F(ClipDownloadTest, TheNextClipDoesNotWaitForTheFinishedShotsUploadTime) {
+    ProxyDownloadSettings settings = Settings();
+    settings.ParallelDownloadClips = 1;
+    StartAndRegister(settings);
+    const FakeShot first = FakeShotAt(0);
+    const FakeShot next = FakeShotAt(1);
+    FakeFault unanswered;
+    unanswered.transfer = HttpFault::SlowHeaders;
+    fake.SetFault(FakeFaultPlace(FakeRoute::ShotFeed), unanswered);
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(first.number, false, false));
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(next.number, false, false));
+
+    EXPECT_TRUE(Soon([&] { return StatusOf(next.clips.front().number) == ClipStatus::Downloaded; }));
+    const std::string askedFor = "GlobalShotID=" + first.globalShotId;
+    for (const std::string& message : log.Messages()) {
+        EXPECT_EQ(std::string::npos, message.find(askedFor)) << "the next clip waited for the answer: " << message;
+    }
+    fake.ClearFaults();
+    fake.Server().DropStalledConnections();
+    EXPECT_TRUE(HeardDownloaded(first.number));
+    EXPECT_TRUE(HeardDownloaded(next.number));
+}
+
 // The top clip's file brings the shot's global shot id. Its clip task is
 // held between its writes for as long as the program lets the shot be
 // finished meanwhile, with the other clips ending last: the shot's download
