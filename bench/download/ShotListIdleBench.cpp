@@ -7,13 +7,16 @@
 //    fake with its clips and metadata, downloaded and published.
 // 2. The manager starts with auto download on (a date range that holds every
 //    shot) and the default monitoring interval of 60 s: the requests and
-//    time of the first update of the run.
-// 3. It rests for the seconds given (90 s: one periodic update falls inside
+//    time of the first update of that first run, which registers every
+//    shot, and stops.
+// 3. A new manager starts on the same database, as after a restart of the
+//    program: the requests and time of the first update of that run.
+// 4. It rests for the seconds given (90 s: one periodic update falls inside
 //    them): requests per minute (auto download's,
 //    which name the range, and the update's apart), and the CPU time of
 //    the program's threads as a share of one core (the fake's own threads
 //    are left out).
-// 4. Ten shots change on the service: the requests of the next update.
+// 5. Ten shots change on the service: the requests of the next update.
 // Request counts are the fake's own (requests that carried a credential).
 
 #include <QCoreApplication>
@@ -214,17 +217,29 @@ int Run(const std::string& folder, int shots, int seconds) {
     settings.ParallelDownloadClips = 1;
     settings.AutoDownload = 1;
     settings.StartDate = {2000, 1, 1, 0, 0, 0, 0};  // every shot, and the requests name the range
-    ComPtr<Service::ProxyDownloadManager> manager = quenna::MakeObject<Service::ProxyDownloadManager>();
-    manager->SetRepository(repository.Get());
-    manager->SetWebService(webService.Get());
-    manager->SetLogManager(log.Manager());
-    if (FAILED(manager->SetSettings(settings))) return 1;
-
-    fake.ClearRequests();
-    start = Clock::now();
-    if (FAILED(manager->Start()) || !AwaitUpdate(log)) return 1;
-    std::printf("first update of the run: %.1f s\n", Since(start));
-    Print("  requests", Count(fake));
+    // A manager started on the database, as a start of the program starts
+    // it, and its first update awaited: its time and requests.
+    const auto startRun = [&](const char* what) {
+        ComPtr<Service::ProxyDownloadManager> manager = quenna::MakeObject<Service::ProxyDownloadManager>();
+        manager->SetRepository(repository.Get());
+        manager->SetWebService(webService.Get());
+        manager->SetLogManager(log.Manager());
+        fake.ClearRequests();
+        log.TakeMessages();
+        const auto begun = Clock::now();
+        if (FAILED(manager->SetSettings(settings)) || FAILED(manager->Start()) || !AwaitUpdate(log)) {
+            manager->Stop(-1);
+            return ComPtr<Service::ProxyDownloadManager>();
+        }
+        std::printf("%s: %.1f s\n", what, Since(begun));
+        Print("  requests", Count(fake));
+        return manager;
+    };
+    ComPtr<Service::ProxyDownloadManager> manager = startRun("first update of the first run");
+    if (!manager) return 1;
+    manager->Stop(-1);
+    manager = startRun("first update after a restart");
+    if (!manager) return 1;
 
     fake.ClearRequests();
     const double cpuBefore = ProgramCpu(fakeThreads);
