@@ -167,7 +167,11 @@ bool AwaitUpdate(corvane::test::LogCapture& log) {
     while (Since(start) < 3600) {
         for (const std::string& message : log.TakeMessages()) {
             if (message == "Finish update shot list.") return true;
-            if (message.find("Failed to update shot list.") != std::string::npos) return false;
+            if (message.find("Failed to update shot list.") != std::string::npos ||
+                message.find("Failed to get shot list from") != std::string::npos) {
+                std::fprintf(stderr, "%s\n", message.c_str());
+                return false;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -279,6 +283,7 @@ int Run(const std::string& folder, int shots, int seconds) {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
     const int shots = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 90;
     char pattern[] = "/tmp/corvane-bench-XXXXXX";
