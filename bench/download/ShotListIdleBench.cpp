@@ -204,6 +204,8 @@ int Run(const std::string& folder, int shots, int seconds) {
     std::printf("%d shots x 2 clips stored as downloaded in %.1f s\n", shots, Since(start));
 
     corvane::test::LogCapture log;
+    // Updates after a run's first one say when they start and finish at Debug level only.
+    log.Manager()->SetLevel(quenna::logging::LogLevelDebug);
     ComPtr<quenna::net::QtHttpClient> client = quenna::MakeObject<quenna::net::QtHttpClient>();
     ComPtr<Corvane::SDK::WebService> webService = quenna::MakeObject<Corvane::SDK::WebService>();
     Corvane::SDK::WebServiceNetworkSettings network;
