@@ -178,6 +178,21 @@ bool AwaitUpdate(corvane::test::LogCapture& log) {
     return false;
 }
 
+// Updates after a run's first one say when they finish at Debug level only,
+// which the manager's logger leaves out: such an update has registered the
+// shots when their published states have been asked for (each shot's last
+// request). The pages it reads after that come within a second or two.
+// False after an hour.
+bool AwaitPublishedStates(const corvane::test::FakeCloudService& fake, size_t count) {
+    const auto start = Clock::now();
+    while (Count(fake).published < count) {
+        if (Since(start) > 3600) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    return true;
+}
+
 int Run(const std::string& folder, int shots, int seconds) {
     corvane::test::FakeCloudService::Options options;
     options.data.shotCount = shots;
@@ -204,8 +219,6 @@ int Run(const std::string& folder, int shots, int seconds) {
     std::printf("%d shots x 2 clips stored as downloaded in %.1f s\n", shots, Since(start));
 
     corvane::test::LogCapture log;
-    // Updates after a run's first one say when they start and finish at Debug level only.
-    log.Manager()->SetLevel(quenna::logging::LogLevelDebug);
     ComPtr<quenna::net::QtHttpClient> client = quenna::MakeObject<quenna::net::QtHttpClient>();
     ComPtr<Corvane::SDK::WebService> webService = quenna::MakeObject<Corvane::SDK::WebService>();
     Corvane::SDK::WebServiceNetworkSettings network;
@@ -254,12 +267,9 @@ int Run(const std::string& folder, int shots, int seconds) {
     const double cpu = ProgramCpu(fakeThreads) - cpuBefore;
     const double took = Since(start);
     const Counts idle = Count(fake);
-    int updates = 0;
-    for (const std::string& message : log.TakeMessages()) updates += message == "Start update shot list." ? 1 : 0;
     std::printf("idle, auto download on, %d s: %.1f requests per minute, %.2f %% of a core (program threads)\n",
                 seconds, 60.0 * static_cast<double>(idle.all) / took, 100.0 * cpu / took);
     Print("  requests", idle);
-    std::printf("  updates started in that time: %d\n", updates);
 
     // Ten shots change on the service; the next update brings them up to date.
     fake.ChangeData([](FakeCloudData& data) {
@@ -272,10 +282,10 @@ int Run(const std::string& folder, int shots, int seconds) {
         }
     });
     fake.ClearRequests();
-    log.TakeMessages();
     start = Clock::now();
-    if (!AwaitUpdate(log)) return 1;
-    std::printf("the next update after 10 shots changed (finished %.1f s after the change)\n", Since(start));
+    if (!AwaitPublishedStates(fake, 10)) return 1;
+    std::printf("the next update after 10 shots changed (their last one registered %.1f s after the change)\n",
+                Since(start) - 2);
     Print("  requests since the change", Count(fake));
     manager->Stop(-1);
     return 0;
