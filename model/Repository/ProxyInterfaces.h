@@ -119,12 +119,14 @@ struct IProxyRepository : IRepository {
     virtual HRESULT UpdateDownloadShot(int64_t shotId, IProxyDownloadShotData* record, const int32_t* propertyIds,
                                        int32_t count) = 0;
 
-    // What the shot list update last registered of a shot whole: its service
-    // entry's update time as text, kept for the Shot row of that name as it
-    // is now (nothing is kept when there is none). A null time forgets it.
+    // The shot list update's record of the service entry a shot was last
+    // registered whole from: the entry's update time as text, kept for the
+    // Shot row of that name as it is now (nothing is kept when there is
+    // none); a null time forgets it. A null name gives E_POINTER, an empty
+    // one E_INVALIDARG.
     virtual HRESULT KeepShotEntryTime(const char* shotName, const char* entryTime) = 0;
     // S_OK when entryTime is the time kept for the shot and the Shot row it
-    // was kept for is still there, else S_FALSE.
+    // was kept for is still there, else S_FALSE; a null time gives E_POINTER.
     virtual HRESULT IsShotEntryTimeKept(const char* shotName, const char* entryTime) = 0;
 
 protected:

@@ -10,11 +10,12 @@
 //  - NewShotScan hands on, for auto download, the shots of a date range it
 //    has not handed on before.
 // The first read of a run reads every page. NewShotScan remembers what it has
-// handed on for one run; ShotListUpdate keeps, in the repository, the entry
-// update time each shot was registered whole at, so that a new run asks the
-// service again only for the shots that changed since (an earlier run may
-// have been cut short: that is why it still reads every page). Entries whose title is not a shot number
-// are skipped by both (ShotTitleReader), names are made from the number.
+// handed on for one run; ShotListUpdate keeps in the repository the entry
+// update time each shot was registered whole and published at, so that a new
+// run asks the service again only for the shots that changed since (it still
+// reads every page: an earlier run may have been cut short). Entries whose
+// title is not a shot number are skipped by both (ShotTitleReader), names
+// are made from the number.
 //
 // Threads: the shot-list thread alone; everything they are given is borrowed.
 

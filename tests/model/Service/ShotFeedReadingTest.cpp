@@ -234,7 +234,8 @@ TEST(FeedRestart, AShotWhoseRowWentBetweenRunsIsRegisteredAgain) {
         // Takes the shot's row (or every row) away between the runs.
         std::function<void(IProxyRepository&, IProxyShotData&)> change;
     } cases[] = {
-        {"its rows deleted", false, [](IProxyRepository& repository, IProxyShotData& shot) { DeleteRows(repository, shot); }},
+        {"its rows deleted", false,
+         [](IProxyRepository& repository, IProxyShotData& shot) { DeleteRows(repository, shot); }},
         {"its rows replaced by a new shot row of its name", false,
          [](IProxyRepository& repository, IProxyShotData& shot) {
              const std::string name = shot.GetName();
