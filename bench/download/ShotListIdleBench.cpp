@@ -7,13 +7,16 @@
 //    fake with its clips and metadata, downloaded and published.
 // 2. The manager starts with auto download on (a date range that holds every
 //    shot) and the default monitoring interval of 60 s: the requests and
-//    time of the first update of the run.
-// 3. It rests for the seconds given (90 s: one periodic update falls inside
+//    time of the first update of that first run, which registers every
+//    shot, and stops.
+// 3. A new manager starts on the same database, as after a restart of the
+//    program: the requests and time of the first update of that run.
+// 4. It rests for the seconds given (90 s: one periodic update falls inside
 //    them): requests per minute (auto download's,
 //    which name the range, and the update's apart), and the CPU time of
 //    the program's threads as a share of one core (the fake's own threads
 //    are left out).
-// 4. Ten shots change on the service: the requests of the next update.
+// 5. Ten shots change on the service: the requests of the next update.
 // Request counts are the fake's own (requests that carried a credential).
 
 #include <QCoreApplication>
@@ -164,11 +167,30 @@ bool AwaitUpdate(corvane::test::LogCapture& log) {
     while (Since(start) < 3600) {
         for (const std::string& message : log.TakeMessages()) {
             if (message == "Finish update shot list.") return true;
-            if (message.find("Failed to update shot list.") != std::string::npos) return false;
+            if (message.find("Failed to update shot list.") != std::string::npos ||
+                message.find("Failed to get shot list from") != std::string::npos) {
+                std::fprintf(stderr, "%s\n", message.c_str());
+                return false;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
+}
+
+// Updates after a run's first one say when they finish at Debug level only,
+// which the manager's logger leaves out: such an update has registered the
+// shots when their published states have been asked for (each shot's last
+// request). The pages it reads after that come within a second or two.
+// False after an hour.
+bool AwaitPublishedStates(const corvane::test::FakeCloudService& fake, size_t count) {
+    const auto start = Clock::now();
+    while (Count(fake).published < count) {
+        if (Since(start) > 3600) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    return true;
 }
 
 int Run(const std::string& folder, int shots, int seconds) {
@@ -214,17 +236,29 @@ int Run(const std::string& folder, int shots, int seconds) {
     settings.ParallelDownloadClips = 1;
     settings.AutoDownload = 1;
     settings.StartDate = {2000, 1, 1, 0, 0, 0, 0};  // every shot, and the requests name the range
-    ComPtr<Service::ProxyDownloadManager> manager = quenna::MakeObject<Service::ProxyDownloadManager>();
-    manager->SetRepository(repository.Get());
-    manager->SetWebService(webService.Get());
-    manager->SetLogManager(log.Manager());
-    if (FAILED(manager->SetSettings(settings))) return 1;
-
-    fake.ClearRequests();
-    start = Clock::now();
-    if (FAILED(manager->Start()) || !AwaitUpdate(log)) return 1;
-    std::printf("first update of the run: %.1f s\n", Since(start));
-    Print("  requests", Count(fake));
+    // A manager started on the database, as a start of the program starts
+    // it, and its first update awaited: its time and requests.
+    const auto startRun = [&](const char* what) {
+        ComPtr<Service::ProxyDownloadManager> manager = quenna::MakeObject<Service::ProxyDownloadManager>();
+        manager->SetRepository(repository.Get());
+        manager->SetWebService(webService.Get());
+        manager->SetLogManager(log.Manager());
+        fake.ClearRequests();
+        log.TakeMessages();
+        const auto begun = Clock::now();
+        if (FAILED(manager->SetSettings(settings)) || FAILED(manager->Start()) || !AwaitUpdate(log)) {
+            manager->Stop(-1);
+            return ComPtr<Service::ProxyDownloadManager>();
+        }
+        std::printf("%s: %.1f s\n", what, Since(begun));
+        Print("  requests", Count(fake));
+        return manager;
+    };
+    ComPtr<Service::ProxyDownloadManager> manager = startRun("first update of the first run");
+    if (!manager) return 1;
+    manager->Stop(-1);
+    manager = startRun("first update after a restart");
+    if (!manager) return 1;
 
     fake.ClearRequests();
     const double cpuBefore = ProgramCpu(fakeThreads);
@@ -233,12 +267,9 @@ int Run(const std::string& folder, int shots, int seconds) {
     const double cpu = ProgramCpu(fakeThreads) - cpuBefore;
     const double took = Since(start);
     const Counts idle = Count(fake);
-    int updates = 0;
-    for (const std::string& message : log.TakeMessages()) updates += message == "Start update shot list." ? 1 : 0;
     std::printf("idle, auto download on, %d s: %.1f requests per minute, %.2f %% of a core (program threads)\n",
                 seconds, 60.0 * static_cast<double>(idle.all) / took, 100.0 * cpu / took);
     Print("  requests", idle);
-    std::printf("  updates started in that time: %d\n", updates);
 
     // Ten shots change on the service; the next update brings them up to date.
     fake.ChangeData([](FakeCloudData& data) {
@@ -251,10 +282,10 @@ int Run(const std::string& folder, int shots, int seconds) {
         }
     });
     fake.ClearRequests();
-    log.TakeMessages();
     start = Clock::now();
-    if (!AwaitUpdate(log)) return 1;
-    std::printf("the next update after 10 shots changed (finished %.1f s after the change)\n", Since(start));
+    if (!AwaitPublishedStates(fake, 10)) return 1;
+    std::printf("the next update after 10 shots changed (their last one registered %.1f s after the change)\n",
+                Since(start) - 2);
     Print("  requests since the change", Count(fake));
     manager->Stop(-1);
     return 0;
@@ -264,6 +295,7 @@ int Run(const std::string& folder, int shots, int seconds) {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
     const int shots = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 90;
     char pattern[] = "/tmp/corvane-bench-XXXXXX";

@@ -76,9 +76,10 @@ struct IProxyRepository : IRepository {
     virtual HRESULT SaveShot(IProxyShotData* record) = 0;
     virtual HRESULT UpdateShotFields(int64_t id, IProxyShotData* record, int32_t propertyId) = 0;
     virtual HRESULT UpdateShot(int64_t id, IProxyShotData* record, const int32_t* propertyIds, int32_t count) = 0;
-    // In one transaction: all rows of the four tables when both dates are
-    // null, else the shots created on the calendar days from..to with their
-    // clips, metadata and download record. Any failure undoes everything.
+    // In one transaction: all rows of the four tables and the kept entry
+    // times when both dates are null, else the shots created on the calendar
+    // days from..to with their clips, metadata and download record. Any
+    // failure undoes everything.
     virtual HRESULT DeleteShots(const DateTimeOffset* from, const DateTimeOffset* to) = 0;
     // Type 1: the Shot row with that Id; 2: the Metadata rows and 3: the Clip
     // rows with that ShotID; 4: the DownloadShot row with that Id. Other
@@ -117,6 +118,16 @@ struct IProxyRepository : IRepository {
     virtual HRESULT UpdateDownloadShotFields(int64_t shotId, IProxyDownloadShotData* record, int32_t propertyId) = 0;
     virtual HRESULT UpdateDownloadShot(int64_t shotId, IProxyDownloadShotData* record, const int32_t* propertyIds,
                                        int32_t count) = 0;
+
+    // The shot list update's record of the service entry a shot was last
+    // registered whole from: the entry's update time as text, kept for the
+    // Shot row of that name as it is now (nothing is kept when there is
+    // none); a null time forgets it. A null name gives E_POINTER, an empty
+    // one E_INVALIDARG.
+    virtual HRESULT KeepShotEntryTime(const char* shotName, const char* entryTime) = 0;
+    // S_OK when entryTime is the time kept for the shot and the Shot row it
+    // was kept for is still there, else S_FALSE; a null time gives E_POINTER.
+    virtual HRESULT IsShotEntryTimeKept(const char* shotName, const char* entryTime) = 0;
 
 protected:
     ~IProxyRepository() = default;

@@ -258,7 +258,7 @@ HRESULT ProxyRepository::CountRows(int64_t* count, MakeSelect&& makeSelect) {
     *count = 0;
     return Run(CORVANE_E_WRONG_STATE, [&](const ProxySession& session) {
         ComPtr<IQueryResult> result;
-        HRESULT code = session.Query(makeSelect(), result);
+        HRESULT code = session.Query(makeSelect(session.dialect), result);
         if (FAILED(code)) return code;
         code = result->MoveFirst();
         if (FAILED(code)) return code;
@@ -294,7 +294,7 @@ HRESULT ProxyRepository::UpdateRow(const ProxyTable& table, int64_t key, IReposi
 // Shots
 
 HRESULT ProxyRepository::CountShots(int64_t* count) {
-    return CountRows(count, [] { return std::string("SELECT COUNT(*) FROM Shot"); });
+    return CountRows(count, [](const SqlDialect&) { return std::string("SELECT COUNT(*) FROM Shot"); });
 }
 
 HRESULT ProxyRepository::GetShotByName(const char* name, IProxyShotData** out) { return GetByName(name, out); }
@@ -336,7 +336,7 @@ HRESULT ProxyRepository::DeleteShots(const DateTimeOffset* from, const DateTimeO
         return InTransaction(session, [&] {
             if (from == nullptr && to == nullptr) {
                 return ExecuteInOrder(session.database, {"DELETE FROM Shot", "DELETE FROM Metadata", "DELETE FROM Clip",
-                                                         "DELETE FROM DownloadShot"});
+                                                         "DELETE FROM DownloadShot", "DELETE FROM SettledShot"});
             }
             std::vector<int64_t> ids;
             const HRESULT code = ShotIdsCreatedOnDays(session, from, to, ids);
@@ -390,7 +390,9 @@ HRESULT ProxyRepository::UpdateMetadata(int64_t shotId, IProxyMetadata* record, 
 // Clips
 
 HRESULT ProxyRepository::CountClips(int64_t shotId, int64_t* count) {
-    return CountRows(count, [&] { return "SELECT COUNT(*) FROM Clip WHERE ShotID=" + std::to_string(shotId); });
+    return CountRows(count, [&](const SqlDialect&) {
+        return "SELECT COUNT(*) FROM Clip WHERE ShotID=" + std::to_string(shotId);
+    });
 }
 
 HRESULT ProxyRepository::GetClipByName(const char* name, IProxyClipData** out) { return GetByName(name, out); }
@@ -436,7 +438,7 @@ HRESULT ProxyRepository::UpdateClip(int64_t id, IProxyClipData* record, const in
 // Downloaded shots
 
 HRESULT ProxyRepository::CountDownloadShots(int64_t* count) {
-    return CountRows(count, [] { return std::string("SELECT COUNT(*) FROM DownloadShot"); });
+    return CountRows(count, [](const SqlDialect&) { return std::string("SELECT COUNT(*) FROM DownloadShot"); });
 }
 
 HRESULT ProxyRepository::GetDownloadShotByShotId(int64_t shotId, IProxyDownloadShotData** out) {
@@ -477,6 +479,37 @@ HRESULT ProxyRepository::UpdateDownloadShotFields(int64_t shotId, IProxyDownload
 HRESULT ProxyRepository::UpdateDownloadShot(int64_t shotId, IProxyDownloadShotData* record,
                                             const int32_t* propertyIds, int32_t count) {
     return UpdateRow(DownloadShotRows, shotId, record, propertyIds, count);
+}
+
+// Entry times kept by the shot list update
+
+HRESULT ProxyRepository::KeepShotEntryTime(const char* shotName, const char* entryTime) {
+    if (shotName == nullptr) return E_POINTER;
+    if (*shotName == '\0') return E_INVALIDARG;
+    return Run(CORVANE_E_WRONG_STATE, [&](const ProxySession& session) {
+        const std::string name = session.dialect.Quote(shotName);
+        std::vector<std::string> statements = {"DELETE FROM SettledShot WHERE Name=" + name};
+        if (entryTime != nullptr) {
+            // The Id from the shot's row as it is now: without a row nothing is kept.
+            statements.push_back("INSERT INTO SettledShot(Name,ShotID,EntryUpdated)SELECT Name,Id," +
+                                 session.dialect.Quote(entryTime) + " FROM Shot WHERE Name=" + name);
+        }
+        return InTransaction(session, [&] { return ExecuteInOrder(session.database, statements); });
+    });
+}
+
+HRESULT ProxyRepository::IsShotEntryTimeKept(const char* shotName, const char* entryTime) {
+    if (shotName == nullptr || entryTime == nullptr) return E_POINTER;
+    if (*shotName == '\0') return E_INVALIDARG;
+    int64_t count = 0;
+    // A row deleted or replaced since (another Id) no longer counts.
+    const HRESULT counted = CountRows(&count, [&](const SqlDialect& dialect) {
+        return "SELECT COUNT(*) FROM SettledShot INNER JOIN Shot ON Shot.Id=SettledShot.ShotID AND "
+               "Shot.Name=SettledShot.Name WHERE SettledShot.Name=" +
+               dialect.Quote(shotName) + " AND SettledShot.EntryUpdated=" + dialect.Quote(entryTime);
+    });
+    if (FAILED(counted)) return counted;
+    return count > 0 ? S_OK : S_FALSE;
 }
 
 }  // namespace Corvane::Model::Repository

@@ -60,6 +60,9 @@ public:
     HRESULT UpdateDownloadShot(int64_t shotId, IProxyDownloadShotData* record, const int32_t* propertyIds,
                                int32_t count) override;
 
+    HRESULT KeepShotEntryTime(const char* shotName, const char* entryTime) override;
+    HRESULT IsShotEntryTimeKept(const char* shotName, const char* entryTime) override;
+
 protected:
     HRESULT CreateTables(quenna::db::IDatabase* database) override;
     // Record types 1 to 4: shot, metadata, clip and download shot.

@@ -38,6 +38,11 @@ const std::vector<std::string>& ProxySchemaStatements() {
         "CREATE INDEX IF NOT EXISTS ClipByShotID ON Clip(ShotID,cIndex)",
         "CREATE INDEX IF NOT EXISTS MetadataByShotID ON Metadata(ShotID)",
         "CREATE INDEX IF NOT EXISTS ClipByAssetPath ON Clip(AssetPath)",
+        // The update time of each shot's service entry when the shot was
+        // last registered whole, for the Shot row (ShotID) it was registered
+        // in; a file made before it gains it the same way.
+        "CREATE TABLE IF NOT EXISTS SettledShot(Name NVARCHAR(260) PRIMARY KEY NOT NULL,ShotID BIGINT NOT NULL,"
+        "EntryUpdated NVARCHAR(64) NOT NULL)",
     };
     return statements;
 }

@@ -48,7 +48,7 @@ ComPtr<SDK::IShotEntryElement> ShotEntryAt(SDK::IDataElementList& list, int32_t 
 
 void ProxyDownloadManager::ShotListThread() {
     platform::NameCurrentThread("ShotListUpdate");
-    // What the reads of the feed remember holds for this run only.
+    // What the reads of the feed remember in memory holds for this run only.
     titleReader_ = std::make_unique<ShotTitleReader>(Logger());
     shotListUpdate_ = std::make_unique<ShotListUpdate>(*repository_, settings_.ServerUrl, Logger(), *titleReader_);
     newShotScan_ = std::make_unique<NewShotScan>(Logger(), *titleReader_);

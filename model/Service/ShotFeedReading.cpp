@@ -3,6 +3,8 @@
 #include <set>
 #include <vector>
 
+#include "framework/object/TextFormat.h"
+#include "model/Service/EntryNames.h"
 #include "model/Service/LogArguments.h"
 #include "model/Service/ServiceEntryConversion.h"
 #include "model/Service/ServiceEntryRegistrar.h"
@@ -26,6 +28,14 @@ ComPtr<SDK::IShotEntryElement> ShotEntryAt(SDK::IDataElementList* list, int32_t 
 // An update time that tells one state of an entry from the next; an entry
 // without one counts as changed at every read.
 bool IsUsableUpdateTime(const SDK::AtomDateTime* time) { return time != nullptr && time->year >= 1; }
+
+// An update time as the repository keeps it, "2024-05-01T10:20:30+540" (the
+// offset in minutes): every field in decimal, so that two texts are equal
+// exactly when the times are.
+std::string EntryTimeText(const SDK::AtomDateTime& time) {
+    return quenna::FormatText("%04d-%02d-%02dT%02d:%02d:%02d%+d", time.year, time.month, time.day, time.hour,
+                              time.minute, time.second, time.offset);
+}
 
 }  // namespace
 
@@ -53,6 +63,7 @@ HRESULT ShotListUpdate::Run(SDK::IWebService& webService, const std::function<bo
     ServiceEntryRegistrar registrar(repository_, webService, serverUrl_, logger_);
     ServiceEntryRegistrar quiet(repository_, webService, serverUrl_, quiet_);
     std::set<int32_t> registered;
+    keptTimeFailureNoted_ = false;
     int64_t entries = 0;
     bool wholeFeed = false;
     // Page by page: only one page of entries is held at a time.
@@ -75,9 +86,7 @@ HRESULT ShotListUpdate::Run(SDK::IWebService& webService, const std::function<bo
             const int32_t number = titles_.NumberOf(*entry);
             if (number < 0) continue;
             pageHeldShots = true;
-            const SDK::AtomDateTime* updated = entry->GetUpdated();
-            const auto settled = settled_.find(number);
-            if (settled != settled_.end() && IsUsableUpdateTime(updated) && settled->second == *updated) continue;
+            if (IsSettled(number, entry->GetUpdated())) continue;
             pageHeldNews = true;
             registered.insert(number);
             if (!Register(registrar, quiet, *entry, number, stopRequested)) return S_FALSE;
@@ -140,7 +149,7 @@ bool ShotListUpdate::Register(ServiceEntryRegistrar& registrar, ServiceEntryRegi
         outcome.step != ServiceEntryRegistrar::Step::Registered || outcome.clipFailed || outcome.otherFailed;
     const SDK::AtomDateTime* updated = entry.GetUpdated();
     if (!failed && outcome.published && IsUsableUpdateTime(updated)) {
-        settled_[number] = *updated;
+        KeepSettled(number, updated);
         if (failuresBefore > 0) {
             logger_.At(__FILE__, __LINE__)
                 .Info("Shot %d is registered after %d failed updates.", static_cast<int>(number),
@@ -149,7 +158,7 @@ bool ShotListUpdate::Register(ServiceEntryRegistrar& registrar, ServiceEntryRegi
         unsettled_.erase(number);
         return true;
     }
-    settled_.erase(number);
+    KeepSettled(number, nullptr);
     Unsettled& unsettled = unsettled_[number];
     unsettled.entry = ComPtr<SDK::IShotEntryElement>(&entry);
     if (!failed) {
@@ -162,6 +171,31 @@ bool ShotListUpdate::Register(ServiceEntryRegistrar& registrar, ServiceEntryRegi
     }
     ++unsettled.failures;
     return true;
+}
+
+bool ShotListUpdate::IsSettled(int32_t number, const SDK::AtomDateTime* updated) {
+    // One this run failed to register is tried again, whatever a failed forget left behind.
+    if (!IsUsableUpdateTime(updated) || unsettled_.count(number) != 0) return false;
+    const HRESULT kept = repository_.IsShotEntryTimeKept(MakeShotName(serverUrl_, std::to_string(number)).c_str(),
+                                                         EntryTimeText(*updated).c_str());
+    if (FAILED(kept)) NoteKeptTimeFailure(kept, number);
+    return kept == S_OK;
+}
+
+void ShotListUpdate::KeepSettled(int32_t number, const SDK::AtomDateTime* updated) {
+    const std::string time = updated != nullptr ? EntryTimeText(*updated) : std::string();
+    const HRESULT kept = repository_.KeepShotEntryTime(MakeShotName(serverUrl_, std::to_string(number)).c_str(),
+                                                       updated != nullptr ? time.c_str() : nullptr);
+    if (FAILED(kept)) NoteKeptTimeFailure(kept, number);
+}
+
+void ShotListUpdate::NoteKeptTimeFailure(HRESULT code, int32_t number) {
+    if (keptTimeFailureNoted_) return;
+    keptTimeFailureNoted_ = true;
+    logger_.At(__FILE__, __LINE__)
+        .Warning("Failed to read or keep the registered state of shot %d.(0x%08X) : such shots are registered "
+                 "again at the next update.",
+                 static_cast<int>(number), Code(code));
 }
 
 HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate* from, const SDK::CalendarDate* to,

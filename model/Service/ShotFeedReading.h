@@ -9,9 +9,13 @@
 //    failed or that are not published yet;
 //  - NewShotScan hands on, for auto download, the shots of a date range it
 //    has not handed on before.
-// Both remember what they have handled for one run of the manager; the first
-// read of a run reads every page. Entries whose title is not a shot number
-// are skipped by both (ShotTitleReader), names are made from the number.
+// The first read of a run reads every page. NewShotScan remembers what it has
+// handed on for one run; ShotListUpdate keeps in the repository the entry
+// update time each shot was registered whole and published at, so that a new
+// run asks the service again only for the shots that changed since (it still
+// reads every page: an earlier run may have been cut short). Entries whose
+// title is not a shot number are skipped by both (ShotTitleReader), names
+// are made from the number.
 //
 // Threads: the shot-list thread alone; everything they are given is borrowed.
 
@@ -19,7 +23,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "framework/logging/LoggerHelper.h"
@@ -80,6 +83,13 @@ private:
     // false when the stop request was seen.
     bool Register(ServiceEntryRegistrar& registrar, ServiceEntryRegistrar& quiet, SDK::IShotEntryElement& entry,
                   int32_t number, const std::function<bool()>& stopRequested);
+    // Whether the shot was registered whole at this update time of its entry.
+    bool IsSettled(int32_t number, const SDK::AtomDateTime* updated);
+    // Keeps the update time a shot was registered whole at; null forgets it.
+    void KeepSettled(int32_t number, const SDK::AtomDateTime* updated);
+    // A failed read or write of the kept times costs the shot a registration
+    // more, and is logged once an update.
+    void NoteKeptTimeFailure(HRESULT code, int32_t number);
 
     Repository::IProxyRepository& repository_;
     const std::string serverUrl_;
@@ -87,11 +97,10 @@ private:
     // Without a logger: the failures of a shot after its first one are not logged again.
     quenna::logging::LoggerHelper quiet_;
     ShotTitleReader& titles_;
-    // By shot number: the update time of its entry when it was last registered whole and published.
-    std::unordered_map<int32_t, SDK::AtomDateTime> settled_;
     std::map<int32_t, Unsettled> unsettled_;
     // An update of this run has read the feed to its end: a later one may stop early.
     bool wholeFeedRead_ = false;
+    bool keptTimeFailureNoted_ = false;
 };
 
 class NewShotScan {

@@ -408,6 +408,53 @@ TEST_F(SqliteProxyTest, DeletingADayRangeTakesOnlyThoseShotsWithTheirRows) {
     for (const char* table : ShotRowTables) EXPECT_EQ(0, Rows(table)) << table;
 }
 
+TEST_F(SqliteProxyTest, AKeptEntryTimeCountsOnlyForTheShotRowItWasKeptFor) {
+    const char* time = "2024-05-01T10:20:30+09:00";
+    const char* quoted = "it's 'x'";
+    const int64_t first = AddShot("0001");
+    AddShot(quoted);
+    AddShot("0003");
+    for (const char* name : {"0001", quoted, "0003"}) ASSERT_EQ(S_OK, repository_->KeepShotEntryTime(name, time));
+    ASSERT_EQ(S_OK, repository_->KeepShotEntryTime("no such shot", time)) << "nothing to keep it for";
+    EXPECT_EQ(3, Rows("SettledShot"));
+
+    const struct {
+        const char* name;
+        const char* time;
+        HRESULT kept;
+    } asked[] = {
+        {"0001", time, S_OK},
+        {quoted, time, S_OK},
+        {"0001", "2024-05-01T10:20:31+09:00", S_FALSE},
+        {"0001", "2024-05-01T10:20:30+00:00", S_FALSE},
+        {"0001", "", S_FALSE},
+        {"no such shot", time, S_FALSE},
+        {"0001' OR '1'='1", time, S_FALSE},
+    };
+    for (const auto& c : asked) EXPECT_EQ(c.kept, repository_->IsShotEntryTimeKept(c.name, c.time)) << c.name;
+
+    // A newer time replaces the kept one; a null time forgets it.
+    ASSERT_EQ(S_OK, repository_->KeepShotEntryTime(quoted, "2025-01-01T00:00:00+00:00"));
+    EXPECT_EQ(S_FALSE, repository_->IsShotEntryTimeKept(quoted, time));
+    EXPECT_EQ(S_OK, repository_->IsShotEntryTimeKept(quoted, "2025-01-01T00:00:00+00:00"));
+    ASSERT_EQ(S_OK, repository_->KeepShotEntryTime(quoted, nullptr));
+    EXPECT_EQ(S_FALSE, repository_->IsShotEntryTimeKept(quoted, "2025-01-01T00:00:00+00:00"));
+    EXPECT_EQ(S_OK, repository_->IsShotEntryTimeKept("0003", time)) << "the others stay";
+
+    // The row deleted, or replaced by a new row of the same name: the time no longer counts.
+    ASSERT_EQ(S_OK, repository_->DeleteShot(first, ProxyShotType));
+    EXPECT_EQ(S_FALSE, repository_->IsShotEntryTimeKept("0001", time));
+    const int64_t again = AddShot("0001");
+    ASSERT_NE(first, again);
+    EXPECT_EQ(S_FALSE, repository_->IsShotEntryTimeKept("0001", time));
+    ASSERT_EQ(S_OK, repository_->KeepShotEntryTime("0001", time));
+    EXPECT_EQ(S_OK, repository_->IsShotEntryTimeKept("0001", time)) << "kept again for the new row";
+
+    // Everything deleted: nothing is left kept.
+    ASSERT_EQ(S_OK, repository_->DeleteShots(nullptr, nullptr));
+    EXPECT_EQ(0, Rows("SettledShot"));
+}
+
 TEST_F(SqliteProxyTest, AFailedDeleteUndoesTheWholeOperation) {
     const int64_t id = AddShot("0001");
     AddClip(id, "C0001");

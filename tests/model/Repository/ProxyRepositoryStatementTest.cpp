@@ -343,6 +343,10 @@ TEST_F(ProxyStatementTest, ListsAndCountsRunTheirStatements) {
          [&] { ComPtr<IRepositoryDataList> l; return repository_->GetAllDownloadShots(&day, &day, l.Put()); },
          "SELECT * FROM DownloadShot WHERE CreateDateAndTime BETWEEN datetime('2021-05-01 10:00:00') AND "
          "datetime('2021-05-01 10:00:00')"},
+        {"IsShotEntryTimeKept", [&] { return repository_->IsShotEntryTimeKept("it's", "2024-05-01T10:20:30+09:00"); },
+         "SELECT COUNT(*) FROM SettledShot INNER JOIN Shot ON Shot.Id=SettledShot.ShotID AND "
+         "Shot.Name=SettledShot.Name WHERE SettledShot.Name='it''s' AND "
+         "SettledShot.EntryUpdated='2024-05-01T10:20:30+09:00'"},
     };
     database_->SetRows("COUNT(*)", {{{"COUNT(*)", int64_t{3}}}});
     for (const auto& c : cases) {
@@ -437,7 +441,8 @@ TEST_F(ProxyStatementTest, StatementFailuresAreReturnedUnchanged) {
 TEST_F(ProxyStatementTest, DeletingEverythingStopsAtTheFirstFailure) {
     ASSERT_EQ(S_OK, repository_->DeleteShots(nullptr, nullptr));
     EXPECT_EQ((std::vector<std::string>{"BeginTransaction", "Execute DELETE FROM Shot", "Execute DELETE FROM Metadata",
-                                        "Execute DELETE FROM Clip", "Execute DELETE FROM DownloadShot", "Commit"}),
+                                        "Execute DELETE FROM Clip", "Execute DELETE FROM DownloadShot",
+                                        "Execute DELETE FROM SettledShot", "Commit"}),
               database_->Calls());
 
     database_->ClearCalls();
@@ -528,6 +533,54 @@ TEST_F(ProxyStatementTest, DeleteShotDeletesOneTablesRowsInATransaction) {
     EXPECT_EQ(std::vector<std::string>{"BeginTransaction"}, database_->Calls());
 }
 
+TEST_F(ProxyStatementTest, AKeptEntryTimeIsReplacedWholeAndAnsweredOnlyWhenItsRowIsFound) {
+    const struct {
+        DatabaseType type;
+        const char* name;
+        const char* time;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {quenna::db::DatabaseTypeSqlite,
+         "it's",
+         "2024-05-01T10:20:30+09:00",
+         {"BeginTransaction", "Execute DELETE FROM SettledShot WHERE Name='it''s'",
+          "Execute INSERT INTO SettledShot(Name,ShotID,EntryUpdated)SELECT Name,Id,'2024-05-01T10:20:30+09:00' FROM "
+          "Shot WHERE Name='it''s'",
+          "Commit"}},
+        {quenna::db::DatabaseTypeMySql,
+         "C:\\it's",
+         "x'\\",
+         {"BeginTransaction", "Execute DELETE FROM SettledShot WHERE Name='C:\\\\it''s'",
+          "Execute INSERT INTO SettledShot(Name,ShotID,EntryUpdated)SELECT Name,Id,'x''\\\\' FROM Shot WHERE "
+          "Name='C:\\\\it''s'",
+          "Commit"}},
+        {quenna::db::DatabaseTypeSqlite,
+         "0001",
+         nullptr,
+         {"BeginTransaction", "Execute DELETE FROM SettledShot WHERE Name='0001'", "Commit"}},
+    };
+    for (const auto& c : cases) {
+        database_->SetType(c.type);
+        database_->ClearCalls();
+        EXPECT_EQ(S_OK, repository_->KeepShotEntryTime(c.name, c.time)) << c.name;
+        EXPECT_EQ(c.calls, database_->Calls()) << c.name;
+    }
+
+    // A failed write leaves the earlier time forgotten or in place, never half written.
+    database_->SetType(quenna::db::DatabaseTypeSqlite);
+    database_->ClearCalls();
+    database_->FailStatement("INSERT INTO SettledShot", quenna::QUENNA_E_DB_STATEMENT);
+    EXPECT_EQ(quenna::QUENNA_E_DB_STATEMENT, repository_->KeepShotEntryTime("0001", "t"));
+    EXPECT_EQ("Rollback", database_->Calls().back());
+    EXPECT_EQ(0, database_->Depth());
+
+    // No row counted: not kept; a failed count is the failure.
+    database_->SetRows("COUNT(*)", {{{"COUNT(*)", int64_t{0}}}});
+    EXPECT_EQ(S_FALSE, repository_->IsShotEntryTimeKept("0001", "t"));
+    database_->FailStatement("FROM SettledShot INNER JOIN", quenna::QUENNA_E_DB_CONNECTION);
+    EXPECT_EQ(quenna::QUENNA_E_DB_CONNECTION, repository_->IsShotEntryTimeKept("0001", "t"));
+}
+
 // A database that fails by throwing, as a broken component might.
 class ThrowingDatabase final : public quenna::Implements<quenna::db::IDatabase> {
 public:
@@ -599,6 +652,8 @@ protected:
              nullptr},
             {"UpdateDownloadShot", [=] { return r->UpdateDownloadShot(1, downloadRecord_.Get(), nullptr, 0); },
              nullptr},
+            {"KeepShotEntryTime", [=] { return r->KeepShotEntryTime("0001", "t"); }, nullptr},
+            {"IsShotEntryTimeKept", [=] { return r->IsShotEntryTimeKept("0001", "t"); }, nullptr},
         };
     }
 
@@ -618,7 +673,7 @@ protected:
 
 TEST_F(EveryOperationTest, AnswersWithoutADatabase) {
     const std::vector<Operation> operations = Operations();
-    ASSERT_EQ(32u, operations.size());
+    ASSERT_EQ(34u, operations.size());
     for (const Operation& operation : operations) {
         const bool isDelete = std::string(operation.name).rfind("Delete", 0) == 0;
         EXPECT_EQ(isDelete ? E_POINTER : CORVANE_E_WRONG_STATE, operation.run()) << operation.name;
@@ -676,6 +731,11 @@ TEST_F(EveryOperationTest, CheckTheirPointerArguments) {
         {"UpdateMetadataFields", [=] { return r->UpdateMetadataFields(1, nullptr, 3); }, E_POINTER},
         {"UpdateClip", [=] { return r->UpdateClip(1, nullptr, nullptr, 0); }, E_POINTER},
         {"UpdateDownloadShotFields", [=] { return r->UpdateDownloadShotFields(1, nullptr, 3); }, E_POINTER},
+        {"KeepShotEntryTime null name", [=] { return r->KeepShotEntryTime(nullptr, "t"); }, E_POINTER},
+        {"KeepShotEntryTime empty name", [=] { return r->KeepShotEntryTime("", "t"); }, E_INVALIDARG},
+        {"IsShotEntryTimeKept null name", [=] { return r->IsShotEntryTimeKept(nullptr, "t"); }, E_POINTER},
+        {"IsShotEntryTimeKept null time", [=] { return r->IsShotEntryTimeKept("0001", nullptr); }, E_POINTER},
+        {"IsShotEntryTimeKept empty name", [=] { return r->IsShotEntryTimeKept("", "t"); }, E_INVALIDARG},
     };
     for (const auto& c : cases) EXPECT_EQ(c.result, c.run()) << c.name;
     EXPECT_EQ(nullptr, shot);

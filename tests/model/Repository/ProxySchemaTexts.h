@@ -136,4 +136,11 @@ inline constexpr const char* ProxyDownloadShotText =
     "TranscodeType TINYINT DEFAULT 0,"
     "SuspendFlag TINYINT DEFAULT 0)";
 
+// Made after the indexes: files made before it gain it at open.
+inline constexpr const char* ProxySettledShotText =
+    "CREATE TABLE IF NOT EXISTS SettledShot("
+    "Name NVARCHAR(260) PRIMARY KEY NOT NULL,"
+    "ShotID BIGINT NOT NULL,"
+    "EntryUpdated NVARCHAR(64) NOT NULL)";
+
 }  // namespace corvane::test

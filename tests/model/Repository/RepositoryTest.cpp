@@ -94,7 +94,7 @@ TEST_F(RepositoryTest, WithoutDatabaseNothingWorks) {
     EXPECT_EQ(CORVANE_E_WRONG_STATE, repository_->IsInTransaction());
 }
 
-TEST_F(RepositoryTest, OpenCreatesTheFiveTablesInOrderAndThenTheirIndexes) {
+TEST_F(RepositoryTest, OpenCreatesTheFiveTablesInOrderThenTheirIndexesThenSettledShot) {
     repository_->SetDatabase(database_.Get());
     ASSERT_EQ(S_OK, Open());
     const std::vector<std::string> tables{"Open", std::string("Execute ") + corvane::test::ProxyManagementText,
@@ -105,8 +105,10 @@ TEST_F(RepositoryTest, OpenCreatesTheFiveTablesInOrderAndThenTheirIndexes) {
     const std::vector<std::string> calls = database_->Calls();
     ASSERT_GT(calls.size(), tables.size());
     EXPECT_EQ(tables, std::vector<std::string>(calls.begin(), calls.begin() + tables.size()));
-    // Indexes only, each made only when missing, so that an existing file keeps what it has.
-    for (size_t i = tables.size(); i < calls.size(); ++i)
+    // Indexes, then the table of kept entry times, each made only when
+    // missing, so that an existing file keeps what it has.
+    EXPECT_EQ(std::string("Execute ") + corvane::test::ProxySettledShotText, calls.back());
+    for (size_t i = tables.size(); i + 1 < calls.size(); ++i)
         EXPECT_EQ(0u, calls[i].rfind("Execute CREATE INDEX IF NOT EXISTS ", 0)) << calls[i];
 
     // Opened again: the database answers S_FALSE, the tables are asked for again.

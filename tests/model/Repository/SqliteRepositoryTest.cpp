@@ -124,7 +124,7 @@ protected:
     const std::string path_ = directory_.File("ProxyDB.sqlite");
 };
 
-TEST_F(SqliteRepositoryTest, NewFileGetsTheFiveTablesAsWritten) {
+TEST_F(SqliteRepositoryTest, NewFileGetsTheSixTablesAsWritten) {
     ComPtr<IDatabase> database = NewDatabase();
     ComPtr<IRepository> repository = OpenRepository(CLSID_ProxyRepository, path_, database.Get());
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -133,6 +133,7 @@ TEST_F(SqliteRepositoryTest, NewFileGetsTheFiveTablesAsWritten) {
         {"Metadata", corvane::test::ProxyMetadataText},
         {"Clip", corvane::test::ProxyClipText},
         {"DownloadShot", corvane::test::ProxyDownloadShotText},
+        {"SettledShot", corvane::test::ProxySettledShotText},
     };
     // sqlite_master keeps the text after "CREATE TABLE" as given, "IF NOT EXISTS" left out.
     std::vector<std::pair<std::string, std::string>> stored;
@@ -160,7 +161,7 @@ TEST_F(SqliteRepositoryTest, ReopeningKeepsTheRows) {
     EXPECT_EQ(1, Count(database.Get(), "Shot"));
     EXPECT_EQ(1, Count(database.Get(), "Clip"));
     EXPECT_EQ(0, Count(database.Get(), "Management"));
-    EXPECT_EQ(5u, Tables(database.Get()).size());
+    EXPECT_EQ(6u, Tables(database.Get()).size());
 
     // The row got the local time of its insertion as its creation time.
     ComPtr<IQueryResult> result;
@@ -171,8 +172,8 @@ TEST_F(SqliteRepositoryTest, ReopeningKeepsTheRows) {
     EXPECT_GE(created.year, 2024);
 }
 
-TEST_F(SqliteRepositoryTest, AFileWithoutIndexesGainsThemAndKeepsItsTablesAndRows) {
-    // A file as the program wrote it before it made indexes.
+TEST_F(SqliteRepositoryTest, AFileWithoutIndexesOrSettledShotGainsThemAndKeepsItsTablesAndRows) {
+    // A file as the program wrote it before it made indexes and kept entry times.
     {
         ComPtr<IDatabase> database = NewDatabase();
         ASSERT_EQ(S_OK, database->Open(nullptr, path_.c_str(), nullptr, nullptr));
@@ -193,19 +194,30 @@ TEST_F(SqliteRepositoryTest, AFileWithoutIndexesGainsThemAndKeepsItsTablesAndRow
     ASSERT_EQ(S_OK, database->Close());
 
     ComPtr<IRepository> repository = OpenRepository(CLSID_ProxyRepository, path_, database.Get());
-    EXPECT_EQ(before, Tables(database.Get())) << "the tables' own texts stay byte for byte";
+    std::vector<std::pair<std::string, std::string>> gained = before;
+    std::string settledShot = corvane::test::ProxySettledShotText;
+    settledShot.erase(settledShot.find(" IF NOT EXISTS"), std::string(" IF NOT EXISTS").size());
+    gained.emplace_back("SettledShot", settledShot);
+    EXPECT_EQ(gained, Tables(database.Get())) << "the tables' own texts stay byte for byte; SettledShot comes last";
     for (const char* table : {"Shot", "Metadata", "Clip", "DownloadShot"}) EXPECT_EQ(1, Count(database.Get(), table));
     ComPtr<IProxyRepository> proxy;
     ASSERT_EQ(S_OK, repository->QueryInterface(IProxyRepository::Iid, proxy.PutVoid()));
     ComPtr<IProxyMetadata> metadata;
     ASSERT_EQ(S_OK, proxy->GetMetadataByShotId(1, metadata.Put()));
     EXPECT_STREQ("kept", metadata->GetMemo());
+    // Nothing is kept for the shot the file holds until it is registered; then it is.
+    const char* time = "2026-12-13T10:00:00+00:00";
+    EXPECT_EQ(S_FALSE, proxy->IsShotEntryTimeKept("0001", time));
+    ASSERT_EQ(S_OK, proxy->KeepShotEntryTime("0001", time));
+    EXPECT_EQ(S_OK, proxy->IsShotEntryTimeKept("0001", time));
 
     // Each lookup the repositories make by a column that is no key finds its rows through an index.
     const char* lookups[] = {
         "SELECT * FROM Clip WHERE ShotID = 1 ORDER BY cIndex ASC",
         "SELECT * FROM Metadata WHERE ShotID=1",
         "SELECT * FROM Clip WHERE AssetPath='2026/12/13/original/C0001.MP4'",
+        "SELECT COUNT(*) FROM SettledShot INNER JOIN Shot ON Shot.Id=SettledShot.ShotID AND "
+        "Shot.Name=SettledShot.Name WHERE SettledShot.Name='0001' AND SettledShot.EntryUpdated='t'",
     };
     for (const char* lookup : lookups) {
         std::string plan;
@@ -226,7 +238,8 @@ TEST_F(SqliteRepositoryTest, AFileWithoutIndexesGainsThemAndKeepsItsTablesAndRow
     indexes = readIndexes();
     ASSERT_EQ(S_OK, repository->Open(nullptr, path_.c_str(), nullptr, nullptr));
     EXPECT_EQ(indexes, readIndexes());
-    EXPECT_EQ(before, Tables(database.Get()));
+    EXPECT_EQ(gained, Tables(database.Get()));
+    EXPECT_EQ(S_OK, proxy->IsShotEntryTimeKept("0001", time)) << "and keeps its rows";
 }
 
 TEST_F(SqliteRepositoryTest, UniqueColumnsRefuseRepeatedValues) {

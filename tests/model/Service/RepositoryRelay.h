@@ -26,11 +26,11 @@ public:
     using IProxyDownloadShotData = Corvane::Model::Repository::IProxyDownloadShotData;
     using DateTimeOffset = Corvane::Model::DateTimeOffset;
 
-    enum class Table { Shot, Metadata, Clip, DownloadShot };
+    enum class Table { Shot, Metadata, Clip, DownloadShot, SettledShot };
     // A write about to happen: its table, the row's key (a shot's or clip's
-    // Id, the ShotID of metadata and download records; -1 for a save), the
-    // columns (none: every one) and the record that holds the values (null
-    // for a delete).
+    // Id, the ShotID of metadata and download records; -1 for a save and a
+    // kept entry time), the columns (none: every one) and the record that
+    // holds the values (null for a delete and a kept entry time).
     struct Write {
         Table table;
         int64_t key;
@@ -165,6 +165,13 @@ public:
         return Allowed({Table::DownloadShot, shotId, Columns(propertyIds, count), record})
                    ? inner_->UpdateDownloadShot(shotId, record, propertyIds, count)
                    : E_FAIL;
+    }
+    HRESULT KeepShotEntryTime(const char* shotName, const char* entryTime) override {
+        return Allowed({Table::SettledShot, -1, {}, nullptr}) ? inner_->KeepShotEntryTime(shotName, entryTime)
+                                                               : E_FAIL;
+    }
+    HRESULT IsShotEntryTimeKept(const char* shotName, const char* entryTime) override {
+        return inner_->IsShotEntryTimeKept(shotName, entryTime);
     }
 
 private:

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "model/Service/PathText.h"
 #include "model/Service/ShotFeedReading.h"
 #include "tests/model/Service/DownloadTestSupport.h"
+#include "tests/model/Service/RepositoryRelay.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ using namespace Corvane::Model;
 using namespace Corvane::Model::Service;
 using Corvane::Model::Repository::IProxyClipData;
 using Corvane::Model::Repository::IProxyMetadata;
+using Corvane::Model::Repository::IProxyRepository;
 using Corvane::Model::Repository::IProxyShotData;
 using corvane::test::DownloadWorkplace;
 using corvane::test::Eventually;
@@ -190,6 +193,114 @@ TEST_F(FeedTest, AnUpdateAsksOnlyForShotsThatAreNewOrChangedSinceTheLastOne) {
     ASSERT_EQ(S_OK, Update(update));
     EXPECT_TRUE(AwaitRegistered(added));
     EXPECT_EQ(RequestsOfShot(added), ShotRequests());
+}
+
+TEST_F(FeedTest, ANewRunAsksTheServiceOnlyForTheShotsThatChangedSinceTheLastRun) {
+    const std::vector<int32_t> numbers = ShotNumbers();
+    {
+        ShotListUpdate run = NewUpdate();
+        ASSERT_EQ(S_OK, Update(run));
+    }
+    for (const int32_t number : numbers) ASSERT_TRUE(AwaitRegistered(number)) << number;
+    const size_t pages = (numbers.size() + 4) / 5;
+
+    // Between the runs the oldest shot changes on the service.
+    const int32_t changed = numbers.front();
+    ChangeShot(changed, "changed between runs");
+    fake.ClearRequests();
+    ShotListUpdate next = NewUpdate();  // a new run on the same database
+    ASSERT_EQ(S_OK, Update(next));
+    EXPECT_EQ(RequestsOfShot(changed), ShotRequests()) << "the changed shot alone";
+    EXPECT_EQ(pages + 1, Requests("/rest/shots/atom")) << "every page, and the changed shot's published state";
+    EXPECT_NE(std::string::npos, StoredMemo(changed).find("changed between runs"));
+
+    // From then on the new run stops at the first page, as the first did.
+    fake.ClearRequests();
+    ASSERT_EQ(S_OK, Update(next));
+    EXPECT_EQ(1u, Requests());
+}
+
+// The shot's rows in the order a delete of the shot takes them.
+void DeleteRows(IProxyRepository& repository, IProxyShotData& shot) {
+    for (const int32_t type : {Repository::ProxyClipType, Repository::ProxyMetadataType, Repository::ProxyShotType}) {
+        ASSERT_EQ(S_OK, repository.DeleteShot(shot.GetId(), type)) << type;
+    }
+}
+
+TEST(FeedRestart, AShotWhoseRowWentBetweenRunsIsRegisteredAgain) {
+    const struct {
+        const char* name;
+        bool everyShot;
+        // Takes the shot's row (or every row) away between the runs.
+        std::function<void(IProxyRepository&, IProxyShotData&)> change;
+    } cases[] = {
+        {"its rows deleted", false,
+         [](IProxyRepository& repository, IProxyShotData& shot) { DeleteRows(repository, shot); }},
+        {"its rows replaced by a new shot row of its name", false,
+         [](IProxyRepository& repository, IProxyShotData& shot) {
+             const std::string name = shot.GetName();
+             DeleteRows(repository, shot);
+             ComPtr<IProxyShotData> replaced;
+             ASSERT_EQ(S_OK, repository.CreateDataAs(Repository::ProxyShotType, IProxyShotData::Iid,
+                                                     replaced.PutVoid()));
+             replaced->SetName(name.c_str());
+             ASSERT_EQ(S_OK, repository.SaveShot(replaced.Get()));
+         }},
+        {"every row deleted", true,
+         [](IProxyRepository& repository, IProxyShotData&) {
+             ASSERT_EQ(S_OK, repository.DeleteShots(nullptr, nullptr));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedPlace place;
+        const std::vector<int32_t> numbers = place.ShotNumbers();
+        {
+            ShotListUpdate run = place.NewUpdate();
+            ASSERT_EQ(S_OK, place.Update(run));
+        }
+        const int32_t target = numbers[numbers.size() / 2];
+        ASSERT_TRUE(place.AwaitRegistered(target));
+        c.change(*place.store.Repository(), *place.Shot(target));
+
+        place.fake.ClearRequests();
+        ShotListUpdate next = place.NewUpdate();
+        ASSERT_EQ(S_OK, place.Update(next));
+        std::set<std::string> expected;
+        for (const int32_t number : c.everyShot ? numbers : std::vector<int32_t>{target}) {
+            const std::set<std::string> requests = place.RequestsOfShot(number);
+            expected.insert(requests.begin(), requests.end());
+            EXPECT_TRUE(place.AwaitRegistered(number)) << number;
+            const ComPtr<IProxyShotData> stored = place.Shot(number);
+            EXPECT_TRUE(stored && stored->GetPublished()) << number;
+        }
+        EXPECT_EQ(expected, place.ShotRequests());
+    }
+}
+
+TEST(FeedRestart, KeptTimesThatCannotBeWrittenCostRequestsButNoShot) {
+    FeedPlace place;
+    // Every write of a kept time fails; the shots' own rows are written.
+    const ComPtr<corvane::test::RepositoryRelay> relay = quenna::MakeObject<corvane::test::RepositoryRelay>(
+        ComPtr<IProxyRepository>(place.store.Repository()),
+        [](const corvane::test::RepositoryRelay::Write& write) {
+            return write.table != corvane::test::RepositoryRelay::Table::SettledShot;
+        });
+    std::set<std::string> everyShot;
+    for (const int32_t number : place.ShotNumbers()) {
+        const std::set<std::string> requests = place.RequestsOfShot(number);
+        everyShot.insert(requests.begin(), requests.end());
+    }
+    // Two runs: the second asks for every shot again, as the first did.
+    for (int run = 0; run < 2; ++run) {
+        place.fake.ClearRequests();
+        ShotListUpdate update(*relay, place.fake.BaseUrl(), place.logger, place.titles);
+        ASSERT_EQ(S_OK, place.Update(update)) << run;
+        EXPECT_EQ(everyShot, place.ShotRequests()) << run;
+        for (const int32_t number : place.ShotNumbers()) EXPECT_TRUE(place.AwaitRegistered(number)) << number;
+        EXPECT_EQ(static_cast<size_t>(run + 1), place.MessagesWith("Failed to read or keep the registered state"))
+            << "once an update";
+    }
 }
 
 TEST_F(FeedTest, AShotThatFailsIsLoggedOnceTriedAgainAtEachUpdateAndTheOthersGoOn) {
