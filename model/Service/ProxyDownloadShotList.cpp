@@ -89,13 +89,20 @@ void ProxyDownloadManager::ShotListThread() {
 HRESULT ProxyDownloadManager::UpdateShotList() {
     const ComPtr<SDK::IWebService> webService = CurrentWebService();
     if (!webService) return CORVANE_E_WRONG_STATE;
+    // Auto download looks for new shots once a cycle, as between updates: an
+    // update that reads pages faster than that does not read page 1 with each.
+    auto lastAutoDownload = std::chrono::steady_clock::now();
     return shotListUpdate_->Run(
         *webService, [this] { return ShotListStopRequested(); },
-        [this] {
+        [&] {
             // A long list holds up neither the shots asked for by number nor auto download.
             if (newShots_.Count() > 0) ResolveNewShotRequests();
+            if (settings_.AutoDownload == 0 || std::chrono::steady_clock::now() - lastAutoDownload < ShotListCycle) {
+                return;
+            }
             // A failure of the auto-download listing is noted where it lists.
-            if (settings_.AutoDownload != 0) RequestAutoDownloadShots();
+            RequestAutoDownloadShots();
+            lastAutoDownload = std::chrono::steady_clock::now();
         });
 }
 
