@@ -48,9 +48,9 @@ public:
     // ended but it has not been stopped); OnStart's failure.
     HRESULT Start();
     // Asks Run to end and waits up to timeoutMs (0 only looks; negative: no
-    // limit), then frees the thread for the next Start and calls OnStop. S_OK; S_FALSE when not
-    // started; CORVANE_E_STOP_TIMEOUT when Run has not ended (the task stays
-    // started); OnStop's failure.
+    // limit), then frees the thread for the next Start and calls OnStop.
+    // S_OK; S_FALSE when not started; CORVANE_E_STOP_TIMEOUT when Run has
+    // not ended (the task stays started); OnStop's failure.
     HRESULT Stop(int32_t timeoutMs);
 
     const std::string& Name() const { return name_; }

@@ -1,6 +1,5 @@
 #include "model/Service/ProxyClipDownloader.h"
 
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -70,7 +69,6 @@ private:
     std::string path_;
     bool held_ = false;
 };
-
 
 // A file of the list "counts" when it is there with an address.
 const char* SourceOf(SDK::IFileEntryElement* file) {

@@ -53,8 +53,8 @@ protected:
     // Under the service mutex, before the thread starts: prepare; a failure
     // is Start's result and the service stays stopped.
     virtual HRESULT OnStart() { return S_OK; }
-    // Under the service mutex, after the service thread has ended its run and the state
-    // is Stopped; a failure is Stop's result.
+    // Under the service mutex, after the service thread has ended its run
+    // and the state is Stopped; a failure is Stop's result.
     virtual HRESULT OnStop() { return S_OK; }
     // Under the service mutex; no service of this system pauses.
     virtual HRESULT OnPause() { return E_NOTIMPL; }

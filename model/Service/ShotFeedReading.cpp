@@ -176,17 +176,20 @@ bool ShotListUpdate::Register(ServiceEntryRegistrar& registrar, ServiceEntryRegi
 bool ShotListUpdate::IsSettled(int32_t number, const SDK::AtomDateTime* updated) {
     // One this run failed to register is tried again, whatever a failed forget left behind.
     if (!IsUsableUpdateTime(updated) || unsettled_.count(number) != 0) return false;
-    const HRESULT kept = repository_.IsShotEntryTimeKept(MakeShotName(serverUrl_, std::to_string(number)).c_str(),
-                                                         EntryTimeText(*updated).c_str());
+    const HRESULT kept = repository_.IsShotEntryTimeKept(ShotName(number).c_str(), EntryTimeText(*updated).c_str());
     if (FAILED(kept)) NoteKeptTimeFailure(kept, number);
     return kept == S_OK;
 }
 
 void ShotListUpdate::KeepSettled(int32_t number, const SDK::AtomDateTime* updated) {
     const std::string time = updated != nullptr ? EntryTimeText(*updated) : std::string();
-    const HRESULT kept = repository_.KeepShotEntryTime(MakeShotName(serverUrl_, std::to_string(number)).c_str(),
-                                                       updated != nullptr ? time.c_str() : nullptr);
+    const HRESULT kept =
+        repository_.KeepShotEntryTime(ShotName(number).c_str(), updated != nullptr ? time.c_str() : nullptr);
     if (FAILED(kept)) NoteKeptTimeFailure(kept, number);
+}
+
+std::string ShotListUpdate::ShotName(int32_t number) const {
+    return MakeShotName(serverUrl_, std::to_string(number));
 }
 
 void ShotListUpdate::NoteKeptTimeFailure(HRESULT code, int32_t number) {

@@ -87,6 +87,8 @@ private:
     bool IsSettled(int32_t number, const SDK::AtomDateTime* updated);
     // Keeps the update time a shot was registered whole at; null forgets it.
     void KeepSettled(int32_t number, const SDK::AtomDateTime* updated);
+    // The shot's name in the repository.
+    std::string ShotName(int32_t number) const;
     // A failed read or write of the kept times costs the shot a registration
     // more, and is logged once an update.
     void NoteKeptTimeFailure(HRESULT code, int32_t number);
