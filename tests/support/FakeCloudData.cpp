@@ -28,7 +28,7 @@ std::tm LocalFields(const FakeTime& time) {
 std::string FakeTime::AtomText() const {
     const std::tm fields = LocalFields(*this);
     const int32_t offset = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-    char text[40];
+    char text[128];  // room for any int in every field, so the compiler sees no truncation
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", fields.tm_year + 1900,
                   fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec,
                   offsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
