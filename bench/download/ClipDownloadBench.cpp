@@ -2,7 +2,7 @@
 // curl fetching the same files:
 //
 //   bench_clip_download [--size BYTES] [--shots N] [--clips N] [--parallel N]
-//                       [--rounds N] [--latency MS] [--dir FOLDER]
+//                       [--rounds N] [--latency MS] [--https] [--dir FOLDER]
 //
 // The fake cloud service (in this program) serves --shots shots (3) of
 // --clips clips each (1; 0: one to four, as the fake picks them), each clip
@@ -22,16 +22,19 @@
 // everything is removed. The fake's own count of requests is printed per
 // round. With --latency every answer of the fake starts MS milliseconds after
 // its request, as over a network with that round trip (0: at once, as on
-// this machine).
+// this machine). With --https the fake speaks HTTPS, as the real service
+// does, with a certificate made for the run that both sides trust.
 //
 // Many small clips, as real proxies are, on this machine and over a network
 // with a 20 ms round trip:
 //   bench_clip_download --size 1000000 --shots 30 --clips 0 --parallel 1
 //   bench_clip_download --size 1000000 --shots 30 --clips 0 --parallel 3
 //   bench_clip_download --size 1000000 --shots 30 --clips 0 --parallel 1 --latency 20
+//   bench_clip_download --size 1000000 --shots 30 --clips 0 --parallel 1 --https
 
 #include <QCoreApplication>
-
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +42,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +50,7 @@
 #include "bench/TimedRun.h"
 #include "tests/model/Service/StandaloneDownload.h"
 #include "tests/support/FakeCloudService.h"
+#include "tests/support/TestCertificate.h"
 #include "tests/support/ThreadTestSupport.h"
 
 namespace {
@@ -54,6 +59,18 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 using corvane::bench::RunTimed;
 using corvane::bench::TimedRun;
+
+// Names the run's certificate to the measured side, which trusts it as the
+// program trusts a service's.
+constexpr const char* TrustedCertificateVariable = "CORVANE_BENCH_TRUSTED_CERTIFICATE";
+
+void TrustCertificateNamedByTheBench() {
+    const char* file = std::getenv(TrustedCertificateVariable);
+    if (file == nullptr || *file == '\0') return;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(QSslCertificate::fromPath(QString::fromLocal8Bit(file)));
+    QSslConfiguration::setDefaultConfiguration(configuration);
+}
 
 // A side's figures; for the manager also what it timed itself from its first request.
 struct Measurement {
@@ -77,6 +94,7 @@ Measurement Measure(const std::vector<std::string>& program, const std::string& 
 // to download (none: idle).
 int RunManager(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    TrustCertificateNamedByTheBench();
     std::vector<int32_t> numbers;
     for (int i = 5; i < argc; ++i) numbers.push_back(std::atoi(argv[i]));
     corvane::test::StandaloneDownload download(argv[2], argv[3], std::atoi(argv[4]));
@@ -144,10 +162,23 @@ int main(int argc, char** argv) {
     int parallel = 3;
     int rounds = 3;
     int latencyMs = 0;
+    bool https = false;
     std::string folder = fs::temp_directory_path().string();
-    for (int i = 1; i + 1 < argc; i += 2) {
+    const auto usage = [&] {
+        std::fprintf(stderr,
+                     "usage: %s [--size BYTES] [--shots N] [--clips N] [--parallel N] [--rounds N] "
+                     "[--latency MS] [--https] [--dir FOLDER]\n",
+                     argv[0]);
+        return 2;
+    };
+    for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        const std::string value = argv[i + 1];
+        if (option == "--https") {
+            https = true;
+            continue;
+        }
+        const std::string value = i + 1 < argc ? argv[++i] : "";
+        if (value.empty()) return usage();
         if (option == "--size") {
             size = std::strtoull(value.c_str(), nullptr, 10);
         } else if (option == "--shots") {
@@ -163,15 +194,18 @@ int main(int argc, char** argv) {
         } else if (option == "--dir") {
             folder = value;
         } else {
-            std::fprintf(stderr,
-                         "usage: %s [--size BYTES] [--shots N] [--clips N] [--parallel N] [--rounds N] "
-                         "[--latency MS] [--dir FOLDER]\n",
-                         argv[0]);
-            return 2;
+            return usage();
         }
     }
 
+    std::unique_ptr<corvane::test::TestCertificate> certificate;
     corvane::test::FakeCloudService::Options options;
+    if (https) {
+        certificate = std::make_unique<corvane::test::TestCertificate>();
+        options.certificateFile = certificate->CertificateFile();
+        options.keyFile = certificate->KeyFile();
+        setenv(TrustedCertificateVariable, certificate->CertificateFile().c_str(), 1);
+    }
     options.data.shotCount = shots;
     options.data.clipsPerShot = clips;
     options.data.mediaSize = size;
@@ -196,8 +230,10 @@ int main(int argc, char** argv) {
     const std::string self = fs::canonical("/proc/self/exe").string();
     const std::string report = folder + "/corvane-clip-bench-time.txt";
     const std::string output = folder + "/corvane-clip-bench-output.txt";
-    std::printf("%d shots, %zu clips, %zu files (media %llu bytes), %d at a time, %d rounds, answers after %d ms\n",
-                shots, clipCount, urls.size(), static_cast<unsigned long long>(size), parallel, rounds, latencyMs);
+    std::printf(
+        "%d shots, %zu clips, %zu files (media %llu bytes), %d at a time, %d rounds, answers after %d ms, over %s\n",
+        shots, clipCount, urls.size(), static_cast<unsigned long long>(size), parallel, rounds, latencyMs,
+        https ? "HTTPS" : "HTTP");
     std::vector<double> oursWall, oursInner, oursCpu, oursPeak, curlWall, curlCpu, curlPeak, idlePeak;
     for (int round = 0; round < rounds; ++round) {
         const std::string work = folder + "/corvane-clip-bench-" + std::to_string(round);
@@ -212,6 +248,7 @@ int main(int argc, char** argv) {
                                             std::to_string(parallel)};
         program.insert(program.end(), numbers.begin(), numbers.end());
         std::vector<std::string> curl = {"curl", "-s", "-S"};
+        if (certificate) curl.insert(curl.end(), {"--cacert", certificate->CertificateFile()});
         if (parallel > 1) curl.insert(curl.end(), {"--parallel", "--parallel-max", std::to_string(parallel)});
         for (size_t i = 0; i < urls.size(); ++i) {
             curl.push_back("-o");
