@@ -100,8 +100,6 @@ struct IProxyRepository : IRepository {
     virtual HRESULT GetClipsByStatus(int32_t status, IRepositoryDataList** out) = 0;
     // By cIndex ascending; a shot without clips gives S_OK and an empty list.
     virtual HRESULT GetClipsByShotId(int64_t shotId, IRepositoryDataList** out) = 0;
-    // The clips whose files have that path (AssetPath), by Id ascending.
-    virtual HRESULT GetClipsByAssetPath(const char* assetPath, IRepositoryDataList** out) = 0;
     virtual HRESULT SaveClip(IProxyClipData* record) = 0;
     virtual HRESULT UpdateClipFields(int64_t id, IProxyClipData* record, int32_t propertyId) = 0;
     virtual HRESULT UpdateClip(int64_t id, IProxyClipData* record, const int32_t* propertyIds, int32_t count) = 0;
@@ -128,6 +126,8 @@ struct IProxyRepository : IRepository {
     // S_OK when entryTime is the time kept for the shot and the Shot row it
     // was kept for is still there, else S_FALSE; a null time gives E_POINTER.
     virtual HRESULT IsShotEntryTimeKept(const char* shotName, const char* entryTime) = 0;
+    // The clips whose files have that path (AssetPath), by Id ascending.
+    virtual HRESULT GetClipsByAssetPath(const char* assetPath, IRepositoryDataList** out) = 0;
 
 protected:
     ~IProxyRepository() = default;

@@ -44,7 +44,6 @@ public:
     HRESULT GetClipById(int64_t id, IProxyClipData** out) override;
     HRESULT GetClipsByStatus(int32_t status, IRepositoryDataList** out) override;
     HRESULT GetClipsByShotId(int64_t shotId, IRepositoryDataList** out) override;
-    HRESULT GetClipsByAssetPath(const char* assetPath, IRepositoryDataList** out) override;
     HRESULT SaveClip(IProxyClipData* record) override;
     HRESULT UpdateClipFields(int64_t id, IProxyClipData* record, int32_t propertyId) override;
     HRESULT UpdateClip(int64_t id, IProxyClipData* record, const int32_t* propertyIds, int32_t count) override;
@@ -62,6 +61,7 @@ public:
 
     HRESULT KeepShotEntryTime(const char* shotName, const char* entryTime) override;
     HRESULT IsShotEntryTimeKept(const char* shotName, const char* entryTime) override;
+    HRESULT GetClipsByAssetPath(const char* assetPath, IRepositoryDataList** out) override;
 
 protected:
     HRESULT CreateTables(quenna::db::IDatabase* database) override;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,29 @@ TEST(ModelExport, CreatesTheFourRepositories) {
     EXPECT_EQ(E_POINTER, CorvaneModel_CreateInstance(CLSID_ProxyRepository, IRepository::Iid, nullptr));
     EXPECT_EQ(E_NOINTERFACE, CorvaneModel_CreateInstance(CLSID_ProxyRepository, IRepositoryData::Iid, &out));
     EXPECT_EQ(nullptr, out);
+}
+
+// A virtual member function's vtable slot. g++ (the Itanium C++ ABI) keeps
+// it in the member pointer as one plus the slot's byte offset.
+template <class Method>
+std::ptrdiff_t SlotOf(Method method) {
+    struct {
+        std::uintptr_t pointer;
+        std::ptrdiff_t adjustment;
+    } raw;
+    static_assert(sizeof(raw) == sizeof(method));
+    std::memcpy(&raw, &method, sizeof(raw));
+    return static_cast<std::ptrdiff_t>((raw.pointer - 1) / sizeof(void*));
+}
+
+// Callers built against the interface find each operation in its slot, so an
+// operation added later goes after every earlier one.
+TEST(ProxyRepositoryInterface, KeepsItsSlotsAndAddsNewOperationsLast) {
+    EXPECT_EQ(SlotOf(&IProxyRepository::GetClipsByShotId) + 1, SlotOf(&IProxyRepository::SaveClip));
+    const std::ptrdiff_t last = SlotOf(&IProxyRepository::UpdateDownloadShot);
+    EXPECT_EQ(last + 1, SlotOf(&IProxyRepository::KeepShotEntryTime));
+    EXPECT_EQ(last + 2, SlotOf(&IProxyRepository::IsShotEntryTimeKept));
+    EXPECT_EQ(last + 3, SlotOf(&IProxyRepository::GetClipsByAssetPath));
 }
 
 class RepositoryTest : public ::testing::Test {

@@ -124,9 +124,6 @@ public:
     HRESULT GetClipsByShotId(int64_t shotId, IRepositoryDataList** out) override {
         return inner_->GetClipsByShotId(shotId, out);
     }
-    HRESULT GetClipsByAssetPath(const char* assetPath, IRepositoryDataList** out) override {
-        return inner_->GetClipsByAssetPath(assetPath, out);
-    }
     HRESULT SaveClip(IProxyClipData* record) override {
         return Allowed({Table::Clip, -1, {}, record}) ? inner_->SaveClip(record) : E_FAIL;
     }
@@ -172,6 +169,9 @@ public:
     }
     HRESULT IsShotEntryTimeKept(const char* shotName, const char* entryTime) override {
         return inner_->IsShotEntryTimeKept(shotName, entryTime);
+    }
+    HRESULT GetClipsByAssetPath(const char* assetPath, IRepositoryDataList** out) override {
+        return inner_->GetClipsByAssetPath(assetPath, out);
     }
 
 private:
