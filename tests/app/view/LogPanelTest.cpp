@@ -274,6 +274,10 @@ TEST_F(LogPanelTest, AFloodFromSeveralThreadsKeepsTheNewestLinesInTheirOrder) {
         },
         kPatienceMs));
     ASSERT_EQ(model.rowCount(), 10000);
+    // The newest 10,000 lines hold, of each thread that still has lines
+    // there, its newest ones without a gap, in the order it wrote them. How
+    // the threads' lines interleave is the scheduler's affair: a thread that
+    // finished early may have none left.
     std::map<int, int> lastOfThread;
     for (int row = 0; row < model.rowCount(); ++row) {
         ASSERT_EQ(model.index(row, 0).data().toUInt(), static_cast<uint32_t>(40001 + row));
@@ -281,14 +285,15 @@ TEST_F(LogPanelTest, AFloodFromSeveralThreadsKeepsTheNewestLinesInTheirOrder) {
         int line = -1;
         ASSERT_EQ(std::sscanf(model.index(row, 2).data().toString().toLatin1().constData(), "t%d %d", &thread, &line),
                   2);
+        ASSERT_TRUE(thread >= 0 && thread < kThreads) << "row " << row;
         const auto last = lastOfThread.find(thread);
         if (last != lastOfThread.end()) {
-            ASSERT_GT(line, last->second) << "thread " << thread;
+            ASSERT_EQ(line, last->second + 1) << "thread " << thread;
         }
         lastOfThread[thread] = line;
     }
-    for (int t = 0; t < kThreads; ++t) {
-        EXPECT_EQ(lastOfThread[t], kLinesPerThread - 1);
+    for (const auto& [thread, last] : lastOfThread) {
+        EXPECT_EQ(kLinesPerThread - 1, last) << "thread " << thread;
     }
 }
 
