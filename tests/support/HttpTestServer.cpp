@@ -1,7 +1,9 @@
 #include "tests/support/HttpTestServer.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -16,6 +18,26 @@ namespace {
 constexpr size_t WriteChunk = 64 * 1024;
 constexpr size_t ServerThreads = 32;
 constexpr size_t KeepAliveRequests = 1000;
+
+// A socket bound to the loopback port without listening on it: connections
+// to the port are refused, and no other socket can take it, neither a
+// connection's own end nor another server. Set up as the server's sockets
+// are (SO_REUSEPORT), so that it and a server can hold the port together
+// while one hands over to the other. -1 when the port cannot be held.
+int HoldPort(int port) {
+    const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (held < 0) return -1;
+    httplib::default_socket_options(held);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(held, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(held);
+        return -1;
+    }
+    return held;
+}
 
 std::string Base64(const std::string& text) {
     static constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -219,6 +241,7 @@ void HttpTestServer::Stop() {
     stopping_.notify_all();
     server_->stop();
     if (thread_.joinable()) thread_.join();
+    ReleaseHeldPort();
 }
 
 void HttpTestServer::StopAnswering() {
@@ -228,6 +251,11 @@ void HttpTestServer::StopAnswering() {
         silent_ = true;
         ++stallReleases_;  // a stalled answer ends with its connection
     }
+    // Other tests run beside this one and open sockets of their own: during
+    // the outage one of them could take the free port, and AnswerAgain could
+    // not open it again. Held from before the server closes it until after
+    // AnswerAgain listens again, the port is never free.
+    heldPort_ = HoldPort(port_);
     stopping_.notify_all();
     server_->stop();
     if (thread_.joinable()) thread_.join();
@@ -239,8 +267,14 @@ void HttpTestServer::AnswerAgain() {
         if (stopped_ || !silent_) return;
     }
     Open(port_);
+    ReleaseHeldPort();
     std::lock_guard<std::mutex> lock(mutex_);
     silent_ = false;
+}
+
+void HttpTestServer::ReleaseHeldPort() {
+    if (heldPort_ >= 0) ::close(heldPort_);
+    heldPort_ = -1;
 }
 
 char HttpTestServer::GeneratedByte(uint64_t offset) {

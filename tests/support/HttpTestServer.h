@@ -142,9 +142,10 @@ public:
     // Ends stalls and waits, then stops the server; the destructor calls it.
     void Stop();
 
-    // An outage: the server closes its connections and its port (connections
-    // are refused) until AnswerAgain opens the same port again. Routes,
-    // handlers and the recorded requests stay.
+    // An outage: the server closes its connections and stops listening
+    // (connections are refused) until AnswerAgain listens on the same port
+    // again; the port stays the server's meanwhile. Routes, handlers and the
+    // recorded requests stay.
     void StopAnswering();
     void AnswerAgain();
 
@@ -165,11 +166,13 @@ private:
     bool Pause(std::chrono::milliseconds duration);
     // Waits until Stop or DropStalledConnections; false.
     bool PauseUntilReleased();
+    void ReleaseHeldPort();
 
     Options options_;
     std::unique_ptr<httplib::Server> server_;
     bool tls_ = false;
     int port_ = 0;
+    int heldPort_ = -1;  // during an outage: keeps the port from other sockets
     std::thread thread_;
 
     mutable std::mutex mutex_;

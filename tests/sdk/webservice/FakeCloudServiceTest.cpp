@@ -1,8 +1,14 @@
 // The fake cloud service as later work and people rely on it: the same data
-// for the same seed, and the program corvane-fake-cloud serving a feed that
-// curl reads, with real video clips when asked for.
+// for the same seed, an outage that other tests' sockets cannot end, and the
+// program corvane-fake-cloud serving a feed that curl reads, with real video
+// clips when asked for.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -12,6 +18,7 @@
 #include "sdk/element/AtomReader.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeCloudData.h"
+#include "tests/support/HttpTestServer.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace corvane::test {
@@ -72,6 +79,54 @@ TEST(FakeCloudData, AMediaSizeChangesOnlyTheMainMedia) {
 }
 
 // corvane-fake-cloud started as a person would start it, stopped with the test.
+// What another socket gets from the loopback port: 0 when it could connect
+// or bind, else the error.
+int ConnectTo(int port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int result = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ? 0 : errno;
+    ::close(socket);
+    return result;
+}
+
+int BindTo(int port, int option) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    if (option != 0) ::setsockopt(socket, SOL_SOCKET, option, &yes, sizeof(yes));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int result = ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ? 0 : errno;
+    ::close(socket);
+    return result;
+}
+
+// Tests run side by side: while one plays an outage, another's sockets must
+// not take its port, or the service could not answer again.
+TEST(HttpTestServerOutage, RefusesConnectionsAndKeepsItsPortUntilItAnswersAgain) {
+    HttpTestServer server;
+    server.SetRoute("/a", HttpRoute{200, "text/plain", "here"});
+    const int port = server.Port();
+
+    server.StopAnswering();
+    EXPECT_EQ(ECONNREFUSED, ConnectTo(port));
+    EXPECT_EQ(EADDRINUSE, BindTo(port, 0));
+    EXPECT_EQ(EADDRINUSE, BindTo(port, SO_REUSEADDR));
+
+    server.AnswerAgain();
+    EXPECT_EQ(port, server.Port());
+    httplib::Client client(server.BaseUrl());
+    const httplib::Result answer = client.Get("/a");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ("here", answer->body);
+    server.StopAnswering();
+    EXPECT_EQ(ECONNREFUSED, ConnectTo(port)) << "a second outage";
+}
+
 class FakeCloudProgram {
 public:
     explicit FakeCloudProgram(std::vector<std::string> arguments) {
