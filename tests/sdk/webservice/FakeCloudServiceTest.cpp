@@ -109,7 +109,9 @@ int BindTo(int port, int option) {
 // not take its port, or the service could not answer again.
 TEST(HttpTestServerOutage, RefusesConnectionsAndKeepsItsPortUntilItAnswersAgain) {
     HttpTestServer server;
-    server.SetRoute("/a", HttpRoute{200, "text/plain", "here"});
+    HttpRoute here;
+    here.body = "here";
+    server.SetRoute("/a", here);
     const int port = server.Port();
 
     server.StopAnswering();
