@@ -293,7 +293,7 @@ TEST_F(FileDownloadTest, WhileBytesKeepArrivingTheFiguresShowASpeed) {
                                  quenna::net::IHttpResponse** response, int32_t) {
             const auto* bytes = reinterpret_cast<const uint8_t*>(body.data());
             const int64_t size = static_cast<int64_t>(body.size());
-            const auto quietTimePassed = std::chrono::steady_clock::now() + FileDownloader::QuietAfter;
+            const auto quietTimePassed = std::chrono::steady_clock::now() + ByteArrivals::QuietAfter;
             int64_t sent = 0;
             while (pastQuietTime.size() < 3 && sent + Piece < size) {
                 listener->OnDataReceived(bytes + sent, Piece, 7);
