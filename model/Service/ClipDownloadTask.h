@@ -21,8 +21,8 @@ struct ClipDownloadProgress {
     float progress = 0.0F;  // 0.0 to 1.0
     int64_t totalBytes = 0;
     int64_t downloadedBytes = 0;
-    int64_t transferredBytes = 0;  // of this run; kept for the downloader, not read by the manager
-    int64_t speed = -1;            // bytes per second; negative while unknown
+    int64_t receivedBytes = 0;  // written or not: the manager sees from it whether bytes arrive
+    int64_t speed = -1;         // bytes per second; negative while unknown
     int32_t remainingSeconds = -1;
 };
 

@@ -1,6 +1,8 @@
 #include "model/Service/ProxyDownloadManager.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <set>
 #include <thread>
 #include <utility>
@@ -87,6 +89,45 @@ void LogProgress(quenna::logging::LoggerHelper& logger, int32_t shotNumber, cons
             static_cast<int>(shotNumber), static_cast<int>(progress.DownloadedClips),
             static_cast<int>(progress.ClipTotal), static_cast<double>(progress.Progress),
             static_cast<long long>(progress.Speed), static_cast<int>(progress.RemainingSeconds));
+}
+
+// The figures of a shot from those of its clips: the clips downloaded, the
+// mean progress, the mean speed of the clips begun (in bits a second) and
+// the time left, with an estimate for the clips not begun.
+ShotDownloadProgress ShotFigures(const std::map<int64_t, ClipDownloadProgress>& clips) {
+    const int32_t total = static_cast<int32_t>(clips.size());
+    float progressSum = 0.0F;
+    int32_t downloaded = 0;
+    int32_t waiting = 0;
+    int64_t speedSum = 0;
+    int64_t remainingSum = 0;
+    int64_t firstSize = 0;
+    for (const auto& [clipId, clip] : clips) {
+        progressSum += clip.progress;
+        downloaded += clip.progress >= 1.0F ? 1 : 0;
+        waiting += clip.progress == 0.0F ? 1 : 0;
+        if (clip.speed > 0) speedSum += clip.speed;
+        if (clip.remainingSeconds > 0) remainingSum += clip.remainingSeconds;
+        if (firstSize == 0 && clip.totalBytes > 0) firstSize = clip.totalBytes;
+    }
+    int64_t averageSpeed = speedSum;
+    int64_t estimate = 0;
+    if (waiting != total) {
+        averageSpeed = speedSum / std::max(total - waiting, 1);
+        estimate = averageSpeed > 0 ? firstSize / averageSpeed : 0;
+    }
+    int64_t remaining = waiting > 0 && waiting < total ? remainingSum + estimate * waiting : remainingSum;
+    // No speed: no time left can be told.
+    if (averageSpeed <= 0) remaining = -1;
+    return {total, downloaded, total > 0 ? progressSum / static_cast<float>(total) : 0.0F, averageSpeed * 8,
+            static_cast<int32_t>(remaining)};
+}
+
+// What the clips of a shot have received so far.
+int64_t ArrivedBytes(const std::map<int64_t, ClipDownloadProgress>& clips) {
+    int64_t arrived = 0;
+    for (const auto& [clipId, clip] : clips) arrived += clip.receivedBytes;
+    return arrived;
 }
 
 }  // namespace
@@ -377,7 +418,11 @@ void ProxyDownloadManager::Run() {
             // Ended clips before new ones: their workers take the next clips
             // in this pass rather than a pass later, and go on with them while
             // the finished shots are written.
-            pool->CollectEnded([&](ClipDownloadTask& task) { ActOnResult(task, false); });
+            pool->CollectEnded([&](ClipDownloadTask& task) {
+                // Its last figures, which may have come after this pass's report.
+                NoteClipProgress(task);
+                ActOnResult(task, false);
+            });
             StartClips(*pool);
             FinishEndedShots();
         }
@@ -730,55 +775,36 @@ std::string ProxyDownloadManager::FindUploadDate(IProxyShotData& shot) {
 void ProxyDownloadManager::ReportProgress(const ClipPool& pool) {
     std::set<int64_t> running;
     pool.ForEachRunning([&](const ClipDownloadTask& task) {
-        const ClipDownloadJob& job = task.Job();
-        if (job.shotId < 0 || job.clipId < 0) return;
-        const auto shot = progress_.find(job.shotId);
-        if (shot == progress_.end()) return;
-        const auto clip = shot->second.clips.find(job.clipId);
-        if (clip == shot->second.clips.end()) return;
-        clip->second = task.Progress();
-        running.insert(job.shotId);
+        if (NoteClipProgress(task)) running.insert(task.Job().shotId);
     });
+    const SDK::ByteArrivals::Clock::time_point now = SDK::ByteArrivals::Clock::now();
     for (auto& [shotId, entry] : progress_) {
-        if (running.count(shotId) == 0) {
-            // Its clips wait their turn: nothing arrives for it now, so its
-            // speed goes to 0 and its time left to unknown, reported once.
-            bool shownSpeed = false;
-            for (auto& [clipId, clip] : entry.clips) {
-                shownSpeed = shownSpeed || clip.speed > 0;
-                clip.speed = std::min<int64_t>(clip.speed, 0);
-                clip.remainingSeconds = -1;
-            }
-            if (!shownSpeed) continue;
+        entry.arrivals.Count(ArrivedBytes(entry.clips), now);
+        // Whatever its clips wait for (a file, a file list, the service, a
+        // free worker), a shot that receives nothing has no speed and no
+        // time left, though its clips' last figures still tell of some.
+        const bool quiet = entry.arrivals.Quiet(now);
+        // A shot whose clips wait their turn is told so once.
+        if (running.count(shotId) == 0 && (!quiet || entry.toldQuiet)) continue;
+        ShotDownloadProgress figures = ShotFigures(entry.clips);
+        if (quiet) {
+            figures.Speed = 0;
+            figures.RemainingSeconds = -1;
         }
-        const int32_t total = static_cast<int32_t>(entry.clips.size());
-        float progressSum = 0.0F;
-        int32_t downloaded = 0;
-        int32_t waiting = 0;
-        int64_t speedSum = 0;
-        int64_t remainingSum = 0;
-        int64_t firstSize = 0;
-        for (const auto& [clipId, clip] : entry.clips) {
-            progressSum += clip.progress;
-            downloaded += clip.progress >= 1.0F ? 1 : 0;
-            waiting += clip.progress == 0.0F ? 1 : 0;
-            if (clip.speed > 0) speedSum += clip.speed;
-            if (clip.remainingSeconds > 0) remainingSum += clip.remainingSeconds;
-            if (firstSize == 0 && clip.totalBytes > 0) firstSize = clip.totalBytes;
-        }
-        int64_t averageSpeed = speedSum;
-        int64_t estimate = 0;
-        if (waiting != total) {
-            averageSpeed = speedSum / std::max(total - waiting, 1);
-            estimate = averageSpeed > 0 ? firstSize / averageSpeed : 0;
-        }
-        int64_t remaining = waiting > 0 && waiting < total ? remainingSum + estimate * waiting : remainingSum;
-        // Nothing arriving: no time left can be told.
-        if (averageSpeed <= 0) remaining = -1;
-        PostProgress(shotId, entry.shotNumber,
-                     {total, downloaded, total > 0 ? progressSum / static_cast<float>(total) : 0.0F, averageSpeed * 8,
-                      static_cast<int32_t>(remaining)});
+        entry.toldQuiet = quiet;
+        PostProgress(shotId, entry.shotNumber, figures);
     }
+}
+
+bool ProxyDownloadManager::NoteClipProgress(const ClipDownloadTask& task) {
+    const ClipDownloadJob& job = task.Job();
+    if (job.shotId < 0 || job.clipId < 0) return false;
+    const auto shot = progress_.find(job.shotId);
+    if (shot == progress_.end()) return false;
+    const auto clip = shot->second.clips.find(job.clipId);
+    if (clip == shot->second.clips.end()) return false;
+    clip->second = task.Progress();
+    return true;
 }
 
 void ProxyDownloadManager::ActOnResult(const ClipDownloadTask& task, bool atStop) {

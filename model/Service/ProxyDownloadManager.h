@@ -25,6 +25,7 @@
 #include "model/Service/ServiceWebService.h"
 #include "model/Service/ShotFeedReading.h"
 #include "model/Service/TaskPool.h"
+#include "sdk/transfer/ByteArrivals.h"
 
 namespace Corvane::Model::Service {
 
@@ -95,6 +96,9 @@ private:
     struct ShotProgressEntry {
         std::map<int64_t, ClipDownloadProgress> clips;  // by clip id
         int32_t shotNumber = 0;
+        SDK::ByteArrivals arrivals;  // of all its clips, from its dispatch on
+        // The figures last told say that nothing arrives (those of the dispatch show no speed).
+        bool toldQuiet = true;
     };
 
     // --- Any thread ---
@@ -133,6 +137,9 @@ private:
     // Every pass: the progress of the shots with a running clip, and once the
     // quiet figures of a shot whose clips wait their turn.
     void ReportProgress(const ClipPool& pool);
+    // Copies the figures of the task's clip into the progress table; false
+    // when the table does not follow that clip.
+    bool NoteClipProgress(const ClipDownloadTask& task);
     // What an ended task's result means; atStop: the service is stopping.
     // A downloaded clip's shot is finished later, by FinishEndedShots.
     void ActOnResult(const ClipDownloadTask& task, bool atStop);

@@ -16,6 +16,15 @@
 
 namespace Corvane::Model::Service {
 
+// How long a traffic reporter's senders wait.
+struct TrafficReportPacing {
+    // Between two attempts of a report.
+    std::chrono::milliseconds retryDelay{500};
+    // After Stop, for the reports still waiting: none is begun later (an
+    // attempt under way ends with the HTTP client's own time-out).
+    std::chrono::milliseconds stopBound{10000};
+};
+
 // Sends the traffic reports of downloaded clips from threads of its own, so
 // that a clip's worker goes on with its next clip instead of waiting for the
 // service to take the report. A report is a small POST, which often waits
@@ -31,36 +40,47 @@ public:
         std::string resourceName;
     };
 
-    // Each report is tried this often, RetryDelay apart, unless the service
-    // answers with a 403.
+    // Each report is tried this often, the pacing's retry delay apart, unless
+    // the service answers with a 403.
     static constexpr int32_t Attempts = 3;
-    static constexpr std::chrono::milliseconds RetryDelay{500};
 
     // Starts `senders` threads (at least one), which log through logManager.
-    TrafficReporter(quenna::logging::ILogManager* logManager, int32_t senders);
+    TrafficReporter(quenna::logging::ILogManager* logManager, int32_t senders, TrafficReportPacing pacing = {});
     ~TrafficReporter();
     TrafficReporter(const TrafficReporter&) = delete;
     TrafficReporter& operator=(const TrafficReporter&) = delete;
 
     // The report waits its turn; after Stop it is dropped.
     void Send(Report report);
-    // Returns once every sender has ended: a report being sent gets no
-    // further attempt, and those still waiting are given up.
+    // Returns once every sender has ended. The reports still waiting get one
+    // attempt each, begun within the pacing's stop bound; a report in its
+    // retry pause gets no further attempt. The reports not sent so are
+    // counted in the log.
     void Stop();
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void SendWaitingReports();
-    void SendWithRetries(const Report& report);
+    // False when Stop cut the retries short.
+    bool SendWithRetries(const Report& report, int32_t attempts);
     // True when Stop was called meanwhile.
-    bool SleepUnlessStopping(std::chrono::milliseconds duration);
+    bool PauseUnlessStopping();
 
     const std::string name_ = "TrafficReporter";
     NamedLogging logging_{name_};
+    const TrafficReportPacing pacing_;
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Idle senders wait for a report (or the stop) on one, senders in a
+    // retry pause for the stop on the other: a new report never wakes a
+    // sender that cannot take it.
+    std::condition_variable reportWaiting_;
+    std::condition_variable stopRequested_;
     std::deque<Report> waiting_;
     bool stopping_ = false;
+    Clock::time_point stopDeadline_;
+    int32_t cutShort_ = 0;  // reports whose retries Stop ended
 
     std::vector<std::thread> senders_;
 };

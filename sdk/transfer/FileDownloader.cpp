@@ -180,7 +180,7 @@ FileDownloadProgress FileDownloader::GetProgress() {
     std::lock_guard<std::mutex> lock(stateMutex_);
     FileDownloadProgress shown = progress_;
     const bool underWay = state_ == FileDownloadRunning || state_ == FileDownloadSuspended;
-    if (underWay && Clock::now() - lastBytes_ >= QuietAfter) {
+    if (underWay && arrivals_.Quiet(Clock::now())) {
         shown.bytesPerSecond = 0;
         shown.remainingSeconds = -1;
     }
@@ -276,7 +276,7 @@ HRESULT FileDownloader::Start(Job job) {
         fileState_ = FileState::Opening;
         position_ = job.position;
         initialOffset_ = job.position;
-        lastBytes_ = Clock::now();
+        arrivals_ = ByteArrivals(Clock::now());
     }
     const auto shared = std::make_shared<const Job>(std::move(job));
     try {
@@ -739,7 +739,7 @@ HRESULT FileDownloader::ReceiveQueued(const uint8_t* data, int32_t length) {
         std::lock_guard<std::mutex> lock(stateMutex_);
         if (ending_) return 1;
         attemptBytes_ += length;
-        lastBytes_ = Clock::now();
+        arrivals_.Arrived(Clock::now());
         progress_.receivedBytes = position_ + attemptBytes_;
         position = position_;
         attemptBytes = attemptBytes_;
@@ -772,7 +772,7 @@ HRESULT FileDownloader::ReceiveDirect(const uint8_t* data, int32_t length) {
         return E_FAIL;
     }
     attemptBytes_ += length;
-    lastBytes_ = Clock::now();
+    arrivals_.Arrived(Clock::now());
     progress_.receivedBytes = attemptBytes_;
     progress_.writtenBytes += length;
     return ending_ ? 1 : S_OK;

@@ -29,6 +29,7 @@
 #include "framework/object/ComPtr.h"
 #include "framework/object/ErrorInfo.h"
 #include "framework/object/Implements.h"
+#include "sdk/transfer/ByteArrivals.h"
 #include "sdk/transfer/ChunkQueue.h"
 #include "sdk/transfer/DownloadLimits.h"
 #include "sdk/transfer/IFileDownloader.h"
@@ -43,11 +44,10 @@ public:
     ~FileDownloader() override;
 
     int32_t GetState() override;
-    // With no new byte for QuietAfter while the download is under way, the
-    // speed is 0 and the time left unknown (-1): figures describe what
-    // arrives now, not what came before an outage.
+    // With no new byte for ByteArrivals::QuietAfter while the download is
+    // under way, the speed is 0 and the time left unknown (-1): figures
+    // describe what arrives now, not what came before an outage.
     FileDownloadProgress GetProgress() override;
-    static constexpr std::chrono::seconds QuietAfter{3};
     HRESULT GetErrorInfo(quenna::IErrorInfo** out) override;
     HRESULT StartDownload(const char* url, bool absoluteUrl, const char* localPath, bool ignoreTraffic,
                           int64_t startOffset, int32_t timeoutMs) override;
@@ -163,7 +163,7 @@ private:
     quenna::ComPtr<quenna::net::IHttpClient> attemptClient_;
     std::optional<uint64_t> attemptRequestId_;
     std::chrono::steady_clock::time_point attemptStart_;
-    std::chrono::steady_clock::time_point lastBytes_;  // the start, then the last bytes that came
+    ByteArrivals arrivals_;  // from the start on
 
     // A range or POST download's file; its thread opens and closes it, the
     // data callback writes it.

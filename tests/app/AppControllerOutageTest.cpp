@@ -53,52 +53,83 @@ protected:
         slow.delay = std::chrono::milliseconds(100);
         cloud_.SetFault({FakeRoute::File}, slow);
     }
+
+    // Starts the download of the first shot and waits until its bytes arrive.
+    int32_t StartDownloading(ApplicationSettings settings) {
+        settings.monitoringInterval = 1;  // the download manager lists the service every second
+        RelayEvents();
+        StartLoggedIn(settings);
+        const int32_t number = FirstShotNumber();
+        EXPECT_EQ(S_OK, controller_->StartShotDownload(number, true));
+        EXPECT_TRUE(ServeEventsUntil([&] {
+            const std::vector<int> speeds = view_.Speeds();
+            return !speeds.empty() && speeds.back() > 0;
+        }));
+        return number;
+    }
+
+    // The service goes away now. A few seconds on, the row's figures say
+    // that nothing arrives, and keep saying it while the outage lasts; the
+    // user is told once; once the service answers again the shot is
+    // downloaded by itself, byte for byte.
+    void GoAwayAndComeBack(int32_t number) {
+        cloud_.Server().StopAnswering();
+        size_t quietFrom = 0;
+        ASSERT_TRUE(ServeEventsUntil([&] {
+            const std::vector<int> speeds = view_.Speeds();
+            const std::vector<int> times = view_.RemainTimes();
+            quietFrom = speeds.size();
+            return !speeds.empty() && speeds.back() == 0 && times.back() == -1;
+        }));
+        // Many more passes of the outage (ten a second) and several failed listings.
+        ASSERT_TRUE(ServeEventsUntil([&] { return view_.Speeds().size() > quietFrom + 60; }));
+        ASSERT_TRUE(
+            ServeEventsUntil([&] { return CountOf(view_.PopupMessages(), CORVANE_E_SERVICE_UNREACHABLE) > 0; }));
+        const std::vector<int> speeds = view_.Speeds();
+        const std::vector<int> times = view_.RemainTimes();
+        for (size_t i = quietFrom - 1; i < speeds.size(); ++i) {
+            EXPECT_EQ(0, speeds[i]) << "event " << i;
+            EXPECT_EQ(-1, times[i]) << "event " << i;
+        }
+        EXPECT_EQ((std::vector<HRESULT>{CORVANE_E_SERVICE_UNREACHABLE}), view_.PopupMessages())
+            << "one message, no other";
+        EXPECT_TRUE(controller_->IsDownloadRunning()) << "the outage stops nothing";
+
+        cloud_.Server().AnswerAgain();
+        ASSERT_TRUE(ServeEventsUntil([&] {
+            const auto shown = ShownStatusesOf(number);
+            return !shown.empty() && shown.back() == ShotStatus::Downloaded;
+        }));
+        EXPECT_EQ(1u, CountOf(view_.PopupMessages(), CORVANE_E_SERVICE_UNREACHABLE)) << "told once";
+        std::vector<std::string> clips;
+        ASSERT_EQ(S_OK, controller_->GetShotClipFilePaths(number, clips));
+        ASSERT_EQ(cloud_.Data().shots.front().clips.size(), clips.size());
+        const std::string expected = HttpTestServer::GeneratedBytes(0, MediaSize);
+        for (const std::string& clip : clips) EXPECT_TRUE(corvane::test::ReadFile(clip) == expected) << clip;
+    }
 };
 
 TEST_F(OutageTest, WhileNothingArrivesTheRowShowsNoSpeedTheUserIsToldOnceAndTheDownloadGoesOnByItself) {
+    const int32_t number = StartDownloading(Processing());
+    GoAwayAndComeBack(number);
+}
+
+// The service goes away after the first clip, while the next clip's file
+// list is asked for: no file is under way, yet the figures follow what
+// arrives, which is nothing.
+TEST_F(OutageTest, BetweenTwoClipsTheRowShowsNoSpeedToo) {
     ApplicationSettings settings = Processing();
-    settings.monitoringInterval = 1;  // the download manager lists the service every second
-    RelayEvents();
-    StartLoggedIn(settings);
-    const int32_t number = FirstShotNumber();
-    ASSERT_EQ(S_OK, controller_->StartShotDownload(number, true));
-    ASSERT_TRUE(ServeEventsUntil([&] {
-        const std::vector<int> speeds = view_.Speeds();
-        return !speeds.empty() && speeds.back() > 0;
-    }));
-
-    cloud_.Server().StopAnswering();
-    // A few seconds on, the row's figures say that nothing arrives.
-    size_t quietFrom = 0;
-    ASSERT_TRUE(ServeEventsUntil([&] {
-        const std::vector<int> speeds = view_.Speeds();
-        const std::vector<int> times = view_.RemainTimes();
-        quietFrom = speeds.size();
-        return !speeds.empty() && speeds.back() == 0 && times.back() == -1;
-    }));
-    // Many more passes of the outage (ten a second) and several failed listings.
-    ASSERT_TRUE(ServeEventsUntil([&] { return view_.Speeds().size() > quietFrom + 60; }));
-    ASSERT_TRUE(ServeEventsUntil([&] { return CountOf(view_.PopupMessages(), CORVANE_E_SERVICE_UNREACHABLE) > 0; }));
-    const std::vector<int> speeds = view_.Speeds();
-    const std::vector<int> times = view_.RemainTimes();
-    for (size_t i = quietFrom - 1; i < speeds.size(); ++i) {
-        EXPECT_EQ(0, speeds[i]) << "event " << i;
-        EXPECT_EQ(-1, times[i]) << "event " << i;
-    }
-    EXPECT_EQ((std::vector<HRESULT>{CORVANE_E_SERVICE_UNREACHABLE}), view_.PopupMessages()) << "one message, no other";
-    EXPECT_TRUE(controller_->IsDownloadRunning()) << "the outage stops nothing";
-
-    cloud_.Server().AnswerAgain();
-    ASSERT_TRUE(ServeEventsUntil([&] {
-        const auto shown = ShownStatusesOf(number);
-        return !shown.empty() && shown.back() == ShotStatus::Downloaded;
-    }));
-    EXPECT_EQ(1u, CountOf(view_.PopupMessages(), CORVANE_E_SERVICE_UNREACHABLE)) << "told once";
-    std::vector<std::string> clips;
-    ASSERT_EQ(S_OK, controller_->GetShotClipFilePaths(number, clips));
-    ASSERT_EQ(cloud_.Data().shots.front().clips.size(), clips.size());
-    const std::string expected = HttpTestServer::GeneratedBytes(0, MediaSize);
-    for (const std::string& clip : clips) EXPECT_TRUE(corvane::test::ReadFile(clip) == expected) << clip;
+    settings.parallelDownloadClips = 1;  // one clip after the other
+    const int32_t number = StartDownloading(settings);
+    ASSERT_GE(cloud_.Data().shots.front().clips.size(), 2u);
+    // The first clip's media arrives, so its file list has been answered;
+    // the next list is held until the outage.
+    FakeFault held;
+    held.transfer = HttpFault::SlowHeaders;
+    cloud_.SetFault({FakeRoute::FileFeed}, held);
+    ASSERT_TRUE(ServeEventsUntil([&] { return cloud_.Server().StalledAnswerCount() == 1; }));
+    cloud_.ClearFaults();
+    GoAwayAndComeBack(number);
 }
 
 // A login that fails says why, in the log and to the window: a service that

@@ -259,6 +259,73 @@ TEST_F(FileDownloadTest, AnAnswerOfUnknownSizeShowsNoPercentUntilItIsComplete) {
     EXPECT_TRUE(ReadWholeFile(target) == body);
 }
 
+// A download whose bytes keep coming for longer than the quiet time shows
+// a speed (and, where it tells one, a time left) right after each piece:
+// only a silence makes its figures quiet.
+TEST_F(FileDownloadTest, WhileBytesKeepArrivingTheFiguresShowASpeed) {
+    struct Case {
+        const char* name;
+        std::function<HRESULT(FileDownloader& downloader, const char* target)> start;
+        bool tellsTimeLeft;
+    };
+    const Case cases[] = {
+        {"resumable",
+         [](FileDownloader& downloader, const char* target) {
+             return downloader.StartDownload("/ftproot/trickle.bin", false, target, true, 0, 0);
+         },
+         true},
+        {"range",
+         [](FileDownloader& downloader, const char* target) {
+             return downloader.StartRangeDownload("/ftproot/trickle.bin", false, target, nullptr, true);
+         },
+         false},
+    };
+    constexpr int32_t Piece = 1000;
+    const std::string body = Served(1000 * Piece);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scripted = quenna::MakeObject<ForwardingHttpClient>(client_.Get());
+        ComPtr<FileDownloader> downloader = NewDownloader();
+        std::vector<FileDownloadProgress> pastQuietTime;
+        // A slow network: a piece every 50 ms until three pieces have come
+        // after the quiet time, counted from after the start; then the rest.
+        scripted->OnDownload([&](quenna::net::IHttpRequest*, quenna::net::IHttpDownloadEventListener* listener,
+                                 quenna::net::IHttpResponse** response, int32_t) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(body.data());
+            const int64_t size = static_cast<int64_t>(body.size());
+            const auto quietTimePassed = std::chrono::steady_clock::now() + ByteArrivals::QuietAfter;
+            int64_t sent = 0;
+            while (pastQuietTime.size() < 3 && sent + Piece < size) {
+                listener->OnDataReceived(bytes + sent, Piece, 7);
+                sent += Piece;
+                listener->OnProgress(sent, size);
+                if (std::chrono::steady_clock::now() >= quietTimePassed) {
+                    pastQuietTime.push_back(downloader->GetProgress());
+                }
+                std::this_thread::sleep_for(50ms);
+            }
+            listener->OnDataReceived(bytes + sent, static_cast<int32_t>(size - sent), 7);
+            listener->OnProgress(size, size);
+            auto answer = quenna::MakeObject<quenna::net::HttpResponse>();
+            answer->SetStatusCode(200);
+            *response = answer.Detach();
+            return S_OK;
+        });
+        ASSERT_EQ(S_OK, service_->SetHttpClient(scripted.Get()));
+        const std::string target = folder_.File("trickle.bin");
+        ASSERT_EQ(S_OK, c.start(*downloader, target.c_str()));
+        ASSERT_EQ(FileDownloadCompleted, WaitForEnd(downloader.Get()));
+        ASSERT_EQ(3u, pastQuietTime.size());
+        for (const FileDownloadProgress& progress : pastQuietTime) {
+            EXPECT_GT(progress.bytesPerSecond, 0);
+            if (c.tellsTimeLeft) {
+                EXPECT_GE(progress.remainingSeconds, 0);
+            }
+        }
+        EXPECT_TRUE(ReadWholeFile(target) == body);
+    }
+}
+
 TEST_F(FileDownloadTest, LogsTheDownloadWithoutTheQueryOfItsUrl) {
     const std::string url = AddFile("logged.bin", FileSize) + "?token=t0ps3cret";
     const auto manager = quenna::MakeObject<quenna::logging::LogManager>();
