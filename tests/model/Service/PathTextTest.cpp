@@ -184,6 +184,9 @@ TEST(SafePathComponent, LongNamesAreCutToFitWholeAndApart) {
         {"a file name", SafeFileName(wide, "MOV"), ".MOV", wide},
         {"a file name of the numbered form", SafeFileName(wide + "_5003", "MOV"), ".MOV", wide},
         {"a bidirectional control past the cut", SafePathComponent(wide + "\xE2\x80\xAEgpj.exe"), ".exe", wide},
+        // Sixteen bytes with its dot: the longest extension that is kept.
+        {"an extension of the longest kept length", SafePathComponent(wide + "." + std::string(15, 'e')),
+         "." + std::string(15, 'e'), wide},
         {"one byte too many", SafePathComponent(std::string(MaxPathComponentBytes + 1, 'b')), "",
          std::string(MaxPathComponentBytes + 1, 'b')},
     };
