@@ -523,8 +523,12 @@ TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn
     FakeFault breaks;
     breaks.transfer = HttpFault::BreakAtByte;
     breaks.afterBytes = mediaSize / 2;
-    FakeFault listGone = status(404);
-    listGone.times = ProxyClipDownloader::ClientErrorTries;
+    // Answered as often as the clip downloader asks before it gives up; one more ask would get the list.
+    const auto listRefused = [&](int code) {
+        FakeFault fault = status(code);
+        fault.times = ProxyClipDownloader::ClientErrorTries;
+        return fault;
+    };
     const GiveUpCase cases[] = {
         {"its media is gone", 1, false, status(404), 1},
         {"its media is forbidden", 1, false, status(403), 1},
@@ -532,7 +536,13 @@ TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn
         // One answer brings the first half; then every attempt breaks where the last one did.
         {"its media always breaks at the same byte", 1, false, breaks,
          1 + static_cast<size_t>(Corvane::SDK::DownloadAttemptsWithoutProgress)},
-        {"its file list is gone", 0, true, listGone, static_cast<size_t>(ProxyClipDownloader::ClientErrorTries)},
+        {"its file list is gone", 0, true, listRefused(404),
+         static_cast<size_t>(ProxyClipDownloader::ClientErrorTries)},
+        // Refused as a file would be, though the HTTP client names these statuses as it names 408 and 429.
+        {"its file list is a bad request", 0, true, listRefused(400),
+         static_cast<size_t>(ProxyClipDownloader::ClientErrorTries)},
+        {"its file list cannot be processed", 0, true, listRefused(422),
+         static_cast<size_t>(ProxyClipDownloader::ClientErrorTries)},
     };
     ProxyDownloadSettings settings = Settings();
     settings.ParallelDownloadClips = 1;  // the next shot waits for this one's clips
@@ -554,13 +564,14 @@ TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn
         const size_t failuresBefore = events.LinesOf("error ").size();
         const size_t canceledBefore = events.LinesOf(canceled).size();
         // A log line names the shot, the clip and the answer.
+        const std::string answer = c.fileList ? " : " + std::to_string(c.fault.status) + " " : "0xA102";
         const auto namedLines = [&] {
             size_t named = 0;
             for (const std::string& message : log.Messages()) {
                 named += message.find("Shot=") != std::string::npos && message.find("Clip=") != std::string::npos &&
                                  message.find(c.fileList ? "refuses the clip's file list" : "cannot be downloaded") !=
                                      std::string::npos &&
-                                 message.find(c.fileList ? "404" : "0xA102") != std::string::npos
+                                 message.find(answer) != std::string::npos
                              ? 1
                              : 0;
             }
