@@ -752,6 +752,47 @@ TEST_P(ClipsOfOneNameTest, InOneFolderStayApart) {
 
 INSTANTIATE_TEST_SUITE_P(SideBySideOrOneAfterTheOther, ClipsOfOneNameTest, ::testing::Bool());
 
+// Each outage of a listing is logged once as it begins and once as it ends,
+// the second of a run as the first: the shot list's and a clip's file list's.
+TEST_F(ClipDownloadTest, EachOutageOfAListingIsLoggedAsItBeginsAndAsItEnds) {
+    constexpr int FailedAsks = 3;
+    struct ListingCase {
+        const char* name;
+        FakeRoute route;
+        const char* began;
+        const char* ended;
+    };
+    const ListingCase cases[] = {
+        {"the shot list", FakeRoute::ShotFeed, "Failed to get shot list from Veltro server.",
+         "answers again after 3 failed listings."},
+        {"a clip's file list", FakeRoute::FileFeed, "Failed to get clip files from Veltro server.",
+         "Got clip files from Veltro server after 3 failed attempts."},
+    };
+    ProxyDownloadSettings settings = Settings();
+    settings.UpdatePeriod = 1;
+    settings.ParallelDownloadClips = 1;  // one clip meets each outage of the file lists
+    StartAndRegister(settings);
+    const auto count = [&](const char* part) {
+        const std::vector<std::string> messages = log.Messages();
+        return std::count_if(messages.begin(), messages.end(),
+                             [&](const std::string& message) { return message.find(part) != std::string::npos; });
+    };
+    for (int outage = 1; outage <= 2; ++outage) {
+        FakeFault failing;
+        failing.status = 503;
+        failing.times = FailedAsks;
+        for (const ListingCase& c : cases) fake.SetFault(FakeFaultPlace(c.route), failing);
+        Download(FakeShotAt(static_cast<size_t>(outage)).number);
+        for (const ListingCase& c : cases) {
+            ASSERT_TRUE(Eventually([&] { return count(c.ended) >= outage; })) << c.name << ", outage " << outage;
+        }
+    }
+    for (const ListingCase& c : cases) {
+        EXPECT_EQ(2, count(c.began)) << c.name;
+        EXPECT_EQ(2, count(c.ended)) << c.name;
+    }
+}
+
 TEST_F(ClipDownloadTest, HostileClipNamesAndAuthorsWriteNothingOutsideTheDownloadFolder) {
     fake.ChangeData([](FakeCloudData& data) {
         data.shots[0].author = "../../x";
