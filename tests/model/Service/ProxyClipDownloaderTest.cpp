@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -751,6 +753,49 @@ TEST_P(ClipsOfOneNameTest, InOneFolderStayApart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SideBySideOrOneAfterTheOther, ClipsOfOneNameTest, ::testing::Bool());
+
+// Clips of one name that choose their files at the same moment: each clip's
+// choice is stored only once another has chosen too, so the second chooses
+// while the first has taken the usual name without having stored it yet.
+TEST_F(ClipDownloadTest, ClipsOfOneNameChoosingAtOnceTakeAFileEach) {
+    fake.ChangeData([](FakeCloudData& data) {
+        SetForm(data.shots[0], true);
+        for (FakeClip& clip : data.shots[0].clips) clip.clipName = "C0001";
+    });
+    struct Choices {
+        std::mutex mutex;
+        std::condition_variable made;
+        int count = 0;
+    };
+    const auto choices = std::make_shared<Choices>();
+    const auto relay = quenna::MakeObject<corvane::test::RepositoryRelay>(
+        ComPtr<Corvane::Model::Repository::IProxyRepository>(store.Repository()),
+        [choices](const corvane::test::RepositoryRelay::Write& write) {
+            if (write.table != corvane::test::RepositoryRelay::Table::Clip ||
+                write.columns != std::vector<int32_t>{ClipColumn::AssetPath}) {
+                return true;
+            }
+            std::unique_lock<std::mutex> lock(choices->mutex);
+            ++choices->count;
+            choices->made.notify_all();
+            // Without a second clip the first goes on after a while; the files then tell.
+            choices->made.wait_for(lock, std::chrono::minutes(1), [&] { return choices->count >= 2; });
+            return true;
+        });
+    ASSERT_EQ(S_OK, Start(Settings(), ClipTasks::Real, relay.Get()));
+    const FakeShot shot = FakeShotAt(0);
+    ASSERT_TRUE(AwaitRegistered(shot.number));
+    Download(shot.number);
+
+    std::set<std::string> files;
+    for (const FakeClip& clip : shot.clips) {
+        files.insert(MainFileOf(clip.number));
+        ExpectWholeMedia(clip);
+    }
+    EXPECT_EQ(shot.clips.size(), files.size()) << "a file for each clip";
+    const std::string root = Join(Join(downloads, Shot(shot.number)->GetAssetPath()), "original");
+    EXPECT_EQ(1u, files.count(ProxyVideoPath(root, "C0001", "MP4"))) << "the first to choose keeps the usual name";
+}
 
 // Each outage of a listing is logged once as it begins and once as it ends,
 // the second of a run as the first: the shot list's and a clip's file list's.
