@@ -11,10 +11,16 @@ namespace {
 // like an extension; longer ones are cut with the rest.
 constexpr size_t MaxKeptExtensionBytes = 16;
 
-// The bidirectional controls U+202A-U+202E (E2 80 AA-AE) and U+2066-U+2069 (E2 81 A6-A9).
-size_t BidiControlLength(std::string_view text, size_t at) {
-    if (text.size() - at < 3 || static_cast<unsigned char>(text[at]) != 0xE2) return 0;
-    const auto second = static_cast<unsigned char>(text[at + 1]);
+// The bytes of the unsafe character at `at`, 0 when it is safe: "/", "\\",
+// the C0 controls and DEL; the C1 controls U+0080-U+009F (C2 80-9F); the
+// bidirectional controls U+202A-U+202E (E2 80 AA-AE) and U+2066-U+2069 (E2 81 A6-A9).
+size_t UnsafeCharacterLength(std::string_view text, size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte == '/' || byte == '\\' || byte < 0x20 || byte == 0x7F) return 1;
+    const size_t left = text.size() - at;
+    const auto second = left >= 2 ? static_cast<unsigned char>(text[at + 1]) : 0;
+    if (byte == 0xC2 && second >= 0x80 && second <= 0x9F) return 2;
+    if (byte != 0xE2 || left < 3) return 0;
     const auto third = static_cast<unsigned char>(text[at + 2]);
     const bool embedding = second == 0x80 && third >= 0xAA && third <= 0xAE;
     const bool isolate = second == 0x81 && third >= 0xA6 && third <= 0xA9;
@@ -26,12 +32,9 @@ std::string ReplaceUnsafeCharacters(std::string_view text) {
     std::string safe;
     safe.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (const size_t bidi = BidiControlLength(text, i); bidi > 0) {
+        if (const size_t unsafe = UnsafeCharacterLength(text, i); unsafe > 0) {
             safe.push_back('_');
-            i += bidi - 1;
-        } else if (byte == '/' || byte == '\\' || byte < 0x20 || byte == 0x7F) {
-            safe.push_back('_');
+            i += unsafe - 1;
         } else {
             safe.push_back(text[i]);
         }

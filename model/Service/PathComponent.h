@@ -11,12 +11,12 @@ constexpr size_t MaxPathComponentBytes = 255;
 
 // Text from the cloud service or from clip metadata made safe as one file or
 // folder name inside a folder of ours: "/", "\", NUL and every other control
-// character, and the bidirectional controls (U+202A-U+202E, U+2066-U+2069)
-// that would let a name pose as another type, become "_"; "", "." and ".."
-// become fallback. A name longer than MaxPathComponentBytes is shortened
-// (ShortenedName). Any other name comes back byte for byte, so the paths
-// stored for earlier downloads stay valid. Every piece of outside text that
-// becomes part of a path goes through here.
+// character (C0, DEL and C1), and the bidirectional controls (U+202A-U+202E,
+// U+2066-U+2069) that would let a name pose as another type, become "_";
+// "", "." and ".." become fallback. A name longer than MaxPathComponentBytes
+// is shortened (ShortenedName). Any other name comes back byte for byte, so
+// the paths stored for earlier downloads stay valid. Every piece of outside
+// text that becomes part of a path goes through here.
 std::string SafePathComponent(std::string_view text, std::string_view fallback = "_");
 
 // name + "." + extension as one file name, each part made safe as above;

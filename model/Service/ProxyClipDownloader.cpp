@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "framework/io/IFileOperation.h"
+#include "framework/logging/FailureStreak.h"
 #include "framework/object/ErrorInfoHelper.h"
 #include "framework/object/ResultCodes.h"
 #include "model/ModelResultCodes.h"
@@ -348,26 +349,45 @@ HRESULT ProxyClipDownloader::GetDownloadFiles(const std::string& shotFolder, IPr
     const int32_t clipNumber = ClipNumberFromName(clip.GetName()).value_or(0);
     ComPtr<SDK::IClipFilesElement> list;
     int32_t refusals = 0;
+    // The first failure is logged, then how the asking ended, with the count.
+    quenna::logging::FailureStreak failures;
     while (!IsStopRequested()) {
         list = nullptr;
         ComPtr<quenna::IErrorInfo> error;
         const HRESULT got = webService_->GetClipFiles(nullptr, clipNumber, list.Put(), error.Put());
         if (SUCCEEDED(got) && list) break;
-        Logger()
-            .At(__FILE__, __LINE__)
-            .Warning("Failed to get clip files from Veltro server.(0x%08X) : ClipNumber=%d", Code(got), clipNumber);
+        if (failures.Fail()) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Warning("Failed to get clip files from Veltro server.(0x%08X) : ClipNumber=%d (asked again; "
+                         "logged again when it ends)",
+                         Code(got), clipNumber);
+        }
         // A clip the service no longer has (or refuses) is given up after a
         // few tries; the network and the service's own failures are waited out.
         if (SDK::IsRefusal(got) && ++refusals >= ClientErrorTries) {
             const Current& c = current_;
             Logger()
                 .At(__FILE__, __LINE__)
-                .Error("The service refuses the clip's file list.(%s) : Shot=%lld(%d), Clip=%lld(%d)",
+                .Error("The service refuses the clip's file list after %lld attempts.(%s) : Shot=%lld(%d), "
+                       "Clip=%lld(%d)",
+                       static_cast<long long>(failures.Failures()),
                        quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get()).c_str(), Id(c.shotId),
                        c.shotNumber, Id(c.clipId), c.clipNumber);
             return SDK::CORVANE_E_DOWNLOAD_REFUSED;
         }
         if (got != quenna::QUENNA_E_NET_REQUEST_TIMEOUT && SleepUnlessStopped(ListRetryDelay)) break;
+    }
+    if (const int64_t failed = failures.Succeed(); failed > 0 && list) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Info("Got clip files from Veltro server after %lld failed attempts. : ClipNumber=%d",
+                  static_cast<long long>(failed), clipNumber);
+    } else if (failed > 0) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Info("Stopped asking for clip files after %lld failed attempts. : ClipNumber=%d",
+                  static_cast<long long>(failed), clipNumber);
     }
     if (IsStopRequested()) return S_FALSE;
     const std::string name = clip.GetClipName();

@@ -45,8 +45,9 @@ struct DownloadFileEntry {
 // with the other tasks.
 class ProxyClipDownloader final : public ClipDownloadTask {
 public:
-    // A 4xx answer to the file list is asked again this often, 1 s apart,
-    // before the clip is given up (network failures and 5xx: until Stop).
+    // A file list the service refuses (SDK::IsRefusal) is asked for this
+    // often, 1 s apart, before the clip is given up (the network's and the
+    // service's own failures, and answers to come back later: until Stop).
     static constexpr int32_t ClientErrorTries = 3;
 
     ProxyClipDownloader(std::string name, const ClipDownloadContext& context);

@@ -31,7 +31,7 @@ HRESULT ProxyShotCombiner::Work(const ShotClips& clips) {
     const std::shared_ptr<IFileOperation> files = GetModelService<IFileOperation>(LogManager().Get());
     Repository::IProxyDownloadShotData& shot = *clips.shot;
     const std::string shotFolder = Join(settings.DownloadDirectory, shot.GetAssetPath());
-    const std::string listPath = Join(settings.WorkDirectory, SafePathComponent(shot.GetGlobalClipID()) + ".txt");
+    const std::string listPath = ClipListPath(settings.WorkDirectory, shot.GetGlobalClipID());
 
     HRESULT result = WriteClipList(*files, settings.WorkDirectory, listPath, settings.DownloadDirectory, clips);
     if (result != S_OK) return result;

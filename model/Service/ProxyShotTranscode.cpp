@@ -131,7 +131,7 @@ HRESULT ProxyShotTranscode::JoinClips(IFileOperation& files, const ProxyTranscod
                                       const ShotClips& clips, const std::string& tempFolder, int64_t clipBytes,
                                       std::string& joined) {
     Repository::IProxyDownloadShotData& shot = *clips.shot;
-    const std::string listPath = Join(settings.WorkDirectory, SafePathComponent(shot.GetGlobalClipID()) + ".txt");
+    const std::string listPath = ClipListPath(settings.WorkDirectory, shot.GetGlobalClipID());
     HRESULT result = WriteClipList(files, settings.WorkDirectory, listPath, settings.DownloadDirectory, clips);
     if (result == S_OK) result = EnsureTranscodeFolder(files, tempFolder);
     if (result == S_OK) result = CheckFreeSpace(tempFolder, clipBytes);

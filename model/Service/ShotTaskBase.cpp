@@ -48,6 +48,10 @@ DateTimeOffset StemDate(Repository::IProxyRepository& repository, IProxyDownload
 
 }  // namespace
 
+std::string ClipListPath(const std::string& workDirectory, std::string_view globalClipId) {
+    return Join(workDirectory, SafeFileName(globalClipId, "txt"));
+}
+
 HRESULT FindDownloadShot(Repository::IProxyRepository& repository, quenna::logging::LoggerHelper& logger,
                          int64_t shotId, ComPtr<IProxyDownloadShotData>& out) {
     const HRESULT found = repository.GetDownloadShotByShotId(shotId, out.Put());

@@ -35,6 +35,11 @@ std::optional<std::vector<size_t>> OrderClipChain(const std::vector<ClipLink>& c
 HRESULT FindDownloadShot(Repository::IProxyRepository& repository, quenna::logging::LoggerHelper& logger,
                          int64_t shotId, quenna::ComPtr<Repository::IProxyDownloadShotData>& out);
 
+// The clip list file of a shot in workDirectory: its GlobalClipID as a safe
+// file name with ".txt", cut to the file systems' limit so that two long ids
+// that differ only after the cut still name two files.
+std::string ClipListPath(const std::string& workDirectory, std::string_view globalClipId);
+
 // What the shot combiner and the shot transcoder share: the shot they are
 // given, its download record with its clips in join order, the stem of the
 // files they make, the clip list and the ffmpeg runs. The manager sets the

@@ -17,9 +17,10 @@ namespace Corvane::SDK {
 // A resumable download ended on an answer outside 200-299 that asking again
 // cannot change (the description names status and reason).
 constexpr HRESULT CORVANE_E_DOWNLOAD_STATUS = MakeResult(0xA0050024u);
-// The service refuses the file (404, 403, 410 and the like): asking again
-// cannot change it, and it says nothing of the network. Outside the network
-// family on purpose: the callers tell it from a network failure by its code.
+// The service refuses the file or the clip's file list (an answer of a
+// status IsRefusalStatus names): asking again cannot change it, and it says
+// nothing of the network. Outside the network family on purpose: the callers
+// tell it from a network failure by its code.
 constexpr HRESULT CORVANE_E_DOWNLOAD_REFUSED = MakeResult(0xA1020001u);
 // The service answers, but the transfer of the file broke off
 // DownloadAttemptsWithoutProgress times in a row without bringing a new byte.
@@ -33,7 +34,8 @@ constexpr int32_t DownloadAttemptsWithoutProgress = 10;
 
 // A status that refuses the request for good: a 4xx other than 401 and 407
 // (a login, the account's or the proxy's, which is a matter of the
-// settings) and 408 and 429 (come back later).
+// settings) and 408 and 429 (come back later). The one rule for a clip's
+// files and its file list alike.
 constexpr bool IsRefusalStatus(int32_t status) {
     return status / 100 == 4 && status != 401 && status != 407 && status != 408 && status != 429;
 }
@@ -44,8 +46,9 @@ constexpr bool IsNetworkFailure(HRESULT result) {
     return (static_cast<uint32_t>(result) & 0xFFFF0000u) == 0xA0050000u;
 }
 
-// Whether a result says that the service refused the request for good: the
-// downloader's refusal, or the HTTP client's codes of the statuses above.
+// Whether a result says that the service refused the request for good
+// (IsRefusalStatus): CORVANE_E_DOWNLOAD_REFUSED, or a code of the HTTP client
+// that only such statuses give.
 constexpr bool IsRefusal(HRESULT result) {
     return result == CORVANE_E_DOWNLOAD_REFUSED || result == quenna::QUENNA_E_NET_CONTENT_ACCESS_DENIED ||
            result == quenna::QUENNA_E_NET_CONTENT_OPERATION_NOT_PERMITTED ||

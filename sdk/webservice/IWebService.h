@@ -152,7 +152,8 @@ struct IWebService : IUnknown {
     // taken; S_FALSE unless the last page read named no next page.
     virtual HRESULT GetClipList(IKeyValueCollection* query, int32_t shotNumber, IDataElementList** clips,
                                 quenna::IErrorInfo** errorInfo) = 0;
-    // The files of a clip, one child per kind; as GetClipList.
+    // The files of a clip, one child per kind; as GetClipList. An answer that
+    // refuses the list for good fails with a code that SDK::IsRefusal tells.
     virtual HRESULT GetClipFiles(IKeyValueCollection* query, int32_t clipNumber, IClipFilesElement** files,
                                  quenna::IErrorInfo** errorInfo) = 0;
     virtual HRESULT DeleteShot(int32_t shotId, quenna::IErrorInfo** errorInfo) = 0;

@@ -7,6 +7,8 @@
 #include "framework/object/ErrorHandling.h"
 #include "framework/object/IErrorInfo.h"
 #include "framework/object/QuennaException.h"
+#include "sdk/transfer/IFileDownloader.h"
+#include "sdk/webservice/ServiceConnection.h"
 
 namespace Corvane::SDK {
 
@@ -28,6 +30,21 @@ HRESULT RunOperation(const char* source, quenna::IErrorInfo** errorInfo, Body&& 
             return failure.GetResult();
         }
     });
+}
+
+// The body of an operation whose callers give up on a request that the
+// service refuses for good (IsRefusalStatus): such an answer raises
+// CORVANE_E_DOWNLOAD_REFUSED where the client's code does not tell it from
+// an answer worth asking again (400, 422 and the like; 408 and 429 share
+// their code), and keeps the client's code where it does (IsRefusal).
+template <class Body>
+HRESULT RaiseRefusalsAsRefused(Body&& body) {
+    try {
+        return body();
+    } catch (const SendFailure& failure) {
+        if (!IsRefusalStatus(failure.Status()) || IsRefusal(failure.GetResult())) throw;
+        throw quenna::net::NetworkException(failure.what(), CORVANE_E_DOWNLOAD_REFUSED);
+    }
 }
 
 }  // namespace Corvane::SDK

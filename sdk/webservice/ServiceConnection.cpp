@@ -109,14 +109,14 @@ ComPtr<IHttpResponse> ServiceConnection::SendAndCheck(IHttpRequest* request, uin
 void ServiceConnection::RaiseSendFailure(const HttpExchange& exchange) {
     const std::string reason = GetResponseReasonPhrase(exchange.response.Get());
     const int32_t status = GetResponseStatusCode(exchange.response.Get());
-    throw NetworkException(quenna::FormatText("Failed to send HTTP request. : %d %s", status, reason.c_str()),
-                           exchange.result);
+    throw SendFailure(quenna::FormatText("Failed to send HTTP request. : %d %s", status, reason.c_str()),
+                      exchange.result, status);
 }
 
 void ServiceConnection::RaiseStatusFailure(IHttpResponse* response) {
     const int32_t status = GetResponseStatusCode(response);
     const std::string reason = GetResponseReasonPhrase(response);
-    throw NetworkException(quenna::FormatText("HTTP Response : %d %s", status, reason.c_str()), E_FAIL);
+    throw SendFailure(quenna::FormatText("HTTP Response : %d %s", status, reason.c_str()), E_FAIL, status);
 }
 
 }  // namespace Corvane::SDK

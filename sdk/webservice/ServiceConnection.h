@@ -10,6 +10,7 @@
 
 #include "framework/net/NetInterfaces.h"
 #include "framework/object/ComPtr.h"
+#include "framework/object/QuennaException.h"
 
 namespace Corvane::SDK {
 
@@ -41,6 +42,19 @@ struct HttpExchange {
     int32_t status = 0;  // 0 when no HTTP answer came (the transfer itself failed)
 };
 
+// A request that failed, with the status of the service's answer (0 when no
+// answer came), so that an operation can tell a refusal by it.
+class SendFailure final : public quenna::net::NetworkException {
+public:
+    SendFailure(const std::string& message, HRESULT result, int32_t status)
+        : NetworkException(message, result), status_(status) {}
+
+    int32_t Status() const noexcept { return status_; }
+
+private:
+    int32_t status_;
+};
+
 class ServiceConnection {
 public:
     ServiceConnection(quenna::ComPtr<quenna::net::IHttpClient> client, std::string baseUrl)
@@ -67,7 +81,7 @@ public:
     quenna::ComPtr<quenna::net::IHttpResponse> SendAndCheck(quenna::net::IHttpRequest* request,
                                                             uint32_t timeoutMs = 0) const;
 
-    // The raise of a failed send and of a status outside 200-299.
+    // The raise of a failed send and of a status outside 200-299, as SendFailure.
     [[noreturn]] static void RaiseSendFailure(const HttpExchange& exchange);
     [[noreturn]] static void RaiseStatusFailure(quenna::net::IHttpResponse* response);
 

@@ -226,16 +226,20 @@ HRESULT WebService::GetClipFiles(IKeyValueCollection* query, int32_t clipNumber,
     if (!connection.HasClient()) return quenna::QUENNA_E_WRONG_STATE;
     if (files == nullptr) return E_POINTER;
     *files = nullptr;
+    // A clip whose file list the service refuses cannot be downloaded: the caller gives it up by the code.
     return RunOperation("WebService::GetClipFiles()", errorInfo, [&] {
-        const ComPtr<ClipFilesElement> kinds = quenna::MakeObject<ClipFilesElement>(nullptr);
-        // An entry of a kind outside the seven does not count against the cap.
-        const HRESULT result = ReadCappedListing(
-            connection, "/rest/clips/" + std::to_string(clipNumber) + "/atom", query, [&](const XMLElement* entry) {
-                ClipFileInfo info;
-                return ReadClipFileEntry(info, entry) && FillClipFile(*kinds, info);
-            });
-        *files = ComPtr<IClipFilesElement>(kinds).Detach();
-        return result;
+        return RaiseRefusalsAsRefused([&] {
+            const ComPtr<ClipFilesElement> kinds = quenna::MakeObject<ClipFilesElement>(nullptr);
+            // An entry of a kind outside the seven does not count against the cap.
+            const HRESULT result = ReadCappedListing(
+                connection, "/rest/clips/" + std::to_string(clipNumber) + "/atom", query,
+                [&](const XMLElement* entry) {
+                    ClipFileInfo info;
+                    return ReadClipFileEntry(info, entry) && FillClipFile(*kinds, info);
+                });
+            *files = ComPtr<IClipFilesElement>(kinds).Detach();
+            return result;
+        });
     });
 }
 

@@ -104,6 +104,9 @@ TEST(SafePathComponent, NoTextLeavesItsFolder) {
         {"tab\tcr\r", "tab_cr_"},
         {"del\x7F", "del_"},
         {"\x01\x1F", "__"},
+        // The C1 controls, two bytes each.
+        {"a\xC2\x80" "b", "a_b"},
+        {"\xC2\x85\xC2\x9F", "__"},
         // Bidirectional controls would let "exe.jpg" show as "gpj.exe" and the like.
         {"photo\xE2\x80\xAEgpj.exe", "photo_gpj.exe"},
         {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "____"},
@@ -132,6 +135,7 @@ TEST(SafePathComponent, KeepsOrdinaryNamesByteForByte) {
         "C:",
         "100%_\"quoted\"_*?<>|",
         "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",  // the neighbours of the bidirectional controls
+        "\xC2\xA0\xC2\xBF\xC3\x80",                           // the neighbours of the C1 controls
         std::string(MaxPathComponentBytes, 'a'),
     };
     for (const std::string& name : names) {
@@ -180,6 +184,9 @@ TEST(SafePathComponent, LongNamesAreCutToFitWholeAndApart) {
         {"a file name", SafeFileName(wide, "MOV"), ".MOV", wide},
         {"a file name of the numbered form", SafeFileName(wide + "_5003", "MOV"), ".MOV", wide},
         {"a bidirectional control past the cut", SafePathComponent(wide + "\xE2\x80\xAEgpj.exe"), ".exe", wide},
+        // Sixteen bytes with its dot: the longest extension that is kept.
+        {"an extension of the longest kept length", SafePathComponent(wide + "." + std::string(15, 'e')),
+         "." + std::string(15, 'e'), wide},
         {"one byte too many", SafePathComponent(std::string(MaxPathComponentBytes + 1, 'b')), "",
          std::string(MaxPathComponentBytes + 1, 'b')},
     };

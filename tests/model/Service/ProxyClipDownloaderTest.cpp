@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -523,8 +525,12 @@ TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn
     FakeFault breaks;
     breaks.transfer = HttpFault::BreakAtByte;
     breaks.afterBytes = mediaSize / 2;
-    FakeFault listGone = status(404);
-    listGone.times = ProxyClipDownloader::ClientErrorTries;
+    // Answered as often as the clip downloader asks before it gives up; one more ask would get the list.
+    const auto listRefused = [&](int code) {
+        FakeFault fault = status(code);
+        fault.times = ProxyClipDownloader::ClientErrorTries;
+        return fault;
+    };
     const GiveUpCase cases[] = {
         {"its media is gone", 1, false, status(404), 1},
         {"its media is forbidden", 1, false, status(403), 1},
@@ -532,7 +538,13 @@ TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn
         // One answer brings the first half; then every attempt breaks where the last one did.
         {"its media always breaks at the same byte", 1, false, breaks,
          1 + static_cast<size_t>(Corvane::SDK::DownloadAttemptsWithoutProgress)},
-        {"its file list is gone", 0, true, listGone, static_cast<size_t>(ProxyClipDownloader::ClientErrorTries)},
+        {"its file list is gone", 0, true, listRefused(404),
+         static_cast<size_t>(ProxyClipDownloader::ClientErrorTries)},
+        // Refused as a file would be, though the HTTP client names these statuses as it names 408 and 429.
+        {"its file list is a bad request", 0, true, listRefused(400),
+         static_cast<size_t>(ProxyClipDownloader::ClientErrorTries)},
+        {"its file list cannot be processed", 0, true, listRefused(422),
+         static_cast<size_t>(ProxyClipDownloader::ClientErrorTries)},
     };
     ProxyDownloadSettings settings = Settings();
     settings.ParallelDownloadClips = 1;  // the next shot waits for this one's clips
@@ -554,13 +566,14 @@ TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn
         const size_t failuresBefore = events.LinesOf("error ").size();
         const size_t canceledBefore = events.LinesOf(canceled).size();
         // A log line names the shot, the clip and the answer.
+        const std::string answer = c.fileList ? " : " + std::to_string(c.fault.status) + " " : "0xA102";
         const auto namedLines = [&] {
             size_t named = 0;
             for (const std::string& message : log.Messages()) {
                 named += message.find("Shot=") != std::string::npos && message.find("Clip=") != std::string::npos &&
                                  message.find(c.fileList ? "refuses the clip's file list" : "cannot be downloaded") !=
                                      std::string::npos &&
-                                 message.find(c.fileList ? "404" : "0xA102") != std::string::npos
+                                 message.find(answer) != std::string::npos
                              ? 1
                              : 0;
             }
@@ -740,6 +753,97 @@ TEST_P(ClipsOfOneNameTest, InOneFolderStayApart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SideBySideOrOneAfterTheOther, ClipsOfOneNameTest, ::testing::Bool());
+
+// Clips of one name that choose their files at the same moment: each clip's
+// choice is stored only once another has chosen too, so the second chooses
+// while the first has taken the usual name without having stored it yet.
+TEST_F(ClipDownloadTest, ClipsOfOneNameChoosingAtOnceTakeAFileEach) {
+    fake.ChangeData([](FakeCloudData& data) {
+        SetForm(data.shots[0], true);
+        for (FakeClip& clip : data.shots[0].clips) clip.clipName = "C0001";
+    });
+    struct Choices {
+        std::mutex mutex;
+        std::condition_variable made;
+        int count = 0;
+    };
+    const auto choices = std::make_shared<Choices>();
+    const auto relay = quenna::MakeObject<corvane::test::RepositoryRelay>(
+        ComPtr<Corvane::Model::Repository::IProxyRepository>(store.Repository()),
+        [choices](const corvane::test::RepositoryRelay::Write& write) {
+            if (write.table != corvane::test::RepositoryRelay::Table::Clip ||
+                write.columns != std::vector<int32_t>{ClipColumn::AssetPath}) {
+                return true;
+            }
+            std::unique_lock<std::mutex> lock(choices->mutex);
+            ++choices->count;
+            choices->made.notify_all();
+            // Without a second clip the first goes on after a while; the files then tell.
+            choices->made.wait_for(lock, std::chrono::minutes(1), [&] { return choices->count >= 2; });
+            return true;
+        });
+    ASSERT_EQ(S_OK, Start(Settings(), ClipTasks::Real, relay.Get()));
+    const FakeShot shot = FakeShotAt(0);
+    ASSERT_TRUE(AwaitRegistered(shot.number));
+    Download(shot.number);
+
+    std::set<std::string> files;
+    for (const FakeClip& clip : shot.clips) {
+        files.insert(MainFileOf(clip.number));
+        ExpectWholeMedia(clip);
+    }
+    EXPECT_EQ(shot.clips.size(), files.size()) << "a file for each clip";
+    const std::string root = Join(Join(downloads, Shot(shot.number)->GetAssetPath()), "original");
+    EXPECT_EQ(1u, files.count(ProxyVideoPath(root, "C0001", "MP4"))) << "the first to choose keeps the usual name";
+}
+
+// Each outage of a listing is logged once as it begins and once as it ends,
+// the second of a run as the first: the shot list's and a clip's file list's.
+TEST_F(ClipDownloadTest, EachOutageOfAListingIsLoggedAsItBeginsAndAsItEnds) {
+    constexpr int FailedAsks = 3;
+    struct ListingCase {
+        const char* name;
+        FakeRoute route;
+        const char* began;
+        const char* ended;
+    };
+    // The ends are found without their counts: on a busy machine a request past
+    // the client's patience is one failure more.
+    const ListingCase cases[] = {
+        {"the shot list", FakeRoute::ShotFeed, "Failed to get shot list from Veltro server.",
+         "Veltro server answers again after"},
+        {"a clip's file list", FakeRoute::FileFeed, "Failed to get clip files from Veltro server.",
+         "Got clip files from Veltro server after"},
+    };
+    ProxyDownloadSettings settings = Settings();
+    settings.UpdatePeriod = 1;
+    settings.ParallelDownloadClips = 1;  // one clip meets each outage of the file lists
+    StartAndRegister(settings);
+    const auto count = [&](const char* part) {
+        const std::vector<std::string> messages = log.Messages();
+        return std::count_if(messages.begin(), messages.end(),
+                             [&](const std::string& message) { return message.find(part) != std::string::npos; });
+    };
+    for (int outage = 1; outage <= 2; ++outage) {
+        FakeFault failing;
+        failing.status = 503;
+        failing.times = FailedAsks;
+        for (const ListingCase& c : cases) fake.SetFault(FakeFaultPlace(c.route), failing);
+        Download(FakeShotAt(static_cast<size_t>(outage)).number);
+        for (const ListingCase& c : cases) {
+            ASSERT_TRUE(Eventually([&] { return count(c.ended) >= outage; })) << c.name << ", outage " << outage;
+        }
+    }
+    // A busy machine may add an outage of its own (a request past the
+    // client's patience), logged the same way; it may not have ended yet.
+    for (const ListingCase& c : cases) {
+        const auto began = count(c.began);
+        const auto ended = count(c.ended);
+        EXPECT_GE(began, 2) << c.name << ": the second outage is logged too";
+        EXPECT_LE(ended, began) << c.name << ": its end once";
+        EXPECT_LE(began, ended + 1) << c.name << ": its start once, not with every failure";
+    }
+}
 
 TEST_F(ClipDownloadTest, HostileClipNamesAndAuthorsWriteNothingOutsideTheDownloadFolder) {
     fake.ChangeData([](FakeCloudData& data) {

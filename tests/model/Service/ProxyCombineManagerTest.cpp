@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,6 +130,40 @@ TEST_F(CombineTest, ChainsAreFollowedWithoutRegardToCaseAndABrokenOneFails) {
     const Lines events = events_.Await(7);
     EXPECT_EQ(7u, events.size());
     EXPECT_EQ("error 0xA1010100", events.back());
+}
+
+// The clip list is named by the shot's GlobalClipID, which the service may
+// make longer than a file name can be.
+TEST_F(CombineTest, ShotsOfGlobalClipIdsTooLongForAFileNameAreCombinedEachFromAListOfItsOwn) {
+    const std::string longId(300, 'g');
+    ProxyCombineSettings settings = Settings();
+    settings.ParallelCombineShots = 2;
+    Start(settings);
+    std::vector<int64_t> shots;
+    for (const int32_t number : {1, 2}) {
+        // Ids that differ only after any cut.
+        const std::string id = longId + std::to_string(number);
+        const int64_t shot = store.AddShot(number, "shot" + std::to_string(number), "MP4", id);
+        std::filesystem::create_directories(ShotFolder(number));
+        corvane::test::WriteFile(ShotFolder(number) + "/C.MP4", "C");
+        store.AddClip(shot, 0, id, "", "shot" + std::to_string(number) + "/C.MP4");
+        store.SetMetadata(shot, "S");
+        ASSERT_EQ(S_OK, manager_->RequestShotCombine(shot, false, false));
+        shots.push_back(shot);
+    }
+    for (const int64_t shot : shots) EXPECT_EQ("5 'S.MP4'", AwaitOutcome(shot));
+
+    std::set<std::string> lists;
+    for (const Lines& call : fake.Calls()) {
+        const auto input = std::find(call.begin(), call.end(), "-i");
+        ASSERT_NE(call.end(), input);
+        const std::filesystem::path list = *std::next(input);
+        EXPECT_EQ(work, list.parent_path().string());
+        EXPECT_LE(list.filename().string().size(), MaxPathComponentBytes);
+        EXPECT_EQ(".txt", list.extension().string());
+        lists.insert(list.string());
+    }
+    EXPECT_EQ(2u, lists.size()) << "a list file for each shot";
 }
 
 TEST_F(CombineTest, NamesTheFileByItsRuleAndNumbersANameThatIsTaken) {

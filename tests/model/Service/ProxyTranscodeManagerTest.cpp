@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "model/ModelResultCodes.h"
 #include "model/Service/FfmpegCommands.h"
 #include "model/Service/IRepositorySetter.h"
+#include "model/Service/PathComponent.h"
 #include "model/Service/ProxyTranscodeManager.h"
 #include "platform/SystemProbe.h"
 #include "tests/model/Service/FfmpegTestSupport.h"
@@ -123,6 +125,25 @@ TEST_F(TranscodeTest, JoinsTheClipsFirstWhenTheCombinedFileIsGoneAndRemovesTheJo
               fake.Calls());
     EXPECT_EQ((Lines{"X.m3u8", "X_0000.m2ts"}), FolderNames(folder)) << "no temporary folder";
     EXPECT_EQ(Lines{}, FolderNames(work)) << "no clip list";
+}
+
+TEST_F(TranscodeTest, ClipsOfAGlobalClipIdTooLongForAFileNameAreJoinedFromAListWithinTheLimit) {
+    const std::string id(300, 'g');
+    const int64_t shot = store.AddShot(3, "shot3", "MP4", id);
+    std::filesystem::create_directories(ShotFolder(3));
+    corvane::test::WriteFile(ShotFolder(3) + "/C.MP4", "C");
+    store.AddClip(shot, 0, id, "", "shot3/C.MP4");
+    store.SetMetadata(shot, "X");
+    Start(Settings());
+    EXPECT_EQ("3 'X.m3u8' 1", Transcode(shot, 1));
+
+    ASSERT_EQ(2u, fake.Calls().size());
+    const Lines join = fake.Calls()[0];
+    const auto input = std::find(join.begin(), join.end(), "-i");
+    ASSERT_NE(join.end(), input);
+    const std::filesystem::path list = *std::next(input);
+    EXPECT_EQ(work, list.parent_path().string());
+    EXPECT_LE(list.filename().string().size(), MaxPathComponentBytes);
 }
 
 TEST_F(TranscodeTest, KeepsOneFilePerFormatAndAnEarlierGoodFileOutlivesAFailure) {

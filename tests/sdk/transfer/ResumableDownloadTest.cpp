@@ -9,6 +9,7 @@
 #include "framework/object/ResultCodes.h"
 #include "framework/object/TextFormat.h"
 #include "tests/sdk/transfer/FileDownloadTestSupport.h"
+#include "tests/sdk/webservice/RefusalStatuses.h"
 
 namespace corvane::test {
 namespace {
@@ -190,6 +191,27 @@ INSTANTIATE_TEST_SUITE_P(Statuses, StatusAnswerTest,
                              StatusCase{"TooManyRequests", 429, 1, FileDownloadCompleted, 2, S_OK},
                              StatusCase{"Unavailable", 503, 2, FileDownloadCompleted, 3, S_OK}),
                          [](const ::testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
+
+// The clip downloader ends a shot in error by this code, and by the same
+// rule as for a clip's file list.
+TEST_F(FileDownloadTest, AFileIsRefusedByTheStatusesThatRefuseAFileListAndNoOthers) {
+    for (const RefusalStatus& c : RefusalStatuses) {
+        const std::string name = "refusal" + std::to_string(c.status) + ".bin";
+        const std::string url = AddFile(name, 4096);
+        FakeFault fault = StatusFault(c.status);
+        fault.times = 1;
+        fake_.SetFault({FakeRoute::FtpFile, 0, name}, fault);
+        const std::string target = folder_.File(name);
+        auto downloader = NewDownloader();
+        ASSERT_EQ(S_OK, downloader->StartDownload(url.c_str(), false, target.c_str(), true, 0, 10000));
+        const int32_t state = WaitForEnd(downloader.Get());
+        EXPECT_EQ(c.refuses, downloader->GetFailureCode() == CORVANE_E_DOWNLOAD_REFUSED) << c.status;
+        if (c.refuses) {
+            EXPECT_EQ(FileDownloadFailed, state) << c.status;
+            EXPECT_EQ(1u, RequestsFor(url).size()) << c.status << ": not asked again";
+        }
+    }
+}
 
 TEST_F(FileDownloadTest, AnswersThatBreakOffAreAskedAgainWhileTheyBringNewBytesOnly) {
     constexpr uint64_t Piece = 16 * 1024;

@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "sdk/element/AtomEntryElements.h"
+#include "sdk/transfer/IFileDownloader.h"
+#include "tests/sdk/webservice/RefusalStatuses.h"
 #include "tests/sdk/webservice/WebServiceTestSupport.h"
 
 namespace corvane::test {
@@ -318,6 +320,25 @@ TEST_F(ClipListTest, FillsOneChildPerKindOfFile) {
     ASSERT_NE(nullptr, capped->GetProxy());
     EXPECT_EQ(files + "second.mov", capped->GetProxy()->GetContentSrc());
     EXPECT_EQ(nullptr, capped->GetClip());
+}
+
+// The clip downloader gives a clip up by this code: a file list refused for
+// good says so whatever code the HTTP client gives the status, one that may
+// be answered later or after a change of settings does not.
+TEST_F(ClipListTest, AFileListIsRefusedByTheStatusesThatRefuseAFileAndNoOthers) {
+    const int32_t clipNumber = std::stoi(clipNumbers_.front());
+    for (const RefusalStatus& c : RefusalStatuses) {
+        fake_.ClearFaults();
+        fake_.SetFault({FakeRoute::FileFeed}, StatusFault(c.status));
+        ComPtr<IClipFilesElement> files;
+        const Failure failure = RunWithErrorInfo(
+            [&](quenna::IErrorInfo** info) { return service_->GetClipFiles(nullptr, clipNumber, files.Put(), info); });
+        EXPECT_TRUE(FAILED(failure.result)) << c.status;
+        EXPECT_EQ(c.refuses, Corvane::SDK::IsRefusal(failure.result)) << c.status << " " << Hex(failure.result);
+        // The answer is named for the log.
+        EXPECT_NE(std::string::npos, failure.description.find(" : " + std::to_string(c.status) + " "))
+            << failure.description;
+    }
 }
 
 TEST_F(ClipListTest, PutsANegativeClipNumberIntoThePathAsItIs) {
