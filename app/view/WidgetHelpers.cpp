@@ -1,5 +1,6 @@
 #include "app/view/WidgetHelpers.h"
 
+#include <QAbstractItemView>
 #include <QColor>
 #include <QComboBox>
 #include <QDate>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTextDocument>
 #include <QUrl>
@@ -108,6 +110,15 @@ void FillComboBox(QComboBox* comboBox, const QStringList& texts, bool keepSelect
         }
     }
     comboBox->setCurrentIndex(selected);
+    FitPopupListToItems(comboBox);
+}
+
+void FitPopupListToItems(QComboBox* comboBox) {
+    QAbstractItemView* list = comboBox->view();
+    list->ensurePolished();
+    const int scrollBar =
+        comboBox->count() > comboBox->maxVisibleItems() ? list->verticalScrollBar()->sizeHint().width() : 0;
+    list->setMinimumWidth(list->sizeHintForColumn(0) + scrollBar + 2 * list->frameWidth());
 }
 
 void WidenColumnsToHeaderTexts(QTableView* table, const QString& sortMark) {

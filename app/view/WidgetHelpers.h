@@ -59,8 +59,15 @@ void MakeHyperlinkHtml(QLabel* label, const std::string& url, const QColor* colo
 
 // Replaces the items with texts. With keepSelection the item equal to the
 // text selected before stays selected (the last one when several are);
-// otherwise, and when it is gone, the first item is selected.
+// otherwise, and when it is gone, the first item is selected. The list it
+// drops down shows every item in full (FitPopupListToItems).
 void FillComboBox(QComboBox* comboBox, const QStringList& texts, bool keepSelection);
+
+// Makes the list the combo box drops down wide enough for its widest item,
+// beside the scroll bar that more items than it shows at once bring. The
+// form style asks for the plain list, which Qt makes as wide as the box and
+// no wider. Call it again when the items change.
+void FitPopupListToItems(QComboBox* comboBox);
 
 // Widens every column whose header text, with room for the sort mark the
 // header may append, is wider than the column; columns without a header

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -112,6 +113,34 @@ ScopedProgramFont::ScopedProgramFont() : previous_(QApplication::font()) {
 
 ScopedProgramFont::~ScopedProgramFont() { QApplication::setFont(previous_); }
 
+namespace {
+
+// The items the combo box's list cuts, as the list shows them once it dropped down.
+QStringList ClippedListItems(QComboBox& combo) {
+    QStringList clipped;
+    combo.showPopup();
+    // The list lays out its items and scroll bar once it shows.
+    QApplication::processEvents();
+    const QAbstractItemView& list = *combo.view();
+    if (!list.isVisible()) {
+        clipped.append(combo.objectName() + QStringLiteral(" list: did not drop down"));
+    }
+    const int room = list.viewport()->width();
+    for (int item = 0; item < combo.count() && list.isVisible(); ++item) {
+        const int needed = list.sizeHintForIndex(combo.model()->index(item, combo.modelColumn())).width();
+        if (room < needed) {
+            clipped.append(QStringLiteral("%1 list: %2 (%3 < %4)")
+                               .arg(combo.objectName(), combo.itemText(item))
+                               .arg(room)
+                               .arg(needed));
+        }
+    }
+    combo.hidePopup();
+    return clipped;
+}
+
+}  // namespace
+
 QStringList ClippedTexts(QWidget& root) {
     QStringList clipped;
     for (QComboBox* combo : root.findChildren<QComboBox*>()) {
@@ -130,6 +159,9 @@ QStringList ClippedTexts(QWidget& root) {
                                    .arg(room)
                                    .arg(needed));
             }
+        }
+        if (combo->isVisible() && combo->count() > 0) {
+            clipped += ClippedListItems(*combo);
         }
     }
     for (QTableView* table : root.findChildren<QTableView*>()) {

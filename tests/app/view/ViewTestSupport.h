@@ -90,8 +90,9 @@ private:
 
 // Texts that do not fit where a form shows them, as "name: text (room < needed)"
 // lines: the combo boxes below root whose text field is narrower than their
-// widest entry, and the columns of tables below root whose header text is
-// wider than the column.
+// widest entry, the entries that the list of a shown combo box cuts when it
+// drops down (each list is opened and closed again), and the columns of
+// tables below root whose header text is wider than the column.
 QStringList ClippedTexts(QWidget& root);
 
 // The shot ids of the rows selected in a table of downloaded shots, in increasing order.
