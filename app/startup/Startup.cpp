@@ -1,7 +1,6 @@
 #include "app/startup/Startup.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QIcon>
 #include <QPixmap>
 #include <QSplashScreen>
@@ -13,6 +12,7 @@
 #include "app/core/SettingsFromConfiguration.h"
 #include "app/startup/ConfigurationFiles.h"
 #include "app/view/Resources.h"
+#include "app/view/WidgetHelpers.h"
 #include "framework/io/IFileOperation.h"
 #include "framework/object/ErrorHandling.h"
 #include "model/Service/PathText.h"
@@ -76,11 +76,7 @@ HRESULT Startup::Start() {
     configuration_ = services_.Resolve<quenna::config::IConfiguration>();
 
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/Resource/Image/Corvane.ico")));
-    // A family this system may lack: fontconfig picks the closest one.
-    QFont font = QApplication::font();
-    font.setFamily(QStringLiteral("Meiryo"));
-    font.setPointSize(9);
-    QApplication::setFont(font);
+    QApplication::setFont(ProgramFont());
 
     HRESULT result = LoadConfiguration();
     if (FAILED(result)) return result;

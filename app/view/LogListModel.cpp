@@ -8,21 +8,19 @@ namespace Corvane {
 
 namespace {
 
-enum Column { NumberColumn, TimestampColumn, ContentColumn, FillerColumn, ColumnCount };
-
 // Header text ids by column, context "LogPanel"; the last column has none.
-const char* const kHeaderIds[ColumnCount] = {"LogListColumn.Number", "LogListColumn.Timestamp", "LogListColumn.Content",
-                                             nullptr};
+const char* const kHeaderIds[LogListModel::ColumnCount] = {"LogListColumn.Number", "LogListColumn.Timestamp",
+                                                           "LogListColumn.Content", nullptr};
 
 constexpr int kAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
 QVariant ShownText(const LogRecord& record, int column) {
     switch (column) {
-        case NumberColumn:
+        case LogListModel::NumberColumn:
             return record.number;
-        case TimestampColumn:
+        case LogListModel::TimestampColumn:
             return record.timestamp.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
-        case ContentColumn:
+        case LogListModel::ContentColumn:
             return record.content;
         default:
             return {};

@@ -22,14 +22,15 @@ struct LogRecord {
 };
 
 // The log panel's table: number with the level icon, time stamp, message and
-// an empty column that takes the remaining width. It keeps the newest
-// kCapacity lines, so a program that runs for days keeps a bounded table.
-// GUI thread only.
+// an empty column. It keeps the newest kCapacity lines, so a program that
+// runs for days keeps a bounded table. GUI thread only.
 class LogListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
     static constexpr size_t kCapacity = 10000;
+    // The filler has no header and shows nothing.
+    enum Column { NumberColumn, TimestampColumn, ContentColumn, FillerColumn, ColumnCount };
 
     explicit LogListModel(QObject* parent = nullptr);
 

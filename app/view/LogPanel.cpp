@@ -30,10 +30,14 @@ LogPanel::LogPanel(ViewController* viewController, QWidget* parent)
     : PanelBase(PanelType::Log, viewController, parent), model_(new LogListModel(this)) {
     BuildForm();
     logView_->setModel(model_);
-    logView_->setColumnWidth(0, 100);
-    logView_->setColumnWidth(1, 150);
-    logView_->setColumnWidth(2, 400);
-    logView_->horizontalHeader()->setStretchLastSection(true);
+    // The message takes whatever width the number and the time stamp leave,
+    // so that a line is cut only when the window is too narrow for it; the
+    // empty filler column would only take that width away.
+    QHeaderView* header = logView_->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(LogListModel::ContentColumn, QHeaderView::Stretch);
+    logView_->setColumnHidden(LogListModel::FillerColumn, true);
     connect(logClearButton_, &QPushButton::clicked, model_, &LogListModel::Clear);
     connect(openLogFolderButton_, &QPushButton::clicked, this, &LogPanel::OpenLogFolder);
 }

@@ -326,8 +326,9 @@ void StatusMonitorPanel::InitializeView() {
     }
     WidenColumnsToHeaderTexts(table_, Text("ShotListColumn.Descending"));
 
-    userCombo_->addItem(Text("All"));
-    mediaCombo_->addItem(Text("All"));
+    for (QComboBox* combo : {userCombo_, mediaCombo_}) {
+        FillComboBox(combo, {Text("All")}, false);
+    }
     for (const SortOrder& order : kSortOrders) {
         sortOrderCombo_->addItem(Text(order.textId), order.code);
     }

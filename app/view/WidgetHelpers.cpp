@@ -1,5 +1,7 @@
 #include "app/view/WidgetHelpers.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QColor>
 #include <QComboBox>
 #include <QDate>
@@ -8,6 +10,8 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTextDocument>
 #include <QUrl>
@@ -78,6 +82,13 @@ void SetFontPointSize(QWidget* widget, int pointSize) {
     widget->setFont(font);
 }
 
+QFont ProgramFont() {
+    QFont font = QApplication::font();
+    font.setFamily(QStringLiteral("Meiryo"));
+    font.setPointSize(9);
+    return font;
+}
+
 void MakeHyperlinkHtml(QLabel* label, const std::string& url, const QColor* color) {
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     label->setOpenExternalLinks(true);
@@ -108,6 +119,29 @@ void FillComboBox(QComboBox* comboBox, const QStringList& texts, bool keepSelect
         }
     }
     comboBox->setCurrentIndex(selected);
+    FitComboBoxToItems(comboBox);
+}
+
+void FitComboBoxToItems(QComboBox* comboBox) {
+    int widestText = 0;
+    for (int item = 0; item < comboBox->count(); ++item) {
+        widestText = std::max(widestText, comboBox->fontMetrics().horizontalAdvance(comboBox->itemText(item)));
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(comboBox);
+    option.editable = comboBox->isEditable();
+    option.frame = comboBox->hasFrame();
+    comboBox->setMinimumWidth(
+        comboBox->style()
+            ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widestText, comboBox->fontMetrics().height()),
+                               comboBox)
+            .width());
+
+    QAbstractItemView* list = comboBox->view();
+    list->ensurePolished();
+    const int scrollBar =
+        comboBox->count() > comboBox->maxVisibleItems() ? list->verticalScrollBar()->sizeHint().width() : 0;
+    list->setMinimumWidth(list->sizeHintForColumn(0) + scrollBar + 2 * list->frameWidth());
 }
 
 void WidenColumnsToHeaderTexts(QTableView* table, const QString& sortMark) {

@@ -9,6 +9,7 @@
 class QColor;
 class QComboBox;
 class QDate;
+class QFont;
 class QLabel;
 class QPixmap;
 class QPushButton;
@@ -52,6 +53,11 @@ void InstallComboToolTips(QWidget* root);
 // Changes only the point size of the widget's font.
 void SetFontPointSize(QWidget* widget, int pointSize);
 
+// The font start-up gives the whole program: the application's font in the
+// family "Meiryo" at 9 points. Where that family is missing fontconfig
+// picks the closest one, and the Japanese font it names for it.
+QFont ProgramFont();
+
 // Makes the label show the address. An http or https address becomes a link
 // that opens in the system's browser; anything else is shown as text only.
 // With a colour the address is shown in it.
@@ -59,8 +65,17 @@ void MakeHyperlinkHtml(QLabel* label, const std::string& url, const QColor* colo
 
 // Replaces the items with texts. With keepSelection the item equal to the
 // text selected before stays selected (the last one when several are);
-// otherwise, and when it is gone, the first item is selected.
+// otherwise, and when it is gone, the first item is selected. The box and
+// the list it drops down then show every item in full (FitComboBoxToItems).
 void FillComboBox(QComboBox* comboBox, const QStringList& texts, bool keepSelection);
+
+// Makes the combo box at least wide enough to show each of its items, and
+// the list it drops down wide enough for the widest item beside the scroll
+// bar that more items than it shows at once bring. Qt 5 sizes a box by the
+// ink of its items, not by the room their text takes, which is wider for
+// Japanese kana; and the form style asks for the plain list, which Qt makes
+// as wide as the box and no wider. Call it again when the items change.
+void FitComboBoxToItems(QComboBox* comboBox);
 
 // Widens every column whose header text, with room for the sort mark the
 // header may append, is wider than the column; columns without a header

@@ -196,8 +196,9 @@ FakeShot& FakeCloudData::AddShot(const FakeTime& uploaded) {
         metadata.shooter = Shooters[Pick(0, 2)];
         metadata.placeName = Places[Pick(0, 2)];
         metadata.altitude = std::to_string(Pick(0, 120));
-        metadata.longitude = "E139." + Digits(Pick(600, 800), 3);
-        metadata.latitude = "N35." + Digits(Pick(600, 700), 3);
+        // Five fraction digits, as the program's metadata dialog asks of a coordinate.
+        metadata.longitude = "E139." + Digits(Pick(60000, 80000), 5);
+        metadata.latitude = "N35." + Digits(Pick(60000, 70000), 5);
         metadata.programName = Programs[Pick(0, 1)];
         metadata.sceneNo = static_cast<uint32_t>(Pick(1, 20));
         metadata.takeNo = static_cast<uint32_t>(Pick(1, 5));

@@ -101,6 +101,16 @@ void Save(LoadedConfiguration& loaded) {
           "cannot write " + loaded.userFile.string(), errorInfo.Get());
 }
 
+// Sets a key the default file declares with its own type: set(property).
+template <class Set>
+void SetExisting(const std::string& programFolder, const char* id, Set set) {
+    LoadedConfiguration loaded = Load(programFolder);
+    ComPtr<IConfigurationProperty> property;
+    Check(loaded.configuration->GetProperty(id, property.Put()), std::string("no key ") + id);
+    Check(set(*property), std::string("cannot set ") + id);
+    Save(loaded);
+}
+
 }  // namespace
 
 void PointProgramAtService(const std::string& programFolder, const ProgramServiceSettings& settings) {
@@ -117,11 +127,11 @@ void PointProgramAtService(const std::string& programFolder, const ProgramServic
 }
 
 void SetProgramFlag(const std::string& programFolder, const char* id, bool value) {
-    LoadedConfiguration loaded = Load(programFolder);
-    ComPtr<IConfigurationProperty> property;
-    Check(loaded.configuration->GetProperty(id, property.Put()), std::string("no key ") + id);
-    Check(property->SetBool(value), std::string("cannot set ") + id);
-    Save(loaded);
+    SetExisting(programFolder, id, [value](IConfigurationProperty& property) { return property.SetBool(value); });
+}
+
+void SetProgramNumber(const std::string& programFolder, const char* id, int32_t value) {
+    SetExisting(programFolder, id, [value](IConfigurationProperty& property) { return property.SetInt32(value); });
 }
 
 void SetProgramText(const std::string& programFolder, const char* id, const std::string& value) {

@@ -4,6 +4,7 @@
 // network settings page: writes the folder's user configuration file over its
 // default file, with the password enciphered under the folder's own key file.
 
+#include <cstdint>
 #include <string>
 
 namespace corvane::test {
@@ -23,6 +24,9 @@ void PointProgramAtService(const std::string& programFolder, const ProgramServic
 
 // Sets a yes/no key of the folder's user configuration (over its default file).
 void SetProgramFlag(const std::string& programFolder, const char* id, bool value);
+
+// Sets a whole-number key of the folder's user configuration (over its default file).
+void SetProgramNumber(const std::string& programFolder, const char* id, int32_t value);
 
 // Sets a text key of the folder's user configuration (over its default file).
 void SetProgramText(const std::string& programFolder, const char* id, const std::string& value);

@@ -29,7 +29,8 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(int width, int height) {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     // Numbers well above those of desktops and xvfb-run; another server's lock moves us on.
     for (int number = 91; number < 200; ++number) {
         const std::string name = ":" + std::to_string(number);
@@ -37,9 +38,9 @@ VirtualDisplay::VirtualDisplay() {
             Exists("/tmp/.X11-unix/X" + std::to_string(number))) {
             continue;
         }
-        auto server = std::make_unique<ChildProcess>(std::vector<std::string>{"Xvfb", name, "-screen", "0",
-                                                                              "1280x1024x24", "-dpi", "96",
-                                                                              "-nolisten", "tcp", "-noreset"});
+        auto server = std::make_unique<ChildProcess>(std::vector<std::string>{"Xvfb", name, "-screen", "0", screen,
+                                                                              "-dpi", "96", "-nolisten", "tcp",
+                                                                              "-noreset"});
         // A busy machine may take a while to bring a server up.
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (server->Running() && std::chrono::steady_clock::now() < deadline) {
@@ -120,6 +121,13 @@ QImage DisplayDriver::Grab(WindowId window) {
     }
     XDestroyImage(image);
     return copy;
+}
+
+QImage DisplayDriver::GrabScreen() { return Grab(DefaultRootWindow(connection_->display)); }
+
+void DisplayDriver::Place(WindowId window, int x, int y, int width, int height) {
+    XMoveResizeWindow(connection_->display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(connection_->display, False);
 }
 
 void DisplayDriver::Click(WindowId window, int x, int y, std::chrono::milliseconds hold) {

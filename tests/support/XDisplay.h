@@ -17,7 +17,8 @@ namespace corvane::test {
 // An Xvfb server on a free display number, ready when the constructor returns.
 class VirtualDisplay {
 public:
-    VirtualDisplay();
+    // A screen of width x height pixels at 96 dots per inch.
+    explicit VirtualDisplay(int width = 1280, int height = 1024);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -44,6 +45,11 @@ public:
     WindowId FindWindow(const std::string& titlePrefix);
     // What the window shows now; a null image when it is gone.
     QImage Grab(WindowId window);
+    // The whole screen, with what other windows (a combo box's list) show over the window.
+    QImage GrabScreen();
+    // Moves and resizes the window as a window manager does, say when the
+    // user maximizes it.
+    void Place(WindowId window, int x, int y, int width, int height);
     // A left click at a point of the window, as the pointer and button would
     // make it; the button is held down for hold.
     void Click(WindowId window, int x, int y, std::chrono::milliseconds hold = std::chrono::milliseconds(50));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRect>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "app/core/ConfigurationKeys.h"
 #include "tests/support/ChildProcess.h"
@@ -65,6 +67,40 @@ int RowY(int row) { return 296 + 30 * row; }
 constexpr int DownloadButtonX = 628;
 constexpr int DownloadButtonY = 178;
 
+// The status monitor's filter group (it starts collapsed): its check box,
+// and once it is open the row of the author and media filters, at y 303 in
+// the group that ends at x 681. The media filter is the last box of that
+// row; where it starts follows the width of the texts before it.
+constexpr int FilterGroupBoxX = 28;
+constexpr int FilterGroupBoxY = 228;
+constexpr int FilterRowY = 303;
+constexpr int FilterGroupRight = 681;
+constexpr QRgb FilterGroupFace = 0x333333;
+constexpr QRgb ComboBoxFace = 0x1A1A1A;
+
+QRgb ColourAt(const QImage& image, int x, int y) {
+    return image.valid(x, y) ? image.pixel(x, y) & 0xFFFFFFu : 0xFFFFFFFFu;
+}
+bool FilterGroupIsOpen(const QImage& image) {
+    return ColourAt(image, FilterGroupRight - 5, FilterRowY) == FilterGroupFace;
+}
+// The x of the media filter's right edge, or -1 when the row shows none.
+int MediaFilterRight(const QImage& image) {
+    for (int x = FilterGroupRight - 5; x > FilterGroupBoxX; --x) {
+        if (ColourAt(image, x, FilterRowY) == ComboBoxFace) return x;
+    }
+    return -1;
+}
+// Whether anything in the area differs between the two pictures.
+bool Differs(const QImage& before, const QImage& after, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (ColourAt(before, x, y) != ColourAt(after, x, y)) return true;
+        }
+    }
+    return false;
+}
+
 struct PanelItem {
     const char* screenshotName;
     int menuIndex;  // the panel's id less 1
@@ -100,7 +136,10 @@ long long MillisecondsSince(Clock::time_point start) {
 // at a fake cloud service with an account of its own.
 class ProgramTest : public ::testing::Test {
 protected:
-    ProgramTest() : service_(ServiceOptions()), driver_(display_.Name()) {
+    ProgramTest() : ProgramTest(1280, 1024) {}
+    // On a screen of that size.
+    ProgramTest(int screenWidth, int screenHeight)
+        : service_(ServiceOptions()), display_(screenWidth, screenHeight), driver_(display_.Name()) {
         PointProgramAtService(program_.Folder().string(),
                               {service_.BaseUrl(), "alice", password_, (program_.Folder() / "downloads").string()});
     }
@@ -121,14 +160,21 @@ protected:
         return options;
     }
 
-    // Grabs the window until three grabs in a row, a moment apart, agree
-    // (animations and late paints have ended); the last grab when that takes too long.
+    // Grabs the window (or the whole screen) until three grabs in a row, a
+    // moment apart, agree (animations and late paints have ended); the last
+    // grab when that takes too long.
     QImage SteadyImage(DisplayDriver::WindowId window) {
-        QImage last = driver_.Grab(window);
+        return Steady([&] { return driver_.Grab(window); });
+    }
+    QImage SteadyScreen() {
+        return Steady([&] { return driver_.GrabScreen(); });
+    }
+    QImage Steady(const std::function<QImage()>& grab) {
+        QImage last = grab();
         int equalInARow = 0;
         WaitFor(
             [&] {
-                QImage next = driver_.Grab(window);
+                QImage next = grab();
                 equalInARow = next == last ? equalInARow + 1 : 0;
                 last = std::move(next);
                 return equalInARow >= 2;
@@ -232,6 +278,63 @@ TEST_F(ProgramTest, StartsListsTheShotsShowsEveryPanelAndClosesCleanly) {
     // Nothing the program wrote shows the password.
     EXPECT_FALSE(program_.LogHolds(password_));
     EXPECT_EQ(std::string::npos, ReadWholeFile(program_.OutputFile()).find(password_));
+}
+
+// The program on a laptop's 1366 x 768 screen, its window maximized.
+class ProgramOnALaptopScreenTest : public ProgramTest {
+protected:
+    static constexpr int ScreenWidth = 1366;
+    static constexpr int ScreenHeight = 768;
+
+    ProgramOnALaptopScreenTest() : ProgramTest(ScreenWidth, ScreenHeight) {}
+
+    // Opens the drawer menu and picks the panel; what the window then shows.
+    QImage ShowPanel(DisplayDriver::WindowId window, int menuIndex) {
+        driver_.Click(window, MenuButtonX, MenuButtonY);
+        EXPECT_TRUE(MenuIsOpen(ImageWhen(window, MenuIsOpen))) << "the menu did not open";
+        driver_.Click(window, MenuItemX, MenuItemY(menuIndex));
+        return ImageWhen(window, MenuIsGone);
+    }
+};
+
+// In each language, once the service's first page has arrived: the status
+// monitor's filters opened and the media filter's list dropped down (each
+// shot's media is its four-digit number, more of them than the list shows
+// at once), then the log panel with the program's own lines. The pictures
+// program_media_filter_<language>_1366x768.png and
+// program_log_<language>_1366x768.png are for a person to look at; that
+// every entry and line fits is checked on the window itself by the window
+// tests with such a page.
+TEST_F(ProgramOnALaptopScreenTest, ShowsTheMediaFilterAndTheLogInBothLanguages) {
+    const std::pair<const char*, int32_t> languages[] = {{"en", 1033}, {"ja", 1041}};
+    for (const auto& [language, localeId] : languages) {
+        SCOPED_TRACE(language);
+        SetProgramNumber(program_.Folder().string(), Corvane::ConfigKey::LocaleId, localeId);
+        const DisplayDriver::WindowId window = StartAndWaitForList();
+        ASSERT_NE(0u, window);
+        driver_.Place(window, 0, 0, ScreenWidth, ScreenHeight);
+        ASSERT_TRUE(WaitFor([&] { return driver_.Grab(window).width() == ScreenWidth; }, 60s));
+
+        driver_.Click(window, FilterGroupBoxX, FilterGroupBoxY);
+        const QImage opened = ImageWhen(window, FilterGroupIsOpen);
+        ASSERT_TRUE(FilterGroupIsOpen(opened)) << "the filters did not open";
+        const int mediaRight = MediaFilterRight(opened);
+        ASSERT_GT(mediaRight, 0) << "no media filter on its row";
+        const QImage closedList = driver_.GrabScreen();
+        driver_.Click(window, mediaRight - 6, FilterRowY);
+        // The list drops down over the group, under the box.
+        const QRect underTheBox(mediaRight - 30, FilterRowY + 20, 30, 40);
+        ASSERT_TRUE(WaitFor([&] { return Differs(closedList, driver_.GrabScreen(), underTheBox); }, 60s))
+            << "the media filter's list did not drop down";
+        SaveScreenshot(SteadyScreen(), std::string("media_filter_") + language + "_1366x768");
+        // A click beside the list closes it, as a person would.
+        driver_.Click(window, ScreenWidth - 100, FilterGroupBoxY);
+
+        const QImage log = ShowPanel(window, 5);
+        EXPECT_NE(opened, log) << "the log panel did not show";
+        SaveScreenshot(log, std::string("log_") + language + "_1366x768");
+        CloseAndCheck(window);
+    }
 }
 
 // Killed at any moment, the program starts again on the same folder (its

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QIcon>
 #include <QImage>
 #include <QPushButton>
@@ -199,6 +201,36 @@ TEST_F(LogPanelTest, ScrollsToTheNewestLineOnlyWithAutoScroll) {
     scroll->setValue(0);
     AddLines(50);
     EXPECT_EQ(scroll->value(), 0);
+}
+
+// In a window the size of a 1366 x 768 screen the message takes all the
+// width that the number and the time stamp leave, so a long line shows
+// whole; those two fit what they show.
+TEST_F(LogPanelTest, TheMessageTakesTheWidthTheNumberAndTimeLeave) {
+    MainWindow& window = *view_.View().GetMainWindow();
+    window.resize(1366, 768);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    AddLines(120);
+    const QString longLine =
+        QStringLiteral("Failed to download clip.(0x80004005) : ShotName=https://cloud.example.test/Shots/1024 Clip=3");
+    panel_->addLog(4, QDateTime::currentDateTime(), QStringLiteral("Test"), longLine);
+    const QAbstractItemModel& model = *table_->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 121; }, kPatienceMs));
+    QApplication::processEvents();  // the header fits its sections after the rows came
+
+    const QHeaderView& header = *table_->horizontalHeader();
+    const int others =
+        header.sectionSize(LogListModel::NumberColumn) + header.sectionSize(LogListModel::TimestampColumn);
+    EXPECT_EQ(header.length(), table_->viewport()->width());
+    EXPECT_EQ(header.sectionSize(LogListModel::ContentColumn), table_->viewport()->width() - others);
+    EXPECT_GE(header.sectionSize(LogListModel::ContentColumn),
+              table_->sizeHintForIndex(model.index(120, LogListModel::ContentColumn)).width());
+    // The newest line has the widest number.
+    for (const int column : {LogListModel::NumberColumn, LogListModel::TimestampColumn}) {
+        SCOPED_TRACE(column);
+        EXPECT_GE(header.sectionSize(column), table_->sizeHintForIndex(model.index(120, column)).width());
+        EXPECT_GE(header.sectionSize(column), header.sectionSizeHint(column));
+    }
 }
 
 struct FolderCase {

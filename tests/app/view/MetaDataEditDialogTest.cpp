@@ -13,6 +13,7 @@
 #include "tests/app/view/FakeAppController.h"
 #include "tests/app/view/ViewFixtures.h"
 #include "tests/app/view/ViewTestSupport.h"
+#include "tests/support/FakeCloudService.h"
 
 namespace Corvane::test {
 namespace {
@@ -289,6 +290,38 @@ TEST_F(MetaDataEditDialogTest, RefusedSaveKeepsTheDialogOpen) {
     EXPECT_EQ(yes.Texts().back(), "Failed to set shot metadata.");
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(Edit(*dialog, "ledAltitude")->text(), QStringLiteral("-12"));
+}
+
+// The metadata of every clip of the demo service (the fake cloud service as
+// run.sh starts it) passes the dialog's checks as the dialog loads it: a user
+// who opens the dialog on a demo shot and presses OK is not told that the
+// service's own values are invalid.
+TEST_F(MetaDataEditDialogTest, TheDemoServicesMetadataPassesTheChecks) {
+    const corvane::test::FakeCloudData demo(corvane::test::FakeCloudService::Options().data);
+    for (const corvane::test::FakeShot& shot : demo.shots) {
+        for (const corvane::test::FakeClip& clip : shot.clips) {
+            SCOPED_TRACE(clip.clipName);
+            const corvane::test::FakeClipMetadata& served = clip.metadata;
+            ShotMetadata& loaded = controller.shotMetadata;
+            loaded = ShotMetadata();
+            loaded.userClipName = served.userClipName.value_or("");
+            loaded.creator = served.creator.value_or("");
+            loaded.shooter = served.shooter.value_or("");
+            loaded.place = served.placeName.value_or("");
+            loaded.latitude = served.latitude.value_or("");
+            loaded.longitude = served.longitude.value_or("");
+            loaded.altitude = served.altitude.value_or("");
+            loaded.programName = served.programName.value_or("");
+            loaded.sceneNum = static_cast<int32_t>(served.sceneNo);
+            loaded.takeNum = static_cast<int32_t>(served.takeNo);
+            loaded.reporter = served.reporter.value_or("");
+            loaded.purpose = served.purpose.value_or("");
+            loaded.target = served.object.value_or("");
+            const auto dialog = Open();
+            QString message;
+            EXPECT_TRUE(dialog->ValidateInput(message)) << message.toStdString();
+        }
+    }
 }
 
 }  // namespace

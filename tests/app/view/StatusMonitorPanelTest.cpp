@@ -895,5 +895,41 @@ TEST(StatusMonitorPanelInWindow, TheViewControllerReachesThePanel) {
     EXPECT_FALSE(view.View().SetShotStatus(6, ShotStatus::Downloading));
 }
 
+// A page comes as the application controller sends it, through the view
+// controller, once the window shows: each shot's media is its four-digit
+// number, as the service's memos give it, and there are more of them than
+// a list shows at once. In a window the size of a 1366 x 768 screen, in both
+// languages, the filters and the lists they drop down show every entry in full.
+TEST(StatusMonitorPanelInWindow, FiltersShowEveryEntryOfAnArrivedPageInFull) {
+    const ScopedProgramFont programFont;
+    for (const char* code : {"en", "ja"}) {
+        SCOPED_TRACE(code);
+        const ScopedLanguage language(QString::fromLatin1(code));
+        ViewHarness view(OnlyProgramPanel(PanelType::StatusMonitor));
+        MainWindow& window = view.OpenWindow();
+        window.resize(1366, 768);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto* panel = view.FindPanel<StatusMonitorPanel>(PanelType::StatusMonitor);
+        ASSERT_NE(panel, nullptr);
+        panel->findChild<QCheckBox*>(QStringLiteral("chkGroup"))->click();
+
+        constexpr int kShots = 12;
+        view.View().DisableShotList();
+        view.View().SetTotalShotCount(kShots);
+        for (int32_t number = 1001; number < 1001 + kShots; ++number) {
+            view.View().AddShot(
+                Shot(number, ShotStatus::None, number % 3 == 0 ? "alice" : "bruno", std::to_string(number).c_str()));
+        }
+        view.View().SetShotListUpdateEnable(S_OK);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto* media = panel->findChild<QComboBox*>(QStringLiteral("cbMedia"));
+                return media->count() == kShots + 1 && media->isEnabled();
+            },
+            kPatienceMs));
+        EXPECT_EQ(ClippedTexts(*panel), QStringList());
+    }
+}
+
 }  // namespace
 }  // namespace Corvane::test

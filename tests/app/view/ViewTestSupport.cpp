@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QStyleOptionComboBox>
@@ -18,6 +21,7 @@
 
 #include "app/view/DownloadShotListModel.h"
 #include "app/view/Resources.h"
+#include "app/view/WidgetHelpers.h"
 
 namespace Corvane::test {
 
@@ -104,32 +108,87 @@ QString SourceFile(const QString& relativePath) {
     return QString::fromUtf8(top != nullptr ? top : "") + QLatin1Char('/') + relativePath;
 }
 
-ScopedProgramFont::ScopedProgramFont() : previous_(QApplication::font()) {
-    QFont font = previous_;
-    font.setPointSize(9);
-    QApplication::setFont(font);
-}
+ScopedProgramFont::ScopedProgramFont() : previous_(QApplication::font()) { QApplication::setFont(ProgramFont()); }
 
 ScopedProgramFont::~ScopedProgramFont() { QApplication::setFont(previous_); }
+
+namespace {
+
+// The box as its style draws it with the text as its current item, that wide.
+QImage DrawnBox(const QComboBox& combo, const QString& text, int width) {
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.rect = QRect(0, 0, width, combo.height());
+    option.editable = combo.isEditable();
+    option.frame = combo.hasFrame();
+    option.currentText = text;
+    QImage image(option.rect.size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setFont(combo.font());
+    combo.style()->drawComplexControl(QStyle::CC_ComboBox, &option, &painter, &combo);
+    combo.style()->drawControl(QStyle::CE_ComboBoxLabel, &option, &painter, &combo);
+    return image;
+}
+
+// Whether the box shows the text whole: the pixels the text adds to the box
+// are those it adds to a box far wider (the text sits at the left in both).
+bool BoxShowsWhole(const QComboBox& combo, const QString& text) {
+    const int width = combo.width();
+    const int wideWidth = width + combo.fontMetrics().horizontalAdvance(text) + 100;
+    const QImage shown = DrawnBox(combo, text, width);
+    const QImage empty = DrawnBox(combo, QString(), width);
+    const QImage wideShown = DrawnBox(combo, text, wideWidth);
+    const QImage wideEmpty = DrawnBox(combo, QString(), wideWidth);
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < wideWidth; ++x) {
+            const bool inkShown = x < width && shown.pixel(x, y) != empty.pixel(x, y);
+            if (inkShown != (wideShown.pixel(x, y) != wideEmpty.pixel(x, y))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The items the combo box's list cuts, as the list shows them once it dropped down.
+QStringList ClippedListItems(QComboBox& combo) {
+    QStringList clipped;
+    combo.showPopup();
+    // The list lays out its items and scroll bar once it shows.
+    QApplication::processEvents();
+    const QAbstractItemView& list = *combo.view();
+    if (!list.isVisible()) {
+        clipped.append(combo.objectName() + QStringLiteral(" list: did not drop down"));
+    }
+    const int room = list.viewport()->width();
+    for (int item = 0; item < combo.count() && list.isVisible(); ++item) {
+        const int needed = list.sizeHintForIndex(combo.model()->index(item, combo.modelColumn())).width();
+        if (room < needed) {
+            clipped.append(QStringLiteral("%1 list: %2 (%3 < %4)")
+                               .arg(combo.objectName(), combo.itemText(item))
+                               .arg(room)
+                               .arg(needed));
+        }
+    }
+    combo.hidePopup();
+    return clipped;
+}
+
+}  // namespace
 
 QStringList ClippedTexts(QWidget& root) {
     QStringList clipped;
     for (QComboBox* combo : root.findChildren<QComboBox*>()) {
-        QStyleOptionComboBox option;
-        option.initFrom(combo);
-        option.editable = combo->isEditable();
-        option.frame = combo->hasFrame();
-        option.subControls = QStyle::SC_All;
-        const int room =
-            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
         for (int item = 0; item < combo->count(); ++item) {
-            const int needed = combo->fontMetrics().horizontalAdvance(combo->itemText(item));
-            if (room < needed) {
-                clipped.append(QStringLiteral("%1: %2 (%3 < %4)")
+            if (!BoxShowsWhole(*combo, combo->itemText(item))) {
+                clipped.append(QStringLiteral("%1: %2 (cut at %3 px)")
                                    .arg(combo->objectName(), combo->itemText(item))
-                                   .arg(room)
-                                   .arg(needed));
+                                   .arg(combo->width()));
             }
+        }
+        if (combo->isVisible() && combo->count() > 0) {
+            clipped += ClippedListItems(*combo);
         }
     }
     for (QTableView* table : root.findChildren<QTableView*>()) {

@@ -76,7 +76,7 @@ private:
 // A file of the source tree, relative to its top.
 QString SourceFile(const QString& relativePath);
 
-// The program's font (9 points, as start-up sets it) for as long as the object lives.
+// The program's font (ProgramFont, as start-up sets it) for as long as the object lives.
 class ScopedProgramFont {
 public:
     ScopedProgramFont();
@@ -88,10 +88,11 @@ private:
     QFont previous_;
 };
 
-// Texts that do not fit where a form shows them, as "name: text (room < needed)"
-// lines: the combo boxes below root whose text field is narrower than their
-// widest entry, and the columns of tables below root whose header text is
-// wider than the column.
+// Texts that do not fit where a form shows them, one line each: the entries
+// that a combo box below root cuts when it shows them (drawn as its style
+// draws them), those that the list of a shown combo box cuts when it drops
+// down (each list is opened and closed again), and the columns of tables
+// below root whose header text is wider than the column.
 QStringList ClippedTexts(QWidget& root);
 
 // The shot ids of the rows selected in a table of downloaded shots, in increasing order.
