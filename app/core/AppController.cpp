@@ -129,11 +129,9 @@ std::string AppController::LastLoginFailure() {
 }
 
 void AppController::TellServiceUnreachable() {
-    if (unreachableTold_.exchange(true)) return;
+    if (!outage_.Noticed()) return;
     viewUpdates_.Post([](IViewController& view) { view.SetPopupMessage(Model::CORVANE_E_SERVICE_UNREACHABLE); });
 }
-
-void AppController::ServiceAnswers() { unreachableTold_ = false; }
 
 HRESULT AppController::Login(bool loginOnly) {
     if (!webService_) return CORVANE_E_WRONG_STATE;

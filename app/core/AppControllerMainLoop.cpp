@@ -124,7 +124,7 @@ void AppController::TryLogin(MainLoopState& state) {
         logger_.At(__FILE__, __LINE__)
             .Info("Logged in to server after %lld failed attempts.", static_cast<long long>(failed));
     }
-    ServiceAnswers();
+    outage_.Answered();
     state.isLoggedIn = true;
     state.isShotListDue = true;
     state.isLoginNeeded = false;

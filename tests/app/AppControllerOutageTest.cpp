@@ -25,6 +25,7 @@ using corvane::test::FakeRoute;
 using corvane::test::HttpFault;
 using corvane::test::HttpTestServer;
 using corvane::test::ServeEventsUntil;
+using corvane::test::ServePostedCalls;
 using corvane::test::TestCertificate;
 using Corvane::ShotStatus;
 using Corvane::Model::CORVANE_E_SERVICE_UNREACHABLE;
@@ -99,6 +100,56 @@ TEST_F(OutageTest, WhileNothingArrivesTheRowShowsNoSpeedTheUserIsToldOnceAndTheD
     ASSERT_EQ(cloud_.Data().shots.front().clips.size(), clips.size());
     const std::string expected = HttpTestServer::GeneratedBytes(0, MediaSize);
     for (const std::string& clip : clips) EXPECT_TRUE(corvane::test::ReadFile(clip) == expected) << clip;
+}
+
+// Two outages in one run, each one box (the boxes counted, whatever codes
+// they carry). The first is seen by the download manager's listing alone and
+// ends with bytes arriving again, which is all that says the service answers
+// before the second. The second is seen at once by that listing and by the
+// status monitor's list, which the user asks for during it.
+TEST_F(OutageTest, EachOutageShowsOneBoxWhicheverPathNoticesItFirst) {
+    const std::string listingFailed = "Failed to get shot list from Veltro server.";
+    const std::string listingAnswered = "Veltro server answers again after";
+    ApplicationSettings settings = Processing();
+    settings.monitoringInterval = 1;  // the download manager lists the service every second
+    StartLoggedIn(settings);
+    ASSERT_EQ(S_OK, controller_->StartShotDownload(FirstShotNumber(), true));
+    ASSERT_TRUE(ServeEventsUntil([&] {
+        const std::vector<int> speeds = view_.Speeds();
+        return !speeds.empty() && speeds.back() > 0;
+    }));
+
+    cloud_.Server().StopAnswering();
+    ASSERT_TRUE(ServeEventsUntil([&] { return log_->CountOf(listingFailed) >= 1; }));
+    size_t quietFrom = 0;
+    ASSERT_TRUE(ServeEventsUntil([&] {
+        const std::vector<int> speeds = view_.Speeds();
+        quietFrom = speeds.size();
+        return !speeds.empty() && speeds.back() == 0;
+    }));
+    cloud_.Server().AnswerAgain();
+    ASSERT_TRUE(ServeEventsUntil([&] {
+        const std::vector<int> speeds = view_.Speeds();
+        return speeds.size() > quietFrom && speeds.back() > 0 && log_->CountOf(listingAnswered) >= 1;
+    })) << "bytes arrive again and the download manager lists the service again";
+    ASSERT_TRUE(ServePostedCalls());
+    const size_t firstOutageBoxes = view_.PopupMessages().size();
+
+    const size_t listsEnded = view_.CountOf("SetShotListUpdateEnable");
+    cloud_.Server().StopAnswering();
+    Corvane::ShotListRequest firstPage;
+    firstPage.page = 1;
+    ASSERT_EQ(S_OK, controller_->RequestShotListUpdate(firstPage));
+    ASSERT_TRUE(ServeEventsUntil([&] { return log_->CountOf(listingFailed) >= 3; }))
+        << "the download manager and the status monitor's list both fail";
+    cloud_.Server().AnswerAgain();
+    ASSERT_TRUE(ServeEventsUntil([&] {
+        return view_.CountOf("SetShotListUpdateEnable") > listsEnded && log_->CountOf(listingAnswered) >= 2;
+    })) << "both lists come once the service answers";
+    ASSERT_TRUE(ServePostedCalls());
+
+    EXPECT_EQ(1u, firstOutageBoxes) << "the first outage";
+    EXPECT_EQ(1u, view_.PopupMessages().size() - firstOutageBoxes) << "the second outage";
 }
 
 // A login that fails says why, in the log and to the window: a service that
