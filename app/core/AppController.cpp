@@ -128,6 +128,11 @@ std::string AppController::LastLoginFailure() {
     return loginFailure_;
 }
 
+void AppController::ForgetLoginFailure() {
+    std::lock_guard<std::mutex> lock(loginFailureMutex_);
+    loginFailure_.clear();
+}
+
 void AppController::TellServiceUnreachable() {
     if (!outage_.Noticed()) return;
     viewUpdates_.Post([](IViewController& view) { view.SetPopupMessage(Model::CORVANE_E_SERVICE_UNREACHABLE); });
@@ -154,10 +159,7 @@ HRESULT AppController::Login(bool loginOnly) {
         LogLoginFailure(result, errorInfo.Get());
     } else {
         result = S_OK;
-        {
-            std::lock_guard<std::mutex> lock(loginFailureMutex_);
-            loginFailure_.clear();
-        }
+        ForgetLoginFailure();
         logger_.At(__FILE__, __LINE__).Info("Success to login server.");
     }
     if (!loginOnly) {

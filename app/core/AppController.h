@@ -205,6 +205,8 @@ private:
     // The web service's description of a failed call, then "[0x%08X] Failed
     // to login server."; kept for LastLoginFailure. Logged only when log is set.
     void LogLoginFailure(HRESULT result, quenna::IErrorInfo* errorInfo, bool log = true);
+    // After a login that succeeded: a later message names no old cause.
+    void ForgetLoginFailure();
     // The user hears once that the service gives no answer, until it answers
     // again (outage_); the retries go on quietly.
     void TellServiceUnreachable();

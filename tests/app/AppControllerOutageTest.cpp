@@ -204,4 +204,58 @@ TEST_F(LoginFailureTest, EachFailureSaysWhatWentWrong) {
     EXPECT_EQ("", controller_->LastLoginFailure());
 }
 
+// A start whose login cannot succeed tells the user once, with the cause
+// that the window shows after its message (LastLoginFailure); a refused
+// account is told as such, not as an outage. A login that succeeds later
+// leaves no cause behind for the messages that follow.
+struct StartCase {
+    const char* name;
+    bool ownCertificate;   // the service speaks HTTPS with a certificate nobody trusts
+    std::string password;  // empty: the service's own
+    HRESULT told;
+    std::string cause;
+    bool reached;  // the login requests come through to the service
+};
+
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
+
+class StartLoginTest : public corvane::test::ControllerFixture, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartLoginTest, TellsOnceWhyTheLoginFailsAndForgetsItOnceALoginSucceeds) {
+    const StartCase& c = GetParam();
+    const TestCertificate certificate;
+    FakeCloudService::Options options;
+    if (c.ownCertificate) {
+        options.certificateFile = certificate.CertificateFile();
+        options.keyFile = certificate.KeyFile();
+    }
+    const FakeCloudService cloud(options);
+    ConnectTo(cloud, c.password);
+    ASSERT_EQ(S_OK, controller_->SetApplicationSettings(Downloads(program_.File("downloads"))));
+    ASSERT_EQ(S_OK, controller_->Start(Directories()));
+    ASSERT_TRUE(ServeEventsUntil([&] { return !view_.PopupMessages().empty(); }));
+    const std::string cause = controller_->LastLoginFailure();
+    EXPECT_NE(std::string::npos, cause.find(c.cause)) << cause;
+    if (c.reached) {
+        // Tried again, quietly.
+        ASSERT_TRUE(ServeEventsUntil([&] { return cloud.Requests().size() >= 2; }));
+    }
+
+    const FakeCloudService working;
+    ASSERT_EQ(S_OK, controller_->SetNetworkSettings(Account(working)));
+    ASSERT_TRUE(ServeEventsUntil([&] { return view_.WasCalled("SetShotListUpdateEnable"); }));
+    EXPECT_EQ("", controller_->LastLoginFailure()) << "no old cause for later messages";
+    ASSERT_TRUE(ServePostedCalls());
+    EXPECT_EQ(std::vector<HRESULT>{c.told}, view_.PopupMessages());
+}
+
+const StartCase kStartCases[] = {
+    {"UntrustedCertificate", true, "", CORVANE_E_SERVICE_UNREACHABLE, "The certificate of 127.0.0.1 is not trusted: ",
+     false},
+    {"RefusedPassword", false, "wrong", Corvane::CORVANE_E_NETWORK_SETTINGS, "401 Unauthorized", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Logins, StartLoginTest, ::testing::ValuesIn(kStartCases),
+                         [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
