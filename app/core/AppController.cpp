@@ -128,12 +128,15 @@ std::string AppController::LastLoginFailure() {
     return loginFailure_;
 }
 
-void AppController::TellServiceUnreachable() {
-    if (unreachableTold_.exchange(true)) return;
-    viewUpdates_.Post([](IViewController& view) { view.SetPopupMessage(Model::CORVANE_E_SERVICE_UNREACHABLE); });
+void AppController::ForgetLoginFailure() {
+    std::lock_guard<std::mutex> lock(loginFailureMutex_);
+    loginFailure_.clear();
 }
 
-void AppController::ServiceAnswers() { unreachableTold_ = false; }
+void AppController::TellServiceUnreachable() {
+    if (!outage_.Noticed()) return;
+    viewUpdates_.Post([](IViewController& view) { view.SetPopupMessage(Model::CORVANE_E_SERVICE_UNREACHABLE); });
+}
 
 HRESULT AppController::Login(bool loginOnly) {
     if (!webService_) return CORVANE_E_WRONG_STATE;
@@ -156,10 +159,7 @@ HRESULT AppController::Login(bool loginOnly) {
         LogLoginFailure(result, errorInfo.Get());
     } else {
         result = S_OK;
-        {
-            std::lock_guard<std::mutex> lock(loginFailureMutex_);
-            loginFailure_.clear();
-        }
+        ForgetLoginFailure();
         logger_.At(__FILE__, __LINE__).Info("Success to login server.");
     }
     if (!loginOnly) {

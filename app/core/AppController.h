@@ -14,6 +14,7 @@
 #include "app/core/HandOver.h"
 #include "app/core/IAppController.h"
 #include "app/core/IViewController.h"
+#include "app/core/OutageNotice.h"
 #include "app/core/ViewPost.h"
 #include "framework/io/IFileOperation.h"
 #include "framework/logging/LogInterfaces.h"
@@ -204,10 +205,11 @@ private:
     // The web service's description of a failed call, then "[0x%08X] Failed
     // to login server."; kept for LastLoginFailure. Logged only when log is set.
     void LogLoginFailure(HRESULT result, quenna::IErrorInfo* errorInfo, bool log = true);
+    // After a login that succeeded: a later message names no old cause.
+    void ForgetLoginFailure();
     // The user hears once that the service gives no answer, until it answers
-    // again (ServiceAnswers); the retries go on quietly.
+    // again (outage_); the retries go on quietly.
     void TellServiceUnreachable();
-    void ServiceAnswers();
     // Whether a stored download shot matches; false when the repository cannot be read.
     template <class Matches>
     bool AnyStoredDownloadShot(Matches&& matches);
@@ -241,7 +243,7 @@ private:
     std::atomic<bool> isAllDataDeleteRequested_{false};
     // Titles of the cloud's shot entries that are no shot number, each logged once.
     util::SeenTexts refusedShotTitles_;
-    std::atomic<bool> unreachableTold_{false};
+    OutageNotice outage_;
     std::mutex loginFailureMutex_;
     std::string loginFailure_;  // under loginFailureMutex_
 

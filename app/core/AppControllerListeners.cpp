@@ -60,7 +60,7 @@ void AppController::OnProgress(int64_t /*shotId*/, int32_t shotNumber,
                                const Model::Service::ShotDownloadProgress* progress) {
     if (progress == nullptr) return;
     const Model::Service::ShotDownloadProgress p = *progress;
-    if (p.Speed > 0) ServiceAnswers();  // bytes arrive again
+    outage_.Progressed(shotNumber, p.Progress);  // bytes arriving end an outage
     const std::string downloads = applicationSettings_.Get()->downloadDirectoryPath;
     // The free space shown follows the download.
     viewUpdates_.Post([shotNumber, p, downloads](IViewController& view) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/core/AppController.h"
+#include "app/core/AppResultCodes.h"
 #include "app/core/ServiceSettings.h"
 #include "framework/logging/FailureStreak.h"
 #include "framework/net/NetworkFailures.h"
@@ -107,15 +108,20 @@ void AppController::TryLogin(MainLoopState& state) {
     quenna::ComPtr<quenna::IErrorInfo> errorInfo;
     const HRESULT result = WithWebService([&](SDK::IWebService& web) { return web.Login(errorInfo.Put()); });
     if (FAILED(result)) {
-        // The first failure is logged and, when the service gave no answer,
-        // told; the retries go on quietly.
+        // The first failure is logged and told, with its cause (which the
+        // view reads from LastLoginFailure); the retries go on quietly. A
+        // refused account is no outage: it is told on its own.
         const bool first = state.loginFailures.Fail();
         LogLoginFailure(result, errorInfo.Get(), first);
         if (first) {
             logger_.At(__FILE__, __LINE__)
                 .Info("Login is tried again every %lld s, logged again when it succeeds.",
                       static_cast<long long>(LoginRetryPause.count()));
-            if (quenna::net::IsUnanswered(result)) TellServiceUnreachable();
+            if (quenna::net::IsUnanswered(result)) {
+                TellServiceUnreachable();
+            } else {
+                viewUpdates_.Post([](IViewController& view) { view.SetPopupMessage(CORVANE_E_NETWORK_SETTINGS); });
+            }
         }
         state.lastLoginFailure = Clock::now();
         return;
@@ -124,7 +130,8 @@ void AppController::TryLogin(MainLoopState& state) {
         logger_.At(__FILE__, __LINE__)
             .Info("Logged in to server after %lld failed attempts.", static_cast<long long>(failed));
     }
-    ServiceAnswers();
+    ForgetLoginFailure();
+    outage_.Answered();
     state.isLoggedIn = true;
     state.isShotListDue = true;
     state.isLoginNeeded = false;

@@ -19,6 +19,7 @@
 #include "app/core/ShotStatusRules.h"
 #include "app/core/StoredPaths.h"
 #include "framework/logging/FailureStreak.h"
+#include "framework/net/NetworkFailures.h"
 #include "framework/object/ResultCodes.h"
 #include "model/Service/DateTimeText.h"
 #include "model/Service/PathText.h"
@@ -50,8 +51,9 @@ void PauseUnlessCancelled(const util::StdCancellationToken& token, std::chrono::
 // An HTTP time-out has waited already; anything else waits before the next try.
 bool PausesBeforeRetry(HRESULT result) { return result != quenna::QUENNA_E_NET_REQUEST_TIMEOUT; }
 
-// What the view is told of a failed listing: a network failure paused no
-// download, so it hears that the service could not be reached.
+// What the view is told of a listing that the service failed: a network
+// failure paused no download, so it hears that the service could not be
+// reached. A listing without any answer is an outage, told as such.
 HRESULT ListFailureMessage(HRESULT result) {
     return SDK::IsNetworkFailure(result) ? CORVANE_E_NETWORK_SETTINGS : result;
 }
@@ -132,11 +134,17 @@ bool AppController::LoadCloudShotList(const ShotListRequest& request, util::StdC
                          "succeeds.",
                          static_cast<unsigned>(result));
         }
-        // The view hears it once per list; the retries go on quietly until the service answers.
+        // The view hears it once per list; the retries go on quietly until
+        // the service answers. An outage is told once, whichever of the
+        // controller and the services notices it first.
         if (!toldView) {
-            viewUpdates_.Post([shown = ListFailureMessage(result)](IViewController& view) {
-                view.SetPopupMessage(shown);
-            });
+            if (quenna::net::IsUnanswered(result)) {
+                TellServiceUnreachable();
+            } else {
+                viewUpdates_.Post([shown = ListFailureMessage(result)](IViewController& view) {
+                    view.SetPopupMessage(shown);
+                });
+            }
         }
         toldView = true;
         if (PausesBeforeRetry(result)) PauseUnlessCancelled(token, RetryPause);
@@ -145,7 +153,7 @@ bool AppController::LoadCloudShotList(const ShotListRequest& request, util::StdC
         logger_.At(__FILE__, __LINE__)
             .Info("Got shot list from Veltro server after %lld failed attempts.", static_cast<long long>(failed));
     }
-    ServiceAnswers();
+    outage_.Answered();
 
     viewUpdates_.Post([total](IViewController& view) { view.SetTotalShotCount(total); });
     const int32_t count = shots->GetCount();

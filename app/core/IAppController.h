@@ -67,9 +67,9 @@ public:
     virtual HRESULT GetTranscodedFilePath(int64_t shotID, std::string& path) = 0;
     virtual HRESULT GetLogDirectoryPath(std::string& path) = 0;
 
-    // What the last failed Login said (an unreachable service, an untrusted
-    // certificate and a refused account each in their own words); empty
-    // after a login that succeeded.
+    // What the last failed login said, Login's or the main loop's (an
+    // unreachable service, an untrusted certificate and a refused account
+    // each in their own words); empty after a login that succeeded.
     virtual std::string LastLoginFailure() = 0;
 
     virtual ~IAppController() = default;

@@ -65,6 +65,9 @@ struct PopupMessage {
     bool wholeFacility;  // matches every code with the same upper 16 bits
     const char* textId;  // context "MainWindow"
     PopupRule rule;
+    // Followed by the words of the last failed login, which name its cause
+    // (no answer, an untrusted certificate, a refused account).
+    bool namesLoginFailure = false;
 };
 
 constexpr uint32_t kMemoryLowCode = 0xA1010003u;
@@ -75,7 +78,7 @@ const PopupMessage kPopupMessages[] = {
     // The service gives no answer: the controller says it once, and the
     // download it does not stop goes on by itself once the service is back,
     // so the words say the service is out of reach, not that anything paused.
-    {0xA1010120u, false, "AutoDownloadNetworkSettingErrorMsg", PopupRule::Always},
+    {0xA1010120u, false, "AutoDownloadNetworkSettingErrorMsg", PopupRule::Always, true},
     {0xA0050000u, true, "CorvaneNetworkErrorMsg", PopupRule::Latch},
     {0xA101010Bu, false, "CorvaneStorageLessErrorMsg", PopupRule::DontShowAgain},
     {0xA101010Cu, false, "CorvaneStorageLessTransCodeErrorMsg", PopupRule::DontShowAgain},
@@ -87,8 +90,9 @@ const PopupMessage kPopupMessages[] = {
     {0xA1010112u, false, "CorvaneFFmpegPermissionDeniedErrorMsg", PopupRule::Always},
     {0xA1010113u, false, "CorvaneFFmpegUnexpectedErrorMsg", PopupRule::Always},
     {0xA101010Au, false, "CorvaneSaveDirErrorMsg", PopupRule::Latch},
-    // The service could not be reached while nothing was downloading: nothing to pause or stop.
-    {0xA1010108u, false, "AutoDownloadNetworkSettingErrorMsg", PopupRule::Always},
+    // The service failed a listing or refused the login while nothing was
+    // downloading: nothing to pause or stop.
+    {0xA1010108u, false, "AutoDownloadNetworkSettingErrorMsg", PopupRule::Always, true},
     {kMemoryLowCode, false, "AutoDownloadOutOfMemoryWarningMsg", PopupRule::Latch},
 };
 
@@ -493,6 +497,9 @@ void MainWindow::SetPopupMessage(HRESULT hr) {
         return;
     }
     QString text = Text(message->textId);
+    if (message->namesLoginFailure) {
+        text = WithFailureCause(text, AppController().LastLoginFailure());
+    }
     switch (message->rule) {
         case PopupRule::Always:
             ShowErrorMessage(this, text);

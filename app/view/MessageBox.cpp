@@ -18,6 +18,13 @@ QString Common(const char* id) { return QCoreApplication::translate("Common", id
 
 }  // namespace
 
+QString WithFailureCause(const QString& message, const std::string& cause) {
+    if (cause.empty()) {
+        return message;
+    }
+    return message + QStringLiteral("\n\n") + QString::fromStdString(cause);
+}
+
 void PrepareMessageBox(QMessageBox& box, const QString& text, const QString& title,
                        QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
                        QMessageBox::StandardButton defaultButton) {

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -22,6 +23,11 @@ int ShowMessageBox(QWidget* parent, const QString& text, const QString& title, Q
 void ShowErrorMessage(QWidget* parent, const QString& text);
 void ShowWarningMessage(QWidget* parent, const QString& text);
 bool ConfirmYesNo(QWidget* parent, const QString& text);
+
+// A message followed by the words of the failure behind it (what the
+// controller's LastLoginFailure says), after a blank line; the message alone
+// when there are none.
+QString WithFailureCause(const QString& message, const std::string& cause);
 
 // The two halves of ShowMessageBox, for a box that needs more (such as a
 // "don't show again" check box): set a box up the shared way, then run it.

@@ -329,10 +329,7 @@ void NetworkSettingPanel::Apply(IAppController& controller) {
     if (FAILED(login)) {
         // The failure's own words tell an unreachable service, an untrusted
         // certificate and a refused account apart.
-        const std::string failure = controller.LastLoginFailure();
-        QString text = Text("LoginErrorMsg");
-        if (!failure.empty()) text += QStringLiteral("\n\n") + QString::fromStdString(failure);
-        ShowErrorMessage(this, text);
+        ShowErrorMessage(this, WithFailureCause(Text("LoginErrorMsg"), controller.LastLoginFailure()));
     }
     if (login != S_OK) {
         RestoreConfiguration(before);

@@ -25,6 +25,7 @@ using corvane::test::FakeRoute;
 using corvane::test::HttpFault;
 using corvane::test::HttpTestServer;
 using corvane::test::ServeEventsUntil;
+using corvane::test::ServePostedCalls;
 using corvane::test::TestCertificate;
 using Corvane::ShotStatus;
 using Corvane::Model::CORVANE_E_SERVICE_UNREACHABLE;
@@ -132,6 +133,56 @@ TEST_F(OutageTest, BetweenTwoClipsTheRowShowsNoSpeedToo) {
     GoAwayAndComeBack(number);
 }
 
+// Two outages in one run, each one box (the boxes counted, whatever codes
+// they carry). The first is seen by the download manager's listing alone and
+// ends with bytes arriving again, which is all that says the service answers
+// before the second. The second is seen at once by that listing and by the
+// status monitor's list, which the user asks for during it.
+TEST_F(OutageTest, EachOutageShowsOneBoxWhicheverPathNoticesItFirst) {
+    const std::string listingFailed = "Failed to get shot list from Veltro server.";
+    const std::string listingAnswered = "Veltro server answers again after";
+    ApplicationSettings settings = Processing();
+    settings.monitoringInterval = 1;  // the download manager lists the service every second
+    StartLoggedIn(settings);
+    ASSERT_EQ(S_OK, controller_->StartShotDownload(FirstShotNumber(), true));
+    ASSERT_TRUE(ServeEventsUntil([&] {
+        const std::vector<int> speeds = view_.Speeds();
+        return !speeds.empty() && speeds.back() > 0;
+    }));
+
+    cloud_.Server().StopAnswering();
+    ASSERT_TRUE(ServeEventsUntil([&] { return log_->CountOf(listingFailed) >= 1; }));
+    size_t quietFrom = 0;
+    ASSERT_TRUE(ServeEventsUntil([&] {
+        const std::vector<int> speeds = view_.Speeds();
+        quietFrom = speeds.size();
+        return !speeds.empty() && speeds.back() == 0;
+    }));
+    cloud_.Server().AnswerAgain();
+    ASSERT_TRUE(ServeEventsUntil([&] {
+        const std::vector<int> speeds = view_.Speeds();
+        return speeds.size() > quietFrom && speeds.back() > 0 && log_->CountOf(listingAnswered) >= 1;
+    })) << "bytes arrive again and the download manager lists the service again";
+    ASSERT_TRUE(ServePostedCalls());
+    const size_t firstOutageBoxes = view_.PopupMessages().size();
+
+    const size_t listsEnded = view_.CountOf("SetShotListUpdateEnable");
+    cloud_.Server().StopAnswering();
+    Corvane::ShotListRequest firstPage;
+    firstPage.page = 1;
+    ASSERT_EQ(S_OK, controller_->RequestShotListUpdate(firstPage));
+    ASSERT_TRUE(ServeEventsUntil([&] { return log_->CountOf(listingFailed) >= 3; }))
+        << "the download manager and the status monitor's list both fail";
+    cloud_.Server().AnswerAgain();
+    ASSERT_TRUE(ServeEventsUntil([&] {
+        return view_.CountOf("SetShotListUpdateEnable") > listsEnded && log_->CountOf(listingAnswered) >= 2;
+    })) << "both lists come once the service answers";
+    ASSERT_TRUE(ServePostedCalls());
+
+    EXPECT_EQ(1u, firstOutageBoxes) << "the first outage";
+    EXPECT_EQ(1u, view_.PopupMessages().size() - firstOutageBoxes) << "the second outage";
+}
+
 // A login that fails says why, in the log and to the window: a service that
 // is not there, one whose certificate is not trusted and a refused account
 // each in their own words.
@@ -183,5 +234,59 @@ TEST_F(LoginFailureTest, EachFailureSaysWhatWentWrong) {
     EXPECT_EQ(S_OK, controller_->Login(false));
     EXPECT_EQ("", controller_->LastLoginFailure());
 }
+
+// A start whose login cannot succeed tells the user once, with the cause
+// that the window shows after its message (LastLoginFailure); a refused
+// account is told as such, not as an outage. A login that succeeds later
+// leaves no cause behind for the messages that follow.
+struct StartCase {
+    const char* name;
+    bool ownCertificate;   // the service speaks HTTPS with a certificate nobody trusts
+    std::string password;  // empty: the service's own
+    HRESULT told;
+    std::string cause;
+    bool reached;  // the login requests come through to the service
+};
+
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
+
+class StartLoginTest : public corvane::test::ControllerFixture, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartLoginTest, TellsOnceWhyTheLoginFailsAndForgetsItOnceALoginSucceeds) {
+    const StartCase& c = GetParam();
+    const TestCertificate certificate;
+    FakeCloudService::Options options;
+    if (c.ownCertificate) {
+        options.certificateFile = certificate.CertificateFile();
+        options.keyFile = certificate.KeyFile();
+    }
+    const FakeCloudService cloud(options);
+    ConnectTo(cloud, c.password);
+    ASSERT_EQ(S_OK, controller_->SetApplicationSettings(Downloads(program_.File("downloads"))));
+    ASSERT_EQ(S_OK, controller_->Start(Directories()));
+    ASSERT_TRUE(ServeEventsUntil([&] { return !view_.PopupMessages().empty(); }));
+    const std::string cause = controller_->LastLoginFailure();
+    EXPECT_NE(std::string::npos, cause.find(c.cause)) << cause;
+    if (c.reached) {
+        // Tried again, quietly.
+        ASSERT_TRUE(ServeEventsUntil([&] { return cloud.Requests().size() >= 2; }));
+    }
+
+    const FakeCloudService working;
+    ASSERT_EQ(S_OK, controller_->SetNetworkSettings(Account(working)));
+    ASSERT_TRUE(ServeEventsUntil([&] { return view_.WasCalled("SetShotListUpdateEnable"); }));
+    EXPECT_EQ("", controller_->LastLoginFailure()) << "no old cause for later messages";
+    ASSERT_TRUE(ServePostedCalls());
+    EXPECT_EQ(std::vector<HRESULT>{c.told}, view_.PopupMessages());
+}
+
+const StartCase kStartCases[] = {
+    {"UntrustedCertificate", true, "", CORVANE_E_SERVICE_UNREACHABLE, "The certificate of 127.0.0.1 is not trusted: ",
+     false},
+    {"RefusedPassword", false, "wrong", Corvane::CORVANE_E_NETWORK_SETTINGS, "401 Unauthorized", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Logins, StartLoginTest, ::testing::ValuesIn(kStartCases),
+                         [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

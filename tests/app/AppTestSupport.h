@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -59,6 +60,16 @@ bool ServeEventsUntil(Condition&& condition) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// Serves the calls posted to the thread that runs the Qt application (the
+// view updates of the other threads among them) until every call posted
+// before this one has run; false when that takes longer than
+// ServeEventsUntil waits.
+inline bool ServePostedCalls() {
+    const auto served = std::make_shared<std::atomic<bool>>(false);
+    Corvane::PostQueuedCall(QCoreApplication::instance(), [served] { *served = true; });
+    return ServeEventsUntil([&] { return served->load(); });
 }
 
 // Records the name of each call with the thread it came from (and each log
@@ -480,11 +491,12 @@ public:
         return lines_;
     }
     // Whether a line holds text.
-    bool Holds(const std::string& text) const {
-        for (const std::string& line : Lines()) {
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
+    bool Holds(const std::string& text) const { return CountOf(text) > 0; }
+    // How many lines hold text.
+    size_t CountOf(const std::string& text) const {
+        size_t count = 0;
+        for (const std::string& line : Lines()) count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
     }
 
 private:

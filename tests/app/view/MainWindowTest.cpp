@@ -285,6 +285,25 @@ const PopupCase kPopupCases[] = {
 INSTANTIATE_TEST_SUITE_P(Codes, PopupMessageTest, ::testing::ValuesIn(kPopupCases),
                          [](const ::testing::TestParamInfo<PopupCase>& info) { return std::string(info.param.name); });
 
+// The messages of a service out of reach and of a refused login name the
+// cause the last failed login gave, as the login's own message does; the
+// other network messages do not.
+TEST_F(MainWindowTest, TheMessagesOfAFailedLoginNameItsCause) {
+    view_.controller.loginFailure = "[0xA0050016] Failed to send HTTP request. : 401 Unauthorized";
+    Open();
+    ShownMessages shown;
+    for (const uint32_t code : {0xA1010108u, 0xA1010120u, 0xA0050022u}) {
+        Window().SetPopupMessage(Code(code));
+    }
+    const std::string named =
+        "Network connection failed.\nPlease check your network or network settings.\n\n[0xA0050016] Failed to send "
+        "HTTP request. : 401 Unauthorized";
+    EXPECT_EQ(shown.Texts(), (std::vector<std::string>{
+                                 named, named,
+                                 "The download was paused due to a network error.\nPlease check your network or "
+                                 "network settings."}));
+}
+
 TEST_F(MainWindowTest, AFailureDuringADownloadShowsOneMessageAndStopsItOnce) {
     view_.controller.downloadRunning = true;
     Open();

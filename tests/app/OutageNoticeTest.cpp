@@ -1,0 +1,74 @@
+#include "app/core/OutageNotice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Corvane {
+namespace {
+
+// One thing the controller hears: a request without an answer (and whether
+// it is the one to tell), an answered request, or a download's figure.
+struct Heard {
+    enum Kind { NoAnswer, Answer, Figure } kind;
+    bool told = false;
+    int32_t shot = 0;
+    float progress = 0.0F;
+};
+
+Heard NoAnswer(bool told) { return {Heard::NoAnswer, told}; }
+Heard Answer() { return {Heard::Answer}; }
+Heard Figure(int32_t shot, float progress) { return {Heard::Figure, false, shot, progress}; }
+
+struct Case {
+    const char* name;
+    std::vector<Heard> heard;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+const Case kCases[] = {
+    {"AnOutageIsToldOnce", {NoAnswer(true), NoAnswer(false), NoAnswer(false)}},
+    {"AnAnsweredRequestEndsIt", {NoAnswer(true), Answer(), NoAnswer(true), NoAnswer(false)}},
+    // The download's first figure after the notice may count bytes that came
+    // before the outage; its speed stays up a while after the last byte.
+    {"FiguresThatLagBehindEndNothing",
+     {Figure(1, 0.2F), NoAnswer(true), Figure(1, 0.4F), Figure(1, 0.4F), NoAnswer(false)}},
+    {"BytesAfterTheNoticeEndIt", {NoAnswer(true), Figure(1, 0.4F), Figure(1, 0.5F), NoAnswer(true)}},
+    {"EachShotHasItsOwnFigures",
+     {NoAnswer(true), Figure(1, 0.4F), Figure(2, 0.6F), Figure(1, 0.4F), NoAnswer(false), Figure(2, 0.7F),
+      NoAnswer(true)}},
+    {"NoFigureIsNoProgress", {NoAnswer(true), Figure(1, -1.0F), Figure(1, 0.1F), NoAnswer(false)}},
+    // A download begun anew falls back; it counts once it grows again.
+    {"AFigureThatFallsBackEndsNothing",
+     {NoAnswer(true), Figure(1, 0.5F), Figure(1, 0.1F), NoAnswer(false), Figure(1, 0.2F), NoAnswer(true)}},
+};
+
+class OutageNoticeTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(OutageNoticeTest, TellsEachOutageOnceUntilTheServiceAnswers) {
+    OutageNotice outage;
+    const std::vector<Heard>& heard = GetParam().heard;
+    for (size_t step = 0; step < heard.size(); ++step) {
+        switch (heard[step].kind) {
+            case Heard::NoAnswer:
+                EXPECT_EQ(heard[step].told, outage.Noticed()) << "step " << step;
+                break;
+            case Heard::Answer:
+                outage.Answered();
+                break;
+            case Heard::Figure:
+                outage.Progressed(heard[step].shot, heard[step].progress);
+                break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Heard, OutageNoticeTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace Corvane
