@@ -123,7 +123,11 @@ HRESULT ProxyTranscodeManager::Request(const ShotTranscodeRequest& request, Even
     shot->SetTranscodeStatus(TranscodeStatus::Requested);
     shot->SetSuspendFlag(false);
     const int32_t written[] = {DownloadShotColumn::TranscodeStatus, DownloadShotColumn::SuspendFlag};
-    const HRESULT updated = ProxyRepository()->UpdateDownloadShot(request.shotId, shot.Get(), written, 2);
+    // The transcode asked for is the shot's due step: it goes with this
+    // state, so a failure or a cancel from here on is not tried again by a
+    // later start.
+    const HRESULT updated = ProxyRepository()->UpdateDownloadShotWithDueStep(request.shotId, shot.Get(), written, 2,
+                                                                             Repository::EndedStep::None);
     if (FAILED(updated)) {
         Logger().At(__FILE__, __LINE__).Error("Failed to update download shot status. : ShotID=%lld", shotId);
         return updated;

@@ -23,6 +23,7 @@ namespace {
 using namespace Corvane::Model;
 using namespace Corvane::Model::Service;
 using Corvane::Model::Repository::DownloadShotColumn;
+using Corvane::Model::Repository::EndedStep;
 using Corvane::Model::Repository::IProxyDownloadShotData;
 using Corvane::Model::Repository::ShotStatus;
 using Corvane::Model::Repository::TranscodeStatus;
@@ -327,6 +328,50 @@ TEST_F(TranscodeTest, AStartTranscodesAgainWhatAKilledRunLeftInTheFormatOfTheSet
         EXPECT_EQ("3 'X.mp4' 2", AwaitOutcome(shots[i]));
         EXPECT_EQ(Lines{"X.mp4"}, FolderNames(ShotFolder(i + 30) + "/transcode"));
         EXPECT_EQ("fake media\n", corvane::test::ReadFile(ShotFolder(i + 30) + "/transcode/X.mp4"));
+    }
+}
+
+// The transcode asked for takes the shot's due step (the one its combine,
+// or without a combine its download, left) with its requested state, so
+// that no later start tries it again, whether it ends well or not. A
+// request parked while the shot is being combined leaves it.
+TEST_F(TranscodeTest, ATranscodeAskedForTakesTheStepDue) {
+    struct DueCase {
+        const char* name;
+        EndedStep ended;
+        FakeRun run;
+        const char* outcome;
+    };
+    const DueCase cases[] = {
+        {"after the combine", EndedStep::Combine, {}, "3 'X.mp4' 2"},
+        {"from the clips", EndedStep::Download, {}, "3 'X.mp4' 2"},
+        {"failed", EndedStep::Combine, {"x: Invalid data found when processing input"}, "0 '' 0"},
+    };
+    Start(Settings());
+    int32_t number = 40;
+    for (const DueCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t shot = AddShot(++number);
+        const int32_t combineStatus[] = {DownloadShotColumn::Status};
+        ComPtr<IProxyDownloadShotData> record = store.DownloadShot(shot);
+        record->SetStatus(ShotStatus::Combining);
+        ASSERT_EQ(S_OK, store.Repository()->UpdateDownloadShotWithDueStep(shot, record.Get(), combineStatus, 1,
+                                                                          c.ended));
+        ASSERT_EQ(S_OK, manager_->RequestShotTranscode(shot, false, 2));
+        EXPECT_EQ(std::vector<int64_t>{shot}, store.ShotsWithDueStep(c.ended)) << "parked: not asked for yet";
+
+        // The combine ends: the parked request is made again.
+        fake.Set(c.run);
+        if (c.ended == EndedStep::Combine) AddCombinedFile(number, shot);
+        record->SetStatus(c.ended == EndedStep::Combine ? ShotStatus::Combined : ShotStatus::None);
+        ASSERT_EQ(S_OK, store.Repository()->UpdateDownloadShot(shot, record.Get(), combineStatus, 1));
+        const std::string transcoding = "status " + std::to_string(shot) + " 2";
+        ASSERT_TRUE(Eventually([&] {
+            const Lines events = events_.List();
+            return std::find(events.begin(), events.end(), transcoding) != events.end();
+        }));
+        EXPECT_EQ(c.outcome, AwaitOutcome(shot));
+        EXPECT_EQ(std::vector<int64_t>{}, store.ShotsWithDueStep(c.ended));
     }
 }
 
