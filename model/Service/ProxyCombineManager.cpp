@@ -88,13 +88,7 @@ HRESULT ProxyCombineManager::OnStart() {
         return CORVANE_E_CANNOT_CREATE;
     }
     interrupted_.clear();
-    const bool autoCombine = SettingsUnderLock().AutoCombine;
     const HRESULT listed = ForEachDownloadShot([&](IProxyDownloadShotData& shot) {
-        // A downloaded shot never combined: its "Downloaded", which starts an
-        // auto combine, may have been lost with the run before.
-        if (shot.GetStatus() == ShotStatus::None && autoCombine && MayStartNextStep(shot)) {
-            interrupted_.push_back(shot.GetShotID());
-        }
         if (shot.GetStatus() == ShotStatus::None || shot.GetStatus() == ShotStatus::Combined) return;
         if (shot.GetStatus() == ShotStatus::Requested || shot.GetStatus() == ShotStatus::Combining) {
             RemoveLeftScratch(shot, CombineScratchRoot);
@@ -120,8 +114,7 @@ HRESULT ProxyCombineManager::OnStart() {
 void ProxyCombineManager::Run() {
     for (const int64_t shotId : std::exchange(interrupted_, {})) {
         Logger().At(__FILE__, __LINE__)
-            .Info("Shot combine left by the run before requested again. : ShotID=%lld",
-                  static_cast<long long>(shotId));
+            .Info("Interrupted shot combine requested again. : ShotID=%lld", static_cast<long long>(shotId));
         RequestShotCombine(shotId, false, false);
     }
     DeferredEvents events;

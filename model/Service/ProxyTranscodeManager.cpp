@@ -153,20 +153,8 @@ HRESULT ProxyTranscodeManager::OnStart() {
         }
     }
     const int32_t format = SettingsUnderLock().OutputFormat;
-    const bool autoTranscode = SettingsUnderLock().AutoTranscode && IsTranscodeFormat(format);
-    const bool afterCombine = !SettingsUnderLock().flag;
     const HRESULT listed = ForEachDownloadShot([&](IProxyDownloadShotData& shot) {
         const TranscodeStatus status = shot.GetTranscodeStatus();
-        // A shot whose "Downloaded" or "Combined" (which starts an auto
-        // transcode) may have been lost with the run before.
-        if (status == TranscodeStatus::None && autoTranscode && (shot.GetTranscodeType() & format) == 0 &&
-            (shot.GetStatus() == ShotStatus::Combined || (!afterCombine && shot.GetStatus() == ShotStatus::None)) &&
-            MayStartNextStep(shot)) {
-            Logger().At(__FILE__, __LINE__)
-                .Info("Shot transcode left by the run before requested. : ShotID=%lld, Format=%d",
-                      static_cast<long long>(shot.GetShotID()), format);
-            parked_.Push({shot.GetShotID(), false, format});
-        }
         if (status == TranscodeStatus::None || status == TranscodeStatus::Transcoded) return;
         RemoveLeftScratch(shot, TranscodeScratchRoot);
         if (IsTranscodeFormat(format)) {

@@ -395,24 +395,23 @@ TEST_F(CombineTest, ACombineTakesTheStepDueAndLeavesTheNextDueOnlyWhenItEndsWell
     }
 }
 
-// A run killed in the second between a shot's download and its
-// "Downloaded" (which starts an auto combine) left a downloaded shot that
-// was never combined: with auto combine the next start combines it. Shots
-// not downloaded yet, suspended or combined already stay as they are, and so
-// does everything without auto combine.
-TEST_F(CombineTest, WithAutoCombineAStartCombinesTheDownloadedShotsNeverCombined) {
+// A combine that failed or was cancelled, and a shot downloaded while
+// nothing asked for its combine, all leave the shot downloaded with its
+// combine state none. A start combines none of them, whatever AutoCombine
+// says; only what a killed run left requested or combining is combined
+// again (above). A step left due is the application's to hand on.
+TEST_F(CombineTest, AStartCombinesNoShotWhoseCombineIsNotInterrupted) {
     struct StoredCase {
         const char* name;
         ShotStatus shot;
         ShotStatus record;
         bool suspended;
-        bool due;
     };
     const StoredCase cases[] = {
-        {"downloaded", ShotStatus::Downloaded, ShotStatus::None, false, true},
-        {"still downloading", ShotStatus::Downloading, ShotStatus::None, false, false},
-        {"suspended", ShotStatus::Downloaded, ShotStatus::None, true, false},
-        {"combined", ShotStatus::Downloaded, ShotStatus::Combined, false, false},
+        {"downloaded", ShotStatus::Downloaded, ShotStatus::None, false},
+        {"still downloading", ShotStatus::Downloading, ShotStatus::None, false},
+        {"suspended", ShotStatus::Downloaded, ShotStatus::None, true},
+        {"combined", ShotStatus::Downloaded, ShotStatus::Combined, false},
     };
     std::vector<int64_t> shots;
     for (const StoredCase& c : cases) {
@@ -441,15 +440,10 @@ TEST_F(CombineTest, WithAutoCombineAStartCombinesTheDownloadedShotsNeverCombined
         ++combines;
         for (size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(cases[i].name);
-            if (autoCombine && cases[i].due) {
-                EXPECT_EQ("5 '" + std::to_string(i + 1) + ".MP4'", AwaitOutcome(shots[i])) << "combined";
-                ++combines;
-            } else {
-                EXPECT_EQ(cases[i].record, store.DownloadShot(shots[i])->GetStatus());
-            }
+            EXPECT_EQ(cases[i].record, store.DownloadShot(shots[i])->GetStatus());
         }
-        EXPECT_EQ(combines, fake.Calls().size());
         ASSERT_EQ(S_OK, manager_->Stop(-1));
+        EXPECT_EQ(combines, fake.Calls().size()) << "the marker's only";
     }
 }
 

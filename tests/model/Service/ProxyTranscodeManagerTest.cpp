@@ -375,44 +375,31 @@ TEST_F(TranscodeTest, ATranscodeAskedForTakesTheStepDue) {
     }
 }
 
-// A run killed in the second between a shot's combine (or, without auto
-// combine, its download) and the event that starts an auto transcode left a
-// shot that was never transcoded: with auto transcode the next start
-// transcodes it in the format of the settings. Shots with a file of that
-// format, suspended ones, ones not downloaded yet (and, after a combine,
-// ones not combined yet) stay as they are, and so does everything without
-// auto transcode.
-TEST_F(TranscodeTest, WithAutoTranscodeAStartTranscodesTheShotsWhoseTranscodeNeverBegan) {
+// A transcode that failed or was cancelled, a shot combined at the user's
+// request and one downloaded while nothing asked for its transcode all look
+// alike from here: transcode state none, no file of the format. A start
+// transcodes none of them, whether the transcode follows the combine or
+// reads the clips; only what a killed run left requested or transcoding is
+// transcoded again (above). A step left due is the application's to hand on.
+TEST_F(TranscodeTest, AStartTranscodesNoShotWhoseTranscodeIsNotInterrupted) {
     struct StoredCase {
         const char* name;
         ShotStatus shot;
         ShotStatus combine;
         int32_t types;
         bool suspended;
-        bool dueAfterCombine;
-        bool dueFromClips;
     };
     const StoredCase cases[] = {
-        {"combined", ShotStatus::Downloaded, ShotStatus::Combined, 0, false, true, true},
-        {"downloaded, not combined", ShotStatus::Downloaded, ShotStatus::None, 0, false, false, true},
-        {"with a file of the format", ShotStatus::Downloaded, ShotStatus::Combined, 2, false, false, false},
-        {"with a file of another format", ShotStatus::Downloaded, ShotStatus::Combined, 1, false, true, true},
-        {"suspended", ShotStatus::Downloaded, ShotStatus::Combined, 0, true, false, false},
-        {"still downloading", ShotStatus::Downloading, ShotStatus::None, 0, false, false, false},
-    };
-    struct RunCase {
-        const char* name;
-        bool autoTranscode;
-        bool fromClips;  // no auto combine
-    };
-    const RunCase runs[] = {
-        {"no auto transcode", false, false},
-        {"auto transcode after the combine", true, false},
-        {"auto transcode from the clips", true, true},
+        {"combined", ShotStatus::Downloaded, ShotStatus::Combined, 0, false},
+        {"downloaded, not combined", ShotStatus::Downloaded, ShotStatus::None, 0, false},
+        {"with a file of another format", ShotStatus::Downloaded, ShotStatus::Combined, 1, false},
+        {"suspended", ShotStatus::Downloaded, ShotStatus::Combined, 0, true},
+        {"still downloading", ShotStatus::Downloading, ShotStatus::None, 0, false},
     };
     int32_t number = 10;
-    for (const RunCase& run : runs) {
-        SCOPED_TRACE(run.name);
+    size_t transcodes = 0;
+    for (const bool fromClips : {false, true}) {
+        SCOPED_TRACE(fromClips ? "from the clips" : "after the combine");
         std::vector<int64_t> shots;
         for (const StoredCase& c : cases) {
             shots.push_back(AddShot(++number));
@@ -437,27 +424,20 @@ TEST_F(TranscodeTest, WithAutoTranscodeAStartTranscodesTheShotsWhoseTranscodeNev
 
         ProxyTranscodeSettings settings = Settings();
         settings.OutputFormat = 2;
-        settings.AutoTranscode = run.autoTranscode;
-        settings.flag = run.fromClips;
+        settings.flag = fromClips;
         Start(settings);
         EXPECT_TRUE(Eventually(
             [&] { return store.DownloadShot(marker)->GetTranscodeStatus() == TranscodeStatus::Transcoded; }));
         EXPECT_EQ("3 'X.mp4' 2", AwaitOutcome(marker));
+        ++transcodes;
         for (size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(cases[i].name);
-            const bool due = run.autoTranscode && (run.fromClips ? cases[i].dueFromClips : cases[i].dueAfterCombine);
-            if (due) {
-                EXPECT_TRUE(Eventually([&] {
-                    return store.DownloadShot(shots[i])->GetTranscodeStatus() == TranscodeStatus::Transcoded;
-                }));
-                EXPECT_EQ(2, store.DownloadShot(shots[i])->GetTranscodeType() & 2);
-            } else {
-                const ComPtr<IProxyDownloadShotData> record = store.DownloadShot(shots[i]);
-                EXPECT_EQ(TranscodeStatus::None, record->GetTranscodeStatus());
-                EXPECT_EQ(cases[i].types, record->GetTranscodeType());
-            }
+            const ComPtr<IProxyDownloadShotData> record = store.DownloadShot(shots[i]);
+            EXPECT_EQ(TranscodeStatus::None, record->GetTranscodeStatus());
+            EXPECT_EQ(cases[i].types, record->GetTranscodeType());
         }
         ASSERT_EQ(S_OK, manager_->Stop(-1));
+        EXPECT_EQ(transcodes, fake.Calls().size()) << "the marker's only";
     }
 }
 
