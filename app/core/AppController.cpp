@@ -200,6 +200,9 @@ HRESULT AppController::Start(const StartInfo& info) {
             .Error("Failed to initialize view controller.(0x%08X)", static_cast<unsigned>(E_FAIL));
         return E_FAIL;
     }
+    // Before anything else runs, so that no event of this run is on its way
+    // and the settings are those of the run that ended.
+    HandOnDueSteps();
 
     ShotListRequest firstPage;
     firstPage.page = 1;

@@ -185,6 +185,17 @@ private:
         return call(*webService_);
     }
 
+    // What follows a shot's download or combine (AppControllerListeners.cpp):
+    // the combine or the transcode the settings ask for, whose request takes
+    // the shot's due step with its own state, or nothing; either way the
+    // shot has that step due no longer.
+    void HandOnDownloadedShot(int64_t shotId);
+    void HandOnCombinedShot(int64_t shotId, bool relayFlag);
+    void TakeDueStep(int64_t shotId, Model::Repository::EndedStep ended);
+    // At start: hands on the steps that a run of the program which ended
+    // before it heard their events left due, as those events would have.
+    void HandOnDueSteps();
+
     // Provided with the service control and the shot paths; the main loop calls them.
     HRESULT StartUpdateMonitor();
     HRESULT StartThumbnailManager();

@@ -18,6 +18,7 @@
 namespace Corvane {
 namespace {
 
+using Model::Repository::EndedStep;
 using Model::Repository::IProxyDownloadShotData;
 using quenna::ComPtr;
 
@@ -46,12 +47,7 @@ void AppController::OnStatusChanged(int64_t shotId, int32_t shotNumber, int32_t 
         const ShotInfo row = DownloadedShotInfo(*record, true);
         viewUpdates_.Post([row](IViewController& view) { view.AddDownloadedShot(row); });
     }
-    const SettingsHolder<ApplicationSettings>::Snapshot settings = applicationSettings_.Get();
-    if (settings->isAutoCombine) {
-        CombineShot(shotId, false);
-    } else if (settings->isAutoTranscode) {
-        TranscodeShot(shotId, settings->transcodeFormat);
-    }
+    HandOnDownloadedShot(shotId);
     // A shot downloaded anew may have a row already: the whole list is read again.
     if (!flag) downloadedShotListMailbox_.SetPending(true);
 }
@@ -100,8 +96,63 @@ void AppController::OnStatusChanged(int64_t shotId, int32_t status, bool relayFl
         view.SetDownloadedShotStatus(shotId, shown, combined, transcoded);
     });
     record.Reset();
+    if (combined) HandOnCombinedShot(shotId, relayFlag);
+}
+
+void AppController::HandOnDownloadedShot(int64_t shotId) {
+    const SettingsHolder<ApplicationSettings>::Snapshot settings = applicationSettings_.Get();
+    if (settings->isAutoCombine) {
+        CombineShot(shotId, false);
+    } else if (settings->isAutoTranscode) {
+        TranscodeShot(shotId, settings->transcodeFormat);
+    }
+    TakeDueStep(shotId, EndedStep::Download);
+}
+
+void AppController::HandOnCombinedShot(int64_t shotId, bool relayFlag) {
+    const SettingsHolder<ApplicationSettings>::Snapshot settings = applicationSettings_.Get();
     // A combine the user asked for is not followed by a transcode of its own.
-    if (combined && settings->isAutoTranscode && !relayFlag) TranscodeShot(shotId, settings->transcodeFormat);
+    if (settings->isAutoTranscode && !relayFlag) TranscodeShot(shotId, settings->transcodeFormat);
+    TakeDueStep(shotId, relayFlag ? EndedStep::RelayedCombine : EndedStep::Combine);
+}
+
+void AppController::TakeDueStep(int64_t shotId, EndedStep ended) {
+    // A request made took the step with its own state already; only the
+    // step after `ended` goes, not one that a later end has left due since.
+    if (!repository_) return;
+    const HRESULT taken = repository_->TakeDueStep(shotId, ended);
+    if (FAILED(taken)) {
+        logger_.At(__FILE__, __LINE__)
+            .Warning("[0x%08X] Failed to take the shot's due step. : ShotID=%lld", static_cast<unsigned>(taken),
+                     static_cast<long long>(shotId));
+    }
+}
+
+void AppController::HandOnDueSteps() {
+    if (!repository_) return;
+    for (const EndedStep ended : {EndedStep::Download, EndedStep::Combine, EndedStep::RelayedCombine}) {
+        ComPtr<Model::Repository::IRepositoryDataList> shots;
+        const HRESULT listed = repository_->GetDownloadShotsWithDueStep(ended, shots.Put());
+        if (FAILED(listed)) {
+            logger_.At(__FILE__, __LINE__)
+                .Warning("[0x%08X] Failed to get the shots with a step due. : EndedStep=%d",
+                         static_cast<unsigned>(listed), static_cast<int>(ended));
+            continue;
+        }
+        for (int32_t i = 0; i < shots->GetCount(); ++i) {
+            ComPtr<IProxyDownloadShotData> shot;
+            if (FAILED(quenna::QueryInterfaceAs(shots->GetAt(i), shot.Put()))) continue;
+            const int64_t shotId = shot->GetShotID();
+            logger_.At(__FILE__, __LINE__)
+                .Info("Shot step left due by the run before handed on. : ShotID=%lld, EndedStep=%d",
+                      static_cast<long long>(shotId), static_cast<int>(ended));
+            if (ended == EndedStep::Download) {
+                HandOnDownloadedShot(shotId);
+            } else {
+                HandOnCombinedShot(shotId, ended == EndedStep::RelayedCombine);
+            }
+        }
+    }
 }
 
 void AppController::OnStatusChanged(int64_t shotId, int32_t status) {

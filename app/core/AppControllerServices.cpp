@@ -184,7 +184,7 @@ HRESULT AppController::CombineShot(int64_t shotID, bool force) {
 
 HRESULT AppController::StartTranscodeManager() {
     return StartIfStopped(
-        transcodeManager_.Get(), [&] { return TranscodeSettingsOf(*applicationSettings_.Get(), startInfo_, IsDownloadRunning()); },
+        transcodeManager_.Get(), [&] { return TranscodeSettingsOf(*applicationSettings_.Get(), startInfo_); },
         [&](HRESULT result) {
             logger_.At(__FILE__, __LINE__)
                 .Error("Failed to start proxy transcode manager.(0x%08X)", static_cast<unsigned>(result));
@@ -257,7 +257,7 @@ HRESULT AppController::StartThumbnailManager() {
 void AppController::ApplyProcessingSettings() {
     const SettingsHolder<ApplicationSettings>::Snapshot application = applicationSettings_.Get();
     if (combineManager_) combineManager_->SetSettings(CombineSettingsOf(*application, startInfo_, IsDownloadRunning()));
-    if (transcodeManager_) transcodeManager_->SetSettings(TranscodeSettingsOf(*application, startInfo_, IsDownloadRunning()));
+    if (transcodeManager_) transcodeManager_->SetSettings(TranscodeSettingsOf(*application, startInfo_));
 }
 
 }  // namespace Corvane

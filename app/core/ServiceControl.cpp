@@ -52,7 +52,7 @@ Model::Service::ProxyCombineSettings CombineSettingsOf(const ApplicationSettings
 }
 
 Model::Service::ProxyTranscodeSettings TranscodeSettingsOf(const ApplicationSettings& application,
-                                                           const StartInfo& start, bool downloadRunning) {
+                                                           const StartInfo& start) {
     Model::Service::ProxyTranscodeSettings settings;
     settings.ApplicationDirectory = start.applicationDirectory;
     settings.DownloadDirectory = application.downloadDirectoryPath;
@@ -64,9 +64,6 @@ Model::Service::ProxyTranscodeSettings TranscodeSettingsOf(const ApplicationSett
     settings.ParallelCombineShots = application.parallelCombineShots;
     // Without the combine the transcode reads the clips themselves.
     settings.flag = !application.isAutoCombine;
-    // As the "Downloaded" and "Combined" events ask for it: a format the settings name.
-    settings.AutoTranscode = downloadRunning && application.isAutoTranscode && application.transcodeFormat >= 1 &&
-                             application.transcodeFormat <= 3;
     return settings;
 }
 

@@ -32,10 +32,9 @@ Model::Service::ServiceProxySettings ProxySettingsOf(const NetworkSettings& netw
 // download runs.
 Model::Service::ProxyCombineSettings CombineSettingsOf(const ApplicationSettings& application, const StartInfo& start,
                                                        bool downloadRunning);
-// Its output format is the settings' format as a bit, HLS for an unknown one;
-// it transcodes by itself only while the download runs, in a known format.
+// Its output format is the settings' format as a bit, HLS for an unknown one.
 Model::Service::ProxyTranscodeSettings TranscodeSettingsOf(const ApplicationSettings& application,
-                                                           const StartInfo& start, bool downloadRunning);
+                                                           const StartInfo& start);
 Model::Service::ProxyUpdateMonitorSettings UpdateMonitorSettingsOf(const ApplicationSettings& application,
                                                                    const NetworkSettings& network);
 Model::Service::ThumbnailDownloadSettings ThumbnailSettingsOf(const NetworkSettings& network, const StartInfo& start);

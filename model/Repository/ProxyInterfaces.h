@@ -50,6 +50,19 @@ protected:
 
 #undef CORVANE_RECORD_ACCESSORS
 
+// Where a shot stands since a step of its way ended, until the event that
+// reports the end has handed it on to the step that follows (a combine, a
+// transcode) or found that none follows under the settings. It is recorded
+// in the transaction that writes the state the event reports and taken when
+// the next step is requested, so that a program that ends between the state
+// and its event leaves the step to be handed on when it starts again.
+enum class EndedStep : int32_t {
+    None = 0,            // nothing is due
+    Download = 1,        // the shot's download ended
+    Combine = 2,         // its combine ended, asked for with the relay flag clear
+    RelayedCombine = 3,  // its combine ended, asked for with the relay flag set
+};
+
 // The proxy repository: shots, clips, clip metadata and downloaded shots.
 //
 // Getters hand out new records and lists with one reference. A single-row
@@ -76,10 +89,10 @@ struct IProxyRepository : IRepository {
     virtual HRESULT SaveShot(IProxyShotData* record) = 0;
     virtual HRESULT UpdateShotFields(int64_t id, IProxyShotData* record, int32_t propertyId) = 0;
     virtual HRESULT UpdateShot(int64_t id, IProxyShotData* record, const int32_t* propertyIds, int32_t count) = 0;
-    // In one transaction: all rows of the four tables and the kept entry
-    // times when both dates are null, else the shots created on the calendar
-    // days from..to with their clips, metadata and download record. Any
-    // failure undoes everything.
+    // In one transaction: all rows of the four tables, the kept entry times
+    // and the due steps when both dates are null, else the shots created on
+    // the calendar days from..to with their clips, metadata, download record
+    // and due step. Any failure undoes everything.
     virtual HRESULT DeleteShots(const DateTimeOffset* from, const DateTimeOffset* to) = 0;
     // Type 1: the Shot row with that Id; 2: the Metadata rows and 3: the Clip
     // rows with that ShotID; 4: the DownloadShot row with that Id. Other
@@ -128,6 +141,22 @@ struct IProxyRepository : IRepository {
     virtual HRESULT IsShotEntryTimeKept(const char* shotName, const char* entryTime) = 0;
     // The clips whose files have that path (AssetPath), by Id ascending.
     virtual HRESULT GetClipsByAssetPath(const char* assetPath, IRepositoryDataList** out) = 0;
+
+    // The shot's due step (EndedStep). The two updates write the listed
+    // columns as UpdateShot and UpdateDownloadShot do and, in the same
+    // transaction, make `ended` the shot's due step (none is recorded for a
+    // row that is not there), or take the one it has for EndedStep::None.
+    // A value outside EndedStep, and None for the last two, give
+    // E_INVALIDARG; nothing runs then.
+    virtual HRESULT UpdateShotWithDueStep(int64_t id, IProxyShotData* record, const int32_t* propertyIds,
+                                          int32_t count, EndedStep ended) = 0;
+    virtual HRESULT UpdateDownloadShotWithDueStep(int64_t shotId, IProxyDownloadShotData* record,
+                                                  const int32_t* propertyIds, int32_t count, EndedStep ended) = 0;
+    // Takes the shot's due step if it is still the one after `ended`.
+    virtual HRESULT TakeDueStep(int64_t shotId, EndedStep ended) = 0;
+    // The download records of the shots whose due step is the one after
+    // `ended`, by ShotID ascending.
+    virtual HRESULT GetDownloadShotsWithDueStep(EndedStep ended, IRepositoryDataList** out) = 0;
 
 protected:
     ~IProxyRepository() = default;

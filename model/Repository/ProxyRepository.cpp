@@ -127,7 +127,34 @@ std::vector<std::string> ShotDeletes(int64_t id) {
     const std::string key = std::to_string(id);
     return {"DELETE FROM Clip WHERE(ShotID=" + key + ")", "DELETE FROM Metadata WHERE(ShotID=" + key + ")",
             // The shot's download record: the one whose ShotID it is.
-            "DELETE FROM DownloadShot WHERE(ShotID=" + key + ")", "DELETE FROM Shot WHERE(Id=" + key + ")"};
+            "DELETE FROM DownloadShot WHERE(ShotID=" + key + ")", "DELETE FROM DueStep WHERE(ShotID=" + key + ")",
+            "DELETE FROM Shot WHERE(Id=" + key + ")"};
+}
+
+bool NamesAStep(EndedStep ended) {
+    switch (ended) {
+        case EndedStep::Download:
+        case EndedStep::Combine:
+        case EndedStep::RelayedCombine: return true;
+        case EndedStep::None: break;
+    }
+    return false;
+}
+
+std::string StepNumber(EndedStep ended) { return std::to_string(static_cast<int32_t>(ended)); }
+
+// The statements that make `ended` the due step of the shot whose row in
+// table has that key, or take its due step for EndedStep::None.
+std::vector<std::string> DueStepWrites(const ProxyTable& table, int64_t key, EndedStep ended) {
+    const std::string shot = std::to_string(key);
+    std::vector<std::string> statements = {"DELETE FROM DueStep WHERE ShotID=" + shot};
+    if (ended != EndedStep::None) {
+        // From the row as it is: without one nothing is due.
+        const std::string keyName = table.KeyName();
+        statements.push_back("INSERT INTO DueStep(ShotID,EndedStep)SELECT " + keyName + "," + StepNumber(ended) +
+                             " FROM " + table.Name() + " WHERE " + keyName + "=" + shot);
+    }
+    return statements;
 }
 
 // Runs work in a transaction of its own: committed when work succeeds, else
@@ -291,6 +318,18 @@ HRESULT ProxyRepository::UpdateRow(const ProxyTable& table, int64_t key, IReposi
     });
 }
 
+HRESULT ProxyRepository::UpdateRowWithDueStep(const ProxyTable& table, int64_t key, IRepositoryData* record,
+                                              const int32_t* propertyIds, int32_t count, EndedStep ended) {
+    if (record == nullptr) return E_POINTER;
+    if (ended != EndedStep::None && !NamesAStep(ended)) return E_INVALIDARG;
+    return Run(CORVANE_E_WRONG_STATE, [&](const ProxySession& session) {
+        std::vector<std::string> statements = {
+            UpdateStatement(table, key, record, propertyIds, count, session.dialect)};
+        for (std::string& statement : DueStepWrites(table, key, ended)) statements.push_back(std::move(statement));
+        return InTransaction(session, [&] { return ExecuteInOrder(session.database, statements); });
+    });
+}
+
 // Shots
 
 HRESULT ProxyRepository::CountShots(int64_t* count) {
@@ -335,8 +374,9 @@ HRESULT ProxyRepository::DeleteShots(const DateTimeOffset* from, const DateTimeO
     return Run(E_POINTER, [&](const ProxySession& session) {
         return InTransaction(session, [&] {
             if (from == nullptr && to == nullptr) {
-                return ExecuteInOrder(session.database, {"DELETE FROM Shot", "DELETE FROM Metadata", "DELETE FROM Clip",
-                                                         "DELETE FROM DownloadShot", "DELETE FROM SettledShot"});
+                return ExecuteInOrder(session.database,
+                                      {"DELETE FROM Shot", "DELETE FROM Metadata", "DELETE FROM Clip",
+                                       "DELETE FROM DownloadShot", "DELETE FROM SettledShot", "DELETE FROM DueStep"});
             }
             std::vector<int64_t> ids;
             const HRESULT code = ShotIdsCreatedOnDays(session, from, to, ids);
@@ -510,6 +550,36 @@ HRESULT ProxyRepository::IsShotEntryTimeKept(const char* shotName, const char* e
     });
     if (FAILED(counted)) return counted;
     return count > 0 ? S_OK : S_FALSE;
+}
+
+// Due steps
+
+HRESULT ProxyRepository::UpdateShotWithDueStep(int64_t id, IProxyShotData* record, const int32_t* propertyIds,
+                                               int32_t count, EndedStep ended) {
+    return UpdateRowWithDueStep(ShotRows, id, record, propertyIds, count, ended);
+}
+
+HRESULT ProxyRepository::UpdateDownloadShotWithDueStep(int64_t shotId, IProxyDownloadShotData* record,
+                                                       const int32_t* propertyIds, int32_t count, EndedStep ended) {
+    return UpdateRowWithDueStep(DownloadShotRows, shotId, record, propertyIds, count, ended);
+}
+
+HRESULT ProxyRepository::TakeDueStep(int64_t shotId, EndedStep ended) {
+    if (!NamesAStep(ended)) return E_INVALIDARG;
+    return Run(CORVANE_E_WRONG_STATE, [&](const ProxySession& session) {
+        return session.Execute("DELETE FROM DueStep WHERE ShotID=" + std::to_string(shotId) +
+                               " AND EndedStep=" + StepNumber(ended));
+    });
+}
+
+HRESULT ProxyRepository::GetDownloadShotsWithDueStep(EndedStep ended, IRepositoryDataList** out) {
+    if (out != nullptr) *out = nullptr;
+    if (!NamesAStep(ended)) return E_INVALIDARG;
+    return GetList<IProxyDownloadShotData>(out, [&](const SqlDialect&, std::string& select) {
+        select = "SELECT * FROM DownloadShot WHERE ShotID IN(SELECT ShotID FROM DueStep WHERE EndedStep=" +
+                 StepNumber(ended) + ") ORDER BY ShotID ASC";
+        return S_OK;
+    });
 }
 
 }  // namespace Corvane::Model::Repository

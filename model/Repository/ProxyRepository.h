@@ -63,6 +63,13 @@ public:
     HRESULT IsShotEntryTimeKept(const char* shotName, const char* entryTime) override;
     HRESULT GetClipsByAssetPath(const char* assetPath, IRepositoryDataList** out) override;
 
+    HRESULT UpdateShotWithDueStep(int64_t id, IProxyShotData* record, const int32_t* propertyIds, int32_t count,
+                                  EndedStep ended) override;
+    HRESULT UpdateDownloadShotWithDueStep(int64_t shotId, IProxyDownloadShotData* record, const int32_t* propertyIds,
+                                          int32_t count, EndedStep ended) override;
+    HRESULT TakeDueStep(int64_t shotId, EndedStep ended) override;
+    HRESULT GetDownloadShotsWithDueStep(EndedStep ended, IRepositoryDataList** out) override;
+
 protected:
     HRESULT CreateTables(quenna::db::IDatabase* database) override;
     // Record types 1 to 4: shot, metadata, clip and download shot.
@@ -98,6 +105,9 @@ private:
     HRESULT SaveRow(const ProxyTable& table, IRepositoryData* record, int64_t key);
     HRESULT UpdateRow(const ProxyTable& table, int64_t key, IRepositoryData* record, const int32_t* propertyIds,
                       int32_t count);
+    // UpdateRow and the due step of the row's shot (key is its shot's id), in one transaction.
+    HRESULT UpdateRowWithDueStep(const ProxyTable& table, int64_t key, IRepositoryData* record,
+                                 const int32_t* propertyIds, int32_t count, EndedStep ended);
 };
 
 }  // namespace Corvane::Model::Repository

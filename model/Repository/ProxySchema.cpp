@@ -43,6 +43,9 @@ const std::vector<std::string>& ProxySchemaStatements() {
         // in; a file made before it gains it the same way.
         "CREATE TABLE IF NOT EXISTS SettledShot(Name NVARCHAR(260) PRIMARY KEY NOT NULL,ShotID BIGINT NOT NULL,"
         "EntryUpdated NVARCHAR(64) NOT NULL)",
+        // The step each shot has due since a step of its way ended
+        // (EndedStep); a file made before it gains it the same way.
+        "CREATE TABLE IF NOT EXISTS DueStep(ShotID BIGINT PRIMARY KEY NOT NULL,EndedStep INTEGER NOT NULL)",
     };
     return statements;
 }

@@ -13,7 +13,7 @@ struct ProxyCombineSettings {
     std::string DownloadDirectory;     // root of the download tree; must not be empty
     std::string WorkDirectory;  // clip list files; must not be empty; made at start, removed with its content at stop
     std::string FfmpegPath;     // the ffmpeg program
-    bool AutoCombine = false;   // at start, also combine the downloaded shots whose combine never began
+    bool AutoCombine = false;   // carried for the application
     int32_t FileNameRule = 0;   // 1 clip name, 2 user clip name (else clip name), 3 SpecifiedName + "_" + date
     std::string SpecifiedName;  // the name before the date of rule 3
     int32_t ParallelCombineShots = 0;  // combiners; below 1 means 1

@@ -18,10 +18,7 @@ struct ProxyTranscodeSettings {
     std::string SpecifiedName;  // the name before the date of rule 3
     int32_t ParallelCombineShots = 0;  // transcoders; below 1 means 1
     int32_t WaitingCheckInterval = 1;  // seconds between looks at the shots parked while combining; below 1 means 1
-    bool flag = false;                 // no auto combine: a downloaded shot is transcoded from its clips
-    // At start, also transcode in OutputFormat the downloaded shots (with auto
-    // combine: the combined ones) that have no file of it and no transcode on the way.
-    bool AutoTranscode = false;
+    bool flag = false;                 // carried for the application
 };
 
 // What the application hears of transcodes. No IUnknown: the manager keeps

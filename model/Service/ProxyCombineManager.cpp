@@ -11,6 +11,7 @@ namespace Corvane::Model::Service {
 
 using quenna::ComPtr;
 using Repository::DownloadShotColumn;
+using Repository::EndedStep;
 using Repository::IProxyDownloadShotData;
 using Repository::ShotStatus;
 
@@ -48,7 +49,11 @@ HRESULT ProxyCombineManager::RequestShotCombine(int64_t shotId, bool force, bool
             shot->SetStatus(ShotStatus::Requested);
             shot->SetSuspendFlag(false);
             const int32_t written[] = {DownloadShotColumn::Status, DownloadShotColumn::SuspendFlag};
-            if (FAILED(ProxyRepository()->UpdateDownloadShot(shotId, shot.Get(), written, 2))) {
+            // The combine asked for is the shot's due step: it goes with
+            // this state, so a failure or a cancel from here on is not tried
+            // again by a later start.
+            if (FAILED(ProxyRepository()->UpdateDownloadShotWithDueStep(shotId, shot.Get(), written, 2,
+                                                                        EndedStep::None))) {
                 Logger().At(__FILE__, __LINE__)
                     .Error("Failed to update download shot status. : ShotID=%lld", static_cast<long long>(shotId));
             } else {
@@ -83,13 +88,7 @@ HRESULT ProxyCombineManager::OnStart() {
         return CORVANE_E_CANNOT_CREATE;
     }
     interrupted_.clear();
-    const bool autoCombine = SettingsUnderLock().AutoCombine;
     const HRESULT listed = ForEachDownloadShot([&](IProxyDownloadShotData& shot) {
-        // A downloaded shot never combined: its "Downloaded", which starts an
-        // auto combine, may have been lost with the run before.
-        if (shot.GetStatus() == ShotStatus::None && autoCombine && MayStartNextStep(shot)) {
-            interrupted_.push_back(shot.GetShotID());
-        }
         if (shot.GetStatus() == ShotStatus::None || shot.GetStatus() == ShotStatus::Combined) return;
         if (shot.GetStatus() == ShotStatus::Requested || shot.GetStatus() == ShotStatus::Combining) {
             RemoveLeftScratch(shot, CombineScratchRoot);
@@ -115,8 +114,7 @@ HRESULT ProxyCombineManager::OnStart() {
 void ProxyCombineManager::Run() {
     for (const int64_t shotId : std::exchange(interrupted_, {})) {
         Logger().At(__FILE__, __LINE__)
-            .Info("Shot combine left by the run before requested again. : ShotID=%lld",
-                  static_cast<long long>(shotId));
+            .Info("Interrupted shot combine requested again. : ShotID=%lld", static_cast<long long>(shotId));
         RequestShotCombine(shotId, false, false);
     }
     DeferredEvents events;
@@ -232,7 +230,11 @@ HRESULT ProxyCombineManager::FinishCombiner(const ProxyShotCombiner& combiner, D
     }
     shot->SetStatus(ShotStatus::Combined);
     shot->SetFileName(combiner.CombinedFileName().c_str());
-    const HRESULT updated = ProxyRepository()->UpdateDownloadShot(shotId, shot.Get(), written, 2);
+    // Combined with the step after the combine due, and the relay flag its
+    // event carries: a run that ends before "Combined" is heard leaves the
+    // step for the next start to hand on as the event would.
+    const HRESULT updated = ProxyRepository()->UpdateDownloadShotWithDueStep(
+        shotId, shot.Get(), written, 2, relay ? EndedStep::RelayedCombine : EndedStep::Combine);
     if (FAILED(updated)) {
         Logger().At(__FILE__, __LINE__)
             .Error("Failed to update download shot status.(0x%08X) : ShotID=%lld", static_cast<uint32_t>(updated),

@@ -43,8 +43,7 @@ protected:
     // Makes the work folder and resets the shots left combining or requested
     // by a run of the program that ended without stopping the service (a
     // kill, a power cut): what their combines left goes, and Run requests
-    // them again. With AutoCombine, Run also requests the downloaded shots
-    // whose combine never began (their "Downloaded" may have been lost).
+    // them again.
     HRESULT OnStart() override;
     void Run() override;
 
@@ -63,7 +62,7 @@ private:
     void SendStatus(int64_t shotId, CombineStatus status, bool relayFlag);
 
     RequestQueue<ShotCombineRequest> queue_;
-    // The shots whose combine is due from what is stored: written by OnStart, taken by Run.
+    // Written by OnStart, taken by Run.
     std::vector<int64_t> interrupted_;
 };
 

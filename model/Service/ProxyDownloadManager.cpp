@@ -980,8 +980,19 @@ HRESULT ProxyDownloadManager::FinishShot(int64_t shotId, bool resume) {
             return saved;
         }
     }
-    const HRESULT marked = StoreShotStatus(*shot, ShotStatus::Downloaded);
-    if (FAILED(marked)) return marked;
+    // Downloaded with the step after the download due, in one write: a run
+    // that ends before its "Downloaded" is heard leaves that step for the
+    // next start to hand on.
+    shot->SetStatus(ShotStatus::Downloaded);
+    const int32_t status[] = {ShotColumn::Status};
+    const HRESULT marked =
+        repository_->UpdateShotWithDueStep(shotId, shot.Get(), status, 1, Repository::EndedStep::Download);
+    if (FAILED(marked)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("[0x%08X] Failed to update shot data. : ShotID=%lld", Code(marked), Id(shotId));
+        return marked;
+    }
     progress_.erase(shotId);
     // The pause before "Downloaded" lets the shot's last progress show; it
     // holds up no pass.

@@ -123,7 +123,11 @@ HRESULT ProxyTranscodeManager::Request(const ShotTranscodeRequest& request, Even
     shot->SetTranscodeStatus(TranscodeStatus::Requested);
     shot->SetSuspendFlag(false);
     const int32_t written[] = {DownloadShotColumn::TranscodeStatus, DownloadShotColumn::SuspendFlag};
-    const HRESULT updated = ProxyRepository()->UpdateDownloadShot(request.shotId, shot.Get(), written, 2);
+    // The transcode asked for is the shot's due step: it goes with this
+    // state, so a failure or a cancel from here on is not tried again by a
+    // later start.
+    const HRESULT updated = ProxyRepository()->UpdateDownloadShotWithDueStep(request.shotId, shot.Get(), written, 2,
+                                                                             Repository::EndedStep::None);
     if (FAILED(updated)) {
         Logger().At(__FILE__, __LINE__).Error("Failed to update download shot status. : ShotID=%lld", shotId);
         return updated;
@@ -149,20 +153,8 @@ HRESULT ProxyTranscodeManager::OnStart() {
         }
     }
     const int32_t format = SettingsUnderLock().OutputFormat;
-    const bool autoTranscode = SettingsUnderLock().AutoTranscode && IsTranscodeFormat(format);
-    const bool afterCombine = !SettingsUnderLock().flag;
     const HRESULT listed = ForEachDownloadShot([&](IProxyDownloadShotData& shot) {
         const TranscodeStatus status = shot.GetTranscodeStatus();
-        // A shot whose "Downloaded" or "Combined" (which starts an auto
-        // transcode) may have been lost with the run before.
-        if (status == TranscodeStatus::None && autoTranscode && (shot.GetTranscodeType() & format) == 0 &&
-            (shot.GetStatus() == ShotStatus::Combined || (!afterCombine && shot.GetStatus() == ShotStatus::None)) &&
-            MayStartNextStep(shot)) {
-            Logger().At(__FILE__, __LINE__)
-                .Info("Shot transcode left by the run before requested. : ShotID=%lld, Format=%d",
-                      static_cast<long long>(shot.GetShotID()), format);
-            parked_.Push({shot.GetShotID(), false, format});
-        }
         if (status == TranscodeStatus::None || status == TranscodeStatus::Transcoded) return;
         RemoveLeftScratch(shot, TranscodeScratchRoot);
         if (IsTranscodeFormat(format)) {

@@ -57,8 +57,6 @@ protected:
     // transcoding by a run of the program that ended without stopping the
     // service (a kill, a power cut): what their transcodes left goes, and
     // with a valid OutputFormat they are parked to be requested again in it.
-    // With AutoTranscode, the downloaded shots whose transcode is due (see
-    // ProxyTranscodeSettings) are parked too.
     HRESULT OnStart() override;
     void Run() override;
 

@@ -107,17 +107,6 @@ protected:
         }
     }
 
-    // In OnStart: whether a download record's next step may be due, i.e. its
-    // shot is downloaded and not suspended. A run that ended in the second
-    // between writing a state and sending its event (which starts the next
-    // step) left such a shot with nothing to start it but this look.
-    bool MayStartNextStep(Repository::IProxyDownloadShotData& record) {
-        if (record.GetSuspendFlag()) return false;
-        quenna::ComPtr<Repository::IProxyShotData> shot;
-        return repository_->GetShotById(record.GetShotID(), shot.Put()) == S_OK &&
-               shot->GetStatus() == Repository::ShotStatus::Downloaded;
-    }
-
     // visit(record) for every download record; the read's failure, else S_OK.
     template <class Visit>
     HRESULT ForEachDownloadShot(Visit&& visit) {

@@ -82,6 +82,12 @@ protected:
         repository_->SetDatabase(database.Get());
         if (withStandInDownloadManager) downloadManager_ = quenna::MakeObject<FakeDownloadManager>();
         thumbnailManager_ = quenna::MakeObject<FakeThumbnailManager>();
+        FileNewController();
+    }
+
+    // A new controller with the fixture's collaborators filed, as the
+    // container composes it when the program starts.
+    void FileNewController() {
         controller_ = std::make_unique<AppController>(&view_);
         std::vector<ComPtr<IUnknown>> collaborators = {
             ComPtr<IUnknown>(logManager_.Get()),

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,15 +28,19 @@ using Corvane::Model::Service::ShotDownloadProgress;
 using corvane::test::ServeEventsUntil;
 using corvane::test::Watchdog;
 using StoredStatus = Corvane::Model::Repository::ShotStatus;
+using Corvane::Model::Repository::DownloadShotColumn;
+using Corvane::Model::Repository::EndedStep;
 
 class ServiceControlTest : public corvane::test::ProcessingFixture {
 protected:
-    ServiceControlTest() {
+    ServiceControlTest() { EXPECT_EQ(S_OK, controller_->SetNetworkSettings(LocalAccount())); }
+
+    static NetworkSettings LocalAccount() {
         NetworkSettings account;
         account.veltroURL = "http://127.0.0.1:9/";
         account.userID = "user";
         account.password = "secret";
-        EXPECT_EQ(S_OK, controller_->SetNetworkSettings(account));
+        return account;
     }
 
     // Calls the listeners from a thread of their own, as a service does, and
@@ -326,6 +331,134 @@ TEST_F(ServiceControlTest, ADownloadedShotGoesOnlyToTheCombineWhenBothStepsAreAu
     EXPECT_EQ(ServiceState::Stopped, transcodeManager_->GetState());
     // A shot downloaded anew: the download monitor's whole list is read again.
     EXPECT_TRUE(ServeEventsUntil([&] { return view_.CountOf("UpdateDownloadedShotList") > listsBefore; }));
+}
+
+// Shots as the services leave them after a step, its state written with the
+// step due after it; events as the services send them.
+class ProgramRestartTest : public ServiceControlTest {
+protected:
+    // Downloaded into "day/<name>" with its one clip, as the download manager finishes it.
+    int64_t Downloaded(const std::string& name) {
+        const std::string folder = "day/" + name;
+        const int64_t id = StoreShot(name, StoredStatus::None, false, downloads_,
+                                     {{Corvane::Model::Repository::ClipStatus::Downloaded, 4, folder + "/A.MP4", true}},
+                                     folder);
+        StoreDownloadRecord({id, folder});
+        ComPtr<corvane::test::IProxyShotData> shot;
+        EXPECT_EQ(S_OK, repository_->GetShotById(id, shot.Put()));
+        shot->SetStatus(StoredStatus::Downloaded);
+        const int32_t status[] = {Corvane::Model::Repository::ShotColumn::Status};
+        EXPECT_EQ(S_OK, repository_->UpdateShotWithDueStep(id, shot.Get(), status, 1, EndedStep::Download));
+        return id;
+    }
+    // Downloaded, then combined into "<name>.MP4" as the combine manager finishes it.
+    int64_t Combined(const std::string& name) {
+        const int64_t id = Downloaded(name);
+        corvane::test::WriteFile(fs::path(downloads_) / "day" / name / (name + ".MP4"), "combined");
+        ComPtr<IProxyDownloadShotData> record = Record(id);
+        record->SetStatus(StoredStatus::Combined);
+        record->SetFileName((name + ".MP4").c_str());
+        const int32_t columns[] = {DownloadShotColumn::Status, DownloadShotColumn::FileName};
+        EXPECT_EQ(S_OK, repository_->UpdateDownloadShotWithDueStep(id, record.Get(), columns, 2, EndedStep::Combine));
+        return id;
+    }
+    void SendDownloaded(int64_t id) {
+        SendFromServiceThread([&] { controller_->OnStatusChanged(id, static_cast<int32_t>(id), 4, false); });
+    }
+    void SendCombined(int64_t id) {
+        SendFromServiceThread([&] { controller_->OnStatusChanged(id, 4, false); });
+    }
+
+    ComPtr<IProxyDownloadShotData> Record(int64_t id) {
+        ComPtr<IProxyDownloadShotData> record;
+        EXPECT_EQ(S_OK, repository_->GetDownloadShotByShotId(id, record.Put()));
+        return record;
+    }
+    StoredStatus CombineState(int64_t id) { return Record(id)->GetStatus(); }
+    TranscodeStatus TranscodeState(int64_t id) { return Record(id)->GetTranscodeStatus(); }
+    // The shots with any step due.
+    std::set<int64_t> WithStepsDue() {
+        std::set<int64_t> ids;
+        for (const EndedStep ended : {EndedStep::Download, EndedStep::Combine, EndedStep::RelayedCombine}) {
+            ComPtr<Corvane::Model::Repository::IRepositoryDataList> list;
+            EXPECT_EQ(S_OK, repository_->GetDownloadShotsWithDueStep(ended, list.Put()));
+            for (int32_t i = 0; list && i < list->GetCount(); ++i) {
+                ComPtr<IProxyDownloadShotData> record;
+                if (SUCCEEDED(quenna::QueryInterfaceAs(list->GetAt(i), record.Put()))) {
+                    ids.insert(record->GetShotID());
+                }
+            }
+        }
+        return ids;
+    }
+};
+
+// One run ends with shots whose combine or transcode failed or was cancelled,
+// one combined at the user's request and one downloaded while nothing was
+// automatic; and, as a kill leaves them, one downloaded and one combined
+// whose event never came. The next run, with auto combine and auto transcode
+// on, combines and transcodes those two as their events would have, and
+// starts nothing else.
+TEST_F(ProgramRestartTest, ARestartHandsOnWhatAKilledRunLeftDueAndStartsNothingElse) {
+    ApplicationSettings automatic = Processing();
+    automatic.isAutoCombine = true;
+    automatic.isAutoTranscode = true;
+    StartWith(Processing());
+    const int64_t backlog = Downloaded("backlog");
+    const int64_t byHand = Downloaded("byhand");
+    SendDownloaded(backlog);
+    SendDownloaded(byHand);
+    EXPECT_EQ(std::set<int64_t>{}, WithStepsDue()) << "nothing follows while nothing is automatic";
+    ASSERT_EQ(S_OK, controller_->SetApplicationSettings(automatic));
+    ASSERT_EQ(S_OK, controller_->StartDownload());
+
+    ASSERT_EQ(S_OK, controller_->CombineShot(byHand, true));
+    ASSERT_TRUE(ServeEventsUntil(
+        [&] { return CombineState(byHand) == StoredStatus::Combined && WithStepsDue().empty(); }));
+
+    ffmpeg_.Set({"x: Invalid data found when processing input"});
+    const int64_t combineFailed = Downloaded("cfailed");
+    SendDownloaded(combineFailed);
+    ASSERT_TRUE(ServeEventsUntil([&] { return CombineState(combineFailed) == StoredStatus::None; }));
+    const int64_t transcodeFailed = Combined("tfailed");
+    SendCombined(transcodeFailed);
+    ASSERT_TRUE(ServeEventsUntil([&] { return TranscodeState(transcodeFailed) == TranscodeStatus::None; }));
+
+    // Both held until the program ends.
+    ffmpeg_.Set({"", 0, "0", true, 188, program_.File("never")});
+    const size_t heldFrom = ffmpeg_.Calls().size();
+    const int64_t combineCancelled = Downloaded("ccancelled");
+    SendDownloaded(combineCancelled);
+    const int64_t transcodeCancelled = Combined("tcancelled");
+    SendCombined(transcodeCancelled);
+    ASSERT_TRUE(ServeEventsUntil([&] { return ffmpeg_.Calls().size() == heldFrom + 2; }));
+
+    const int64_t killedDownloaded = Downloaded("kdownloaded");
+    const int64_t killedCombined = Combined("kcombined");
+    EXPECT_EQ((std::set<int64_t>{killedDownloaded, killedCombined}), WithStepsDue());
+
+    RestartController();
+    ffmpeg_.Set({});
+    const size_t callsBefore = ffmpeg_.Calls().size();
+    ASSERT_EQ(S_OK, controller_->SetNetworkSettings(LocalAccount()));
+    StartWith(automatic);
+    ASSERT_EQ(S_OK, controller_->StartDownload());
+    ASSERT_TRUE(ServeEventsUntil([&] {
+        return TranscodeState(killedDownloaded) == TranscodeStatus::Transcoded &&
+               TranscodeState(killedCombined) == TranscodeStatus::Transcoded;
+    }));
+    EXPECT_EQ(StoredStatus::Combined, CombineState(killedDownloaded));
+    EXPECT_EQ(callsBefore + 3, ffmpeg_.Calls().size()) << "the downloaded shot's combine and transcode, the combined "
+                                                          "shot's transcode";
+    for (const int64_t id : {backlog, combineFailed, combineCancelled}) {
+        EXPECT_EQ(StoredStatus::None, CombineState(id)) << id;
+        EXPECT_EQ(TranscodeStatus::None, TranscodeState(id)) << id;
+    }
+    for (const int64_t id : {byHand, transcodeFailed, transcodeCancelled}) {
+        EXPECT_EQ(StoredStatus::Combined, CombineState(id)) << id;
+        EXPECT_EQ(TranscodeStatus::None, TranscodeState(id)) << id;
+    }
+    EXPECT_EQ(std::set<int64_t>{}, WithStepsDue());
 }
 
 TEST_F(ServiceControlTest, MonitorThumbnailAndFailureEventsCarryTheirOwnCopies) {

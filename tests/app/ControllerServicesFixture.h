@@ -122,11 +122,7 @@ class ProcessingFixture : public ControllerFixture {
 protected:
     explicit ProcessingFixture(bool withStandInDownloadManager = true)
         : ControllerFixture(withStandInDownloadManager), ffmpeg_(program_.File("ffmpeg")) {
-        for (IUnknown* service : {Unknown<Corvane::Model::Service::IProxyCombineManager>(combineManager_.Get()),
-                                  Unknown<Corvane::Model::Service::IProxyTranscodeManager>(transcodeManager_.Get())}) {
-            SetUpModelService(service, repository_.Get(), logManager_.Get());
-            controller_->AddDependency(service);
-        }
+        FileProcessingManagers();
     }
 
     ~ProcessingFixture() override { StopController(); }
@@ -136,6 +132,18 @@ protected:
     void StopController() {
         Watchdog watchdog("the controller's stop");
         controller_.reset();
+    }
+
+    // The program ends (the controller stops its services) and starts again
+    // over the same folders and database: a new controller with new combine
+    // and transcode managers, to be started by the test. The events relay
+    // stays with the controller that went.
+    void RestartController() {
+        StopController();
+        combineManager_ = quenna::MakeObject<Corvane::Model::Service::ProxyCombineManager>();
+        transcodeManager_ = quenna::MakeObject<Corvane::Model::Service::ProxyTranscodeManager>();
+        FileNewController();
+        FileProcessingManagers();
     }
 
     ApplicationSettings Processing() const {
@@ -159,6 +167,14 @@ protected:
     void RelayEvents() {
         combineManager_->SetEventListener(&relay_);
         transcodeManager_->SetEventListener(&relay_);
+    }
+
+    void FileProcessingManagers() {
+        for (IUnknown* service : {Unknown<Corvane::Model::Service::IProxyCombineManager>(combineManager_.Get()),
+                                  Unknown<Corvane::Model::Service::IProxyTranscodeManager>(transcodeManager_.Get())}) {
+            SetUpModelService(service, repository_.Get(), logManager_.Get());
+            controller_->AddDependency(service);
+        }
     }
 
     const std::string downloads_ = program_.File("downloads");

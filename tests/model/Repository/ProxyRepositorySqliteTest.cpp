@@ -93,6 +93,13 @@ protected:
         return SUCCEEDED(result) ? download->GetId() : -1;
     }
 
+    // As the download manager marks a shot downloaded, or the combine manager combined.
+    void KeepDueStep(int64_t shotId, EndedStep ended) {
+        ComPtr<IProxyDownloadShotData> download = NewRecord<IProxyDownloadShotData>(ProxyDownloadShotType);
+        const int32_t status[] = {DownloadShotColumn::Status};
+        EXPECT_EQ(S_OK, repository_->UpdateDownloadShotWithDueStep(shotId, download.Get(), status, 1, ended));
+    }
+
     int64_t Rows(const std::string& table, const std::string& condition = "") {
         return corvane::test::QueryNumber(database_.Get(), ("SELECT COUNT(*) FROM " + table + condition).c_str());
     }
@@ -390,6 +397,7 @@ TEST_F(SqliteProxyTest, DeletingADayRangeTakesOnlyThoseShotsWithTheirRows) {
     }
     // Download records in another order, so that their Ids are other shots' Ids.
     for (const char* name : {"next day", "day before", "day start", "day end"}) AddDownloadShot(ids[name], name);
+    for (const Shot& shot : shots) KeepDueStep(ids[shot.name], EndedStep::Combine);
 
     // Only the days count, not the times.
     const DateTimeOffset from{2021, 5, 1, 12, 34, 0, 0};
@@ -402,10 +410,79 @@ TEST_F(SqliteProxyTest, DeletingADayRangeTakesOnlyThoseShotsWithTheirRows) {
         EXPECT_EQ(kept * 2, Rows("Clip", " WHERE ShotID=" + key)) << shot.name;
         EXPECT_EQ(kept, Rows("Metadata", " WHERE ShotID=" + key)) << shot.name;
         EXPECT_EQ(kept, Rows("DownloadShot", " WHERE ShotID=" + key)) << shot.name;
+        EXPECT_EQ(kept, Rows("DueStep", " WHERE ShotID=" + key)) << shot.name;
     }
 
     ASSERT_EQ(S_OK, repository_->DeleteShots(nullptr, nullptr));
     for (const char* table : ShotRowTables) EXPECT_EQ(0, Rows(table)) << table;
+    EXPECT_EQ(0, Rows("DueStep"));
+}
+
+// A shot's due step goes with the state it is written with: kept for a
+// shot whose row is there, replaced by a later one, taken when its next
+// step is asked for or only when it is still the step named, and listed
+// per ended step. A due step that cannot be kept leaves the state unwritten.
+TEST_F(SqliteProxyTest, ADueStepIsWrittenWithItsStateAndTakenByTheStepThatFollows) {
+    std::map<std::string, int64_t> ids;
+    for (const char* name : {"downloaded", "combined", "combined by hand", "combined after its download",
+                             "requested", "no download record"}) {
+        ids[name] = AddShot(name);
+        if (std::string(name) != "no download record") AddDownloadShot(ids[name], name);
+    }
+    ComPtr<IProxyShotData> shot = NewRecord<IProxyShotData>(ProxyShotType);
+    shot->SetStatus(ShotStatus::Downloaded);
+    ComPtr<IProxyDownloadShotData> download = NewRecord<IProxyDownloadShotData>(ProxyDownloadShotType);
+    download->SetStatus(ShotStatus::Combined);
+    const int32_t status[] = {ShotColumn::Status};
+    const int32_t combineStatus[] = {DownloadShotColumn::Status};
+    const auto downloaded = [&](int64_t id) {
+        return repository_->UpdateShotWithDueStep(id, shot.Get(), status, 1, EndedStep::Download);
+    };
+    const auto combined = [&](int64_t id, EndedStep ended) {
+        return repository_->UpdateDownloadShotWithDueStep(id, download.Get(), combineStatus, 1, ended);
+    };
+    ASSERT_EQ(S_OK, downloaded(ids["downloaded"]));
+    ASSERT_EQ(S_OK, combined(ids["combined"], EndedStep::Combine));
+    ASSERT_EQ(S_OK, combined(ids["combined by hand"], EndedStep::RelayedCombine));
+    ASSERT_EQ(S_OK, downloaded(ids["combined after its download"]));
+    ASSERT_EQ(S_OK, combined(ids["combined after its download"], EndedStep::Combine));
+    ASSERT_EQ(S_OK, downloaded(ids["requested"]));
+    download->SetStatus(ShotStatus::Requested);
+    ASSERT_EQ(S_OK, combined(ids["requested"], EndedStep::None));
+    ASSERT_EQ(S_OK, combined(ids["no download record"], EndedStep::Combine));
+    ASSERT_EQ(S_OK, downloaded(ids["no download record"] + 100)) << "no such shot";
+
+    const auto listed = [&](EndedStep ended) {
+        ComPtr<IRepositoryDataList> list;
+        EXPECT_EQ(S_OK, repository_->GetDownloadShotsWithDueStep(ended, list.Put()));
+        std::vector<std::string> names;
+        for (int32_t i = 0; list && i < list->GetCount(); ++i) {
+            names.push_back(As<IProxyDownloadShotData>(list->GetAt(i))->GetName());
+        }
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(Names{"downloaded"}, listed(EndedStep::Download));
+    EXPECT_EQ((Names{"combined", "combined after its download"}), listed(EndedStep::Combine));
+    EXPECT_EQ(Names{"combined by hand"}, listed(EndedStep::RelayedCombine));
+    EXPECT_EQ(4, Rows("DueStep"));
+    EXPECT_EQ(3, Rows("Shot", " WHERE Status=3"));
+    EXPECT_EQ(1, Rows("DownloadShot", " WHERE Status=1"));
+
+    // Taken only as the step named.
+    ASSERT_EQ(S_OK, repository_->TakeDueStep(ids["combined"], EndedStep::Download));
+    ASSERT_EQ(S_OK, repository_->TakeDueStep(ids["downloaded"], EndedStep::Download));
+    EXPECT_EQ(Names{}, listed(EndedStep::Download));
+    EXPECT_EQ((Names{"combined", "combined after its download"}), listed(EndedStep::Combine));
+
+    // Refused, the due step takes its state with it.
+    ASSERT_EQ(S_OK, database_->Execute("CREATE TRIGGER NoDueStep BEFORE INSERT ON DueStep "
+                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                                       nullptr));
+    const int64_t refused = AddShot("refused");
+    EXPECT_TRUE(FAILED(downloaded(refused)));
+    EXPECT_EQ(0, Rows("Shot", " WHERE Status=3 AND Id=" + std::to_string(refused)));
+    EXPECT_EQ(3, Rows("DueStep"));
 }
 
 TEST_F(SqliteProxyTest, AKeptEntryTimeCountsOnlyForTheShotRowItWasKeptFor) {

@@ -263,6 +263,63 @@ TEST_F(ProxyStatementTest, UpdatesWriteTheListedColumnsInOrder) {
               statements[1]);
 }
 
+// A state and the shot's due step go in one transaction. The due step is
+// made from the row as it is, so a shot without that row gets none; a
+// failure anywhere undoes the state too.
+TEST_F(ProxyStatementTest, AStateIsWrittenWithItsShotsDueStepInOneTransaction) {
+    ComPtr<IProxyShotData> shot = NewRecord<IProxyShotData>(ProxyShotType);
+    shot->SetStatus(ShotStatus::Downloaded);
+    ComPtr<IProxyDownloadShotData> download = NewRecord<IProxyDownloadShotData>(ProxyDownloadShotType);
+    download->SetStatus(ShotStatus::Combined);
+    const int32_t shotStatus[] = {ShotColumn::Status};
+    const int32_t combineStatus[] = {DownloadShotColumn::Status};
+    const struct {
+        const char* name;
+        std::function<HRESULT()> write;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"downloaded",
+         [&] { return repository_->UpdateShotWithDueStep(7, shot.Get(), shotStatus, 1, EndedStep::Download); },
+         {"BeginTransaction", "Execute UPDATE Shot SET Status=3 WHERE Id=7",
+          "Execute DELETE FROM DueStep WHERE ShotID=7",
+          "Execute INSERT INTO DueStep(ShotID,EndedStep)SELECT Id,1 FROM Shot WHERE Id=7", "Commit"}},
+        {"combined",
+         [&] {
+             return repository_->UpdateDownloadShotWithDueStep(7, download.Get(), combineStatus, 1,
+                                                               EndedStep::RelayedCombine);
+         },
+         {"BeginTransaction", "Execute UPDATE DownloadShot SET Status=5 WHERE ShotID=7",
+          "Execute DELETE FROM DueStep WHERE ShotID=7",
+          "Execute INSERT INTO DueStep(ShotID,EndedStep)SELECT ShotID,3 FROM DownloadShot WHERE ShotID=7", "Commit"}},
+        {"the next step requested",
+         [&] {
+             return repository_->UpdateDownloadShotWithDueStep(7, download.Get(), combineStatus, 1, EndedStep::None);
+         },
+         {"BeginTransaction", "Execute UPDATE DownloadShot SET Status=5 WHERE ShotID=7",
+          "Execute DELETE FROM DueStep WHERE ShotID=7", "Commit"}},
+        {"found not to follow", [&] { return repository_->TakeDueStep(7, EndedStep::Combine); },
+         {"Execute DELETE FROM DueStep WHERE ShotID=7 AND EndedStep=2"}},
+    };
+    for (const auto& c : cases) {
+        database_->ClearCalls();
+        EXPECT_EQ(S_OK, c.write()) << c.name;
+        EXPECT_EQ(c.calls, database_->Calls()) << c.name;
+    }
+
+    for (const char* failing : {"UPDATE Shot", "DELETE FROM DueStep", "INSERT INTO DueStep"}) {
+        ComPtr<FakeDatabase> database = quenna::MakeObject<FakeDatabase>();
+        repository_->SetDatabase(database.Get());
+        ASSERT_EQ(S_OK, repository_->Open(nullptr, "ProxyDB.sqlite", nullptr, nullptr));
+        database->FailStatement(failing, quenna::QUENNA_E_DB_STATEMENT);
+        EXPECT_EQ(quenna::QUENNA_E_DB_STATEMENT,
+                  repository_->UpdateShotWithDueStep(7, shot.Get(), shotStatus, 1, EndedStep::Download))
+            << failing;
+        EXPECT_EQ("Rollback", database->Calls().back()) << failing;
+        EXPECT_EQ(0, database->Count("Commit")) << failing;
+        EXPECT_EQ(0, database->Depth()) << failing;
+    }
+}
+
 TEST_F(ProxyStatementTest, UpdatesOfColumnsThatCannotBeWrittenRunNothing) {
     ComPtr<IProxyShotData> shot = NewRecord<IProxyShotData>(ProxyShotType);
     ComPtr<IProxyMetadata> metadata = NewRecord<IProxyMetadata>(ProxyMetadataType);
@@ -343,6 +400,13 @@ TEST_F(ProxyStatementTest, ListsAndCountsRunTheirStatements) {
          [&] { ComPtr<IRepositoryDataList> l; return repository_->GetAllDownloadShots(&day, &day, l.Put()); },
          "SELECT * FROM DownloadShot WHERE CreateDateAndTime BETWEEN datetime('2021-05-01 10:00:00') AND "
          "datetime('2021-05-01 10:00:00')"},
+        {"GetDownloadShotsWithDueStep",
+         [&] {
+             ComPtr<IRepositoryDataList> l;
+             return repository_->GetDownloadShotsWithDueStep(EndedStep::RelayedCombine, l.Put());
+         },
+         "SELECT * FROM DownloadShot WHERE ShotID IN(SELECT ShotID FROM DueStep WHERE EndedStep=3) ORDER BY ShotID "
+         "ASC"},
         {"IsShotEntryTimeKept", [&] { return repository_->IsShotEntryTimeKept("it's", "2024-05-01T10:20:30+09:00"); },
          "SELECT COUNT(*) FROM SettledShot INNER JOIN Shot ON Shot.Id=SettledShot.ShotID AND "
          "Shot.Name=SettledShot.Name WHERE SettledShot.Name='it''s' AND "
@@ -442,7 +506,7 @@ TEST_F(ProxyStatementTest, DeletingEverythingStopsAtTheFirstFailure) {
     ASSERT_EQ(S_OK, repository_->DeleteShots(nullptr, nullptr));
     EXPECT_EQ((std::vector<std::string>{"BeginTransaction", "Execute DELETE FROM Shot", "Execute DELETE FROM Metadata",
                                         "Execute DELETE FROM Clip", "Execute DELETE FROM DownloadShot",
-                                        "Execute DELETE FROM SettledShot", "Commit"}),
+                                        "Execute DELETE FROM SettledShot", "Execute DELETE FROM DueStep", "Commit"}),
               database_->Calls());
 
     database_->ClearCalls();
@@ -465,9 +529,10 @@ TEST_F(ProxyStatementTest, DeletingADayRangeDeletesEachShotWithItsRows) {
             "Query SELECT * FROM Shot WHERE(CreateDateAndTime BETWEEN '2021-05-01 00:00:00' AND "
             "'2021-05-02 23:59:59');",
             "Execute DELETE FROM Clip WHERE(ShotID=7)", "Execute DELETE FROM Metadata WHERE(ShotID=7)",
-            "Execute DELETE FROM DownloadShot WHERE(ShotID=7)", "Execute DELETE FROM Shot WHERE(Id=7)",
-            "Execute DELETE FROM Clip WHERE(ShotID=9)", "Execute DELETE FROM Metadata WHERE(ShotID=9)",
-            "Execute DELETE FROM DownloadShot WHERE(ShotID=9)", "Execute DELETE FROM Shot WHERE(Id=9)", "Commit"}),
+            "Execute DELETE FROM DownloadShot WHERE(ShotID=7)", "Execute DELETE FROM DueStep WHERE(ShotID=7)",
+            "Execute DELETE FROM Shot WHERE(Id=7)", "Execute DELETE FROM Clip WHERE(ShotID=9)",
+            "Execute DELETE FROM Metadata WHERE(ShotID=9)", "Execute DELETE FROM DownloadShot WHERE(ShotID=9)",
+            "Execute DELETE FROM DueStep WHERE(ShotID=9)", "Execute DELETE FROM Shot WHERE(Id=9)", "Commit"}),
         database_->Calls());
 
     // Open sides, and failures: the third statement, the selection, the id, the commit.
@@ -480,8 +545,8 @@ TEST_F(ProxyStatementTest, DeletingADayRangeDeletesEachShotWithItsRows) {
         int statementsRun;  // statements run, the selection included
         const char* end;
     } cases[] = {
-        {"only to", nullptr, &to, [](FakeDatabase&) {}, S_OK, 9, "Commit"},
-        {"only from", &from, nullptr, [](FakeDatabase&) {}, S_OK, 9, "Commit"},
+        {"only to", nullptr, &to, [](FakeDatabase&) {}, S_OK, 11, "Commit"},
+        {"only from", &from, nullptr, [](FakeDatabase&) {}, S_OK, 11, "Commit"},
         {"third statement fails", &from, &to,
          [](FakeDatabase& d) { d.FailStatement("DELETE FROM DownloadShot", quenna::QUENNA_E_DB_STATEMENT); },
          quenna::QUENNA_E_DB_STATEMENT, 4, "Rollback"},
@@ -493,7 +558,7 @@ TEST_F(ProxyStatementTest, DeletingADayRangeDeletesEachShotWithItsRows) {
          quenna::QUENNA_E_DATABASE, 1, "Rollback"},
         {"commit fails", &from, &to,
          [](FakeDatabase& d) { d.FailCall("Commit", quenna::QUENNA_E_DB_TRANSACTION); },
-         quenna::QUENNA_E_DB_TRANSACTION, 9, "Rollback"},
+         quenna::QUENNA_E_DB_TRANSACTION, 11, "Rollback"},
     };
     for (const auto& c : cases) {
         ComPtr<FakeDatabase> database = quenna::MakeObject<FakeDatabase>();
@@ -654,6 +719,16 @@ protected:
              nullptr},
             {"KeepShotEntryTime", [=] { return r->KeepShotEntryTime("0001", "t"); }, nullptr},
             {"IsShotEntryTimeKept", [=] { return r->IsShotEntryTimeKept("0001", "t"); }, nullptr},
+            {"UpdateShotWithDueStep",
+             [=] { return r->UpdateShotWithDueStep(1, shotRecord_.Get(), nullptr, 0, EndedStep::Download); }, nullptr},
+            {"UpdateDownloadShotWithDueStep",
+             [=] {
+                 return r->UpdateDownloadShotWithDueStep(1, downloadRecord_.Get(), nullptr, 0, EndedStep::None);
+             },
+             nullptr},
+            {"TakeDueStep", [=] { return r->TakeDueStep(1, EndedStep::Combine); }, nullptr},
+            {"GetDownloadShotsWithDueStep",
+             [=] { return r->GetDownloadShotsWithDueStep(EndedStep::Download, &list_); }, out(&list_)},
         };
     }
 
@@ -673,7 +748,7 @@ protected:
 
 TEST_F(EveryOperationTest, AnswersWithoutADatabase) {
     const std::vector<Operation> operations = Operations();
-    ASSERT_EQ(34u, operations.size());
+    ASSERT_EQ(38u, operations.size());
     for (const Operation& operation : operations) {
         const bool isDelete = std::string(operation.name).rfind("Delete", 0) == 0;
         EXPECT_EQ(isDelete ? E_POINTER : CORVANE_E_WRONG_STATE, operation.run()) << operation.name;
@@ -736,6 +811,20 @@ TEST_F(EveryOperationTest, CheckTheirPointerArguments) {
         {"IsShotEntryTimeKept null name", [=] { return r->IsShotEntryTimeKept(nullptr, "t"); }, E_POINTER},
         {"IsShotEntryTimeKept null time", [=] { return r->IsShotEntryTimeKept("0001", nullptr); }, E_POINTER},
         {"IsShotEntryTimeKept empty name", [=] { return r->IsShotEntryTimeKept("", "t"); }, E_INVALIDARG},
+        {"UpdateShotWithDueStep null record",
+         [=] { return r->UpdateShotWithDueStep(1, nullptr, nullptr, 0, EndedStep::Download); }, E_POINTER},
+        {"UpdateDownloadShotWithDueStep null record",
+         [=] { return r->UpdateDownloadShotWithDueStep(1, nullptr, nullptr, 0, EndedStep::Combine); }, E_POINTER},
+        {"GetDownloadShotsWithDueStep null out",
+         [=] { return r->GetDownloadShotsWithDueStep(EndedStep::Download, nullptr); }, E_POINTER},
+        {"UpdateDownloadShotWithDueStep no such step",
+         [=] {
+             return r->UpdateDownloadShotWithDueStep(1, downloadRecord_.Get(), nullptr, 0, static_cast<EndedStep>(4));
+         },
+         E_INVALIDARG},
+        {"TakeDueStep none", [=] { return r->TakeDueStep(1, EndedStep::None); }, E_INVALIDARG},
+        {"GetDownloadShotsWithDueStep none", [&] { return r->GetDownloadShotsWithDueStep(EndedStep::None, &list); },
+         E_INVALIDARG},
     };
     for (const auto& c : cases) EXPECT_EQ(c.result, c.run()) << c.name;
     EXPECT_EQ(nullptr, shot);

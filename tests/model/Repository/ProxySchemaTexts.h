@@ -143,4 +143,10 @@ inline constexpr const char* ProxySettledShotText =
     "ShotID BIGINT NOT NULL,"
     "EntryUpdated NVARCHAR(64) NOT NULL)";
 
+// Made after SettledShot, the same way.
+inline constexpr const char* ProxyDueStepText =
+    "CREATE TABLE IF NOT EXISTS DueStep("
+    "ShotID BIGINT PRIMARY KEY NOT NULL,"
+    "EndedStep INTEGER NOT NULL)";
+
 }  // namespace corvane::test

@@ -101,6 +101,10 @@ TEST(ProxyRepositoryInterface, KeepsItsSlotsAndAddsNewOperationsLast) {
     EXPECT_EQ(last + 1, SlotOf(&IProxyRepository::KeepShotEntryTime));
     EXPECT_EQ(last + 2, SlotOf(&IProxyRepository::IsShotEntryTimeKept));
     EXPECT_EQ(last + 3, SlotOf(&IProxyRepository::GetClipsByAssetPath));
+    EXPECT_EQ(last + 4, SlotOf(&IProxyRepository::UpdateShotWithDueStep));
+    EXPECT_EQ(last + 5, SlotOf(&IProxyRepository::UpdateDownloadShotWithDueStep));
+    EXPECT_EQ(last + 6, SlotOf(&IProxyRepository::TakeDueStep));
+    EXPECT_EQ(last + 7, SlotOf(&IProxyRepository::GetDownloadShotsWithDueStep));
 }
 
 class RepositoryTest : public ::testing::Test {
@@ -120,7 +124,7 @@ TEST_F(RepositoryTest, WithoutDatabaseNothingWorks) {
     EXPECT_EQ(CORVANE_E_WRONG_STATE, repository_->IsInTransaction());
 }
 
-TEST_F(RepositoryTest, OpenCreatesTheFiveTablesInOrderThenTheirIndexesThenSettledShot) {
+TEST_F(RepositoryTest, OpenCreatesTheFiveTablesInOrderThenTheirIndexesThenTheSideTables) {
     repository_->SetDatabase(database_.Get());
     ASSERT_EQ(S_OK, Open());
     const std::vector<std::string> tables{"Open", std::string("Execute ") + corvane::test::ProxyManagementText,
@@ -131,10 +135,13 @@ TEST_F(RepositoryTest, OpenCreatesTheFiveTablesInOrderThenTheirIndexesThenSettle
     const std::vector<std::string> calls = database_->Calls();
     ASSERT_GT(calls.size(), tables.size());
     EXPECT_EQ(tables, std::vector<std::string>(calls.begin(), calls.begin() + tables.size()));
-    // Indexes, then the table of kept entry times, each made only when
-    // missing, so that an existing file keeps what it has.
-    EXPECT_EQ(std::string("Execute ") + corvane::test::ProxySettledShotText, calls.back());
-    for (size_t i = tables.size(); i + 1 < calls.size(); ++i)
+    // Indexes, then the tables of kept entry times and due steps, each made
+    // only when missing, so that an existing file keeps what it has.
+    ASSERT_GE(calls.size(), tables.size() + 2);
+    EXPECT_EQ((std::vector<std::string>{std::string("Execute ") + corvane::test::ProxySettledShotText,
+                                        std::string("Execute ") + corvane::test::ProxyDueStepText}),
+              std::vector<std::string>(calls.end() - 2, calls.end()));
+    for (size_t i = tables.size(); i + 2 < calls.size(); ++i)
         EXPECT_EQ(0u, calls[i].rfind("Execute CREATE INDEX IF NOT EXISTS ", 0)) << calls[i];
 
     // Opened again: the database answers S_FALSE, the tables are asked for again.

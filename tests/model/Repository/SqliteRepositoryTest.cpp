@@ -124,7 +124,7 @@ protected:
     const std::string path_ = directory_.File("ProxyDB.sqlite");
 };
 
-TEST_F(SqliteRepositoryTest, NewFileGetsTheSixTablesAsWritten) {
+TEST_F(SqliteRepositoryTest, NewFileGetsTheSevenTablesAsWritten) {
     ComPtr<IDatabase> database = NewDatabase();
     ComPtr<IRepository> repository = OpenRepository(CLSID_ProxyRepository, path_, database.Get());
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -134,6 +134,7 @@ TEST_F(SqliteRepositoryTest, NewFileGetsTheSixTablesAsWritten) {
         {"Clip", corvane::test::ProxyClipText},
         {"DownloadShot", corvane::test::ProxyDownloadShotText},
         {"SettledShot", corvane::test::ProxySettledShotText},
+        {"DueStep", corvane::test::ProxyDueStepText},
     };
     // sqlite_master keeps the text after "CREATE TABLE" as given, "IF NOT EXISTS" left out.
     std::vector<std::pair<std::string, std::string>> stored;
@@ -161,7 +162,7 @@ TEST_F(SqliteRepositoryTest, ReopeningKeepsTheRows) {
     EXPECT_EQ(1, Count(database.Get(), "Shot"));
     EXPECT_EQ(1, Count(database.Get(), "Clip"));
     EXPECT_EQ(0, Count(database.Get(), "Management"));
-    EXPECT_EQ(6u, Tables(database.Get()).size());
+    EXPECT_EQ(7u, Tables(database.Get()).size());
 
     // The row got the local time of its insertion as its creation time.
     ComPtr<IQueryResult> result;
@@ -172,7 +173,7 @@ TEST_F(SqliteRepositoryTest, ReopeningKeepsTheRows) {
     EXPECT_GE(created.year, 2024);
 }
 
-TEST_F(SqliteRepositoryTest, AFileWithoutIndexesOrSettledShotGainsThemAndKeepsItsTablesAndRows) {
+TEST_F(SqliteRepositoryTest, AFileWithoutIndexesOrSideTablesGainsThemAndKeepsItsTablesAndRows) {
     // A file as the program wrote it before it made indexes and kept entry times.
     {
         ComPtr<IDatabase> database = NewDatabase();
@@ -195,10 +196,13 @@ TEST_F(SqliteRepositoryTest, AFileWithoutIndexesOrSettledShotGainsThemAndKeepsIt
 
     ComPtr<IRepository> repository = OpenRepository(CLSID_ProxyRepository, path_, database.Get());
     std::vector<std::pair<std::string, std::string>> gained = before;
-    std::string settledShot = corvane::test::ProxySettledShotText;
-    settledShot.erase(settledShot.find(" IF NOT EXISTS"), std::string(" IF NOT EXISTS").size());
-    gained.emplace_back("SettledShot", settledShot);
-    EXPECT_EQ(gained, Tables(database.Get())) << "the tables' own texts stay byte for byte; SettledShot comes last";
+    for (const auto& [name, text] : {std::pair("SettledShot", corvane::test::ProxySettledShotText),
+                                     std::pair("DueStep", corvane::test::ProxyDueStepText)}) {
+        std::string kept = text;
+        kept.erase(kept.find(" IF NOT EXISTS"), std::string(" IF NOT EXISTS").size());
+        gained.emplace_back(name, kept);
+    }
+    EXPECT_EQ(gained, Tables(database.Get())) << "the tables' own texts stay byte for byte; the side tables come last";
     for (const char* table : {"Shot", "Metadata", "Clip", "DownloadShot"}) EXPECT_EQ(1, Count(database.Get(), table));
     ComPtr<IProxyRepository> proxy;
     ASSERT_EQ(S_OK, repository->QueryInterface(IProxyRepository::Iid, proxy.PutVoid()));

@@ -227,6 +227,17 @@ void ShotStore::UpdateDownloadShot(int64_t shotId, const std::function<void(IPro
                                                     static_cast<int32_t>(ids.size())));
 }
 
+std::vector<int64_t> ShotStore::ShotsWithDueStep(Corvane::Model::Repository::EndedStep ended) const {
+    ComPtr<Corvane::Model::Repository::IRepositoryDataList> list;
+    EXPECT_EQ(S_OK, repository_->GetDownloadShotsWithDueStep(ended, list.Put()));
+    std::vector<int64_t> ids;
+    for (int32_t i = 0; list && i < list->GetCount(); ++i) {
+        ComPtr<IProxyDownloadShotData> download;
+        if (SUCCEEDED(quenna::QueryInterfaceAs(list->GetAt(i), download.Put()))) ids.push_back(download->GetShotID());
+    }
+    return ids;
+}
+
 int64_t ShotWorkplace::AddShot(int32_t number, const std::vector<ClipSpec>& clips, const std::string& firstClipId) {
     const std::string folder = ShotFolder(number);
     std::filesystem::create_directories(folder);

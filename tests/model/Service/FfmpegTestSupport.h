@@ -95,6 +95,8 @@ public:
     void UpdateDownloadShot(int64_t shotId,
                             const std::function<void(Corvane::Model::Repository::IProxyDownloadShotData&)>& change,
                             const std::vector<int32_t>& ids) const;
+    // The ids of the shots whose due step is the one after `ended`, ascending.
+    std::vector<int64_t> ShotsWithDueStep(Corvane::Model::Repository::EndedStep ended) const;
 
 private:
     quenna::ComPtr<quenna::db::IDatabase> database_;

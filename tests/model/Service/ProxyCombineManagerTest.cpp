@@ -28,6 +28,7 @@ namespace {
 using namespace Corvane::Model;
 using namespace Corvane::Model::Service;
 using Corvane::Model::Repository::DownloadShotColumn;
+using Corvane::Model::Repository::EndedStep;
 using Corvane::Model::Repository::IProxyDownloadShotData;
 using Corvane::Model::Repository::ShotStatus;
 using corvane::test::ClipSpec;
@@ -379,24 +380,74 @@ TEST_F(CombineTest, AStartCombinesAgainWhatAKilledRunLeftRequestedOrCombining) {
     EXPECT_EQ(2u, fake.Calls().size()) << "only the interrupted shots";
 }
 
-// A run killed in the second between a shot's download and its
-// "Downloaded" (which starts an auto combine) left a downloaded shot that
-// was never combined: with auto combine the next start combines it. Shots
-// not downloaded yet, suspended or combined already stay as they are, and so
-// does everything without auto combine.
-TEST_F(CombineTest, WithAutoCombineAStartCombinesTheDownloadedShotsNeverCombined) {
+// The combine asked for takes the shot's due step (the one its download
+// left) with its requested state; a combine that ends well leaves the step
+// after it due with its combined state, with the relay flag its events
+// carry. One that fails or is cancelled leaves nothing due, so no later
+// start tries it again.
+TEST_F(CombineTest, ACombineTakesTheStepDueAndLeavesTheNextDueOnlyWhenItEndsWell) {
+    struct DueCase {
+        const char* name;
+        FakeRun run;
+        bool relayFlag;
+        bool stopped;  // the service stops while ffmpeg runs
+        EndedStep left;
+    };
+    const DueCase cases[] = {
+        {"combined", {}, false, false, EndedStep::Combine},
+        {"combined at the user's request", {}, true, false, EndedStep::RelayedCombine},
+        {"failed", {"x: Invalid data found when processing input"}, false, false, EndedStep::None},
+        {"cancelled", {"", 6000}, false, true, EndedStep::None},
+    };
+    const int32_t shotStatus[] = {Corvane::Model::Repository::ShotColumn::Status};
+    int32_t number = 20;
+    for (const DueCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t shot = AddShot(++number, {{"A", ""}}, "A");
+        ComPtr<Corvane::Model::Repository::IProxyShotData> downloaded;
+        ASSERT_EQ(S_OK, store.Repository()->GetShotById(shot, downloaded.Put()));
+        downloaded->SetStatus(ShotStatus::Downloaded);
+        ASSERT_EQ(S_OK, store.Repository()->UpdateShotWithDueStep(shot, downloaded.Get(), shotStatus, 1,
+                                                                  EndedStep::Download));
+        const auto due = [&](EndedStep ended) {
+            const std::vector<int64_t> shots = store.ShotsWithDueStep(ended);
+            return std::find(shots.begin(), shots.end(), shot) != shots.end();
+        };
+        fake.Set(c.run);
+        Start(Settings());
+        const size_t callsBefore = fake.Calls().size();
+        ASSERT_EQ(S_OK, manager_->RequestShotCombine(shot, true, c.relayFlag));
+        EXPECT_FALSE(due(EndedStep::Download)) << "taken when asked for";
+        if (c.stopped) {
+            ASSERT_TRUE(Eventually([&] { return fake.Calls().size() > callsBefore; }));
+        } else {
+            AwaitOutcome(shot);
+        }
+        ASSERT_EQ(S_OK, manager_->Stop(-1));
+        EXPECT_EQ(callsBefore + 1, fake.Calls().size());
+        for (const EndedStep ended : {EndedStep::Download, EndedStep::Combine, EndedStep::RelayedCombine}) {
+            EXPECT_EQ(ended == c.left, due(ended)) << static_cast<int32_t>(ended);
+        }
+    }
+}
+
+// A combine that failed or was cancelled, and a shot downloaded while
+// nothing asked for its combine, all leave the shot downloaded with its
+// combine state none. A start combines none of them, whatever AutoCombine
+// says; only what a killed run left requested or combining is combined
+// again (above). A step left due is the application's to hand on.
+TEST_F(CombineTest, AStartCombinesNoShotWhoseCombineIsNotInterrupted) {
     struct StoredCase {
         const char* name;
         ShotStatus shot;
         ShotStatus record;
         bool suspended;
-        bool due;
     };
     const StoredCase cases[] = {
-        {"downloaded", ShotStatus::Downloaded, ShotStatus::None, false, true},
-        {"still downloading", ShotStatus::Downloading, ShotStatus::None, false, false},
-        {"suspended", ShotStatus::Downloaded, ShotStatus::None, true, false},
-        {"combined", ShotStatus::Downloaded, ShotStatus::Combined, false, false},
+        {"downloaded", ShotStatus::Downloaded, ShotStatus::None, false},
+        {"still downloading", ShotStatus::Downloading, ShotStatus::None, false},
+        {"suspended", ShotStatus::Downloaded, ShotStatus::None, true},
+        {"combined", ShotStatus::Downloaded, ShotStatus::Combined, false},
     };
     std::vector<int64_t> shots;
     for (const StoredCase& c : cases) {
@@ -425,15 +476,10 @@ TEST_F(CombineTest, WithAutoCombineAStartCombinesTheDownloadedShotsNeverCombined
         ++combines;
         for (size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(cases[i].name);
-            if (autoCombine && cases[i].due) {
-                EXPECT_EQ("5 '" + std::to_string(i + 1) + ".MP4'", AwaitOutcome(shots[i])) << "combined";
-                ++combines;
-            } else {
-                EXPECT_EQ(cases[i].record, store.DownloadShot(shots[i])->GetStatus());
-            }
+            EXPECT_EQ(cases[i].record, store.DownloadShot(shots[i])->GetStatus());
         }
-        EXPECT_EQ(combines, fake.Calls().size());
         ASSERT_EQ(S_OK, manager_->Stop(-1));
+        EXPECT_EQ(combines, fake.Calls().size()) << "the marker's only";
     }
 }
 

@@ -295,6 +295,8 @@ TEST_F(DownloadTest, ARunThatDiesWhileFinishingAShotHasItFinishedByTheNextStart)
         ASSERT_EQ(S_OK, store.Repository()->GetDownloadShotByShotId(shot->GetId(), download.Put()));
         EXPECT_STREQ(shot->GetAssetPath(), download->GetAssetPath());
         EXPECT_EQ(ShotStatus::None, download->GetStatus()) << "to be combined";
+        const std::vector<int64_t> due = store.ShotsWithDueStep(Corvane::Model::Repository::EndedStep::Download);
+        EXPECT_NE(due.end(), std::find(due.begin(), due.end(), shot->GetId())) << "due with its downloaded state";
         ASSERT_EQ(S_OK, manager->Stop(-1));
     }
 }

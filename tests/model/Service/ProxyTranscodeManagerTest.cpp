@@ -25,6 +25,7 @@ namespace {
 using namespace Corvane::Model;
 using namespace Corvane::Model::Service;
 using Corvane::Model::Repository::DownloadShotColumn;
+using Corvane::Model::Repository::EndedStep;
 using Corvane::Model::Repository::IProxyDownloadShotData;
 using Corvane::Model::Repository::ShotStatus;
 using Corvane::Model::Repository::TranscodeStatus;
@@ -351,44 +352,75 @@ TEST_F(TranscodeTest, AStartTranscodesAgainWhatAKilledRunLeftInTheFormatOfTheSet
     }
 }
 
-// A run killed in the second between a shot's combine (or, without auto
-// combine, its download) and the event that starts an auto transcode left a
-// shot that was never transcoded: with auto transcode the next start
-// transcodes it in the format of the settings. Shots with a file of that
-// format, suspended ones, ones not downloaded yet (and, after a combine,
-// ones not combined yet) stay as they are, and so does everything without
-// auto transcode.
-TEST_F(TranscodeTest, WithAutoTranscodeAStartTranscodesTheShotsWhoseTranscodeNeverBegan) {
+// The transcode asked for takes the shot's due step (the one its combine,
+// or without a combine its download, left) with its requested state, so
+// that no later start tries it again, whether it ends well or not. A
+// request parked while the shot is being combined leaves it.
+TEST_F(TranscodeTest, ATranscodeAskedForTakesTheStepDue) {
+    struct DueCase {
+        const char* name;
+        EndedStep ended;
+        FakeRun run;
+        const char* outcome;
+    };
+    const DueCase cases[] = {
+        {"after the combine", EndedStep::Combine, {}, "3 'X.mp4' 2"},
+        {"from the clips", EndedStep::Download, {}, "3 'X.mp4' 2"},
+        {"failed", EndedStep::Combine, {"x: Invalid data found when processing input"}, "0 '' 0"},
+    };
+    Start(Settings());
+    int32_t number = 40;
+    for (const DueCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t shot = AddShot(++number);
+        const int32_t combineStatus[] = {DownloadShotColumn::Status};
+        ComPtr<IProxyDownloadShotData> record = store.DownloadShot(shot);
+        record->SetStatus(ShotStatus::Combining);
+        ASSERT_EQ(S_OK, store.Repository()->UpdateDownloadShotWithDueStep(shot, record.Get(), combineStatus, 1,
+                                                                          c.ended));
+        ASSERT_EQ(S_OK, manager_->RequestShotTranscode(shot, false, 2));
+        EXPECT_EQ(std::vector<int64_t>{shot}, store.ShotsWithDueStep(c.ended)) << "parked: not asked for yet";
+
+        // The combine ends: the parked request is made again.
+        fake.Set(c.run);
+        if (c.ended == EndedStep::Combine) AddCombinedFile(number, shot);
+        record->SetStatus(c.ended == EndedStep::Combine ? ShotStatus::Combined : ShotStatus::None);
+        ASSERT_EQ(S_OK, store.Repository()->UpdateDownloadShot(shot, record.Get(), combineStatus, 1));
+        const std::string transcoding = "status " + std::to_string(shot) + " 2";
+        ASSERT_TRUE(Eventually([&] {
+            const Lines events = events_.List();
+            return std::find(events.begin(), events.end(), transcoding) != events.end();
+        }));
+        EXPECT_EQ(c.outcome, AwaitOutcome(shot));
+        EXPECT_EQ(std::vector<int64_t>{}, store.ShotsWithDueStep(c.ended));
+    }
+}
+
+// A transcode that failed or was cancelled, a shot combined at the user's
+// request and one downloaded while nothing asked for its transcode all look
+// alike from here: transcode state none, no file of the format. A start
+// transcodes none of them, whether the transcode follows the combine or
+// reads the clips; only what a killed run left requested or transcoding is
+// transcoded again (above). A step left due is the application's to hand on.
+TEST_F(TranscodeTest, AStartTranscodesNoShotWhoseTranscodeIsNotInterrupted) {
     struct StoredCase {
         const char* name;
         ShotStatus shot;
         ShotStatus combine;
         int32_t types;
         bool suspended;
-        bool dueAfterCombine;
-        bool dueFromClips;
     };
     const StoredCase cases[] = {
-        {"combined", ShotStatus::Downloaded, ShotStatus::Combined, 0, false, true, true},
-        {"downloaded, not combined", ShotStatus::Downloaded, ShotStatus::None, 0, false, false, true},
-        {"with a file of the format", ShotStatus::Downloaded, ShotStatus::Combined, 2, false, false, false},
-        {"with a file of another format", ShotStatus::Downloaded, ShotStatus::Combined, 1, false, true, true},
-        {"suspended", ShotStatus::Downloaded, ShotStatus::Combined, 0, true, false, false},
-        {"still downloading", ShotStatus::Downloading, ShotStatus::None, 0, false, false, false},
-    };
-    struct RunCase {
-        const char* name;
-        bool autoTranscode;
-        bool fromClips;  // no auto combine
-    };
-    const RunCase runs[] = {
-        {"no auto transcode", false, false},
-        {"auto transcode after the combine", true, false},
-        {"auto transcode from the clips", true, true},
+        {"combined", ShotStatus::Downloaded, ShotStatus::Combined, 0, false},
+        {"downloaded, not combined", ShotStatus::Downloaded, ShotStatus::None, 0, false},
+        {"with a file of another format", ShotStatus::Downloaded, ShotStatus::Combined, 1, false},
+        {"suspended", ShotStatus::Downloaded, ShotStatus::Combined, 0, true},
+        {"still downloading", ShotStatus::Downloading, ShotStatus::None, 0, false},
     };
     int32_t number = 10;
-    for (const RunCase& run : runs) {
-        SCOPED_TRACE(run.name);
+    size_t transcodes = 0;
+    for (const bool fromClips : {false, true}) {
+        SCOPED_TRACE(fromClips ? "from the clips" : "after the combine");
         std::vector<int64_t> shots;
         for (const StoredCase& c : cases) {
             shots.push_back(AddShot(++number));
@@ -413,27 +445,20 @@ TEST_F(TranscodeTest, WithAutoTranscodeAStartTranscodesTheShotsWhoseTranscodeNev
 
         ProxyTranscodeSettings settings = Settings();
         settings.OutputFormat = 2;
-        settings.AutoTranscode = run.autoTranscode;
-        settings.flag = run.fromClips;
+        settings.flag = fromClips;
         Start(settings);
         EXPECT_TRUE(Eventually(
             [&] { return store.DownloadShot(marker)->GetTranscodeStatus() == TranscodeStatus::Transcoded; }));
         EXPECT_EQ("3 'X.mp4' 2", AwaitOutcome(marker));
+        ++transcodes;
         for (size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(cases[i].name);
-            const bool due = run.autoTranscode && (run.fromClips ? cases[i].dueFromClips : cases[i].dueAfterCombine);
-            if (due) {
-                EXPECT_TRUE(Eventually([&] {
-                    return store.DownloadShot(shots[i])->GetTranscodeStatus() == TranscodeStatus::Transcoded;
-                }));
-                EXPECT_EQ(2, store.DownloadShot(shots[i])->GetTranscodeType() & 2);
-            } else {
-                const ComPtr<IProxyDownloadShotData> record = store.DownloadShot(shots[i]);
-                EXPECT_EQ(TranscodeStatus::None, record->GetTranscodeStatus());
-                EXPECT_EQ(cases[i].types, record->GetTranscodeType());
-            }
+            const ComPtr<IProxyDownloadShotData> record = store.DownloadShot(shots[i]);
+            EXPECT_EQ(TranscodeStatus::None, record->GetTranscodeStatus());
+            EXPECT_EQ(cases[i].types, record->GetTranscodeType());
         }
         ASSERT_EQ(S_OK, manager_->Stop(-1));
+        EXPECT_EQ(transcodes, fake.Calls().size()) << "the marker's only";
     }
 }
 

@@ -25,12 +25,15 @@ public:
     using IProxyClipData = Corvane::Model::Repository::IProxyClipData;
     using IProxyDownloadShotData = Corvane::Model::Repository::IProxyDownloadShotData;
     using DateTimeOffset = Corvane::Model::DateTimeOffset;
+    using EndedStep = Corvane::Model::Repository::EndedStep;
 
-    enum class Table { Shot, Metadata, Clip, DownloadShot, SettledShot };
+    enum class Table { Shot, Metadata, Clip, DownloadShot, SettledShot, DueStep };
     // A write about to happen: its table, the row's key (a shot's or clip's
-    // Id, the ShotID of metadata and download records; -1 for a save and a
-    // kept entry time), the columns (none: every one) and the record that
-    // holds the values (null for a delete and a kept entry time).
+    // Id, the ShotID of metadata and download records and of a due step
+    // taken; -1 for a save and a kept entry time), the columns (none: every
+    // one) and the record that holds the values (null for a delete, a kept
+    // entry time and a due step taken). A write with a due step is seen as
+    // the write of its row.
     struct Write {
         Table table;
         int64_t key;
@@ -172,6 +175,24 @@ public:
     }
     HRESULT GetClipsByAssetPath(const char* assetPath, IRepositoryDataList** out) override {
         return inner_->GetClipsByAssetPath(assetPath, out);
+    }
+    HRESULT UpdateShotWithDueStep(int64_t id, IProxyShotData* record, const int32_t* propertyIds, int32_t count,
+                                  EndedStep ended) override {
+        return Allowed({Table::Shot, id, Columns(propertyIds, count), record})
+                   ? inner_->UpdateShotWithDueStep(id, record, propertyIds, count, ended)
+                   : E_FAIL;
+    }
+    HRESULT UpdateDownloadShotWithDueStep(int64_t shotId, IProxyDownloadShotData* record, const int32_t* propertyIds,
+                                          int32_t count, EndedStep ended) override {
+        return Allowed({Table::DownloadShot, shotId, Columns(propertyIds, count), record})
+                   ? inner_->UpdateDownloadShotWithDueStep(shotId, record, propertyIds, count, ended)
+                   : E_FAIL;
+    }
+    HRESULT TakeDueStep(int64_t shotId, EndedStep ended) override {
+        return Allowed({Table::DueStep, shotId, {}, nullptr}) ? inner_->TakeDueStep(shotId, ended) : E_FAIL;
+    }
+    HRESULT GetDownloadShotsWithDueStep(EndedStep ended, IRepositoryDataList** out) override {
+        return inner_->GetDownloadShotsWithDueStep(ended, out);
     }
 
 private:
