@@ -877,7 +877,14 @@ void ProxyDownloadManager::MarkShotError(int64_t shotId, int32_t shotNumber, int
 
 HRESULT ProxyDownloadManager::StoreShotStatus(IProxyShotData& shot, ShotStatus status) {
     shot.SetStatus(status);
-    const HRESULT updated = repository_->UpdateShotFields(shot.GetId(), &shot, ShotColumn::Status);
+    // Downloaded goes with the step after the download due, in one write: a
+    // run that ends before its "Downloaded" is heard leaves that step for the
+    // next start to hand on.
+    const int32_t column = ShotColumn::Status;
+    const HRESULT updated =
+        status == ShotStatus::Downloaded
+            ? repository_->UpdateShotWithDueStep(shot.GetId(), &shot, &column, 1, Repository::EndedStep::Download)
+            : repository_->UpdateShotFields(shot.GetId(), &shot, column);
     if (FAILED(updated)) {
         Logger()
             .At(__FILE__, __LINE__)
@@ -980,19 +987,8 @@ HRESULT ProxyDownloadManager::FinishShot(int64_t shotId, bool resume) {
             return saved;
         }
     }
-    // Downloaded with the step after the download due, in one write: a run
-    // that ends before its "Downloaded" is heard leaves that step for the
-    // next start to hand on.
-    shot->SetStatus(ShotStatus::Downloaded);
-    const int32_t status[] = {ShotColumn::Status};
-    const HRESULT marked =
-        repository_->UpdateShotWithDueStep(shotId, shot.Get(), status, 1, Repository::EndedStep::Download);
-    if (FAILED(marked)) {
-        Logger()
-            .At(__FILE__, __LINE__)
-            .Error("[0x%08X] Failed to update shot data. : ShotID=%lld", Code(marked), Id(shotId));
-        return marked;
-    }
+    const HRESULT marked = StoreShotStatus(*shot, ShotStatus::Downloaded);
+    if (FAILED(marked)) return marked;
     progress_.erase(shotId);
     // The pause before "Downloaded" lets the shot's last progress show; it
     // holds up no pass.

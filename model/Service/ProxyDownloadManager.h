@@ -148,7 +148,7 @@ private:
     // service for its upload time.
     void FinishEndedShots();
     HRESULT FinishShot(int64_t shotId, bool resume);
-    // Sets the shot's state and writes it alone; a failed write is logged.
+    // Sets the shot's state and writes it (Downloaded with its due step); a failed write is logged.
     HRESULT StoreShotStatus(Repository::IProxyShotData& shot, Repository::ShotStatus status);
     // A clip of the shot cannot be downloaded (refused, or no progress): the shot is in error until asked for again.
     void MarkShotError(int64_t shotId, int32_t shotNumber, int64_t clipId, HRESULT result);
