@@ -36,6 +36,9 @@ void PrepareMessageBox(QMessageBox& box, const QString& text, const QString& tit
     }
     box.setStyleSheet(MakeFormStyleSheet(box.objectName()) +
                       QStringLiteral("QMessageBox { background-color: #000 } QMessageBox QLabel{ color: #FFFFFF}"));
+    // Messages carry outside words (a service's answer, a file name): they
+    // show as they stand, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setWindowTitle(title);

@@ -29,6 +29,7 @@ struct SeenBox {
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     bool staysOnTop = false;
     QStringList captions;
+    bool plainText = false;
 };
 
 SeenBox Describe(QMessageBox& box) {
@@ -40,6 +41,8 @@ SeenBox Describe(QMessageBox& box) {
     seen.defaultButton =
         box.defaultButton() != nullptr ? box.standardButton(box.defaultButton()) : QMessageBox::NoButton;
     seen.staysOnTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    const QLabel* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    seen.plainText = label != nullptr && label->textFormat() == Qt::PlainText;
     for (QAbstractButton* button : box.buttons()) {
         seen.captions.append(button->text());
     }
@@ -87,8 +90,10 @@ TEST(MessageBox, EachKindIsSetUpWithItsButtonsIconTitleAndCaptions) {
             seen = Describe(box);
             return int{QMessageBox::Ok};
         });
-        c.show(nullptr, QStringLiteral("line one\nline two"));
-        EXPECT_EQ(seen.text, QStringLiteral("line one\nline two"));
+        // A first line that looks like markup (a name from the service) shows as it stands.
+        c.show(nullptr, QStringLiteral("<b>line</b> one\nline two"));
+        EXPECT_EQ(seen.text, QStringLiteral("<b>line</b> one\nline two"));
+        EXPECT_TRUE(seen.plainText);
         EXPECT_EQ(seen.title, QString::fromUtf8(c.title));
         EXPECT_EQ(seen.buttons, c.buttons);
         EXPECT_EQ(seen.icon, c.icon);
