@@ -41,13 +41,15 @@ std::string EntryTimeText(const SDK::AtomDateTime& time) {
 
 int32_t ShotTitleReader::NumberOf(SDK::IShotEntryElement& entry) {
     const char* title = entry.GetTitle();
+    // Requests by number take only numbers above 0: a shot "0" could never be asked for.
     const int32_t number = util::ReadWholeNumber(title);
-    if (number < 0 && refused_.IsNew(title != nullptr ? title : "")) {
+    if (number > 0) return number;
+    if (refused_.IsNew(title != nullptr ? title : "")) {
         logger_.At(__FILE__, __LINE__)
             .Warning("Skipped a shot entry whose title is not a shot number. : Title=%s",
                      util::PrintableExcerpt(title != nullptr ? title : "").c_str());
     }
-    return number;
+    return -1;
 }
 
 HRESULT ReadShotFeedPage(SDK::IWebService& webService, int32_t page, const SDK::CalendarDate* from,

@@ -37,7 +37,8 @@ namespace Corvane::Model::Service {
 class ServiceEntryRegistrar;
 
 // A shot entry's title read as its shot number (util::ReadWholeNumber); an
-// entry whose title is none reads as -1 and is logged once, by its title.
+// entry whose title is none, or 0 (which numbers no shot), reads as -1 and
+// is logged once, by its title.
 class ShotTitleReader {
 public:
     explicit ShotTitleReader(quenna::logging::LoggerHelper& logger) : logger_(logger) {}

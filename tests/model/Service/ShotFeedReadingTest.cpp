@@ -61,6 +61,7 @@ std::vector<IrregularTitle> IrregularTitles(int32_t listed) {
         {"markup", "<script>" + number + "</script>"},
         {"a leading zero", "0" + number},
         {"a sign", "+" + number},
+        {"zero, which numbers no shot", "0"},
     };
 }
 
@@ -111,6 +112,15 @@ public:
         const std::vector<std::string> messages = log.Messages();
         return static_cast<size_t>(std::count_if(messages.begin(), messages.end(), [&](const std::string& message) {
             return message.find(part) != std::string::npos;
+        }));
+    }
+
+    // The lines about the title: "Title=<title>" ends them.
+    size_t MessagesAboutTitle(const std::string& title) {
+        const std::string end = "Title=" + title;
+        const std::vector<std::string> messages = log.Messages();
+        return static_cast<size_t>(std::count_if(messages.begin(), messages.end(), [&](const std::string& message) {
+            return message.size() >= end.size() && message.compare(message.size() - end.size(), end.size(), end) == 0;
         }));
     }
 
@@ -384,7 +394,7 @@ TEST(FeedTitles, IrregularTitlesAreSkippedLoggedOnceAndCostNoRequest) {
     ASSERT_EQ(S_OK, irregular.store.Repository()->CountShots(&stored));
     EXPECT_EQ(12, stored) << "only the good shots";
     for (const IrregularTitle& c : cases) {
-        EXPECT_EQ(1u, irregular.MessagesWith("Title=" + c.title)) << c.kind << ": logged once, not per update";
+        EXPECT_EQ(1u, irregular.MessagesAboutTitle(c.title)) << c.kind << ": logged once, not per update";
     }
 }
 
@@ -466,7 +476,7 @@ TEST(FeedThroughTheManager, GoodShotsAreDownloadedWholeWhileIrregularEntriesAreS
     EXPECT_EQ(static_cast<int64_t>(good.size()), stored);
     EXPECT_EQ(0u, place.MessagesWith("Failed to update shot list"));
     for (const IrregularTitle& c : cases) {
-        EXPECT_EQ(1u, place.MessagesWith("Title=" + c.title)) << c.kind << ": logged once, not per cycle";
+        EXPECT_EQ(1u, place.MessagesAboutTitle(c.title)) << c.kind << ": logged once, not per cycle";
     }
     for (const std::string& line : place.events.List()) {
         EXPECT_TRUE(line.rfind("error", 0) != 0) << line;
