@@ -48,11 +48,15 @@ ComPtr<SDK::IShotEntryElement> ShotEntryAt(SDK::IDataElementList& list, int32_t 
 
 void ProxyDownloadManager::ShotListThread() {
     platform::NameCurrentThread("ShotListUpdate");
+    const std::chrono::milliseconds interval(std::max(settings_.UpdatePeriod, 1) * 1000LL);
+    // A shot still recording is looked at once an update.
+    ShotListPace pace;
+    pace.firstPause = interval;
     // What the reads of the feed remember in memory holds for this run only.
     titleReader_ = std::make_unique<ShotTitleReader>(Logger());
-    shotListUpdate_ = std::make_unique<ShotListUpdate>(*repository_, settings_.ServerUrl, Logger(), *titleReader_);
+    shotListUpdate_ =
+        std::make_unique<ShotListUpdate>(*repository_, settings_.ServerUrl, Logger(), *titleReader_, pace);
     newShotScan_ = std::make_unique<NewShotScan>(Logger(), *titleReader_);
-    const std::chrono::milliseconds interval(std::max(settings_.UpdatePeriod, 1) * 1000LL);
     auto last = std::chrono::steady_clock::now();
     bool first = true;
     // The first update belongs to the start; later ones are idle passes, which say nothing at Info level.
