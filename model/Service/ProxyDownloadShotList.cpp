@@ -170,7 +170,6 @@ HRESULT ProxyDownloadManager::ResolveNewShotRequests() {
 HRESULT ProxyDownloadManager::RegisterNewShots(std::deque<ShotDownloadRequest>& pending) {
     const ComPtr<SDK::IWebService> webService = CurrentWebService();
     if (!webService) return CORVANE_E_WRONG_STATE;
-    ServiceEntryRegistrar registrar(*repository_, *webService, settings_.ServerUrl, Logger());
     const auto stopRequested = [this] { return ShotListStopRequested(); };
     int32_t page = 0;
     bool hasNextPage = true;
@@ -192,7 +191,9 @@ HRESULT ProxyDownloadManager::RegisterNewShots(std::deque<ShotDownloadRequest>& 
                 return request.shotKey == number;
             });
             if (number <= 0 || match == pending.end()) continue;
-            const ServiceEntryRegistrar::Outcome outcome = registrar.Register(*entry, number, stopRequested);
+            // Registered as an update registers, so that the next update leaves it alone.
+            const ServiceEntryRegistrar::Outcome outcome =
+                shotListUpdate_->Register(*webService, *entry, number, stopRequested);
             if (outcome.step == ServiceEntryRegistrar::Step::ShotFailed ||
                 outcome.step == ServiceEntryRegistrar::Step::ClipListFailed) {
                 continue;

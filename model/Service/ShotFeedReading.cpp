@@ -142,6 +142,11 @@ HRESULT ShotListUpdate::ReadFeed(SDK::IWebService& webService, const std::functi
     return S_OK;
 }
 
+ServiceEntryRegistrar::Outcome ShotListUpdate::Register(SDK::IWebService& webService, SDK::IShotEntryElement& entry,
+                                                        int32_t number, const std::function<bool()>& stopRequested) {
+    return RegisterAndSettle(webService, entry, number, true, stopRequested);
+}
+
 bool ShotListUpdate::LookAgain(SDK::IWebService& webService, const UnpublishedShotWatch::Look& look,
                                const std::function<bool()>& stopRequested) {
     ComPtr<SDK::IShotEntryElement> entry = look.entry;

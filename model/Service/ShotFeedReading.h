@@ -74,6 +74,12 @@ public:
     HRESULT Run(SDK::IWebService& webService, const std::function<bool()>& stopRequested,
                 const std::function<void()>& betweenEntries);
 
+    // Registers one listed shot whole, as an update does, and keeps what it
+    // found: the way of the shots asked for by number too, so that an update
+    // does not register them again while their entry stays as it was.
+    ServiceEntryRegistrar::Outcome Register(SDK::IWebService& webService, SDK::IShotEntryElement& entry,
+                                            int32_t number, const std::function<bool()>& stopRequested);
+
 private:
     // A shot whose registration failed (or whose entry has no update time):
     // registered again at every update.

@@ -3,9 +3,10 @@
 // clock is the test's): the update registers only new and changed shots,
 // wherever they stand in the feed, and goes on past one that fails; shots
 // the service has not published cost a look now and then; auto download
-// reads only as far as new shots reach; entries whose title is not a shot
-// number are skipped everywhere and cost nothing; and, through the whole
-// manager, the good shots are still downloaded byte for byte.
+// reads only as far as new shots reach, and what it registers is not
+// registered again; entries whose title is not a shot number are skipped
+// everywhere and cost nothing; and, through the whole manager, the good
+// shots are still downloaded byte for byte.
 
 #include <gtest/gtest.h>
 
@@ -715,6 +716,36 @@ TEST(FeedThroughTheManager, GoodShotsAreDownloadedWholeWhileIrregularEntriesAreS
     for (const std::string& line : place.events.List()) {
         EXPECT_TRUE(line.rfind("error", 0) != 0) << line;
     }
+}
+
+// With auto download on and a new database, auto download asks for every
+// shot; after the update's first 20 entries the shots asked for that are not
+// stored yet are registered by number (the manager's registration of new
+// shots). The update that goes on reads them, and later updates too,
+// without registering them again: each shot's clip list is asked for once.
+TEST(FeedThroughTheManager, AShotRegisteredForAutoDownloadIsNotRegisteredAgainByTheUpdate) {
+    FeedPlace place(30, 5);
+    ProxyDownloadSettings settings = place.Settings();
+    settings.AutoDownload = 1;
+    settings.UpdatePeriod = 0;  // an update every cycle
+    ASSERT_EQ(S_OK, place.Start(settings));
+    const std::vector<int32_t> numbers = place.ShotNumbers();
+    for (const int32_t number : numbers) {
+        ASSERT_TRUE(place.events.Heard(std::to_string(number) + " Downloaded")) << number;
+    }
+    // Three more cycles, each an update and an auto-download read of the feed.
+    const size_t feedReads = place.FeedPages();
+    ASSERT_TRUE(Eventually([&] { return place.FeedPages() >= feedReads + 6; }));
+    std::map<std::string, size_t> clipLists;
+    for (const RecordedRequest& request : place.fake.Requests()) {
+        if (request.path != "/rest/shots/atom" && request.path.rfind("/rest/shots/", 0) == 0) {
+            ++clipLists[request.path];
+        }
+    }
+    std::map<std::string, size_t> once;
+    for (const int32_t number : numbers) once["/rest/shots/" + std::to_string(number) + "/atom"] = 1;
+    EXPECT_EQ(once, clipLists);
+    EXPECT_EQ(0u, place.MessagesWith("Failed to update shot list"));
 }
 
 }  // namespace
