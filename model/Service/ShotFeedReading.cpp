@@ -97,6 +97,7 @@ HRESULT ShotListUpdate::ReadFeed(SDK::IWebService& webService, const std::functi
     int64_t entries = 0;
     // From page 1 on while pages hold changes (every page until a read of
     // this run has reached the last one), then the sweep's share of the rest.
+    // Page by page: only one page of entries is held at a time.
     bool newest = true;
     for (int32_t page = 1; page > 0;) {
         if (stopRequested()) return S_FALSE;
@@ -134,8 +135,9 @@ HRESULT ShotListUpdate::ReadFeed(SDK::IWebService& webService, const std::functi
             sweep_.Completed(page, now_());
             break;
         }
-        // Newest first: once a whole read has been made, a page where nothing
-        // changed means the newer changes have all been read.
+        // Newest first, new shots come first: once a whole read has been
+        // made, a page where nothing changed ends the read from the newest
+        // on. Changes further on are found by the sweep and the watch.
         if (sweep_.HasCompleted() && pageHeldShots && !pageHeldNews) newest = false;
         page = newest ? page + 1 : sweep_.NextPage(page + 1, now_());
     }
