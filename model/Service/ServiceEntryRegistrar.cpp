@@ -54,7 +54,6 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
         return {Step::ShotFailed, registered, false};
     }
     const int64_t shotId = shot->GetId();
-    outcome.inserted = newShot;
     if (registered == S_OK) {
         logger_.At(__FILE__, __LINE__).Debug("Register shot entry. : Shot=%lld(%s)", Id(shotId), numberText.c_str());
     }

@@ -42,8 +42,6 @@ public:
         bool otherFailed = false;
         // Registered only: the stored shot is marked published.
         bool published = false;
-        // The shot's record was inserted, not found.
-        bool inserted = false;
     };
 
     // The whole sequence for one listed shot, number being its title read

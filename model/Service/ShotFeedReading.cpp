@@ -230,9 +230,10 @@ void ShotListUpdate::Settle(SDK::IShotEntryElement& entry, int32_t number, bool 
         } else if (!entryChanged) {
             // Looked at again: only its listing's published date was new (a suspended shot stays unpublished).
             watch_.Unchanged(number, now_());
-        } else if (outcome.inserted && !sweep_.HasCompleted()) {
-            // First met by the run's first read (a new database holds the
-            // whole archive): it may well have waited unpublished for long.
+        } else if (!sweep_.HasCompleted()) {
+            // Registered by the run's first read, which registers the whole
+            // archive of a new database (or of one kept by an earlier
+            // version): it may well have waited unpublished for long.
             watch_.Quiet(number, ComPtr<SDK::IShotEntryElement>(&entry), now_());
         } else {
             // It may still be recording.

@@ -455,51 +455,64 @@ TEST(FeedWholeRead, AChangeOnTheLastPageIsRegisteredWithinTheWholeReadPeriod) {
 }
 
 // An archive where the service never published some shots of several clips
-// (about 15 %, on nearly every page): once registered they cost idle updates
-// nothing; each is looked at alone, by its global shot id, once the longest
-// pause; and one published later is registered so within the whole-read period.
+// (about 15 %, on nearly every page), in a new database and in one an
+// earlier version kept (which settled published shots only): once the run's
+// first update has registered them, they cost idle updates nothing; each is
+// looked at alone, by its global shot id, once a longest pause; and one
+// published later is registered so within the whole-read period.
 TEST(FeedUnpublished, IdleUpdatesReadTheirPagesAndLookAtAShotNeverPublishedOnceALongestPause) {
-    FeedPlace place(36, 6);
-    place.fake.ChangeData([](FakeCloudData& data) { data.PublishAllBut(15); });
-    std::vector<int32_t> neverPublished;
-    for (const FakeShot& shot : place.fake.Data().shots) {
-        if (!shot.published) neverPublished.push_back(shot.number);
-    }
-    ASSERT_GE(neverPublished.size(), 4u);
-    ShotListUpdate update = place.NewUpdate();
-    ASSERT_EQ(S_OK, place.Update(update));
-    for (const int32_t number : place.ShotNumbers()) {
-        ASSERT_TRUE(place.AwaitRegistered(number)) << number;
-        const bool unpublished =
-            std::find(neverPublished.begin(), neverPublished.end(), number) != neverPublished.end();
-        EXPECT_EQ(!unpublished, place.Shot(number)->GetPublished()) << number;
-    }
+    for (const bool keptByAnEarlierVersion : {false, true}) {
+        SCOPED_TRACE(keptByAnEarlierVersion ? "kept by an earlier version" : "a new database");
+        FeedPlace place(36, 6);
+        place.fake.ChangeData([](FakeCloudData& data) { data.PublishAllBut(15); });
+        std::vector<int32_t> neverPublished;
+        for (const FakeShot& shot : place.fake.Data().shots) {
+            if (!shot.published) neverPublished.push_back(shot.number);
+        }
+        ASSERT_GE(neverPublished.size(), 4u);
+        if (keptByAnEarlierVersion) {
+            ShotListUpdate earlier = place.NewUpdate();
+            ASSERT_EQ(S_OK, place.Update(earlier));
+            for (const int32_t number : neverPublished) {
+                ASSERT_EQ(S_OK, place.store.Repository()->KeepShotEntryTime(
+                                    MakeShotName(place.fake.BaseUrl(), std::to_string(number)).c_str(), nullptr));
+            }
+        }
+        ShotListUpdate update = place.NewUpdate();
+        ASSERT_EQ(S_OK, place.Update(update));
+        for (const int32_t number : place.ShotNumbers()) {
+            ASSERT_TRUE(place.AwaitRegistered(number)) << number;
+            const bool unpublished =
+                std::find(neverPublished.begin(), neverPublished.end(), number) != neverPublished.end();
+            EXPECT_EQ(!unpublished, place.Shot(number)->GetPublished()) << number;
+        }
 
-    // Until the longest pause has passed.
-    place.fake.ClearRequests();
-    for (int minute = 1; minute < 30; ++minute) ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
-    EXPECT_EQ(std::set<std::string>{}, place.ShotRequests()) << "no clip list, no clip metadata";
-    EXPECT_EQ((std::map<int32_t, size_t>{}), place.Looks());
-    EXPECT_EQ(29u + 5u, place.FeedPages()) << "the first page an update, the five others once in the period";
+        // Until the longest pause has passed.
+        place.fake.ClearRequests();
+        for (int minute = 1; minute < 30; ++minute) ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+        EXPECT_EQ(std::set<std::string>{}, place.ShotRequests()) << "no clip list, no clip metadata";
+        EXPECT_EQ((std::map<int32_t, size_t>{}), place.Looks());
+        EXPECT_EQ(29u + 5u, place.FeedPages()) << "the first page an update, the five others once in the period";
 
-    // Two hours on.
-    place.fake.ClearRequests();
-    for (int minute = 30; minute < 150; ++minute) ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
-    std::map<int32_t, size_t> fourEach;
-    for (const int32_t number : neverPublished) fourEach[number] = 4;
-    EXPECT_EQ(fourEach, place.Looks()) << "each of them, once every 30 minutes";
-    EXPECT_EQ(std::set<std::string>{}, place.ShotRequests());
+        // Two hours on.
+        place.fake.ClearRequests();
+        for (int minute = 30; minute < 150; ++minute) ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+        std::map<int32_t, size_t> fourEach;
+        for (const int32_t number : neverPublished) fourEach[number] = 4;
+        EXPECT_EQ(fourEach, place.Looks()) << "each of them, once every 30 minutes";
+        EXPECT_EQ(std::set<std::string>{}, place.ShotRequests());
 
-    // The service publishes one; its entry names the date, its update time stays.
-    const int32_t published = neverPublished.front();
-    place.fake.ChangeData([&](FakeCloudData& data) {
-        FakeShot* shot = data.FindShot(published);
-        shot->published = shot->uploaded.Plus(3600);
-    });
-    for (int minute = 0; minute < 29 && !place.Shot(published)->GetPublished(); ++minute) {
-        ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+        // The service publishes one; its entry names the date, its update time stays.
+        const int32_t published = neverPublished.front();
+        place.fake.ChangeData([&](FakeCloudData& data) {
+            FakeShot* shot = data.FindShot(published);
+            shot->published = shot->uploaded.Plus(3600);
+        });
+        for (int minute = 0; minute < 29 && !place.Shot(published)->GetPublished(); ++minute) {
+            ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+        }
+        EXPECT_TRUE(place.Shot(published)->GetPublished());
     }
-    EXPECT_TRUE(place.Shot(published)->GetPublished());
 }
 
 // A shot still recording, its entry changing where it stands on the last
