@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -735,13 +736,24 @@ TEST(FeedThroughTheManager, GoodShotsAreDownloadedWholeWhileIrregularEntriesAreS
 // shot; after the update's first 20 entries the shots asked for that are not
 // stored yet are registered by number (the manager's registration of new
 // shots). The update that goes on reads them, and later updates too,
-// without registering them again: each shot's clip list is asked for once.
+// without registering them again: each shot's metadata, which every
+// registration writes, is written once.
 TEST(FeedThroughTheManager, AShotRegisteredForAutoDownloadIsNotRegisteredAgainByTheUpdate) {
+    std::mutex mutex;
+    std::map<int64_t, int> metadataWrites;  // by shot id: one a registration
     FeedPlace place(30, 5);
+    const ComPtr<corvane::test::RepositoryRelay> relay = quenna::MakeObject<corvane::test::RepositoryRelay>(
+        ComPtr<IProxyRepository>(place.store.Repository()), [&](const corvane::test::RepositoryRelay::Write& write) {
+            if (write.table == corvane::test::RepositoryRelay::Table::Metadata) {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++metadataWrites[write.key];
+            }
+            return true;
+        });
     ProxyDownloadSettings settings = place.Settings();
     settings.AutoDownload = 1;
     settings.UpdatePeriod = 0;  // an update every cycle
-    ASSERT_EQ(S_OK, place.Start(settings));
+    ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns, relay.Get()));
     const std::vector<int32_t> numbers = place.ShotNumbers();
     for (const int32_t number : numbers) {
         ASSERT_TRUE(place.events.Heard(std::to_string(number) + " Downloaded")) << number;
@@ -749,16 +761,13 @@ TEST(FeedThroughTheManager, AShotRegisteredForAutoDownloadIsNotRegisteredAgainBy
     // Three more cycles, each an update and an auto-download read of the feed.
     const size_t feedReads = place.FeedPages();
     ASSERT_TRUE(Eventually([&] { return place.FeedPages() >= feedReads + 6; }));
-    std::map<std::string, size_t> clipLists;
-    for (const RecordedRequest& request : place.fake.Requests()) {
-        if (request.path != "/rest/shots/atom" && request.path.rfind("/rest/shots/", 0) == 0) {
-            ++clipLists[request.path];
-        }
-    }
-    std::map<std::string, size_t> once;
-    for (const int32_t number : numbers) once["/rest/shots/" + std::to_string(number) + "/atom"] = 1;
-    EXPECT_EQ(once, clipLists);
     EXPECT_EQ(0u, place.MessagesWith("Failed to update shot list"));
+    ASSERT_EQ(S_OK, place.manager->Stop(-1));
+
+    std::map<int64_t, int> once;
+    for (const int32_t number : numbers) once[place.Shot(number)->GetId()] = 1;
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(once, metadataWrites);
 }
 
 }  // namespace
