@@ -16,7 +16,10 @@
 // Runs end by closing the window; the peak resident memory (VmHWM) is read
 // just before. Every figure is printed with the load average beside it.
 //
-//   bench_program [idle seconds (60)] [shots (120)] [--no-big-clips]
+//   bench_program [idle seconds (60)] [shots (120)] [--no-big-clips] [--unpublished PERCENT]
+// --unpublished: runs 1 and 2 against an archive where the service published
+// every shot but about that share, of shots of several clips (without it,
+// the fake's own mix: about one shot in four unpublished).
 //   bench_program --idle-memory [seconds (3600)] [sample seconds (30)] [shots (120)]
 
 #include <dirent.h>
@@ -381,9 +384,15 @@ struct Setup {
 };
 
 // Run 1 and 2.
-bool IdleRuns(std::chrono::seconds idle, int shots) {
+bool IdleRuns(std::chrono::seconds idle, int shots, int unpublishedPercent) {
     Setup setup(ServiceOptions(shots), false);
     FakeCloudService& service = setup.service;
+    if (unpublishedPercent >= 0) {
+        service.ChangeData([&](FakeCloudData& data) { data.PublishAllBut(unpublishedPercent); });
+    }
+    size_t unpublished = 0;
+    for (const FakeShot& shot : service.Data().shots) unpublished += !shot.published;
+    std::printf("%zu of the shots unpublished\n", unpublished);
     DisplayDriver& driver = setup.driver;
     ProgramRun& program = setup.program;
     std::printf("program %s/Corvane, %d shots (%zu clips), idle %lld s\n", CORVANE_PROGRAM_FOLDER, shots,
@@ -543,6 +552,13 @@ int main(int argc, char** argv) {
     }
     const bool bigClips = std::find(args.begin(), args.end(), "--no-big-clips") == args.end();
     args.erase(std::remove(args.begin(), args.end(), "--no-big-clips"), args.end());
-    if (!IdleRuns(std::chrono::seconds(number(0, 60)), number(1, 120))) return 1;
+    int unpublishedPercent = -1;
+    const auto unpublished = std::find(args.begin(), args.end(), "--unpublished");
+    if (unpublished != args.end()) {
+        if (unpublished + 1 == args.end()) return 2;
+        unpublishedPercent = std::atoi((unpublished + 1)->c_str());
+        args.erase(unpublished, unpublished + 2);
+    }
+    if (!IdleRuns(std::chrono::seconds(number(0, 60)), number(1, 120), unpublishedPercent)) return 1;
     return !bigClips || BigClipRun() ? 0 : 1;
 }

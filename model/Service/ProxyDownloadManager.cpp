@@ -537,11 +537,12 @@ void ProxyDownloadManager::CheckWaitingShots() {
         const std::optional<ShotDownloadRequest> request = waitingShots_.PopFront();
         if (!request) break;
         ComPtr<IProxyShotData> shot;
-        std::vector<ComPtr<IProxyClipData>> clips;
+        // Counted, not read: every waiting shot comes here every period.
+        int64_t clips = 0;
         if (repository_->GetShotById(request->shotKey, shot.Put()) != S_OK ||
-            FAILED(ReadClips(*repository_, request->shotKey, clips)) || clips.empty()) {
+            FAILED(repository_->CountClips(request->shotKey, &clips)) || clips == 0) {
             kept.push_back(*request);
-        } else if (static_cast<int32_t>(clips.size()) > request->clipCount || shot->GetPublished()) {
+        } else if (clips > request->clipCount || shot->GetPublished()) {
             shots_.Push(*request);
         } else {
             kept.push_back(*request);

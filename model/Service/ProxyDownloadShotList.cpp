@@ -48,11 +48,15 @@ ComPtr<SDK::IShotEntryElement> ShotEntryAt(SDK::IDataElementList& list, int32_t 
 
 void ProxyDownloadManager::ShotListThread() {
     platform::NameCurrentThread("ShotListUpdate");
+    const std::chrono::milliseconds interval(std::max(settings_.UpdatePeriod, 1) * 1000LL);
+    // A shot still recording is looked at once an update.
+    ShotListPace pace;
+    pace.firstPause = interval;
     // What the reads of the feed remember in memory holds for this run only.
     titleReader_ = std::make_unique<ShotTitleReader>(Logger());
-    shotListUpdate_ = std::make_unique<ShotListUpdate>(*repository_, settings_.ServerUrl, Logger(), *titleReader_);
+    shotListUpdate_ =
+        std::make_unique<ShotListUpdate>(*repository_, settings_.ServerUrl, Logger(), *titleReader_, pace);
     newShotScan_ = std::make_unique<NewShotScan>(Logger(), *titleReader_);
-    const std::chrono::milliseconds interval(std::max(settings_.UpdatePeriod, 1) * 1000LL);
     auto last = std::chrono::steady_clock::now();
     bool first = true;
     // The first update belongs to the start; later ones are idle passes, which say nothing at Info level.
@@ -166,7 +170,6 @@ HRESULT ProxyDownloadManager::ResolveNewShotRequests() {
 HRESULT ProxyDownloadManager::RegisterNewShots(std::deque<ShotDownloadRequest>& pending) {
     const ComPtr<SDK::IWebService> webService = CurrentWebService();
     if (!webService) return CORVANE_E_WRONG_STATE;
-    ServiceEntryRegistrar registrar(*repository_, *webService, settings_.ServerUrl, Logger());
     const auto stopRequested = [this] { return ShotListStopRequested(); };
     int32_t page = 0;
     bool hasNextPage = true;
@@ -188,7 +191,9 @@ HRESULT ProxyDownloadManager::RegisterNewShots(std::deque<ShotDownloadRequest>& 
                 return request.shotKey == number;
             });
             if (number <= 0 || match == pending.end()) continue;
-            const ServiceEntryRegistrar::Outcome outcome = registrar.Register(*entry, number, stopRequested);
+            // Registered as an update registers, so that the next update leaves it alone.
+            const ServiceEntryRegistrar::Outcome outcome =
+                shotListUpdate_->Register(*webService, *entry, number, stopRequested);
             if (outcome.step == ServiceEntryRegistrar::Step::ShotFailed ||
                 outcome.step == ServiceEntryRegistrar::Step::ClipListFailed) {
                 continue;

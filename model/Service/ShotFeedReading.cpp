@@ -3,11 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "framework/object/TextFormat.h"
-#include "model/Service/EntryNames.h"
-#include "model/Service/LogArguments.h"
 #include "model/Service/ServiceEntryConversion.h"
-#include "model/Service/ServiceEntryRegistrar.h"
 #include "util/NumberText.h"
 
 namespace Corvane::Model::Service {
@@ -25,29 +21,28 @@ ComPtr<SDK::IShotEntryElement> ShotEntryAt(SDK::IDataElementList* list, int32_t 
     return entry;
 }
 
-// An update time that tells one state of an entry from the next; an entry
-// without one counts as changed at every read.
-bool IsUsableUpdateTime(const SDK::AtomDateTime* time) { return time != nullptr && time->year >= 1; }
+bool Stopped(const ServiceEntryRegistrar::Outcome& outcome) {
+    return outcome.step == ServiceEntryRegistrar::Step::Stopped;
+}
 
-// An update time as the repository keeps it, "2024-05-01T10:20:30+540" (the
-// offset in minutes): every field in decimal, so that two texts are equal
-// exactly when the times are.
-std::string EntryTimeText(const SDK::AtomDateTime& time) {
-    return quenna::FormatText("%04d-%02d-%02dT%02d:%02d:%02d%+d", time.year, time.month, time.day, time.hour,
-                              time.minute, time.second, time.offset);
+bool NamesPublishedDate(SDK::IShotEntryElement& entry) {
+    const SDK::AtomDateTime* published = entry.GetPublished();
+    return published != nullptr && published->year >= 1;
 }
 
 }  // namespace
 
 int32_t ShotTitleReader::NumberOf(SDK::IShotEntryElement& entry) {
     const char* title = entry.GetTitle();
+    // Requests by number take only numbers above 0: a shot "0" could never be asked for.
     const int32_t number = util::ReadWholeNumber(title);
-    if (number < 0 && refused_.IsNew(title != nullptr ? title : "")) {
+    if (number > 0) return number;
+    if (refused_.IsNew(title != nullptr ? title : "")) {
         logger_.At(__FILE__, __LINE__)
             .Warning("Skipped a shot entry whose title is not a shot number. : Title=%s",
                      util::PrintableExcerpt(title != nullptr ? title : "").c_str());
     }
-    return number;
+    return -1;
 }
 
 HRESULT ReadShotFeedPage(SDK::IWebService& webService, int32_t page, const SDK::CalendarDate* from,
@@ -58,22 +53,58 @@ HRESULT ReadShotFeedPage(SDK::IWebService& webService, int32_t page, const SDK::
                                   nullptr, out.Put(), nullptr);
 }
 
+ShotListUpdate::ShotListUpdate(Repository::IProxyRepository& repository, std::string serverUrl,
+                               quenna::logging::LoggerHelper& logger, ShotTitleReader& titles,
+                               const ShotListPace& pace, std::function<Clock::time_point()> now)
+    : repository_(repository),
+      serverUrl_(std::move(serverUrl)),
+      logger_(logger),
+      titles_(titles),
+      now_(std::move(now)),
+      settled_(repository, serverUrl_, logger),
+      sweep_(pace.wholeReadPeriod),
+      watch_(pace) {}
+
 HRESULT ShotListUpdate::Run(SDK::IWebService& webService, const std::function<bool()>& stopRequested,
                             const std::function<void()>& betweenEntries) {
-    ServiceEntryRegistrar registrar(repository_, webService, serverUrl_, logger_);
-    ServiceEntryRegistrar quiet(repository_, webService, serverUrl_, quiet_);
+    settled_.BeginUpdate();
     std::set<int32_t> registered;
-    keptTimeFailureNoted_ = false;
+    const HRESULT read = ReadFeed(webService, stopRequested, betweenEntries, registered);
+    if (read != S_OK) return read;
+
+    // The shots to try again that no page of this update held.
+    std::vector<std::pair<int32_t, ComPtr<SDK::IShotEntryElement>>> again;
+    for (const auto& [number, retry] : retries_) {
+        if (registered.count(number) == 0) again.emplace_back(number, retry.entry);
+    }
+    for (auto& [number, entry] : again) {
+        if (stopRequested()) return S_FALSE;
+        if (ListedAgain(webService, number, entry) == S_FALSE) {
+            logger_.At(__FILE__, __LINE__).Info("Shot %d is no longer listed by the service.", static_cast<int>(number));
+            retries_.erase(number);
+            continue;
+        }
+        if (Stopped(RegisterAndSettle(webService, *entry, number, true, stopRequested))) return S_FALSE;
+    }
+    for (const UnpublishedShotWatch::Look& look : watch_.Due(now_())) {
+        if (stopRequested() || !LookAgain(webService, look, stopRequested)) return S_FALSE;
+    }
+    return S_OK;
+}
+
+HRESULT ShotListUpdate::ReadFeed(SDK::IWebService& webService, const std::function<bool()>& stopRequested,
+                                 const std::function<void()>& betweenEntries, std::set<int32_t>& registered) {
     int64_t entries = 0;
-    bool wholeFeed = false;
+    // From page 1 on while pages hold changes (every page until a read of
+    // this run has reached the last one), then the sweep's share of the rest.
     // Page by page: only one page of entries is held at a time.
-    for (int32_t page = 1; !wholeFeed; ++page) {
+    bool newest = true;
+    for (int32_t page = 1; page > 0;) {
         if (stopRequested()) return S_FALSE;
         bool hasNextPage = false;
         ComPtr<SDK::IDataElementList> list;
         const HRESULT read = ReadShotFeedPage(webService, page, nullptr, nullptr, hasNextPage, list);
         if (FAILED(read)) return read;  // the caller notes it, once for a run of failures
-        wholeFeed = !hasNextPage;
         bool pageHeldShots = false;
         bool pageHeldNews = false;
         const int32_t count = list ? list->GetCount() : 0;
@@ -86,33 +117,67 @@ HRESULT ShotListUpdate::Run(SDK::IWebService& webService, const std::function<bo
             const int32_t number = titles_.NumberOf(*entry);
             if (number < 0) continue;
             pageHeldShots = true;
-            if (IsSettled(number, entry->GetUpdated())) continue;
-            pageHeldNews = true;
-            registered.insert(number);
-            if (!Register(registrar, quiet, *entry, number, stopRequested)) return S_FALSE;
+            const SettledShots::State state =
+                retries_.count(number) != 0 ? SettledShots::State::Changed : settled_.Of(number, *entry);
+            if (state == SettledShots::State::Published) {
+                watch_.Forget(number);
+            } else if (state == SettledShots::State::Unpublished) {
+                // Known from an earlier run, or watched already.
+                watch_.Quiet(number, entry, now_());
+            } else {
+                pageHeldNews = true;
+                registered.insert(number);
+                if (Stopped(RegisterAndSettle(webService, *entry, number, true, stopRequested))) return S_FALSE;
+            }
         }
-        // Newest first: once a whole read has been made, a page where nothing
-        // changed means the older pages did not change either.
-        if (wholeFeedRead_ && pageHeldShots && !pageHeldNews) break;
-    }
-    if (wholeFeed) wholeFeedRead_ = true;
-
-    // The shots to try again that no page of this update held.
-    std::vector<int32_t> again;
-    for (const auto& [number, unsettled] : unsettled_) {
-        if (registered.count(number) == 0) again.push_back(number);
-    }
-    for (const int32_t number : again) {
-        if (stopRequested()) return S_FALSE;
-        ComPtr<SDK::IShotEntryElement> entry = unsettled_[number].entry;
-        if (ListedAgain(webService, number, entry) == S_FALSE) {
-            logger_.At(__FILE__, __LINE__).Info("Shot %d is no longer listed by the service.", static_cast<int>(number));
-            unsettled_.erase(number);
-            continue;
+        sweep_.Read(page);
+        if (!hasNextPage) {
+            sweep_.Completed(page, now_());
+            break;
         }
-        if (!Register(registrar, quiet, *entry, number, stopRequested)) return S_FALSE;
+        // Newest first, new shots come first: once a whole read has been
+        // made, a page where nothing changed ends the read from the newest
+        // on. Changes further on are found by the sweep and the watch.
+        if (sweep_.HasCompleted() && pageHeldShots && !pageHeldNews) newest = false;
+        page = newest ? page + 1 : sweep_.NextPage(page + 1, now_());
     }
     return S_OK;
+}
+
+ServiceEntryRegistrar::Outcome ShotListUpdate::Register(SDK::IWebService& webService, SDK::IShotEntryElement& entry,
+                                                        int32_t number, const std::function<bool()>& stopRequested) {
+    return RegisterAndSettle(webService, entry, number, true, stopRequested);
+}
+
+bool ShotListUpdate::LookAgain(SDK::IWebService& webService, const UnpublishedShotWatch::Look& look,
+                               const std::function<bool()>& stopRequested) {
+    ComPtr<SDK::IShotEntryElement> entry = look.entry;
+    const HRESULT listed = ListedAgain(webService, look.number, entry);
+    if (listed == S_FALSE) {
+        logger_.At(__FILE__, __LINE__)
+            .Info("Shot %d is no longer listed by the service.", static_cast<int>(look.number));
+        watch_.Forget(look.number);
+        return true;
+    }
+    // Without a global shot id only a registration tells (a shot left unpublished while suspended).
+    if (listed == E_FAIL) return !Stopped(RegisterAndSettle(webService, *entry, look.number, false, stopRequested));
+    // Nothing learnt this time.
+    if (FAILED(listed)) {
+        watch_.Unchanged(look.number, now_());
+        return true;
+    }
+    const SettledShots::State state = settled_.Of(look.number, *entry);
+    // The registration's published state reads this same listing.
+    if (state == SettledShots::State::Changed || NamesPublishedDate(*entry)) {
+        const bool changed = state == SettledShots::State::Changed;
+        return !Stopped(RegisterAndSettle(webService, *entry, look.number, changed, stopRequested));
+    }
+    if (state == SettledShots::State::Published) {
+        watch_.Forget(look.number);
+    } else {
+        watch_.Unchanged(look.number, now_());
+    }
+    return true;
 }
 
 HRESULT ShotListUpdate::ListedAgain(SDK::IWebService& webService, int32_t number,
@@ -135,70 +200,60 @@ HRESULT ShotListUpdate::ListedAgain(SDK::IWebService& webService, int32_t number
     return S_FALSE;
 }
 
-bool ShotListUpdate::Register(ServiceEntryRegistrar& registrar, ServiceEntryRegistrar& quiet,
-                              SDK::IShotEntryElement& entry, int32_t number,
-                              const std::function<bool()>& stopRequested) {
-    const auto known = unsettled_.find(number);
-    const int32_t failuresBefore = known != unsettled_.end() ? known->second.failures : 0;
+ServiceEntryRegistrar::Outcome ShotListUpdate::RegisterAndSettle(SDK::IWebService& webService,
+                                                                 SDK::IShotEntryElement& entry, int32_t number,
+                                                                 bool entryChanged,
+                                                                 const std::function<bool()>& stopRequested) {
+    const auto retry = retries_.find(number);
     // A shot that failed before is not logged again at every update.
-    const ServiceEntryRegistrar::Outcome outcome =
-        (failuresBefore > 0 ? quiet : registrar).Register(entry, number, stopRequested);
-    if (outcome.step == ServiceEntryRegistrar::Step::Stopped) return false;
+    ServiceEntryRegistrar registrar(repository_, webService, serverUrl_,
+                                    retry != retries_.end() && retry->second.failures > 0 ? quiet_ : logger_);
+    const ServiceEntryRegistrar::Outcome outcome = registrar.Register(entry, number, stopRequested);
+    if (!Stopped(outcome)) Settle(entry, number, entryChanged, outcome);
+    return outcome;
+}
 
+void ShotListUpdate::Settle(SDK::IShotEntryElement& entry, int32_t number, bool entryChanged,
+                            const ServiceEntryRegistrar::Outcome& outcome) {
+    const int32_t failuresBefore = retries_.count(number) != 0 ? retries_[number].failures : 0;
     const bool failed =
         outcome.step != ServiceEntryRegistrar::Step::Registered || outcome.clipFailed || outcome.otherFailed;
-    const SDK::AtomDateTime* updated = entry.GetUpdated();
-    if (!failed && outcome.published && IsUsableUpdateTime(updated)) {
-        KeepSettled(number, updated);
+    if (!failed && settled_.Keep(number, entry, outcome.published)) {
         if (failuresBefore > 0) {
             logger_.At(__FILE__, __LINE__)
                 .Info("Shot %d is registered after %d failed updates.", static_cast<int>(number),
                       static_cast<int>(failuresBefore));
         }
-        unsettled_.erase(number);
-        return true;
+        retries_.erase(number);
+        if (outcome.published) {
+            watch_.Forget(number);
+        } else if (!entryChanged) {
+            // Looked at again: only its listing's published date was new (a suspended shot stays unpublished).
+            watch_.Unchanged(number, now_());
+        } else if (!sweep_.HasCompleted()) {
+            // Registered by the run's first read, which registers the whole
+            // archive of a new database (or of one kept by an earlier
+            // version): it may well have waited unpublished for long.
+            watch_.Quiet(number, ComPtr<SDK::IShotEntryElement>(&entry), now_());
+        } else {
+            // It may still be recording.
+            watch_.Changed(number, ComPtr<SDK::IShotEntryElement>(&entry), now_());
+        }
+        return;
     }
-    KeepSettled(number, nullptr);
-    Unsettled& unsettled = unsettled_[number];
-    unsettled.entry = ComPtr<SDK::IShotEntryElement>(&entry);
+    if (failed) settled_.Forget(number);
+    watch_.Forget(number);
+    Retry& retry = retries_[number];
+    retry.entry = ComPtr<SDK::IShotEntryElement>(&entry);
     if (!failed) {
-        unsettled.failures = 0;
-        return true;
+        retry.failures = 0;
+        return;
     }
-    if (unsettled.failures == 0) {
+    if (retry.failures == 0) {
         logger_.At(__FILE__, __LINE__)
             .Warning("Shot %d could not be registered; it is tried again at every update.", static_cast<int>(number));
     }
-    ++unsettled.failures;
-    return true;
-}
-
-bool ShotListUpdate::IsSettled(int32_t number, const SDK::AtomDateTime* updated) {
-    // One this run failed to register is tried again, whatever a failed forget left behind.
-    if (!IsUsableUpdateTime(updated) || unsettled_.count(number) != 0) return false;
-    const HRESULT kept = repository_.IsShotEntryTimeKept(ShotName(number).c_str(), EntryTimeText(*updated).c_str());
-    if (FAILED(kept)) NoteKeptTimeFailure(kept, number);
-    return kept == S_OK;
-}
-
-void ShotListUpdate::KeepSettled(int32_t number, const SDK::AtomDateTime* updated) {
-    const std::string time = updated != nullptr ? EntryTimeText(*updated) : std::string();
-    const HRESULT kept =
-        repository_.KeepShotEntryTime(ShotName(number).c_str(), updated != nullptr ? time.c_str() : nullptr);
-    if (FAILED(kept)) NoteKeptTimeFailure(kept, number);
-}
-
-std::string ShotListUpdate::ShotName(int32_t number) const {
-    return MakeShotName(serverUrl_, std::to_string(number));
-}
-
-void ShotListUpdate::NoteKeptTimeFailure(HRESULT code, int32_t number) {
-    if (keptTimeFailureNoted_) return;
-    keptTimeFailureNoted_ = true;
-    logger_.At(__FILE__, __LINE__)
-        .Warning("Failed to read or keep the registered state of shot %d.(0x%08X) : such shots are registered "
-                 "again at the next update.",
-                 static_cast<int>(number), Code(code));
+    ++retry.failures;
 }
 
 HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate* from, const SDK::CalendarDate* to,

@@ -1,43 +1,46 @@
 #pragma once
 
 // The download manager's two reads of the service's shot feed, both newest
-// first (by upload time, which moves when the service changes a shot) and
-// page by page, each stopping as soon as a page tells it that the older
-// pages hold nothing it has not handled already:
-//  - ShotListUpdate registers the shots that are new or changed since they
-//    were last registered, and tries again the ones whose registration
-//    failed or that are not published yet;
+// first (by upload time) and page by page:
+//  - ShotListUpdate registers the shots that are new or whose entry changed
+//    since they were last registered whole (SettledShots keeps that in the
+//    repository, so a new run asks again only for shots changed since). It
+//    reads from the newest page on until a page where nothing changed, and
+//    a share of the older pages at each update (FeedSweep), so that a
+//    change anywhere is read within the whole-read period. It looks again at
+//    the shots not published yet (UnpublishedShotWatch) and tries again the
+//    ones whose registration failed;
 //  - NewShotScan hands on, for auto download, the shots of a date range it
-//    has not handed on before.
-// The first read of a run reads every page. NewShotScan remembers what it has
-// handed on for one run; ShotListUpdate keeps in the repository the entry
-// update time each shot was registered whole and published at, so that a new
-// run asks the service again only for the shots that changed since (it still
-// reads every page: an earlier run may have been cut short). Entries whose
-// title is not a shot number are skipped by both (ShotTitleReader), names
-// are made from the number.
+//    has not handed on before, stopping at the first page without one.
+// The first read of a run reads every page (an earlier run may have been
+// cut short). NewShotScan remembers what it has handed on for one run.
+// Entries whose title is not a shot number are skipped by both
+// (ShotTitleReader), names are made from the number.
 //
 // Threads: the shot-list thread alone; everything they are given is borrowed.
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_set>
 
 #include "framework/logging/LoggerHelper.h"
 #include "framework/object/ComPtr.h"
 #include "model/Repository/ProxyInterfaces.h"
+#include "model/Service/ServiceEntryRegistrar.h"
+#include "model/Service/SettledShots.h"
+#include "model/Service/ShotListPace.h"
 #include "sdk/element/AtomEntryInterfaces.h"
 #include "sdk/webservice/IWebService.h"
 #include "util/SeenTexts.h"
 
 namespace Corvane::Model::Service {
 
-class ServiceEntryRegistrar;
-
 // A shot entry's title read as its shot number (util::ReadWholeNumber); an
-// entry whose title is none reads as -1 and is logged once, by its title.
+// entry whose title is none, or 0 (which numbers no shot), reads as -1 and
+// is logged once, by its title.
 class ShotTitleReader {
 public:
     explicit ShotTitleReader(quenna::logging::LoggerHelper& logger) : logger_(logger) {}
@@ -55,12 +58,14 @@ HRESULT ReadShotFeedPage(SDK::IWebService& webService, int32_t page, const SDK::
 
 class ShotListUpdate {
 public:
+    using Clock = ShotListPace::Clock;
+
     // During an update the auto download and the new-shot requests are served after every this many entries.
     static constexpr int64_t EntriesBetweenRequests = 20;
 
     ShotListUpdate(Repository::IProxyRepository& repository, std::string serverUrl,
-                   quenna::logging::LoggerHelper& logger, ShotTitleReader& titles)
-        : repository_(repository), serverUrl_(std::move(serverUrl)), logger_(logger), titles_(titles) {}
+                   quenna::logging::LoggerHelper& logger, ShotTitleReader& titles, const ShotListPace& pace = {},
+                   std::function<Clock::time_point()> now = &Clock::now);
 
     // One update: S_OK (a shot that could not be registered is logged and
     // tried again at the next update); S_FALSE when stopRequested answered
@@ -69,29 +74,40 @@ public:
     HRESULT Run(SDK::IWebService& webService, const std::function<bool()>& stopRequested,
                 const std::function<void()>& betweenEntries);
 
+    // Registers one listed shot whole, as an update does, and keeps what it
+    // found: the way of the shots asked for by number too, so that an update
+    // does not register them again while their entry stays as it was.
+    ServiceEntryRegistrar::Outcome Register(SDK::IWebService& webService, SDK::IShotEntryElement& entry,
+                                            int32_t number, const std::function<bool()>& stopRequested);
+
 private:
-    // A shot registered again at every update until it is whole and published.
-    struct Unsettled {
+    // A shot whose registration failed (or whose entry has no update time):
+    // registered again at every update.
+    struct Retry {
         quenna::ComPtr<SDK::IShotEntryElement> entry;
         int32_t failures = 0;  // updates in a row that failed to register it
     };
 
-    // The service's entry of a shot to try again, asked for by its global
-    // shot id: S_OK with entry replaced, S_FALSE when the service lists it no
-    // more, a failure (also for an entry without a global shot id) leaves it.
+    // The pages of this update: the shots new or changed on them are
+    // registered (their numbers into registered). S_OK, S_FALSE when the stop
+    // request was seen, or the failure of a page.
+    HRESULT ReadFeed(SDK::IWebService& webService, const std::function<bool()>& stopRequested,
+                     const std::function<void()>& betweenEntries, std::set<int32_t>& registered);
+    // The service's entry of the shot, asked for by its global shot id:
+    // S_OK with entry replaced, S_FALSE when the service lists it no more,
+    // E_FAIL for an entry without a global shot id, or the query's failure.
     HRESULT ListedAgain(SDK::IWebService& webService, int32_t number, quenna::ComPtr<SDK::IShotEntryElement>& entry);
-    // false when the stop request was seen.
-    bool Register(ServiceEntryRegistrar& registrar, ServiceEntryRegistrar& quiet, SDK::IShotEntryElement& entry,
-                  int32_t number, const std::function<bool()>& stopRequested);
-    // Whether the shot was registered whole at this update time of its entry.
-    bool IsSettled(int32_t number, const SDK::AtomDateTime* updated);
-    // Keeps the update time a shot was registered whole at; null forgets it.
-    void KeepSettled(int32_t number, const SDK::AtomDateTime* updated);
-    // The shot's name in the repository.
-    std::string ShotName(int32_t number) const;
-    // A failed read or write of the kept times costs the shot a registration
-    // more, and is logged once an update.
-    void NoteKeptTimeFailure(HRESULT code, int32_t number);
+    // Registers and settles; entryChanged: the entry is new or not as last
+    // registered (the shot may be recording).
+    ServiceEntryRegistrar::Outcome RegisterAndSettle(SDK::IWebService& webService, SDK::IShotEntryElement& entry,
+                                                     int32_t number, bool entryChanged,
+                                                     const std::function<bool()>& stopRequested);
+    // Takes in what a registration of the entry found.
+    void Settle(SDK::IShotEntryElement& entry, int32_t number, bool entryChanged,
+                const ServiceEntryRegistrar::Outcome& outcome);
+    // Looks at a watched shot; false when the stop request was seen.
+    bool LookAgain(SDK::IWebService& webService, const UnpublishedShotWatch::Look& look,
+                   const std::function<bool()>& stopRequested);
 
     Repository::IProxyRepository& repository_;
     const std::string serverUrl_;
@@ -99,10 +115,11 @@ private:
     // Without a logger: the failures of a shot after its first one are not logged again.
     quenna::logging::LoggerHelper quiet_;
     ShotTitleReader& titles_;
-    std::map<int32_t, Unsettled> unsettled_;
-    // An update of this run has read the feed to its end: a later one may stop early.
-    bool wholeFeedRead_ = false;
-    bool keptTimeFailureNoted_ = false;
+    const std::function<Clock::time_point()> now_;
+    SettledShots settled_;
+    FeedSweep sweep_;
+    UnpublishedShotWatch watch_;
+    std::map<int32_t, Retry> retries_;
 };
 
 class NewShotScan {

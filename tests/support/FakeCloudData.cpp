@@ -222,6 +222,20 @@ FakeShot& FakeCloudData::AddShot(const FakeTime& uploaded) {
     return shots.back();
 }
 
+void FakeCloudData::PublishAllBut(int percent) {
+    int64_t unpublished = 0;
+    for (size_t i = 0; i < shots.size(); ++i) {
+        FakeShot& shot = shots[i];
+        // Behind its share: the next shot of several clips is left unpublished.
+        if (unpublished * 100 < static_cast<int64_t>(i + 1) * percent && shot.clips.size() >= 2) {
+            shot.published.reset();
+            ++unpublished;
+        } else {
+            shot.published = shot.uploaded.Plus(120);
+        }
+    }
+}
+
 const FakeShot* FakeCloudData::FindShot(int32_t number) const {
     for (const FakeShot& shot : shots) {
         if (shot.number == number) return &shot;

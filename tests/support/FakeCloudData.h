@@ -87,7 +87,10 @@ struct FakeShot {
     std::string author;  // the member who uploaded it ("user" filter)
     std::string media;   // "media" filter, and the shot's category term
     std::string startTimecode;
-    FakeTime uploaded;                  // the entry's "updated"
+    // When it was uploaded: the feed's order and date filters. The entry's
+    // "updated" too, until the shot changes where it stands (changed).
+    FakeTime uploaded;
+    std::optional<FakeTime> changed;    // the entry's "updated" once the shot changed after its upload
     std::optional<FakeTime> published;  // none while the service has not published it
     // Proxy form: the clips describe their proxy video; essence form: only
     // the recorded essence, and the main media is a "VIDEO" file.
@@ -99,6 +102,8 @@ struct FakeShot {
     std::vector<std::string> memos;
 
     int64_t DurationFrames() const;
+    // The entry's "updated".
+    FakeTime EntryUpdated() const { return changed.value_or(uploaded); }
 };
 
 // A member of a company account with its hCard. The last segment of its
@@ -230,6 +235,10 @@ public:
     std::vector<FakeFile> clientStreams;
     std::vector<FakeCommand> commands;
 
+    // Publishes every shot (two minutes after its upload) but about percent %
+    // of them, spread evenly over the feed and taken from shots of several
+    // clips, as an archive holds shots the service never published.
+    void PublishAllBut(int percent);
     // Generates one more shot, like the others, with the next numbers.
     FakeShot& AddShot(const FakeTime& uploaded);
     const FakeShot* FindShot(int32_t number) const;

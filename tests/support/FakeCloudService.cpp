@@ -548,7 +548,7 @@ HttpRoute FakeCloudService::ShotFeed(const Query& query) const {
             }
         }
         Add(entry, "id", "urn:corvane:fake:shot:" + std::to_string(shot->number));
-        Add(entry, "updated", shot->uploaded.AtomText());
+        Add(entry, "updated", shot->EntryUpdated().AtomText());
         if (shot->published) Add(entry, "published", shot->published->AtomText());
         XMLElement* author = Add(entry, "author");
         Add(author, "name", shot->author);

@@ -1,9 +1,12 @@
 // The download manager's reads of the shot feed against the fake cloud
-// service and a real SQLite file, counted in requests: the update registers
-// only new and changed shots and goes on past one that fails; auto download
-// reads only as far as new shots reach; entries whose title is not a shot
-// number are skipped everywhere and cost nothing; and, through the whole
-// manager, the good shots are still downloaded byte for byte.
+// service and a real SQLite file, counted in requests and in updates (their
+// clock is the test's): the update registers only new and changed shots,
+// wherever they stand in the feed, and goes on past one that fails; shots
+// the service has not published cost a look now and then; auto download
+// reads only as far as new shots reach, and what it registers is not
+// registered again; entries whose title is not a shot number are skipped
+// everywhere and cost nothing; and, through the whole manager, the good
+// shots are still downloaded byte for byte.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +65,7 @@ std::vector<IrregularTitle> IrregularTitles(int32_t listed) {
         {"markup", "<script>" + number + "</script>"},
         {"a leading zero", "0" + number},
         {"a sign", "+" + number},
+        {"zero, which numbers no shot", "0"},
     };
 }
 
@@ -90,6 +95,33 @@ public:
         return count;
     }
 
+    // The shot feed's pages read (auto download's and the update's; not a look at one shot).
+    size_t FeedPages() const {
+        size_t count = 0;
+        for (const RecordedRequest& request : fake.Requests()) {
+            if (!request.Header("Authorization").empty() && request.path == "/rest/shots/atom" &&
+                request.target.find("global_shot_id=") == std::string::npos) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    // The shot feed read by global shot id (a look at one shot, or a
+    // registration's published state), by the shot numbers of those ids.
+    std::map<int32_t, size_t> Looks() const {
+        std::map<std::string, int32_t> numbers;
+        for (const FakeShot& shot : fake.Data().shots) numbers[shot.globalShotId] = shot.number;
+        std::map<int32_t, size_t> looks;
+        for (const RecordedRequest& request : fake.Requests()) {
+            if (request.Header("Authorization").empty() || request.path != "/rest/shots/atom") continue;
+            for (const auto& [name, value] : HttpTestServer::QueryItems(request.target)) {
+                if (name == "global_shot_id") ++looks[numbers[value]];
+            }
+        }
+        return looks;
+    }
+
     // The paths asked for other than the shot feed: clip lists and clip metadata.
     std::set<std::string> ShotRequests() const {
         std::set<std::string> paths;
@@ -114,9 +146,25 @@ public:
         }));
     }
 
-    ShotListUpdate NewUpdate() { return ShotListUpdate(*store.Repository(), fake.BaseUrl(), logger, titles); }
+    // The lines about the title: "Title=<title>" ends them.
+    size_t MessagesAboutTitle(const std::string& title) {
+        const std::string end = "Title=" + title;
+        const std::vector<std::string> messages = log.Messages();
+        return static_cast<size_t>(std::count_if(messages.begin(), messages.end(), [&](const std::string& message) {
+            return message.size() >= end.size() && message.compare(message.size() - end.size(), end.size(), end) == 0;
+        }));
+    }
+
+    ShotListUpdate NewUpdate(const ShotListPace& pace = {}) {
+        return ShotListUpdate(*store.Repository(), fake.BaseUrl(), logger, titles, pace, [this] { return now; });
+    }
     HRESULT Update(ShotListUpdate& update) {
         return update.Run(*webService, [] { return false; }, [] {});
+    }
+    // The next update a minute later, as the manager runs them by default.
+    HRESULT UpdateAMinuteLater(ShotListUpdate& update) {
+        now += std::chrono::minutes(1);
+        return Update(update);
     }
 
     // Changes the shot on the service: a new memo, and its entry's update time moves past every other.
@@ -158,6 +206,8 @@ public:
 
     quenna::logging::LoggerHelper logger;
     ShotTitleReader titles{logger};
+    // The updates' clock: it moves only when a test moves it.
+    ShotListPace::Clock::time_point now{};
 };
 
 class FeedTest : public ::testing::Test, protected FeedPlace {};
@@ -363,6 +413,215 @@ TEST_F(FeedTest, AShotTheServiceNoLongerListsIsNoLongerTriedAgain) {
     EXPECT_EQ(1u, Requests()) << "the first page, and nothing for the shot that went";
 }
 
+// The entry of the shot changes where it stands in the feed (ordered by
+// upload time, which stays): a new memo and a later update time.
+void ChangeInPlace(FeedPlace& place, int32_t number, const std::string& memo) {
+    place.fake.ChangeData([&](FakeCloudData& data) {
+        FakeShot* shot = data.FindShot(number);
+        shot->memos = {memo};
+        shot->changed = shot->EntryUpdated().Plus(60);
+    });
+}
+
+// Updates a minute apart, up to most of them, until the shot's memo holds
+// text; how many it took (most + 1: never).
+int UpdatesUntilMemo(FeedPlace& place, ShotListUpdate& update, int32_t number, const std::string& text, int most) {
+    for (int updates = 1; updates <= most; ++updates) {
+        EXPECT_EQ(S_OK, place.UpdateAMinuteLater(update));
+        if (place.StoredMemo(number).find(text) != std::string::npos) return updates;
+    }
+    return most + 1;
+}
+
+// A shot on the last page whose entry changes after it was registered: the
+// update reads the older pages a share at a time, so the change is
+// registered within the whole-read period (shortened here), at the cost of
+// each page once.
+TEST(FeedWholeRead, AChangeOnTheLastPageIsRegisteredWithinTheWholeReadPeriod) {
+    FeedPlace place;  // 12 shots, 3 pages
+    ShotListPace pace;
+    pace.wholeReadPeriod = std::chrono::minutes(10);
+    ShotListUpdate update = place.NewUpdate(pace);
+    ASSERT_EQ(S_OK, place.Update(update));
+    const int32_t oldest = place.ShotNumbers().front();
+    ASSERT_TRUE(place.AwaitRegistered(oldest));
+
+    ChangeInPlace(place, oldest, "changed where it stands");
+    place.fake.ClearRequests();
+    const int updates = UpdatesUntilMemo(place, update, oldest, "changed where it stands", 11);
+    EXPECT_LE(updates, 10) << "within the period";
+    EXPECT_EQ(place.RequestsOfShot(oldest), place.ShotRequests()) << "it alone";
+    EXPECT_EQ(static_cast<size_t>(updates) + 2u, place.FeedPages())
+        << "each update's first page, and the other two once";
+}
+
+// An archive where the service never published some shots of several clips
+// (about 15 %, on nearly every page), in a new database and in one an
+// earlier version kept (which settled published shots only): once the run's
+// first update has registered them, they cost idle updates nothing; each is
+// looked at alone, by its global shot id, once a longest pause; and one
+// published later is registered so within the whole-read period.
+TEST(FeedUnpublished, IdleUpdatesReadTheirPagesAndLookAtAShotNeverPublishedOnceALongestPause) {
+    for (const bool keptByAnEarlierVersion : {false, true}) {
+        SCOPED_TRACE(keptByAnEarlierVersion ? "kept by an earlier version" : "a new database");
+        FeedPlace place(36, 6);
+        place.fake.ChangeData([](FakeCloudData& data) { data.PublishAllBut(15); });
+        std::vector<int32_t> neverPublished;
+        for (const FakeShot& shot : place.fake.Data().shots) {
+            if (!shot.published) neverPublished.push_back(shot.number);
+        }
+        ASSERT_GE(neverPublished.size(), 4u);
+        if (keptByAnEarlierVersion) {
+            ShotListUpdate earlier = place.NewUpdate();
+            ASSERT_EQ(S_OK, place.Update(earlier));
+            for (const int32_t number : neverPublished) {
+                ASSERT_EQ(S_OK, place.store.Repository()->KeepShotEntryTime(
+                                    MakeShotName(place.fake.BaseUrl(), std::to_string(number)).c_str(), nullptr));
+            }
+        }
+        ShotListUpdate update = place.NewUpdate();
+        ASSERT_EQ(S_OK, place.Update(update));
+        for (const int32_t number : place.ShotNumbers()) {
+            ASSERT_TRUE(place.AwaitRegistered(number)) << number;
+            const bool unpublished =
+                std::find(neverPublished.begin(), neverPublished.end(), number) != neverPublished.end();
+            EXPECT_EQ(!unpublished, place.Shot(number)->GetPublished()) << number;
+        }
+
+        // Until the longest pause has passed.
+        place.fake.ClearRequests();
+        for (int minute = 1; minute < 30; ++minute) ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+        EXPECT_EQ(std::set<std::string>{}, place.ShotRequests()) << "no clip list, no clip metadata";
+        EXPECT_EQ((std::map<int32_t, size_t>{}), place.Looks());
+        EXPECT_EQ(29u + 5u, place.FeedPages()) << "the first page an update, the five others once in the period";
+
+        // Two hours on.
+        place.fake.ClearRequests();
+        for (int minute = 30; minute < 150; ++minute) ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+        std::map<int32_t, size_t> fourEach;
+        for (const int32_t number : neverPublished) fourEach[number] = 4;
+        EXPECT_EQ(fourEach, place.Looks()) << "each of them, once every 30 minutes";
+        EXPECT_EQ(std::set<std::string>{}, place.ShotRequests());
+
+        // The service publishes one; its entry names the date, its update time stays.
+        const int32_t published = neverPublished.front();
+        place.fake.ChangeData([&](FakeCloudData& data) {
+            FakeShot* shot = data.FindShot(published);
+            shot->published = shot->uploaded.Plus(3600);
+        });
+        for (int minute = 0; minute < 29 && !place.Shot(published)->GetPublished(); ++minute) {
+            ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+        }
+        EXPECT_TRUE(place.Shot(published)->GetPublished());
+    }
+}
+
+// A shot still recording, its entry changing where it stands on the last
+// page: its first change is registered within the whole-read period; from
+// then on it is looked at alone at every update, so that each further
+// change is registered at the next one; unchanged, it is looked at less and
+// less often; once published, no more.
+TEST(FeedUnpublished, AShotRecordingOnTheLastPageIsFollowedAtEveryUpdateOnceItsChangeIsRead) {
+    FeedPlace place(36, 6);
+    int32_t recording = 0;
+    place.fake.ChangeData([&](FakeCloudData& data) {
+        // Oldest first: among the six on the last page.
+        for (size_t i = 0; i < 6 && recording == 0; ++i) {
+            if (data.shots[i].clips.size() >= 2) {
+                recording = data.shots[i].number;
+                data.shots[i].published.reset();
+            }
+        }
+    });
+    ASSERT_NE(0, recording);
+    ShotListUpdate update = place.NewUpdate();
+    ASSERT_EQ(S_OK, place.Update(update));
+    ASSERT_TRUE(place.AwaitRegistered(recording));
+    EXPECT_FALSE(place.Shot(recording)->GetPublished());
+
+    ChangeInPlace(place, recording, "take 1");
+    place.fake.ClearRequests();
+    EXPECT_LE(UpdatesUntilMemo(place, update, recording, "take 1", 29), 28) << "within the period";
+    EXPECT_EQ(place.RequestsOfShot(recording), place.ShotRequests()) << "registered once, and nothing else";
+
+    for (const std::string take : {"take 2", "take 3"}) {
+        ChangeInPlace(place, recording, take);
+        place.fake.ClearRequests();
+        EXPECT_EQ(1, UpdatesUntilMemo(place, update, recording, take, 1)) << take;
+        EXPECT_EQ(1u + 1u + 3u, place.Requests()) << take << ": the first page, the look and its registration";
+    }
+    // Unchanged: looked at after 1, 2 and 4 minutes (then 8, 16 and every 30), by its listing alone.
+    place.fake.ClearRequests();
+    for (int minute = 0; minute < 10; ++minute) ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+    EXPECT_EQ((std::map<int32_t, size_t>{{recording, 3}}), place.Looks());
+    EXPECT_EQ(std::set<std::string>{}, place.ShotRequests());
+
+    place.fake.ChangeData([&](FakeCloudData& data) {
+        FakeShot* shot = data.FindShot(recording);
+        shot->published = shot->EntryUpdated().Plus(60);
+        shot->changed = shot->EntryUpdated().Plus(60);
+    });
+    // Its pause is 8 minutes by now: the next look finds it published.
+    for (int minute = 0; minute < 8 && !place.Shot(recording)->GetPublished(); ++minute) {
+        ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+    }
+    EXPECT_TRUE(place.Shot(recording)->GetPublished());
+    place.fake.ClearRequests();
+    for (int minute = 0; minute < 60; ++minute) ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+    EXPECT_EQ((std::map<int32_t, size_t>{}), place.Looks()) << "no longer looked at";
+}
+
+// The watch's pauses, minute by minute: a changed shot is looked at after
+// 1, 2, 4, 8 and 16 minutes, then every 30. Of the shots at the longest
+// pause at most 5 a minute are looked at; a shot at a shorter pause is
+// never held back for them.
+TEST(UnpublishedShotWatch, PausesDoubleUpToTheLongestWhereLooksAreRationed) {
+    using Clock = ShotListPace::Clock;
+    const auto at = [](int minute) { return Clock::time_point{} + std::chrono::minutes(minute); };
+    // Looks at every minute up to the last, each finding the shot unchanged: the minutes, by shot.
+    const auto lookEveryMinute = [&](UnpublishedShotWatch& watch, int first, int last,
+                                     std::map<int32_t, std::vector<int>>& looks) {
+        for (int minute = first; minute <= last; ++minute) {
+            for (const UnpublishedShotWatch::Look& look : watch.Due(at(minute))) {
+                looks[look.number].push_back(minute);
+                watch.Unchanged(look.number, at(minute));
+            }
+        }
+    };
+
+    UnpublishedShotWatch one{ShotListPace{}};
+    one.Changed(7, nullptr, at(0));
+    one.Quiet(7, nullptr, at(0));  // watched already: its pause stays
+    std::map<int32_t, std::vector<int>> looks;
+    lookEveryMinute(one, 0, 100, looks);
+    EXPECT_EQ((std::vector<int>{1, 3, 7, 15, 31, 61, 91}), looks[7]);
+
+    // Twelve shots never seen to change, and one that changes at minute 29.
+    UnpublishedShotWatch many{ShotListPace{}};
+    for (int32_t number = 101; number <= 112; ++number) many.Quiet(number, nullptr, at(0));
+    looks.clear();
+    lookEveryMinute(many, 0, 28, looks);
+    EXPECT_TRUE(looks.empty()) << "not before the longest pause";
+    many.Changed(7, nullptr, at(29));
+    lookEveryMinute(many, 29, 70, looks);
+    EXPECT_EQ(30, looks[7].front()) << "not held back";
+    std::map<int, int> perMinute;
+    for (int32_t number = 101; number <= 112; ++number) {
+        ASSERT_EQ(2u, looks[number].size()) << number;
+        EXPECT_LE(30, looks[number][0]) << number;
+        EXPECT_GE(32, looks[number][0]) << number;
+        EXPECT_EQ(looks[number][0] + 30, looks[number][1]) << number;
+        for (const int minute : looks[number]) ++perMinute[minute];
+    }
+    for (const auto& [minute, count] : perMinute) EXPECT_GE(5, count) << minute;
+
+    // A change brings a shot at the longest pause back to the first.
+    many.Changed(112, nullptr, at(71));
+    const std::vector<UnpublishedShotWatch::Look> due = many.Due(at(72));
+    ASSERT_EQ(1u, due.size());
+    EXPECT_EQ(112, due.front().number);
+}
+
 TEST(FeedTitles, IrregularTitlesAreSkippedLoggedOnceAndCostNoRequest) {
     // One page holds every entry, so that they add no page either.
     FeedPlace plain(12, 50);
@@ -384,7 +643,7 @@ TEST(FeedTitles, IrregularTitlesAreSkippedLoggedOnceAndCostNoRequest) {
     ASSERT_EQ(S_OK, irregular.store.Repository()->CountShots(&stored));
     EXPECT_EQ(12, stored) << "only the good shots";
     for (const IrregularTitle& c : cases) {
-        EXPECT_EQ(1u, irregular.MessagesWith("Title=" + c.title)) << c.kind << ": logged once, not per update";
+        EXPECT_EQ(1u, irregular.MessagesAboutTitle(c.title)) << c.kind << ": logged once, not per update";
     }
 }
 
@@ -466,11 +725,49 @@ TEST(FeedThroughTheManager, GoodShotsAreDownloadedWholeWhileIrregularEntriesAreS
     EXPECT_EQ(static_cast<int64_t>(good.size()), stored);
     EXPECT_EQ(0u, place.MessagesWith("Failed to update shot list"));
     for (const IrregularTitle& c : cases) {
-        EXPECT_EQ(1u, place.MessagesWith("Title=" + c.title)) << c.kind << ": logged once, not per cycle";
+        EXPECT_EQ(1u, place.MessagesAboutTitle(c.title)) << c.kind << ": logged once, not per cycle";
     }
     for (const std::string& line : place.events.List()) {
         EXPECT_TRUE(line.rfind("error", 0) != 0) << line;
     }
+}
+
+// With auto download on and a new database, auto download asks for every
+// shot; after the update's first 20 entries the shots asked for that are not
+// stored yet are registered by number (the manager's registration of new
+// shots). The update that goes on reads them, and later updates too,
+// without registering them again: each shot's metadata, which every
+// registration writes, is written once.
+TEST(FeedThroughTheManager, AShotRegisteredForAutoDownloadIsNotRegisteredAgainByTheUpdate) {
+    std::mutex mutex;
+    std::map<int64_t, int> metadataWrites;  // by shot id: one a registration
+    FeedPlace place(30, 5);
+    const ComPtr<corvane::test::RepositoryRelay> relay = quenna::MakeObject<corvane::test::RepositoryRelay>(
+        ComPtr<IProxyRepository>(place.store.Repository()), [&](const corvane::test::RepositoryRelay::Write& write) {
+            if (write.table == corvane::test::RepositoryRelay::Table::Metadata) {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++metadataWrites[write.key];
+            }
+            return true;
+        });
+    ProxyDownloadSettings settings = place.Settings();
+    settings.AutoDownload = 1;
+    settings.UpdatePeriod = 0;  // an update every cycle
+    ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns, relay.Get()));
+    const std::vector<int32_t> numbers = place.ShotNumbers();
+    for (const int32_t number : numbers) {
+        ASSERT_TRUE(place.events.Heard(std::to_string(number) + " Downloaded")) << number;
+    }
+    // Three more cycles, each an update and an auto-download read of the feed.
+    const size_t feedReads = place.FeedPages();
+    ASSERT_TRUE(Eventually([&] { return place.FeedPages() >= feedReads + 6; }));
+    EXPECT_EQ(0u, place.MessagesWith("Failed to update shot list"));
+    ASSERT_EQ(S_OK, place.manager->Stop(-1));
+
+    std::map<int64_t, int> once;
+    for (const int32_t number : numbers) once[place.Shot(number)->GetId()] = 1;
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(once, metadataWrites);
 }
 
 }  // namespace
