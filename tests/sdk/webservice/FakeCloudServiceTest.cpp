@@ -78,15 +78,19 @@ TEST(FakeCloudData, AMediaSizeChangesOnlyTheMainMedia) {
     }
 }
 
-// corvane-fake-cloud started as a person would start it, stopped with the test.
-// What another socket gets from the loopback port: 0 when it could connect
-// or bind, else the error.
-int ConnectTo(int port) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+sockaddr_in LoopbackAddress(int port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// What another socket gets from the loopback port: 0 when it could connect
+// or bind, else the error.
+int ConnectTo(int port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = LoopbackAddress(port);
     const int result = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ? 0 : errno;
     ::close(socket);
     return result;
@@ -96,10 +100,7 @@ int BindTo(int port, int option) {
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int yes = 1;
     if (option != 0) ::setsockopt(socket, SOL_SOCKET, option, &yes, sizeof(yes));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const sockaddr_in address = LoopbackAddress(port);
     const int result = ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ? 0 : errno;
     ::close(socket);
     return result;
@@ -129,6 +130,7 @@ TEST(HttpTestServerOutage, RefusesConnectionsAndKeepsItsPortUntilItAnswersAgain)
     EXPECT_EQ(ECONNREFUSED, ConnectTo(port)) << "a second outage";
 }
 
+// corvane-fake-cloud started as a person would start it, stopped with the test.
 class FakeCloudProgram {
 public:
     explicit FakeCloudProgram(std::vector<std::string> arguments) {
