@@ -56,7 +56,7 @@ void AppController::OnProgress(int64_t /*shotId*/, int32_t shotNumber,
                                const Model::Service::ShotDownloadProgress* progress) {
     if (progress == nullptr) return;
     const Model::Service::ShotDownloadProgress p = *progress;
-    outage_.Progressed(shotNumber, p.Progress);  // bytes arriving end an outage
+    outage_.Progressed(shotNumber, p.Progress, p.Speed == 0);  // bytes arriving end an outage
     const std::string downloads = applicationSettings_.Get()->downloadDirectoryPath;
     // The free space shown follows the download.
     viewUpdates_.Post([shotNumber, p, downloads](IViewController& view) {

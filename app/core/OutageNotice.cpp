@@ -6,7 +6,7 @@ bool OutageNotice::Noticed() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (noticed_) return false;
     noticed_ = true;
-    progressSinceNotice_.clear();
+    progressWhenQuiet_.clear();
     return true;
 }
 
@@ -15,21 +15,25 @@ void OutageNotice::Answered() {
     EndUnderLock();
 }
 
-void OutageNotice::Progressed(int32_t shotNumber, float progress) {
+void OutageNotice::Progressed(int32_t shotNumber, float progress, bool quiet) {
     if (progress < 0.0F) return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!noticed_) return;
-    const auto [last, first] = progressSinceNotice_.try_emplace(shotNumber, progress);
-    if (!first && progress > last->second) {
-        EndUnderLock();  // bytes came after the notice
+    const auto pause = progressWhenQuiet_.find(shotNumber);
+    if (pause == progressWhenQuiet_.end()) {
+        if (quiet) progressWhenQuiet_.emplace(shotNumber, progress);
         return;
     }
-    last->second = progress;
+    if (progress > pause->second) {
+        EndUnderLock();  // bytes came after a pause
+        return;
+    }
+    pause->second = progress;
 }
 
 void OutageNotice::EndUnderLock() {
     noticed_ = false;
-    progressSinceNotice_.clear();
+    progressWhenQuiet_.clear();
 }
 
 }  // namespace Corvane

@@ -10,11 +10,11 @@ namespace Corvane {
 // outage, whichever of the controller's requests and the services' events
 // notices it first, and again only after the service has answered since.
 //
-// A download's figures lag behind what arrives: its speed stays up for a few
-// seconds after the last byte, and a figure sent just after the notice may
-// count bytes that came before the outage. So a download shows an answer
-// only when its progress grows between two of its figures that both came
-// after the notice.
+// A download's figures lag behind what arrives: bytes received before the
+// outage may still be taken in and counted for a while after the notice
+// (more so on a busy machine). So a download shows an answer only when its
+// progress grows after a figure since the notice said that nothing arrived
+// (no speed): bytes after such a pause came from the service.
 //
 // Any thread.
 class OutageNotice {
@@ -23,16 +23,18 @@ public:
     bool Noticed();
     // A request was answered.
     void Answered();
-    // A progress figure of a shot's download, 0 to 1 (below 0: none).
-    void Progressed(int32_t shotNumber, float progress);
+    // A progress figure of a shot's download, 0 to 1 (below 0: none);
+    // quiet when it says that nothing arrived for a while.
+    void Progressed(int32_t shotNumber, float progress, bool quiet);
 
 private:
     void EndUnderLock();
 
     std::mutex mutex_;
     bool noticed_ = false;  // under mutex_
-    // Each shot's last progress figure since the notice; under mutex_.
-    std::map<int32_t, float> progressSinceNotice_;
+    // Each shot's progress when it was seen quiet since the notice (lowered
+    // by a download begun anew); under mutex_.
+    std::map<int32_t, float> progressWhenQuiet_;
 };
 
 }  // namespace Corvane
