@@ -780,13 +780,17 @@ void ProxyDownloadManager::ReportProgress(const ClipPool& pool) {
     });
     const SDK::ByteArrivals::Clock::time_point now = SDK::ByteArrivals::Clock::now();
     for (auto& [shotId, entry] : progress_) {
+        const bool runs = running.count(shotId) != 0;
+        // A shot told quiet whose clips do not run receives nothing: the
+        // many shots that wait for the service to publish them cost no more.
+        if (!runs && entry.toldQuiet) continue;
         entry.arrivals.Count(ArrivedBytes(entry.clips), now);
         // Whatever its clips wait for (a file, a file list, the service, a
         // free worker), a shot that receives nothing has no speed and no
         // time left, though its clips' last figures still tell of some.
         const bool quiet = entry.arrivals.Quiet(now);
         // A shot whose clips wait their turn is told so once.
-        if (running.count(shotId) == 0 && (!quiet || entry.toldQuiet)) continue;
+        if (!runs && !quiet) continue;
         ShotDownloadProgress figures = ShotFigures(entry.clips);
         if (quiet) {
             figures.Speed = 0;
