@@ -380,7 +380,7 @@ HRESULT ProxyDownloadManager::OnStop() {
 // --- The service thread ---
 
 void ProxyDownloadManager::Run() {
-    progress_.clear();
+    progress_.Clear();
     lastWaitingCheck_ = std::chrono::steady_clock::now();
     shotListQuit_ = false;
     if (!LogInUntilStopped()) {
@@ -454,7 +454,7 @@ void ProxyDownloadManager::EndRun() {
     shots_.Clear();
     clips_.Clear();
     waitingShots_.Clear();
-    progress_.clear();
+    progress_.Clear();
     incompleteShots_.clear();
 }
 
@@ -627,7 +627,7 @@ HRESULT ProxyDownloadManager::DispatchShot(const ShotDownloadRequest& request) {
 
     PostProgress(shotId, shotNumber,
                  {total, downloaded, static_cast<float>(downloaded) / static_cast<float>(total), 0, 0});
-    ShotProgressEntry& entry = progress_[shotId];
+    ShotProgressEntry& entry = progress_.entries[shotId];
     entry.shotNumber = shotNumber;
     for (const ComPtr<IProxyClipData>& clip : clips) {
         if (clip->GetStatus() == ClipStatus::NotDownloaded || !request.resume) {
@@ -778,25 +778,32 @@ void ProxyDownloadManager::ReportProgress(const ClipPool& pool) {
     pool.ForEachRunning([&](const ClipDownloadTask& task) {
         if (NoteClipProgress(task)) running.insert(task.Job().shotId);
     });
+    // Only these can have news: a shot neither running nor last told of bytes
+    // arriving receives nothing. The many shots that wait for the service to
+    // publish them cost nothing here.
+    std::set<int64_t> looked = running;
+    looked.insert(progress_.toldArriving.begin(), progress_.toldArriving.end());
     const SDK::ByteArrivals::Clock::time_point now = SDK::ByteArrivals::Clock::now();
-    for (auto& [shotId, entry] : progress_) {
-        const bool runs = running.count(shotId) != 0;
-        // A shot told quiet whose clips do not run receives nothing: the
-        // many shots that wait for the service to publish them cost no more.
-        if (!runs && entry.toldQuiet) continue;
+    for (const int64_t shotId : looked) {
+        const auto found = progress_.entries.find(shotId);
+        if (found == progress_.entries.end()) continue;
+        ShotProgressEntry& entry = found->second;
         entry.arrivals.Count(ArrivedBytes(entry.clips), now);
         // Whatever its clips wait for (a file, a file list, the service, a
         // free worker), a shot that receives nothing has no speed and no
         // time left, though its clips' last figures still tell of some.
         const bool quiet = entry.arrivals.Quiet(now);
+        const bool toldQuiet = progress_.toldArriving.count(shotId) == 0;
         // A shot whose clips wait their turn is told so once.
-        if (!runs && !quiet) continue;
+        if (running.count(shotId) == 0 && (!quiet || toldQuiet)) continue;
         ShotDownloadProgress figures = ShotFigures(entry.clips);
         if (quiet) {
             figures.Speed = 0;
             figures.RemainingSeconds = -1;
+            progress_.toldArriving.erase(shotId);
+        } else {
+            progress_.toldArriving.insert(shotId);
         }
-        entry.toldQuiet = quiet;
         PostProgress(shotId, entry.shotNumber, figures);
     }
 }
@@ -804,8 +811,8 @@ void ProxyDownloadManager::ReportProgress(const ClipPool& pool) {
 bool ProxyDownloadManager::NoteClipProgress(const ClipDownloadTask& task) {
     const ClipDownloadJob& job = task.Job();
     if (job.shotId < 0 || job.clipId < 0) return false;
-    const auto shot = progress_.find(job.shotId);
-    if (shot == progress_.end()) return false;
+    const auto shot = progress_.entries.find(job.shotId);
+    if (shot == progress_.entries.end()) return false;
     const auto clip = shot->second.clips.find(job.clipId);
     if (clip == shot->second.clips.end()) return false;
     clip->second = task.Progress();
@@ -819,8 +826,8 @@ void ProxyDownloadManager::ActOnResult(const ClipDownloadTask& task, bool atStop
         downloadedClips_.push_back(job);
         return;
     }
-    const auto entry = progress_.find(job.shotId);
-    const int32_t shotNumber = entry != progress_.end() ? entry->second.shotNumber : 0;
+    const auto entry = progress_.entries.find(job.shotId);
+    const int32_t shotNumber = entry != progress_.entries.end() ? entry->second.shotNumber : 0;
     if (!FAILED(result) || result == CORVANE_E_SHOT_SUSPENDED) return;
     if (result == SDK::CORVANE_E_DOWNLOAD_REFUSED || result == SDK::CORVANE_E_DOWNLOAD_NO_PROGRESS) {
         // This shot cannot be had now; the network is fine, so the others go on.
@@ -854,8 +861,8 @@ void ProxyDownloadManager::FinishEndedShots() {
     downloaded.swap(downloadedClips_);
     for (const ClipDownloadJob& job : downloaded) {
         if (SUCCEEDED(FinishShot(job.shotId, job.resume))) continue;
-        const auto entry = progress_.find(job.shotId);
-        const int32_t shotNumber = entry != progress_.end() ? entry->second.shotNumber : 0;
+        const auto entry = progress_.entries.find(job.shotId);
+        const int32_t shotNumber = entry != progress_.entries.end() ? entry->second.shotNumber : 0;
         ComPtr<IProxyClipData> clip;
         repository_->GetClipById(job.clipId, clip.Put());
         Logger()
@@ -871,7 +878,7 @@ void ProxyDownloadManager::MarkShotError(int64_t shotId, int32_t shotNumber, int
         .At(__FILE__, __LINE__)
         .Error("Shot download failed: a clip cannot be downloaded.(0x%08X) : Shot=%lld(%d), ClipID=%lld", Code(result),
                Id(shotId), static_cast<int>(shotNumber), Id(clipId));
-    progress_.erase(shotId);
+    progress_.Erase(shotId);
     ComPtr<IProxyShotData> shot;
     if (repository_->GetShotById(shotId, shot.Put()) == S_OK) {
         // The clips of the shot still queued see the state and end at once.
@@ -994,7 +1001,7 @@ HRESULT ProxyDownloadManager::FinishShot(int64_t shotId, bool resume) {
     }
     const HRESULT marked = StoreShotStatus(*shot, ShotStatus::Downloaded);
     if (FAILED(marked)) return marked;
-    progress_.erase(shotId);
+    progress_.Erase(shotId);
     // The pause before "Downloaded" lets the shot's last progress show; it
     // holds up no pass.
     PostStatus(shotId, ShotNumberOf(*shot), DownloadStatus::Downloaded, resume, DownloadedEventDelay);

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,8 +98,22 @@ private:
         std::map<int64_t, ClipDownloadProgress> clips;  // by clip id
         int32_t shotNumber = 0;
         SDK::ByteArrivals arrivals;  // of all its clips, from its dispatch on
-        // The figures last told say that nothing arrives (those of the dispatch show no speed).
-        bool toldQuiet = true;
+    };
+    // The figures of the dispatched shots, and which of them last told of
+    // bytes arriving; those of the others, and those of the dispatch, say
+    // that nothing arrives.
+    struct ShotProgressBook {
+        std::map<int64_t, ShotProgressEntry> entries;
+        std::set<int64_t> toldArriving;
+
+        void Erase(int64_t shotId) {
+            entries.erase(shotId);
+            toldArriving.erase(shotId);
+        }
+        void Clear() {
+            entries.clear();
+            toldArriving.clear();
+        }
     };
 
     // --- Any thread ---
@@ -189,7 +204,7 @@ private:
     RequestQueue<ClipDownloadRequest> clips_;
 
     // The service thread's own.
-    std::map<int64_t, ShotProgressEntry> progress_;
+    ShotProgressBook progress_;
     std::vector<ClipDownloadJob> downloadedClips_;  // their shots wait for FinishEndedShots
     DeferredEvents events_;
     std::chrono::steady_clock::time_point lastWaitingCheck_;
