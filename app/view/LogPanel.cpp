@@ -35,9 +35,9 @@ LogPanel::LogPanel(ViewController* viewController, QWidget* parent)
     // empty filler column would only take that width away.
     QHeaderView* header = logView_->horizontalHeader();
     header->setStretchLastSection(false);
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(LogListModel::ContentColumn, QHeaderView::Stretch);
     logView_->setColumnHidden(LogListModel::FillerColumn, true);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { FitNumberAndTime(); });
     connect(logClearButton_, &QPushButton::clicked, model_, &LogListModel::Clear);
     connect(openLogFolderButton_, &QPushButton::clicked, this, &LogPanel::OpenLogFolder);
 }
@@ -116,6 +116,26 @@ void LogPanel::AddPendingLines() {
     if (autoScrollCheckBox_->isChecked()) {
         logView_->scrollToBottom();
     }
+}
+
+void LogPanel::FitNumberAndTime() {
+    // Fitted to their contents at every line, the columns would be measured
+    // over a thousand rows each time, which a busy program cannot afford:
+    // their contents grow only when a number gets one digit more.
+    const int rows = model_->rowCount();
+    if (rows == 0) return;
+    const int digits = model_->data(model_->index(rows - 1, LogListModel::NumberColumn)).toString().size();
+    if (digits <= fittedDigits_) return;
+    fittedDigits_ = digits;
+    logView_->resizeColumnToContents(LogListModel::NumberColumn);
+    logView_->resizeColumnToContents(LogListModel::TimestampColumn);
+}
+
+void LogPanel::showEvent(QShowEvent* event) {
+    PanelBase::showEvent(event);
+    // Measured again with the font and style the shown panel has.
+    fittedDigits_ = 0;
+    FitNumberAndTime();
 }
 
 void LogPanel::OpenLogFolder() {

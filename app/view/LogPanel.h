@@ -37,6 +37,9 @@ public slots:
 private:
     void BuildForm();
     void AddPendingLines();
+    // Fits the number and time stamp columns to the lines when they may have grown.
+    void FitNumberAndTime();
+    void showEvent(QShowEvent* event) override;
 
     LogListModel* model_ = nullptr;
     PendingLogLines pending_{LogListModel::kCapacity};
@@ -44,6 +47,7 @@ private:
     QCheckBox* autoScrollCheckBox_ = nullptr;
     QPushButton* openLogFolderButton_ = nullptr;
     QPushButton* logClearButton_ = nullptr;
+    int fittedDigits_ = 0;  // of the number the columns were last fitted to
 };
 
 }  // namespace Corvane

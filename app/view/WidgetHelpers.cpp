@@ -108,7 +108,22 @@ void MakeHyperlinkHtml(QLabel* label, const std::string& url, const QColor* colo
     label->setText(shown);
 }
 
+namespace {
+
+bool HoldsTexts(const QComboBox& comboBox, const QStringList& texts) {
+    if (comboBox.count() != texts.size()) return false;
+    for (int item = 0; item < texts.size(); ++item) {
+        if (comboBox.itemText(item) != texts[item]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void FillComboBox(QComboBox* comboBox, const QStringList& texts, bool keepSelection) {
+    // A list refilled at every added row mostly holds these texts already:
+    // measuring them again each time is what would cost.
+    if (keepSelection && HoldsTexts(*comboBox, texts)) return;
     const QString previous = comboBox->currentText();
     comboBox->clear();
     int selected = 0;

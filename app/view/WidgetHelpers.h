@@ -65,7 +65,8 @@ void MakeHyperlinkHtml(QLabel* label, const std::string& url, const QColor* colo
 
 // Replaces the items with texts. With keepSelection the item equal to the
 // text selected before stays selected (the last one when several are);
-// otherwise, and when it is gone, the first item is selected. The box and
+// otherwise, and when it is gone, the first item is selected; with
+// keepSelection and the texts it holds already, nothing changes. The box and
 // the list it drops down then show every item in full (FitComboBoxToItems).
 void FillComboBox(QComboBox* comboBox, const QStringList& texts, bool keepSelection);
 

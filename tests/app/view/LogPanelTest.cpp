@@ -210,7 +210,8 @@ TEST_F(LogPanelTest, TheMessageTakesTheWidthTheNumberAndTimeLeave) {
     MainWindow& window = *view_.View().GetMainWindow();
     window.resize(1366, 768);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    AddLines(120);
+    AddLines(95);
+    AddLines(25);  // numbers of three digits from here on
     const QString longLine =
         QStringLiteral("Failed to download clip.(0x80004005) : ShotName=https://cloud.example.test/Shots/1024 Clip=3");
     panel_->addLog(4, QDateTime::currentDateTime(), QStringLiteral("Test"), longLine);
