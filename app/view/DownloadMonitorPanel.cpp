@@ -76,6 +76,17 @@ DownloadShotListModel::RowLess SortOrderLess(int code) {
     };
 }
 
+// Whether the choice combo box offers the value beside its first item, "All"
+// (an empty value needs no choice).
+bool IsChoice(const QComboBox* comboBox, const std::string& value) {
+    if (value.empty()) return true;
+    const QString text = QString::fromStdString(value);
+    for (int item = 1; item < comboBox->count(); ++item) {
+        if (comboBox->itemText(item) == text) return true;
+    }
+    return false;
+}
+
 // The state filter's choices: item data, text id.
 struct StateChoice {
     int data;
@@ -611,15 +622,16 @@ void DownloadMonitorPanel::AddShot(const ShotInfo& shotInfo) {
         return;
     }
     shotList_.push_back(shotInfo);
-    RefillChoiceCombos();
+    // Shots arrive one by one, thousands in a large download: each costs
+    // only what it changes.
+    if (userComboPending_ || mediaComboPending_ || !IsChoice(userComboBox_, shotInfo.metadata.author) ||
+        !IsChoice(mediaComboBox_, shotInfo.metadata.media)) {
+        RefillChoiceCombos();
+    }
     if (!FilterShot(shotInfo)) {
         return;
     }
-    model_->AppendRow(shotInfo);
-    // A layout change: the selection stays on the shots the user chose.
-    if (const auto less = SortOrderLess(SortOrderCodeOf(request_.sortKey, request_.sortOrder))) {
-        model_->SortRows(less);
-    }
+    model_->InsertRow(shotInfo, SortOrderLess(SortOrderCodeOf(request_.sortKey, request_.sortOrder)));
     ShowShotCount();
 }
 

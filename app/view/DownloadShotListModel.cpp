@@ -231,6 +231,14 @@ void DownloadShotListModel::AppendRow(const ShotInfo& shot) {
     endInsertRows();
 }
 
+void DownloadShotListModel::InsertRow(const ShotInfo& shot, const RowLess& less) {
+    const auto place = less ? std::upper_bound(rows_.begin(), rows_.end(), shot, less) : rows_.end();
+    const int row = static_cast<int>(place - rows_.begin());
+    beginInsertRows(QModelIndex(), row, row);
+    rows_.insert(place, shot);
+    endInsertRows();
+}
+
 void DownloadShotListModel::SetRows(const std::vector<ShotInfo>& shots) {
     if (shots.empty()) {
         return;

@@ -37,6 +37,11 @@ public:
     int FindRow(int64_t shotID) const;
 
     void AppendRow(const ShotInfo& shot);
+    // Adds the shot where the order puts it, after the rows that compare
+    // equal (at the end without an order), the rows being in that order
+    // already, as SortRows and sorted SetRows leave them. Selections and
+    // other persistent indexes stay with their shots.
+    void InsertRow(const ShotInfo& shot, const RowLess& less);
     // Appends the shots in order.
     void SetRows(const std::vector<ShotInfo>& shots);
     void ClearRows();
