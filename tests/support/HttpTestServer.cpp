@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "tests/support/LoopbackAddress.h"
+
 namespace corvane::test {
 namespace {
 
@@ -28,10 +30,7 @@ int HoldPort(int port) {
     const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (held < 0) return -1;
     httplib::default_socket_options(held);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const sockaddr_in address = LoopbackAddress(port);
     if (::bind(held, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
         ::close(held);
         return -1;

@@ -11,18 +11,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/LoopbackAddress.h"
+
 namespace corvane::test {
-namespace {
-
-sockaddr_in LoopbackAddress(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-}  // namespace
 
 int FreeLoopbackPort() {
     const int socketFd = socket(AF_INET, SOCK_STREAM, 0);

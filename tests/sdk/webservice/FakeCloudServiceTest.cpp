@@ -19,6 +19,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeCloudData.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/LoopbackAddress.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace corvane::test {
@@ -76,14 +77,6 @@ TEST(FakeCloudData, AMediaSizeChangesOnlyTheMainMedia) {
             }
         }
     }
-}
-
-sockaddr_in LoopbackAddress(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
 }
 
 // What another socket gets from the loopback port: 0 when it could connect
