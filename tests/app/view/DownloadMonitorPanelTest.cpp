@@ -1,8 +1,8 @@
 // The download monitor panel over a fake controller: its filters and sort
 // orders (with the selection kept on the chosen shots), the header sort,
-// the places of arriving shots, combine, transcode and delete with the
-// statuses that follow, the folder and preview pages, the dragged files and
-// the drive gauge.
+// the places and choices of arriving shots, combine, transcode and delete
+// with the statuses that follow, the folder and preview pages, the dragged
+// files and the drive gauge.
 
 #include <gtest/gtest.h>
 
@@ -398,6 +398,59 @@ const ArrivalCase kArrivals[] = {
 
 INSTANTIATE_TEST_SUITE_P(Orders, ArrivalTest, ::testing::ValuesIn(kArrivals),
                          [](const ::testing::TestParamInfo<ArrivalCase>& info) { return std::string(info.param.name); });
+
+// A shot that brings an author or a media the lists lack adds it to its
+// list, whichever of the two is new; the choice made stays.
+struct ChoiceCase {
+    const char* name;
+    const char* author;
+    const char* media;
+    QStringList authorItems;
+    QStringList mediaItems;
+};
+
+class NewChoiceTest : public DownloadMonitorPanelTest, public ::testing::WithParamInterface<ChoiceCase> {
+public:
+    QStringList Items(const char* comboBox) {
+        QStringList items;
+        const QComboBox* box = Find<QComboBox>(comboBox);
+        for (int item = 0; item < box->count(); ++item) {
+            items.append(box->itemText(item));
+        }
+        return items;
+    }
+};
+
+TEST_P(NewChoiceTest, AnArrivingShotAddsTheAuthorAndMediaTheListsLack) {
+    const ChoiceCase& c = GetParam();
+    Open();
+    Panel().UpdateShotList(SampleShots());
+    ChooseText("cbUsr", "Lee");
+    ChooseText("cbMedia", "Card B");
+
+    Panel().AddShot(WithMetadata(Shot(9, "2024-03-05T00:00:00+00:00"), c.author, c.media, "", "", ""));
+    EXPECT_EQ(Items("cbUsr"), c.authorItems);
+    EXPECT_EQ(Items("cbMedia"), c.mediaItems);
+    EXPECT_EQ(Find<QComboBox>("cbUsr")->currentText(), QStringLiteral("Lee"));
+    EXPECT_EQ(Find<QComboBox>("cbMedia")->currentText(), QStringLiteral("Card B"));
+}
+
+const QStringList kKnownAuthors = {QStringLiteral("All"), QStringLiteral("Kim"), QStringLiteral("Lee")};
+const QStringList kKnownMedia = {QStringLiteral("All"), QStringLiteral("Card A"), QStringLiteral("Card B")};
+const QStringList kWithPark = {QStringLiteral("All"), QStringLiteral("Kim"), QStringLiteral("Lee"),
+                               QStringLiteral("Park")};
+const QStringList kWithCardC = {QStringLiteral("All"), QStringLiteral("Card A"), QStringLiteral("Card B"),
+                                QStringLiteral("Card C")};
+
+const ChoiceCase kChoices[] = {
+    {"NewAuthorOnly", "Park", "Card A", kWithPark, kKnownMedia},
+    {"NewMediaOnly", "Kim", "Card C", kKnownAuthors, kWithCardC},
+    {"NewAuthorAndMedia", "Park", "Card C", kWithPark, kWithCardC},
+    {"NeitherNew", "Lee", "Card B", kKnownAuthors, kKnownMedia},
+};
+
+INSTANTIATE_TEST_SUITE_P(Choices, NewChoiceTest, ::testing::ValuesIn(kChoices),
+                         [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadMonitorPanelTest, AddedShotOutsideTheFiltersIsHeldButNotShown) {
     Open();
