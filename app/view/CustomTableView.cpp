@@ -20,6 +20,9 @@ const QPoint kNoPress(-1, -1);
 
 CustomTableView::CustomTableView(QWidget* parent) : QTableView(parent), pressPosition_(kNoPress) {
     horizontalHeader()->setDefaultAlignment(Qt::AlignVCenter);
+    // A row holds one line: a text too wide ends in "…" (its tooltip holds
+    // it whole), never wrapped onto lines the row has no room for.
+    setWordWrap(false);
     verticalScrollBar()->installEventFilter(this);
     horizontalScrollBar()->installEventFilter(this);
 }

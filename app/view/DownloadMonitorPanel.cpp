@@ -372,7 +372,8 @@ void DownloadMonitorPanel::InitializeWidgets() {
 
     RequestToWidgets();
     UpdateFilterSummary();
-    ShowSortMark(0, 0);
+    // The empty table is in the request's order: shots that arrive before the first list keep it.
+    ShowShotsSortedBy(0, 0);
     table_->horizontalHeader()->setSortIndicatorShown(false);
 }
 
@@ -396,8 +397,8 @@ void DownloadMonitorPanel::ConnectSignals() {
             &DownloadMonitorPanel::ShowSelectedThumbnail);
     connect(updateButton_, &QPushButton::clicked, this, &DownloadMonitorPanel::OnUpdateClicked);
     connect(statusComboBox_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
-        RefreshShotList();
         ShowSortMark(0, 0);
+        RefreshShotList();
     });
     connect(combineButton_, &QPushButton::clicked, this, &DownloadMonitorPanel::CombineSelectedShots);
     connect(transcodeButton_, &QPushButton::clicked, this, &DownloadMonitorPanel::TranscodeSelectedShots);
@@ -464,7 +465,9 @@ void DownloadMonitorPanel::OnUpdateClicked() {
     }
     RequestShotListUpdate();
     UpdateFilterSummary();
-    ShowSortMark(0, 0);
+    // The rows take the chosen order at once: shots that arrive before the
+    // new list are put in their place in it.
+    ShowShotsSortedBy(0, 0);
 }
 
 void DownloadMonitorPanel::UpdateFilterSummary() {
@@ -530,14 +533,10 @@ void DownloadMonitorPanel::UpdateShotList(const std::vector<ShotInfo>& shotList)
 
 void DownloadMonitorPanel::RefreshShotList() {
     if (const auto less = SortOrderLess(SortOrderCodeOf(request_.sortKey, request_.sortOrder))) {
-        std::sort(shotList_.begin(), shotList_.end(), less);
+        std::stable_sort(shotList_.begin(), shotList_.end(), less);
     }
     RefillChoiceCombos();
-    std::vector<ShotInfo> shown;
-    std::copy_if(shotList_.begin(), shotList_.end(), std::back_inserter(shown),
-                 [this](const ShotInfo& shot) { return FilterShot(shot); });
-    ShowRows(shown);
-    ShowShotCount();
+    ShowShots();
 }
 
 void DownloadMonitorPanel::RefillChoiceCombos() {
@@ -567,11 +566,32 @@ void DownloadMonitorPanel::RefillChoiceCombo(QComboBox* comboBox, std::string Sh
     }
 }
 
-void DownloadMonitorPanel::ShowRows(const std::vector<ShotInfo>& rows) {
+void DownloadMonitorPanel::ShowShots() {
+    std::vector<ShotInfo> shown;
+    std::copy_if(shotList_.begin(), shotList_.end(), std::back_inserter(shown),
+                 [this](const ShotInfo& shot) { return FilterShot(shot); });
     const std::set<int64_t> selected = SelectedShotIds();
-    model_->ClearRows();
-    model_->SetRows(rows);
+    model_->ReplaceRows(std::move(shown), RowOrder());
     SelectShots(selected);
+    ShowShotCount();
+}
+
+DownloadShotListModel::RowLess DownloadMonitorPanel::RowOrder() const {
+    DownloadShotListModel::RowLess requested = SortOrderLess(SortOrderCodeOf(request_.sortKey, request_.sortOrder));
+    const int column = model_->SortMarkColumn();
+    if (column == 0) {
+        return requested;
+    }
+    const bool descending = model_->SortMarkOrder() == 2;
+    return [column, descending, requested](const ShotInfo& a, const ShotInfo& b) {
+        if (DownloadShotListModel::ColumnLess(column, a, b)) {
+            return !descending;
+        }
+        if (DownloadShotListModel::ColumnLess(column, b, a)) {
+            return descending;
+        }
+        return requested && requested(a, b);
+    };
 }
 
 void DownloadMonitorPanel::ShowShotCount() { shotCountLabel_->setText(QString::number(model_->rowCount())); }
@@ -631,7 +651,7 @@ void DownloadMonitorPanel::AddShot(const ShotInfo& shotInfo) {
     if (!FilterShot(shotInfo)) {
         return;
     }
-    model_->InsertRow(shotInfo, SortOrderLess(SortOrderCodeOf(request_.sortKey, request_.sortOrder)));
+    model_->InsertRow(shotInfo);
     ShowShotCount();
 }
 
@@ -670,32 +690,27 @@ void DownloadMonitorPanel::ShowSortMark(int column, int order) {
     table_->horizontalHeader()->viewport()->update();
 }
 
+void DownloadMonitorPanel::ShowShotsSortedBy(int column, int order) {
+    ShowSortMark(column, order);
+    ShowShots();
+}
+
 void DownloadMonitorPanel::OnHeaderClicked(int column) {
     if (column <= 0 || column >= DownloadShotListModel::kColumnCount) {
         return;
     }
-    if (column == headerSortColumn_) {
-        headerSortOrder_ = headerSortOrder_ == 1 ? 2 : 1;
-    } else {
-        headerSortOrder_ = 1;
-        ShowSortMark(-1, 0);
-    }
+    const bool sameColumn = column == headerSortColumn_;
+    headerSortOrder_ = sameColumn && headerSortOrder_ == 1 ? 2 : 1;
     headerSortColumn_ = column;
     if (shotList_.empty()) {
+        // Nothing to sort: another column only takes the mark away.
+        if (!sameColumn) {
+            ShowShotsSortedBy(-1, 0);
+        }
         return;
     }
-    ShowSortMark(column, headerSortOrder_);
     // The state filter alone decides which shots show, as after a refresh.
-    std::vector<ShotInfo> sorted = shotList_;
-    const bool ascending = headerSortOrder_ == 1;
-    std::sort(sorted.begin(), sorted.end(), [column, ascending](const ShotInfo& a, const ShotInfo& b) {
-        return ascending ? DownloadShotListModel::ColumnLess(column, a, b)
-                         : DownloadShotListModel::ColumnLess(column, b, a);
-    });
-    std::vector<ShotInfo> shown;
-    std::copy_if(sorted.begin(), sorted.end(), std::back_inserter(shown),
-                 [this](const ShotInfo& shot) { return FilterShot(shot); });
-    ShowRows(shown);
+    ShowShotsSortedBy(column, headerSortOrder_);
 }
 
 std::vector<const ShotInfo*> DownloadMonitorPanel::SelectedShots() const {
@@ -743,7 +758,7 @@ void DownloadMonitorPanel::DeleteErrorShots() {
     if (failed.empty()) {
         return;
     }
-    ShowSortMark(0, 0);
+    ShowShotsSortedBy(0, 0);
     controller.DeleteDownloadedShots(failed);
 }
 

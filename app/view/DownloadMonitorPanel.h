@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/ShotRecords.h"
+#include "app/view/DownloadShotListModel.h"
 #include "app/view/PanelBase.h"
 #include "app/view/ShotPanelViews.h"
 
@@ -23,7 +24,6 @@ class QPushButton;
 namespace Corvane {
 
 class CustomTableView;
-class DownloadShotListModel;
 
 // The free and total space of a drive as the monitors show it: "12.34 /
 // 500.00 GB" (decimal units), and whether it is short (below 1 GB free).
@@ -54,7 +54,7 @@ public:
     // DownloadMonitorView
     void SetDriveStoragePath(const std::string& path) override;
     // Takes the list, then sorts, refills the author and media choices and
-    // shows the shots that pass the filters.
+    // shows the shots that pass the filters, in the order the rows are in.
     void UpdateShotList(const std::vector<ShotInfo>& shotList) override;
     void ClearShotList() override;
     // Adds a shot the panel does not hold yet; one it holds is repainted.
@@ -72,7 +72,10 @@ public:
     void TranscodeSelectedShots();
     // Deletes the shots in error that the table shows (none while a download runs).
     void DeleteErrorShots();
-    // The header click on a column: ascending first, the next click on it descending.
+    // The header click on a column: ascending first, the next click on it
+    // descending. The rows keep that order, for new lists and arriving
+    // shots alike, until "Update", the state filter or a delete takes the
+    // header's mark away.
     void OnHeaderClicked(int column);
     void OpenShotFolder(int row);
     void OpenShotPreview(int row);
@@ -96,12 +99,20 @@ private:
                            bool& pending);
     void UpdateFilterSummary();
     void CollapseFilterGroup(bool expanded);
-    // Shows rows in the table, keeping the selection on the shots it held.
-    void ShowRows(const std::vector<ShotInfo>& rows);
+    // The shots of the list that pass the filters, in the order the
+    // header's mark stands for, in place of the table's rows; the selection
+    // stays on the shots it held.
+    void ShowShots();
     void ShowShotCount();
     void ShowSelectedThumbnail();
-    // The header's sort mark (column 0: none), repainted at once.
+    // The header's sort mark (column 0: none), repainted at once. The rows
+    // take the order it stands for at the next ShowShots.
     void ShowSortMark(int column, int order);
+    void ShowShotsSortedBy(int column, int order);
+    // The order of the rows that the header's mark stands for: the marked
+    // column's, ties in the request's sort order; without a mark the
+    // request's sort order.
+    DownloadShotListModel::RowLess RowOrder() const;
     void ShowContextMenu(const QPoint& position);
     std::vector<const ShotInfo*> SelectedShots() const;
     std::set<int64_t> SelectedShotIds() const;

@@ -201,12 +201,9 @@ QVariant DownloadShotListModel::headerData(int section, Qt::Orientation orientat
         return QString();
     }
     QString text = QCoreApplication::translate("DownloadMonitorPanel", kColumns[section].headerId);
-    if (sortMarkColumn_ >= 1 && sortMarkColumn_ == section) {
-        if (sortMarkOrder_ == 1) {
-            text += QCoreApplication::translate("StatusMonitorPanel", "ShotListColumn.Ascending");
-        } else if (sortMarkOrder_ == 2) {
-            text += QCoreApplication::translate("StatusMonitorPanel", "ShotListColumn.Descending");
-        }
+    if (SortMarkColumn() == section) {
+        text += QCoreApplication::translate("StatusMonitorPanel", sortMarkOrder_ == 1 ? "ShotListColumn.Ascending"
+                                                                                     : "ShotListColumn.Descending");
     }
     return text;
 }
@@ -224,15 +221,11 @@ int DownloadShotListModel::FindRow(int64_t shotID) const {
     return found == rows_.end() ? -1 : static_cast<int>(found - rows_.begin());
 }
 
-void DownloadShotListModel::AppendRow(const ShotInfo& shot) {
-    const int row = rowCount();
-    beginInsertRows(QModelIndex(), row, row);
-    rows_.push_back(shot);
-    endInsertRows();
-}
+void DownloadShotListModel::AppendRow(const ShotInfo& shot) { SetRows({shot}); }
 
-void DownloadShotListModel::InsertRow(const ShotInfo& shot, const RowLess& less) {
-    const auto place = less ? std::upper_bound(rows_.begin(), rows_.end(), shot, less) : rows_.end();
+void DownloadShotListModel::InsertRow(const ShotInfo& shot) {
+    // After the ties: a stable sort of the rows with the shot appended puts it there.
+    const auto place = order_ ? std::upper_bound(rows_.begin(), rows_.end(), shot, order_) : rows_.end();
     const int row = static_cast<int>(place - rows_.begin());
     beginInsertRows(QModelIndex(), row, row);
     rows_.insert(place, shot);
@@ -240,12 +233,27 @@ void DownloadShotListModel::InsertRow(const ShotInfo& shot, const RowLess& less)
 }
 
 void DownloadShotListModel::SetRows(const std::vector<ShotInfo>& shots) {
+    order_ = nullptr;
     if (shots.empty()) {
         return;
     }
     const int first = rowCount();
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(shots.size()) - 1);
     rows_.insert(rows_.end(), shots.begin(), shots.end());
+    endInsertRows();
+}
+
+void DownloadShotListModel::ReplaceRows(std::vector<ShotInfo> shots, RowLess order) {
+    ClearRows();
+    if (order) {
+        std::stable_sort(shots.begin(), shots.end(), order);
+    }
+    order_ = std::move(order);
+    if (shots.empty()) {
+        return;
+    }
+    beginInsertRows(QModelIndex(), 0, static_cast<int>(shots.size()) - 1);
+    rows_ = std::move(shots);
     endInsertRows();
 }
 
@@ -258,21 +266,23 @@ void DownloadShotListModel::ClearRows() {
     endRemoveRows();
 }
 
-void DownloadShotListModel::SortRows(const RowLess& less) {
-    if (rows_.size() < 2) {
+void DownloadShotListModel::SortRows(RowLess order) {
+    order_ = std::move(order);
+    if (rows_.size() < 2 || !order_) {
         return;
     }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<size_t> order(rows_.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::sort(order.begin(), order.end(), [this, &less](size_t a, size_t b) { return less(rows_[a], rows_[b]); });
+    std::vector<size_t> sortedRows(rows_.size());
+    std::iota(sortedRows.begin(), sortedRows.end(), size_t{0});
+    std::stable_sort(sortedRows.begin(), sortedRows.end(),
+                     [this](size_t a, size_t b) { return order_(rows_[a], rows_[b]); });
 
     std::vector<ShotInfo> sorted;
     sorted.reserve(rows_.size());
     std::vector<int> newRowOf(rows_.size());
-    for (size_t position = 0; position < order.size(); ++position) {
-        sorted.push_back(std::move(rows_[order[position]]));
-        newRowOf[order[position]] = static_cast<int>(position);
+    for (size_t position = 0; position < sortedRows.size(); ++position) {
+        sorted.push_back(std::move(rows_[sortedRows[position]]));
+        newRowOf[sortedRows[position]] = static_cast<int>(position);
     }
     rows_ = std::move(sorted);
 
@@ -315,6 +325,12 @@ void DownloadShotListModel::RefreshRows(int first, int last) {
 void DownloadShotListModel::SetSortIndicator(int column, int order) {
     sortMarkColumn_ = column;
     sortMarkOrder_ = order;
+}
+
+int DownloadShotListModel::SortMarkColumn() const {
+    const bool marked = sortMarkColumn_ >= 1 && sortMarkColumn_ < kColumnCount &&
+                        (sortMarkOrder_ == 1 || sortMarkOrder_ == 2);
+    return marked ? sortMarkColumn_ : 0;
 }
 
 bool DownloadShotListModel::ColumnLess(int column, const ShotInfo& a, const ShotInfo& b) {

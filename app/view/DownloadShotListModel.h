@@ -22,6 +22,7 @@ public:
     // A row with this shot id stands in for a shot: no icons, not selectable.
     static constexpr int64_t kPlaceholderShotId = -999;
 
+    // An order of the rows: whether a comes before b.
     using RowLess = std::function<bool(const ShotInfo& a, const ShotInfo& b)>;
 
     explicit DownloadShotListModel(QObject* parent = nullptr);
@@ -36,18 +37,25 @@ public:
     // The row of the shot, -1 when the table does not show it.
     int FindRow(int64_t shotID) const;
 
+    // The rows keep the order that ReplaceRows or SortRows put them in
+    // until rows are appended; an empty table keeps it too. A row whose
+    // state changes stays where it is.
+    //
+    // Appends the shot; the rows are then in no order.
     void AppendRow(const ShotInfo& shot);
-    // Adds the shot where the order puts it, after the rows that compare
-    // equal (at the end without an order), the rows being in that order
-    // already, as SortRows and sorted SetRows leave them. Selections and
-    // other persistent indexes stay with their shots.
-    void InsertRow(const ShotInfo& shot, const RowLess& less);
-    // Appends the shots in order.
+    // Adds the shot where the rows' order puts it: after the rows it ties
+    // with, as putting the rows in that order again would (at the end when
+    // they are in no order). Selections and other persistent indexes stay
+    // with their shots.
+    void InsertRow(const ShotInfo& shot);
+    // Appends the shots as given; the rows are then in no order.
     void SetRows(const std::vector<ShotInfo>& shots);
+    // The shots, in `order` (ties keep the order given), in place of the rows.
+    void ReplaceRows(std::vector<ShotInfo> shots, RowLess order);
     void ClearRows();
-    // Reorders the rows as a layout change: selections and other persistent
-    // indexes move with their shots. Rows that compare equal keep no defined order.
-    void SortRows(const RowLess& less);
+    // Puts the rows in `order` as a layout change (ties keep their order):
+    // selections and other persistent indexes move with their shots.
+    void SortRows(RowLess order);
     // Sets the state of one row and repaints it; false for a row outside the table.
     bool SetRowStatus(int row, ShotStatus status, bool combineStatus, bool transcodeStatus);
     // Repaints rows first..last, clamped to the table; a negative first is 0
@@ -56,6 +64,9 @@ public:
     // The header of `column` carries the mark of `order` (1 ascending, 2
     // descending); column 0 or another order shows none. Emits nothing.
     void SetSortIndicator(int column, int order);
+    // The column that carries the mark, 0 when none does, and its order.
+    int SortMarkColumn() const;
+    int SortMarkOrder() const { return sortMarkOrder_; }
 
     // The comparison of the column sort: the column's key, ascending.
     // Columns outside 1..33 compare nothing.
@@ -69,6 +80,7 @@ private:
     const QPixmap* StateIcon(bool done, ShotStatus status, ShotStatus requested, ShotStatus running) const;
 
     std::vector<ShotInfo> rows_;
+    RowLess order_;  // the order the rows are in; none when appended as given
     int sortMarkColumn_ = 0;
     int sortMarkOrder_ = 0;
     QPixmap normalIcon_;

@@ -56,6 +56,9 @@ void LogPanel::BuildForm() {
     logView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     logView_->setShowGrid(false);
     logView_->verticalHeader()->hide();
+    // A row holds one line: a message too wide ends in "…" (its tooltip
+    // holds it whole), never wrapped onto a line the row has no room for.
+    logView_->setWordWrap(false);
     layout->addWidget(logView_);
 
     auto* buttons = NewNamed<QWidget>("widget", this);

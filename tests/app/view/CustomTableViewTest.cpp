@@ -1,17 +1,20 @@
 // The shot panels' table view: dragging files out of it, the release
-// callback and the scroll-bar signals.
+// callback, the scroll-bar signals and texts too wide for their cells.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDrag>
+#include <QFontMetrics>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QStandardItem>
 #include <QStandardItemModel>
 #include <QTest>
 
 #include "app/view/CustomTableView.h"
+#include "tests/app/view/ViewTestSupport.h"
 
 namespace Corvane::test {
 namespace {
@@ -170,6 +173,22 @@ TEST_F(CustomTableViewTest, ReportsItsScrollBarsAppearingAndDisappearing) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view_.IsVerticalScrollBarShown(); }, kPatienceMs));
     ASSERT_FALSE(vertical.isEmpty());
     EXPECT_FALSE(vertical.last().at(0).toBool());
+}
+
+// A text a little too wide for its cell ends in "…" where the cell ends;
+// wrapped, it showed only its part up to a "/", or two lines in a row made for one.
+TEST(CustomTableView, ATextTooWideEndsInAnEllipsisOnItsOneLine) {
+    const QString text = QStringLiteral("https://stream.example.test/Shots/Harbour_Evening_News_Take_0003");
+    QStandardItemModel model(2, 2);
+    model.setItem(0, 0, new QStandardItem(text));
+    CustomTableView view;
+    view.setModel(&model);
+    view.resize(600, 200);
+    const QFontMetrics metrics = view.fontMetrics();
+    view.setColumnWidth(0, metrics.horizontalAdvance(text) - metrics.horizontalAdvance(QStringLiteral("0003")));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(ShowsCutWithEllipsis(view, model.index(0, 0)));
 }
 
 }  // namespace

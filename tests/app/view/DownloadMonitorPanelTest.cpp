@@ -1,7 +1,8 @@
 // The download monitor panel over a fake controller: its filters and sort
 // orders (with the selection kept on the chosen shots), the header sort,
-// combine, transcode and delete with the statuses that follow, the folder
-// and preview pages, the dragged files and the drive gauge.
+// the places and choices of arriving shots, combine, transcode and delete
+// with the statuses that follow, the folder and preview pages, the dragged
+// files and the drive gauge.
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,7 @@ public:
         }
     }
     void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
+    void ClickHeader(int column) { Table()->horizontalHeader()->sectionClicked(column); }
     void ChooseData(const char* comboBox, int data) {
         QComboBox* box = Find<QComboBox>(comboBox);
         box->setCurrentIndex(box->findData(data));
@@ -323,6 +325,132 @@ TEST_F(DownloadMonitorPanelTest, AddedShotsLeaveTheSelectionOnTheChosenShot) {
     ASSERT_EQ(view_.controller.combineRequests.size(), 1u);
     EXPECT_EQ(view_.controller.combineRequests[0], std::make_pair(int64_t{1}, true));
 }
+
+// Shots that arrive after the rows were put in an order: each takes its
+// place in the order the rows are in (a header's, or the request's once
+// the header's mark is gone), after the rows it ties with, as sorting them
+// all again puts it. Shot 7 ties with shot 3 in every column and order.
+struct ArrivalCase {
+    const char* name;
+    std::function<void(DownloadMonitorPanelTest&)> before;
+    Ids shown;
+    int markedColumn;  // 0: none
+};
+
+class ArrivalTest : public DownloadMonitorPanelTest, public ::testing::WithParamInterface<ArrivalCase> {};
+
+TEST_P(ArrivalTest, ArrivingShotsTakeTheirPlaceInTheOrderTheRowsAreIn) {
+    const ArrivalCase& c = GetParam();
+    Open();
+    Panel().UpdateShotList(SampleShots());
+    c.before(*this);
+
+    Panel().AddShot(WithMetadata(Shot(7, "2024-03-02T00:00:00-05:00"), "Kim", "Card B", "02:00:00:00", "00:00:20:00",
+                                 "charlie"));
+    Panel().AddShot(WithMetadata(Shot(8, "2024-03-04T00:00:00+09:00"), "Lee", "Card A", "07:00:00:00", "00:00:10:00",
+                                 "golf"));
+    Panel().AddShot(WithMetadata(Shot(9, ""), "Kim", "Card A", "00:30:00:00", "00:00:30:00", "alpha"));
+    EXPECT_EQ(Shown(), c.shown);
+    EXPECT_EQ(Model().SortMarkColumn(), c.markedColumn);
+    EXPECT_EQ(Find<QLabel>("lblShotCount")->text(), QString::number(static_cast<int>(c.shown.size())));
+
+    Panel().RefreshShotList();
+    EXPECT_EQ(Shown(), c.shown) << "sorted again";
+}
+
+const ArrivalCase kArrivals[] = {
+    {"NewestUploadFirst", [](DownloadMonitorPanelTest&) {}, {4, 8, 5, 2, 3, 7, 1, 6, 9}, 0},
+    {"AuthorAscendingTiesByUpload", [](DownloadMonitorPanelTest& t) { t.ClickHeader(6); },
+     {5, 3, 7, 1, 9, 4, 8, 2, 6}, 6},
+    {"AuthorDescendingTiesByUpload",
+     [](DownloadMonitorPanelTest& t) {
+         t.ClickHeader(6);
+         t.ClickHeader(6);
+     },
+     {4, 8, 2, 6, 5, 3, 7, 1, 9},
+     6},
+    {"MediaAscending", [](DownloadMonitorPanelTest& t) { t.ClickHeader(5); }, {8, 5, 2, 1, 6, 9, 4, 3, 7}, 5},
+    {"HeaderOrderKeptByANewList",
+     [](DownloadMonitorPanelTest& t) {
+         t.ClickHeader(6);
+         t.Panel().UpdateShotList(SampleShots());
+     },
+     {5, 3, 7, 1, 9, 4, 8, 2, 6},
+     6},
+    // "Update" asks for a new list; the shots arrive before it.
+    {"ChosenOrderBeforeItsList",
+     [](DownloadMonitorPanelTest& t) {
+         t.ClickHeader(6);
+         t.ChooseText("cbOrder", "UserClipName(ascending)");
+         t.Click("btUpdate");
+     },
+     {2, 9, 4, 3, 7, 1, 5, 6, 8},
+     0},
+    {"StateFilterChangedAfterAHeaderClick",
+     [](DownloadMonitorPanelTest& t) {
+         t.ClickHeader(6);
+         t.ChooseData("cbStatus", 10);
+         t.ChooseData("cbStatus", 0);
+     },
+     {4, 8, 5, 2, 3, 7, 1, 6, 9},
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Orders, ArrivalTest, ::testing::ValuesIn(kArrivals),
+                         [](const ::testing::TestParamInfo<ArrivalCase>& info) { return std::string(info.param.name); });
+
+// A shot that brings an author or a media the lists lack adds it to its
+// list, whichever of the two is new; the choice made stays.
+struct ChoiceCase {
+    const char* name;
+    const char* author;
+    const char* media;
+    QStringList authorItems;
+    QStringList mediaItems;
+};
+
+class NewChoiceTest : public DownloadMonitorPanelTest, public ::testing::WithParamInterface<ChoiceCase> {
+public:
+    QStringList Items(const char* comboBox) {
+        QStringList items;
+        const QComboBox* box = Find<QComboBox>(comboBox);
+        for (int item = 0; item < box->count(); ++item) {
+            items.append(box->itemText(item));
+        }
+        return items;
+    }
+};
+
+TEST_P(NewChoiceTest, AnArrivingShotAddsTheAuthorAndMediaTheListsLack) {
+    const ChoiceCase& c = GetParam();
+    Open();
+    Panel().UpdateShotList(SampleShots());
+    ChooseText("cbUsr", "Lee");
+    ChooseText("cbMedia", "Card B");
+
+    Panel().AddShot(WithMetadata(Shot(9, "2024-03-05T00:00:00+00:00"), c.author, c.media, "", "", ""));
+    EXPECT_EQ(Items("cbUsr"), c.authorItems);
+    EXPECT_EQ(Items("cbMedia"), c.mediaItems);
+    EXPECT_EQ(Find<QComboBox>("cbUsr")->currentText(), QStringLiteral("Lee"));
+    EXPECT_EQ(Find<QComboBox>("cbMedia")->currentText(), QStringLiteral("Card B"));
+}
+
+const QStringList kKnownAuthors = {QStringLiteral("All"), QStringLiteral("Kim"), QStringLiteral("Lee")};
+const QStringList kKnownMedia = {QStringLiteral("All"), QStringLiteral("Card A"), QStringLiteral("Card B")};
+const QStringList kWithPark = {QStringLiteral("All"), QStringLiteral("Kim"), QStringLiteral("Lee"),
+                               QStringLiteral("Park")};
+const QStringList kWithCardC = {QStringLiteral("All"), QStringLiteral("Card A"), QStringLiteral("Card B"),
+                                QStringLiteral("Card C")};
+
+const ChoiceCase kChoices[] = {
+    {"NewAuthorOnly", "Park", "Card A", kWithPark, kKnownMedia},
+    {"NewMediaOnly", "Kim", "Card C", kKnownAuthors, kWithCardC},
+    {"NewAuthorAndMedia", "Park", "Card C", kWithPark, kWithCardC},
+    {"NeitherNew", "Lee", "Card B", kKnownAuthors, kKnownMedia},
+};
+
+INSTANTIATE_TEST_SUITE_P(Choices, NewChoiceTest, ::testing::ValuesIn(kChoices),
+                         [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadMonitorPanelTest, AddedShotOutsideTheFiltersIsHeldButNotShown) {
     Open();

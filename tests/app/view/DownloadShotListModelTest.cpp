@@ -1,6 +1,6 @@
 // The download monitor's table model: what each column shows, the state
-// icons, the header's sort mark, the clamped refresh, the column keys, and
-// a sort that keeps selections on their shots.
+// icons, the header's sort mark, the clamped refresh, the column keys, a
+// sort that keeps selections on their shots, and where an inserted shot goes.
 
 #include <gtest/gtest.h>
 
@@ -314,6 +314,62 @@ TEST(DownloadShotListModel, SortKeepsTheSelectionOnItsShots) {
     EXPECT_EQ(selected, (std::vector<int64_t>{4, 5}));
     EXPECT_EQ(model.Rows()[static_cast<size_t>(selection.currentIndex().row())].shotID, 4);
     EXPECT_EQ(selection.currentIndex().column(), 3);
+}
+
+// A shot put into the rows goes where sorting them again with the shot
+// last puts it: after the rows it ties with. Rows appended as given keep no
+// order, and the shot goes last.
+TEST(DownloadShotListModel, InsertedShotGoesWhereSortingAgainPutsIt) {
+    using Ids = std::vector<int64_t>;
+    // Upload days: shot n is uploaded on day n % 9 + 1, so 1 and 10 tie.
+    const DownloadShotListModel::RowLess byUpload = [](const ShotInfo& a, const ShotInfo& b) {
+        return a.uploadDate < b.uploadDate;
+    };
+    const auto shots = [](const Ids& ids) {
+        std::vector<ShotInfo> list;
+        for (const int64_t id : ids) list.push_back(Shot(id));
+        return list;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(DownloadShotListModel&)> fill;
+        Ids inserted;
+        Ids expected;
+    };
+    const Case cases[] = {
+        {"AfterItsTie", [&](DownloadShotListModel& m) { m.ReplaceRows(shots({3, 1, 2}), byUpload); }, {10},
+         {1, 10, 2, 3}},
+        {"FirstAndLast", [&](DownloadShotListModel& m) { m.ReplaceRows(shots({3, 1, 2}), byUpload); }, {0, 5},
+         {0, 1, 2, 3, 5}},
+        {"SortedInPlace",
+         [&](DownloadShotListModel& m) {
+             m.SetRows(shots({2, 10, 3}));
+             m.SortRows(byUpload);
+         },
+         {1}, {10, 1, 2, 3}},
+        {"OrderOfAnEmptiedTable",
+         [&](DownloadShotListModel& m) {
+             m.ReplaceRows(shots({4}), byUpload);
+             m.ClearRows();
+         },
+         {2, 10, 1}, {10, 1, 2}},
+        {"AppendedRowsInNoOrder",
+         [&](DownloadShotListModel& m) {
+             m.ReplaceRows(shots({3, 1}), byUpload);
+             m.AppendRow(Shot(2));
+         },
+         {10}, {1, 3, 2, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadShotListModel model;
+        const CheckedModel checked(&model);
+        c.fill(model);
+        for (const int64_t id : c.inserted) model.InsertRow(Shot(id));
+        Ids order;
+        for (const ShotInfo& shot : model.Rows()) order.push_back(shot.shotID);
+        EXPECT_EQ(order, c.expected);
+    }
 }
 
 TEST(DownloadShotListModel, ColumnKeysCompareAsTheirKind) {

@@ -1,6 +1,7 @@
-// The log panel and its table model: what a line shows, numbering and
-// clearing, the bound of 10,000 rows, and a flood of lines from several
-// threads through the log manager's callback sink.
+// The log panel and its table model: what a line shows (a message too
+// wide on its one line), numbering and clearing, the bound of 10,000 rows,
+// and a flood of lines from several threads through the log manager's
+// callback sink.
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,32 @@ TEST_F(LogPanelTest, TheMessageTakesTheWidthTheNumberAndTimeLeave) {
         SCOPED_TRACE(column);
         EXPECT_GE(header.sectionSize(column), table_->sizeHintForIndex(model.index(120, column)).width());
         EXPECT_GE(header.sectionSize(column), header.sectionSizeHint(column));
+    }
+}
+
+// A message a little too wide for its column ends in "…" where the column
+// ends; wrapped, it showed only its part up to a "/" and nothing told that
+// more followed. Paths and titles from the service may be Japanese.
+TEST_F(LogPanelTest, AMessageTooWideEndsInAnEllipsisOnItsOneLine) {
+    AddLines(1);  // the number and time stamp columns fit their first line
+    const QString head = QStringLiteral("Failed to download clip. ShotName=https://cloud.example.test/Shots/");
+    const QString tails[] = {QStringLiteral("Harbour_Evening_News_Take_0003_"),
+                             QString::fromUtf8("\xE6\xB8\xAF\xE3\x81\xAE\xE5\xA4\x95\xE6\x99\xAF_"
+                                               "\xE3\x83\x8B\xE3\x83\xA5\xE3\x83\xBC\xE3\x82\xB9_")};
+    const int room = table_->horizontalHeader()->sectionSize(LogListModel::ContentColumn);
+    ASSERT_LT(table_->fontMetrics().horizontalAdvance(head), room);
+    for (const QString& tail : tails) {
+        SCOPED_TRACE(tail.toStdString());
+        // Wider than the column by two characters.
+        QString message = head;
+        for (int i = 0; table_->fontMetrics().horizontalAdvance(message) <= room; ++i) {
+            message += tail[i % tail.size()];
+        }
+        message += tail.left(2);
+        const int row = table_->model()->rowCount();
+        panel_->addLog(2, QDateTime::currentDateTime(), QStringLiteral("Test"), message);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return table_->model()->rowCount() == row + 1; }, kPatienceMs));
+        EXPECT_TRUE(ShowsCutWithEllipsis(*table_, table_->model()->index(row, LogListModel::ContentColumn)));
     }
 }
 

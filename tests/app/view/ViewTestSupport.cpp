@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QStyleOptionComboBox>
@@ -18,6 +20,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "app/view/DownloadShotListModel.h"
 #include "app/view/Resources.h"
@@ -206,6 +210,138 @@ QStringList ClippedTexts(QWidget& root) {
         }
     }
     return clipped;
+}
+
+namespace {
+
+// A paint engine that keeps the texts drawn on it, each with the point of
+// its baseline on the device, and draws nothing.
+class TextRecordingEngine : public QPaintEngine {
+public:
+    struct Piece {
+        QPointF at;
+        QString text;
+    };
+
+    TextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& state) override {
+        if (state.state() & QPaintEngine::DirtyTransform) {
+            transform_ = state.transform();
+        }
+    }
+    void drawTextItem(const QPointF& point, const QTextItem& item) override {
+        pieces.push_back({transform_.map(point), item.text()});
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawRects(const QRect*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawLines(const QLine*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawPoints(const QPointF*, int) override {}
+    Type type() const override { return QPaintEngine::User; }
+
+    std::vector<Piece> pieces;
+
+private:
+    QTransform transform_;
+};
+
+// A device the size of a widget, with its resolution, that keeps the texts drawn on it.
+class TextRecordingDevice : public QPaintDevice {
+public:
+    explicit TextRecordingDevice(const QWidget& like) : like_(like) {}
+
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const std::vector<TextRecordingEngine::Piece>& Pieces() const { return engine_.pieces; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth:
+                return like_.width();
+            case PdmHeight:
+                return like_.height();
+            case PdmWidthMM:
+                return like_.widthMM();
+            case PdmHeightMM:
+                return like_.heightMM();
+            case PdmNumColors:
+                return like_.colorCount();
+            case PdmDepth:
+                return like_.depth();
+            case PdmDpiX:
+                return like_.logicalDpiX();
+            case PdmDpiY:
+                return like_.logicalDpiY();
+            case PdmPhysicalDpiX:
+                return like_.physicalDpiX();
+            case PdmPhysicalDpiY:
+                return like_.physicalDpiY();
+            case PdmDevicePixelRatio:
+                return like_.devicePixelRatio();
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(like_.devicePixelRatioF() * devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    const QWidget& like_;
+    mutable TextRecordingEngine engine_;
+};
+
+// The lines of text that the view draws in the cell of index, top to
+// bottom, as its style lays them out there (wrapped or elided).
+QStringList DrawnCellLines(QAbstractItemView& view, const QModelIndex& index) {
+    QWidget& viewport = *view.viewport();
+    const QRect cell = view.visualRect(index);
+    TextRecordingDevice device(viewport);
+    // Drawn where the cell is, not moved to the device's corner.
+    viewport.render(&device, cell.topLeft(), QRegion(cell), QWidget::DrawChildren);
+    // A line may come in pieces (a run of another script or font): they
+    // share its baseline.
+    std::vector<TextRecordingEngine::Piece> pieces;
+    for (const TextRecordingEngine::Piece& piece : device.Pieces()) {
+        if (cell.contains(piece.at.toPoint())) {
+            pieces.push_back(piece);
+        }
+    }
+    std::stable_sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) {
+        return std::make_pair(qRound(a.at.y()), a.at.x()) < std::make_pair(qRound(b.at.y()), b.at.x());
+    });
+    QStringList lines;
+    int baseline = -1;
+    for (const TextRecordingEngine::Piece& piece : pieces) {
+        if (lines.isEmpty() || qRound(piece.at.y()) != baseline) {
+            lines.append(QString());
+            baseline = qRound(piece.at.y());
+        }
+        lines.last() += piece.text;
+    }
+    return lines;
+}
+
+}  // namespace
+
+::testing::AssertionResult ShowsCutWithEllipsis(QAbstractItemView& view, const QModelIndex& index) {
+    const QString text = index.data().toString();
+    const QStringList lines = DrawnCellLines(view, index);
+    const QChar ellipsis(0x2026);
+    const QString shown = lines.size() == 1 && lines[0].endsWith(ellipsis) ? lines[0].chopped(1) : QString();
+    if (!shown.isEmpty() && text.startsWith(shown) && shown.size() > text.lastIndexOf(QLatin1Char('/')) + 1) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << '"' << text.toStdString() << "\" shows as " << lines.size()
+                                         << " line(s): \"" << lines.join(QStringLiteral("\" \"")).toStdString() << '"';
 }
 
 std::vector<int64_t> SelectedShotIds(const QTableView& table) {

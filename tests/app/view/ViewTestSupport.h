@@ -95,6 +95,11 @@ private:
 // below root whose header text is wider than the column.
 QStringList ClippedTexts(QWidget& root);
 
+// Whether the view shows the text of index, too wide for its cell, on one
+// line cut with "…" at the cell's end: past the text's last "/", where a
+// wrapped line breaks.
+::testing::AssertionResult ShowsCutWithEllipsis(QAbstractItemView& view, const QModelIndex& index);
+
 // The shot ids of the rows selected in a table of downloaded shots, in increasing order.
 std::vector<int64_t> SelectedShotIds(const QTableView& table);
 
