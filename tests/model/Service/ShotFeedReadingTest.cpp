@@ -861,4 +861,35 @@ TEST(FeedThroughTheManager, OnANewDatabaseDownloadsAreQueuedBatchByBatchWhileOld
     }
 }
 
+// A shot asked for whose registration fails is passed over by the
+// registration of the shots asked for, whose others are downloaded, and is
+// registered at a later update and downloaded too.
+TEST(FeedThroughTheManager, AShotAskedForThatFailsToRegisterIsTriedAgainLaterWhileTheOthersGoOn) {
+    std::atomic<int> attempts{0};
+    FeedPlace place(40, 5);
+    const std::vector<int32_t> numbers = place.ShotNumbers();
+    // Older than the update's first entries: the registration of the shots asked for meets it.
+    const int32_t failing = numbers[numbers.size() - ShotListUpdate::EntriesBetweenRequests - 10];
+    const std::string name = MakeShotName(place.fake.BaseUrl(), std::to_string(failing));
+    const ComPtr<corvane::test::RepositoryRelay> relay = quenna::MakeObject<corvane::test::RepositoryRelay>(
+        ComPtr<IProxyRepository>(place.store.Repository()),
+        [&attempts, name](const corvane::test::RepositoryRelay::Write& write) {
+            ComPtr<IProxyShotData> shot;
+            if (write.table != corvane::test::RepositoryRelay::Table::Shot || write.key != -1 ||
+                FAILED(quenna::QueryInterfaceAs(write.record, shot.Put())) || name != shot->GetName()) {
+                return true;
+            }
+            return attempts++ > 0;  // the first attempt fails
+        });
+    ProxyDownloadSettings settings = place.Settings();
+    settings.AutoDownload = 1;
+    ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns, relay.Get()));
+    for (const int32_t number : numbers) {
+        ASSERT_TRUE(place.events.Heard(std::to_string(number) + " Downloaded")) << number;
+    }
+    ASSERT_EQ(S_OK, place.manager->Stop(-1));
+    EXPECT_EQ(2, attempts.load());
+    EXPECT_EQ(1u, place.MessagesWith("Shot " + std::to_string(failing) + " could not be registered"));
+}
+
 }  // namespace
