@@ -21,6 +21,15 @@
 // every shot but about that share, of shots of several clips (without it,
 // the fake's own mix: about one shot in four unpublished).
 //   bench_program --idle-memory [seconds (3600)] [sample seconds (30)] [shots (120)]
+// The first minutes (--first-minutes): a new program folder with auto
+// download on against a large archive (the fake's own mix): at the end of
+// each minute after the download manager started, the shots and clips
+// downloaded and the shots registered; for the minutes given, then on until
+// every shot is registered (an hour at most): the registration's time and
+// its requests at the service, and those of the first shot list update.
+// An answer delay holds every answer about shots, clips and files that long,
+// as a service that is not on this machine does.
+//   bench_program --first-minutes [minutes (5)] [shots (3000)] [answer delay ms (0)]
 
 #include <dirent.h>
 #include <unistd.h>
@@ -535,6 +544,92 @@ bool IdleMemoryRun(std::chrono::seconds idle, std::chrono::seconds step, int sho
     return Close(label, program, driver, window, logBefore);
 }
 
+// The first number a query of the program's database answers; 0 when it cannot be read.
+size_t CountOf(ProgramRun& program, const char* query) {
+    const std::vector<std::string> count = QueryColumn(program.Folder() / "ProxyDB.sqlite", query);
+    return count.empty() ? 0 : std::strtoull(count.front().c_str(), nullptr, 10);
+}
+
+// The first minutes on a new database with auto download on.
+bool FirstMinutesRun(int minutes, int shots, int answerDelayMs) {
+    constexpr auto Longest = 60min;
+    constexpr auto Poll = 5s;
+    Setup setup(ServiceOptions(shots), true);
+    FakeCloudService& service = setup.service;
+    ProgramRun& program = setup.program;
+    const char* label = "first minutes";
+    FakeFault later;
+    later.delay = std::chrono::milliseconds(answerDelayMs);
+    const FakeRoute shotRoutes[] = {FakeRoute::ShotFeed, FakeRoute::ClipFeed, FakeRoute::FileFeed,
+                                    FakeRoute::ClipMetadata, FakeRoute::File};
+    for (const FakeRoute route : shotRoutes) {
+        if (answerDelayMs > 0) service.SetFault({route}, later);
+    }
+    std::printf("%s: a new program folder, auto download on, %d shots (%zu clips), answers %d ms late\n", label,
+                shots, ClipTotal(service), answerDelayMs);
+
+    DisplayDriver::WindowId window = 0;
+    size_t logBefore = 0;
+    if (!StartAndList(label, program, setup.display, setup.driver, service, window, logBefore)) return false;
+    // The requests from the press of the hold button on; the minutes from the start seen in the log.
+    const size_t requestsBefore = service.Requests().size();
+    if (!StartDownload(program, setup.driver, window, logBefore)) return false;
+    const auto start = Clock::now();
+    // The shot feed's pages apart from its looks at one shot (by global shot id).
+    const auto printFeedReads = [&](const char* when) {
+        const std::vector<RecordedRequest> requests = service.Requests();
+        size_t pages = 0;
+        size_t looks = 0;
+        for (size_t index = requestsBefore; index < requests.size(); ++index) {
+            if (requests[index].path != "/rest/shots/atom") continue;
+            const bool look = requests[index].target.find("global_shot_id=") != std::string::npos;
+            looks += look;
+            pages += !look;
+        }
+        std::printf("%s: %s: shot feed pages %zu, looks at one shot %zu\n", label, when, pages, looks);
+    };
+    const auto registered = [&] { return CountOf(program, "SELECT COUNT(DISTINCT ShotID) FROM Clip"); };
+    const auto print = [&](const char* when) {
+        std::printf("%s: %s %6.1f s: %zu shots downloaded, %zu clips downloaded, %zu shots registered; "
+                    "%zu requests at the service; %s\n",
+                    label, when, Seconds(Clock::now() - start),
+                    CountOf(program, "SELECT COUNT(*) FROM Shot WHERE Status = 3"), DownloadedClips(program),
+                    registered(), service.Requests().size() - requestsBefore, Load().c_str());
+    };
+    // The first update ends with this line (later ones log it at Debug level).
+    const auto updateFinished = [&] {
+        return program.LogLinesWith(logBefore, "ProxyDownloadManager", "Finish update shot list.") > 0;
+    };
+    bool allRegistered = false;
+    bool updateDone = false;
+    for (int minute = 1; Clock::now() - start < Longest && program.Running(); ++minute) {
+        const auto end = start + std::chrono::minutes(minute);
+        while (Clock::now() < end && program.Running()) {
+            std::this_thread::sleep_for(std::min<Clock::duration>(Poll, end - Clock::now()));
+            if (!allRegistered && registered() >= static_cast<size_t>(shots)) {
+                allRegistered = true;
+                print("every shot registered at");
+                PrintRequestBreakdown("first minutes: until every shot registered", service.Requests(),
+                                      requestsBefore);
+                printFeedReads("until every shot registered");
+            }
+            if (!updateDone && updateFinished()) {
+                updateDone = true;
+                print("first update finished at");
+                PrintRequestBreakdown("first minutes: first update", service.Requests(), requestsBefore);
+                printFeedReads("first update");
+            }
+        }
+        char when[32];
+        std::snprintf(when, sizeof when, "minute %2d", minute);
+        print(when);
+        if (minute >= minutes && allRegistered && updateDone) break;
+    }
+    if (!allRegistered || !updateDone) std::printf("%s: the registration did not end within an hour\n", label);
+    if (!StopDownload(program, setup.driver, window)) return false;
+    return Close(label, program, setup.driver, window, logBefore);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -549,6 +644,9 @@ int main(int argc, char** argv) {
                              number(3, 120))
                    ? 0
                    : 1;
+    }
+    if (!args.empty() && args.front() == "--first-minutes") {
+        return FirstMinutesRun(std::max(1, number(1, 5)), number(2, 3000), std::max(0, number(3, 0))) ? 0 : 1;
     }
     const bool bigClips = std::find(args.begin(), args.end(), "--no-big-clips") == args.end();
     args.erase(std::remove(args.begin(), args.end(), "--no-big-clips"), args.end());

@@ -177,7 +177,17 @@ private:
     HRESULT UpdateShotList();
     HRESULT RequestAutoDownloadShots();
     HRESULT ResolveNewShotRequests();
-    HRESULT RegisterNewShots(std::deque<ShotDownloadRequest>& pending);
+    // Turns a request of the new-shot queue into a shot request once its
+    // shot is stored (with clipsRequired, stored with its clips); false when
+    // it is not, and the request is to wait on. A failed look-up drops it.
+    bool TakeUpNewShotRequest(const ShotDownloadRequest& request, bool clipsRequired);
+    // Takes the requests for these shots, registered just now, out of the
+    // new-shot queue in their order and turns them into shot requests; clears numbers.
+    void TakeUpRegisteredShots(std::vector<int32_t>& numbers);
+    // Registers the shots of the pending requests that the service lists,
+    // reading its feed newest first; the requests of each batch registered
+    // become shot requests at once.
+    HRESULT RegisterNewShots(const std::deque<ShotDownloadRequest>& pending);
     // A listing failed (kind: what was listed): the first failure of a
     // streak is logged, and said once when the service gave no answer at all.
     void NoteListingFailure(const char* kind, HRESULT result);

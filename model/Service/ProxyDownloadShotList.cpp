@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "model/Service/EntryNames.h"
@@ -133,33 +134,10 @@ HRESULT ProxyDownloadManager::ResolveNewShotRequests() {
     for (int pass = 0; pass < 2; ++pass) {
         std::deque<ShotDownloadRequest> pending;
         while (const std::optional<ShotDownloadRequest> request = newShots_.PopFront()) {
-            const int32_t shotNumber = static_cast<int32_t>(request->shotKey);
-            const std::string number = std::to_string(shotNumber);
-            const std::string name = MakeShotName(settings_.ServerUrl, number);
-            ComPtr<IProxyShotData> shot;
-            const HRESULT found = repository_->GetShotByName(name.c_str(), shot.Put());
-            if (FAILED(found)) {
-                Logger()
-                    .At(__FILE__, __LINE__)
-                    .Warning("Failed to query shot data.(0x%08X) : ShotNumber=%d", Code(found),
-                             static_cast<int>(shotNumber));
-                continue;
-            }
             // A shot stored without its clips (its registration was cut
             // short) is registered again once; one that still has none is
             // dispatched and refused there.
-            if (found != S_OK || (pass == 0 && !HasStoredClips(shot->GetId()))) {
-                pending.push_back(*request);
-                continue;
-            }
-            DownloadEvents events(CurrentListener());
-            const HRESULT added = AddShotRequest(*shot, request->resume, request->priority, SinkInto(events));
-            if (FAILED(added)) {
-                Logger()
-                    .At(__FILE__, __LINE__)
-                    .Warning("Failed to add shot download request.(0x%08X) : Shot=%lld(%s)", Code(added),
-                             Id(shot->GetId()), number.c_str());
-            }
+            if (!TakeUpNewShotRequest(*request, pass == 0)) pending.push_back(*request);
         }
         for (const ShotDownloadRequest& request : pending) newShots_.Push(request);
         if (pass == 0 && !pending.empty()) RegisterNewShots(pending);
@@ -167,30 +145,66 @@ HRESULT ProxyDownloadManager::ResolveNewShotRequests() {
     return S_OK;
 }
 
-HRESULT ProxyDownloadManager::RegisterNewShots(std::deque<ShotDownloadRequest>& pending) {
+bool ProxyDownloadManager::TakeUpNewShotRequest(const ShotDownloadRequest& request, bool clipsRequired) {
+    const int32_t shotNumber = static_cast<int32_t>(request.shotKey);
+    const std::string number = std::to_string(shotNumber);
+    ComPtr<IProxyShotData> shot;
+    const HRESULT found = repository_->GetShotByName(MakeShotName(settings_.ServerUrl, number).c_str(), shot.Put());
+    if (FAILED(found)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Warning("Failed to query shot data.(0x%08X) : ShotNumber=%d", Code(found), static_cast<int>(shotNumber));
+        return true;
+    }
+    if (found != S_OK || (clipsRequired && !HasStoredClips(shot->GetId()))) return false;
+    DownloadEvents events(CurrentListener());
+    const HRESULT added = AddShotRequest(*shot, request.resume, request.priority, SinkInto(events));
+    if (FAILED(added)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Warning("Failed to add shot download request.(0x%08X) : Shot=%lld(%s)", Code(added),
+                     Id(shot->GetId()), number.c_str());
+    }
+    return true;
+}
+
+void ProxyDownloadManager::TakeUpRegisteredShots(std::vector<int32_t>& numbers) {
+    if (numbers.empty()) return;
+    const std::vector<ShotDownloadRequest> taken = newShots_.TakeAll([&](const ShotDownloadRequest& request) {
+        return std::find(numbers.begin(), numbers.end(), request.shotKey) != numbers.end();
+    });
+    for (const ShotDownloadRequest& request : taken) {
+        if (!TakeUpNewShotRequest(request, false)) newShots_.Push(request);
+    }
+    numbers.clear();
+}
+
+HRESULT ProxyDownloadManager::RegisterNewShots(const std::deque<ShotDownloadRequest>& pending) {
     const ComPtr<SDK::IWebService> webService = CurrentWebService();
     if (!webService) return CORVANE_E_WRONG_STATE;
     const auto stopRequested = [this] { return ShotListStopRequested(); };
-    int32_t page = 0;
-    bool hasNextPage = true;
-    while (!ShotListStopRequested()) {
+    std::unordered_set<int32_t> wanted;
+    for (const ShotDownloadRequest& request : pending) wanted.insert(static_cast<int32_t>(request.shotKey));
+    // Newest first, a page at a time, and the shots registered are queued
+    // batch by batch: on a new database auto download asks for the whole
+    // archive, whose older shots are registered while the newer ones download.
+    std::vector<int32_t> registered;
+    for (int32_t page = 1; !wanted.empty(); ++page) {
+        if (ShotListStopRequested()) return S_FALSE;
+        bool hasNextPage = false;
         ComPtr<SDK::IDataElementList> list;
-        const HRESULT listed = webService->GetShotList(page, -1, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0,
-                                                       &hasNextPage, nullptr, list.Put(), nullptr);
-        ++page;
+        const HRESULT listed = ReadShotFeedPage(*webService, page, nullptr, nullptr, hasNextPage, list);
         if (FAILED(listed)) {
             NoteListingFailure("shot list for requested shots", listed);
             return listed;
         }
-        for (int32_t i = 0; list && i < list->GetCount() && !pending.empty(); ++i) {
+        for (int32_t i = 0; list && i < list->GetCount() && !wanted.empty(); ++i) {
             if (ShotListStopRequested()) return S_FALSE;
             const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(*list, i);
             if (!entry) continue;
             const int32_t number = titleReader_->NumberOf(*entry);
-            const auto match = std::find_if(pending.begin(), pending.end(), [&](const ShotDownloadRequest& request) {
-                return request.shotKey == number;
-            });
-            if (number <= 0 || match == pending.end()) continue;
+            // Each once: a shot that fails waits in the queue for the next update.
+            if (number <= 0 || wanted.erase(number) == 0) continue;
             // Registered as an update registers, so that the next update leaves it alone.
             const ServiceEntryRegistrar::Outcome outcome =
                 shotListUpdate_->Register(*webService, *entry, number, stopRequested);
@@ -200,8 +214,12 @@ HRESULT ProxyDownloadManager::RegisterNewShots(std::deque<ShotDownloadRequest>& 
             }
             // The remaining requests wait for the next update.
             if (outcome.step == ServiceEntryRegistrar::Step::Stopped || outcome.clipFailed) return S_FALSE;
-            pending.erase(match);
+            registered.push_back(number);
+            if (registered.size() >= static_cast<size_t>(ShotListUpdate::EntriesBetweenRequests)) {
+                TakeUpRegisteredShots(registered);
+            }
         }
+        TakeUpRegisteredShots(registered);
         if (!hasNextPage) break;
     }
     return S_OK;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -768,6 +769,127 @@ TEST(FeedThroughTheManager, AShotRegisteredForAutoDownloadIsNotRegisteredAgainBy
     for (const int32_t number : numbers) once[place.Shot(number)->GetId()] = 1;
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(once, metadataWrites);
+}
+
+// On a new database every shot is asked for at once, by auto download or
+// by number, and all but the first entries of the update wait for the
+// registration of the shots asked for. It registers them newest first and
+// queues the downloads of each batch as soon as it is registered: a
+// download is queued after at most a batch of registrations, in the order
+// asked; each shot is registered once, and no page of the feed is read more
+// often than by auto download's first read, the update and the registration.
+TEST(FeedThroughTheManager, OnANewDatabaseDownloadsAreQueuedBatchByBatchWhileOlderShotsWaitToBeRegistered) {
+    struct Case {
+        const char* name;
+        bool autoDownload;
+        size_t readsOfAPage;  // of every page but the first, which auto download reads every cycle
+    };
+    for (const Case& c : {Case{"auto download", true, 3}, Case{"asked for by number", false, 2}}) {
+        SCOPED_TRACE(c.name);
+        // What happened on the shot-list thread, in order: a shot registered
+        // (its metadata written, by shot id) or a download queued (by shot number).
+        enum class Happening { Registered, Queued };
+        std::mutex mutex;
+        std::vector<std::pair<Happening, int64_t>> happenings;
+        // Asked for by number: every request is in before the first registration.
+        std::atomic<bool> asked{c.autoDownload};
+        constexpr int Pages = 10;
+        FeedPlace place(10 * Pages, 10);
+        const ComPtr<corvane::test::RepositoryRelay> relay = quenna::MakeObject<corvane::test::RepositoryRelay>(
+            ComPtr<IProxyRepository>(place.store.Repository()), [&](const corvane::test::RepositoryRelay::Write& write) {
+                if (write.table != corvane::test::RepositoryRelay::Table::Metadata) return true;
+                Eventually([&] { return asked.load(); });
+                std::lock_guard<std::mutex> lock(mutex);
+                happenings.emplace_back(Happening::Registered, write.key);
+                return true;
+            });
+        place.events.onStatus = [&](int32_t shotNumber, int32_t status) {
+            if (status != static_cast<int32_t>(DownloadStatus::Requested)) return;
+            std::lock_guard<std::mutex> lock(mutex);
+            happenings.emplace_back(Happening::Queued, shotNumber);
+        };
+        ProxyDownloadSettings settings = place.Settings();
+        settings.AutoDownload = c.autoDownload ? 1 : 0;
+        settings.UpdatePeriod = 3600;  // the first update alone
+        ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns, relay.Get()));
+        std::vector<int64_t> newestFirst;
+        for (const int32_t number : place.ShotNumbers()) newestFirst.insert(newestFirst.begin(), number);
+        if (!c.autoDownload) {
+            // As the window asks for a shot (its clips go first).
+            for (const int64_t number : newestFirst) {
+                ASSERT_EQ(S_OK, place.manager->RequestShotDownload(static_cast<int32_t>(number), true, true));
+            }
+            asked = true;
+        }
+        for (const int64_t number : newestFirst) {
+            ASSERT_TRUE(place.events.Heard(std::to_string(number) + " Downloaded")) << number;
+        }
+        ASSERT_EQ(S_OK, place.manager->Stop(-1));
+
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<int64_t> queued;
+        std::map<int64_t, int> registrations;  // by shot id
+        size_t mostBetweenTwoQueued = 0;
+        size_t sinceQueued = 0;
+        for (const auto& [happening, key] : happenings) {
+            if (happening == Happening::Registered) {
+                ++registrations[key];
+                ++sinceQueued;
+            } else {
+                if (!queued.empty()) mostBetweenTwoQueued = std::max(mostBetweenTwoQueued, sinceQueued);
+                queued.push_back(key);
+                sinceQueued = 0;
+            }
+        }
+        EXPECT_GE(static_cast<size_t>(ShotListUpdate::EntriesBetweenRequests), mostBetweenTwoQueued)
+            << "registrations between two downloads queued";
+        EXPECT_EQ(newestFirst, queued);
+        EXPECT_EQ(newestFirst.size(), registrations.size());
+        for (const auto& [shotId, count] : registrations) EXPECT_EQ(1, count) << shotId;
+        std::map<int32_t, size_t> pageReads;
+        for (const RecordedRequest& request : place.fake.Requests()) {
+            if (request.Header("Authorization").empty() || request.path != "/rest/shots/atom") continue;
+            int32_t page = 1;
+            bool oneShot = false;
+            for (const auto& [name, value] : HttpTestServer::QueryItems(request.target)) {
+                if (name == "page") page = std::stoi(value);
+                oneShot = oneShot || name == "global_shot_id";
+            }
+            if (!oneShot) ++pageReads[page];
+        }
+        for (int32_t page = 2; page <= Pages; ++page) EXPECT_GE(c.readsOfAPage, pageReads[page]) << "page " << page;
+    }
+}
+
+// A shot asked for whose registration fails is passed over by the
+// registration of the shots asked for, whose others are downloaded, and is
+// registered at a later update and downloaded too.
+TEST(FeedThroughTheManager, AShotAskedForThatFailsToRegisterIsTriedAgainLaterWhileTheOthersGoOn) {
+    std::atomic<int> attempts{0};
+    FeedPlace place(40, 5);
+    const std::vector<int32_t> numbers = place.ShotNumbers();
+    // Older than the update's first entries: the registration of the shots asked for meets it.
+    const int32_t failing = numbers[numbers.size() - ShotListUpdate::EntriesBetweenRequests - 10];
+    const std::string name = MakeShotName(place.fake.BaseUrl(), std::to_string(failing));
+    const ComPtr<corvane::test::RepositoryRelay> relay = quenna::MakeObject<corvane::test::RepositoryRelay>(
+        ComPtr<IProxyRepository>(place.store.Repository()),
+        [&attempts, name](const corvane::test::RepositoryRelay::Write& write) {
+            ComPtr<IProxyShotData> shot;
+            if (write.table != corvane::test::RepositoryRelay::Table::Shot || write.key != -1 ||
+                FAILED(quenna::QueryInterfaceAs(write.record, shot.Put())) || name != shot->GetName()) {
+                return true;
+            }
+            return attempts++ > 0;  // the first attempt fails
+        });
+    ProxyDownloadSettings settings = place.Settings();
+    settings.AutoDownload = 1;
+    ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns, relay.Get()));
+    for (const int32_t number : numbers) {
+        ASSERT_TRUE(place.events.Heard(std::to_string(number) + " Downloaded")) << number;
+    }
+    ASSERT_EQ(S_OK, place.manager->Stop(-1));
+    EXPECT_EQ(2, attempts.load());
+    EXPECT_EQ(1u, place.MessagesWith("Shot " + std::to_string(failing) + " could not be registered"));
 }
 
 }  // namespace
