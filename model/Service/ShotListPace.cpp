@@ -4,9 +4,12 @@
 
 namespace Corvane::Model::Service {
 
-void FeedSweep::Read(int32_t page) { next_ = std::max(next_, page + 1); }
+void FeedSweep::Read(int32_t page) {
+    if (page == next_) ++next_;
+}
 
 void FeedSweep::Completed(int32_t lastPage, Clock::time_point now) {
+    if (next_ <= lastPage) return;
     completed_ = true;
     started_ = now;
     pages_ = std::max(lastPage, 1);

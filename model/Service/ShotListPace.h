@@ -46,9 +46,11 @@ public:
 
     // Whether a read of this run has reached the feed's last page.
     bool HasCompleted() const { return completed_; }
-    // The page was read (an update reads its pages in order).
+    // The page was read, or passed over (a page read out of order, one
+    // passed over before, moves the sweep's place only when it is there).
     void Read(int32_t page);
-    // A read reached the feed's last page: the next sweep begins.
+    // A read reached the feed's last page: when it read every page up to it
+    // in order, the next sweep begins.
     void Completed(int32_t lastPage, Clock::time_point now);
     // The page to read next at or after `after`, or 0 when the sweep wants
     // none now. Before the first completed read, every page is wanted.
