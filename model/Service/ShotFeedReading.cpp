@@ -48,11 +48,13 @@ int32_t ShotTitleReader::NumberOf(SDK::IShotEntryElement& entry) {
 }
 
 HRESULT ReadShotFeedPage(SDK::IWebService& webService, int32_t page, const SDK::CalendarDate* from,
-                         const SDK::CalendarDate* to, bool& hasNextPage, ComPtr<SDK::IDataElementList>& out) {
+                         const SDK::CalendarDate* to, bool& hasNextPage, ComPtr<SDK::IDataElementList>& out,
+                         int32_t* totalResults) {
     hasNextPage = false;
+    if (totalResults != nullptr) *totalResults = 0;
     out.Reset();
     return webService.GetShotList(page, 1, nullptr, from, to, nullptr, nullptr, ByUploadTime, Descending, &hasNextPage,
-                                  nullptr, out.Put(), nullptr);
+                                  totalResults, out.Put(), nullptr);
 }
 
 void PassedOverPages::BeginRead() {
@@ -160,8 +162,9 @@ HRESULT ShotListUpdate::ReadFeed(SDK::IWebService& webService, const std::functi
     for (int32_t page = 1; page > 0;) {
         if (stopRequested()) return S_FALSE;
         bool hasNextPage = false;
+        int32_t total = 0;
         ComPtr<SDK::IDataElementList> list;
-        const HRESULT read = ReadShotFeedPage(webService, page, nullptr, nullptr, hasNextPage, list);
+        const HRESULT read = ReadShotFeedPage(webService, page, nullptr, nullptr, hasNextPage, list, &total);
         // A page that fails is passed over by the sweep as by the read.
         sweep_.Read(page);
         if (FAILED(read)) {
@@ -172,9 +175,10 @@ HRESULT ShotListUpdate::ReadFeed(SDK::IWebService& webService, const std::functi
             continue;
         }
         passedOver_.Answered(page);
+        const int32_t count = list ? list->GetCount() : 0;
+        if (page == 1) sweep_.Listed(total, hasNextPage ? count : 0);
         bool pageHeldShots = false;
         bool pageHeldNews = false;
-        const int32_t count = list ? list->GetCount() : 0;
         for (int32_t i = 0; i < count; ++i) {
             if (stopRequested()) return S_FALSE;
             if (entries > 0 && entries % EntriesBetweenRequests == 0) betweenEntries();

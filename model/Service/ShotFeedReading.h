@@ -55,9 +55,12 @@ private:
     util::SeenTexts refused_;
 };
 
-// One page of the shot feed, newest first. hasNextPage: the page names a next one.
+// One page of the shot feed, newest first. hasNextPage: the page names a
+// next one; totalResults (when given): the entries the feed lists, 0 when
+// the service does not tell.
 HRESULT ReadShotFeedPage(SDK::IWebService& webService, int32_t page, const SDK::CalendarDate* from,
-                         const SDK::CalendarDate* to, bool& hasNextPage, quenna::ComPtr<SDK::IDataElementList>& out);
+                         const SDK::CalendarDate* to, bool& hasNextPage, quenna::ComPtr<SDK::IDataElementList>& out,
+                         int32_t* totalResults = nullptr);
 
 // The pages of the shot feed that reads of it could not read. A page that
 // fails is passed over: its read goes on with the next page, and the next

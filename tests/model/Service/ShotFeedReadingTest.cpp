@@ -545,9 +545,12 @@ void ChangeInPlace(FeedPlace& place, int32_t number, const std::string& memo) {
 }
 
 // Updates a minute apart, up to most of them, until the shot's memo holds
-// text; how many it took (most + 1: never).
-int UpdatesUntilMemo(FeedPlace& place, ShotListUpdate& update, int32_t number, const std::string& text, int most) {
+// text; how many it took (most + 1: never). before, when given, runs before
+// each update with its count.
+int UpdatesUntilMemo(FeedPlace& place, ShotListUpdate& update, int32_t number, const std::string& text, int most,
+                     const std::function<void(int update)>& before = {}) {
     for (int updates = 1; updates <= most; ++updates) {
+        if (before) before(updates);
         EXPECT_EQ(S_OK, place.UpdateAMinuteLater(update));
         if (place.StoredMemo(number).find(text) != std::string::npos) return updates;
     }
@@ -574,6 +577,33 @@ TEST(FeedWholeRead, AChangeOnTheLastPageIsRegisteredWithinTheWholeReadPeriod) {
     EXPECT_EQ(place.RequestsOfShot(oldest), place.ShotRequests()) << "it alone";
     EXPECT_EQ(static_cast<size_t>(updates) + 2u, place.FeedPages())
         << "each update's first page, and the other two once";
+}
+
+// Shots deleted above a changed shot that the sweep has not reached yet
+// move it onto a page the sweep has read (the last one it read, or one
+// further up): it is registered within the whole-read period all the same.
+TEST(FeedWholeRead, AChangeIsRegisteredWithinTheWholeReadPeriodWhenShotsAboveItAreDeleted) {
+    for (const int deleted : {6, 12}) {
+        SCOPED_TRACE(std::to_string(deleted) + " deleted");
+        FeedPlace place(30, 5);  // 6 pages
+        ShotListPace pace;
+        pace.wholeReadPeriod = std::chrono::minutes(10);
+        ShotListUpdate update = place.NewUpdate(pace);
+        ASSERT_EQ(S_OK, place.Update(update));
+        const int32_t changed = place.ShotNumbers()[4];  // oldest first: the top of the last page
+        ASSERT_TRUE(place.AwaitRegistered(changed));
+
+        ChangeInPlace(place, changed, "changed where it stands");
+        place.fake.ClearRequests();
+        // By then the sweep has read pages 2 to 4.
+        const auto deleteNewest = [&](int updates) {
+            if (updates != 7) return;
+            place.fake.ChangeData([&](FakeCloudData& data) { data.shots.resize(data.shots.size() - deleted); });
+        };
+        const int updates = UpdatesUntilMemo(place, update, changed, "changed where it stands", 11, deleteNewest);
+        EXPECT_LE(updates, 10) << "within the period";
+        EXPECT_EQ(place.RequestsOfShot(changed), place.ShotRequests()) << "it alone";
+    }
 }
 
 // An archive where the service never published some shots of several clips
