@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -438,6 +439,36 @@ bool StoredWhole(const FeedPlace& place, int32_t number) {
            !place.StoredMemo(number).empty();
 }
 
+// Rows of every shot that could not be written during an update: no shot
+// is taken as registered, and the next update, whose writes go through,
+// registers each whole.
+TEST(FeedRetry, AShotWhoseRowsCouldNotBeWrittenIsRegisteredWholeByTheNextUpdate) {
+    using corvane::test::RepositoryRelay;
+    const struct {
+        const char* name;
+        RepositoryRelay::Table refused;
+    } cases[] = {
+        {"its clips", RepositoryRelay::Table::Clip},
+        {"its metadata", RepositoryRelay::Table::Metadata},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedPlace place;
+        std::atomic<bool> refusing{true};
+        const ComPtr<RepositoryRelay> relay = quenna::MakeObject<RepositoryRelay>(
+            ComPtr<IProxyRepository>(place.store.Repository()),
+            [&](const RepositoryRelay::Write& write) { return !refusing || write.table != c.refused; });
+        ShotListUpdate update(*relay, place.fake.BaseUrl(), place.logger, place.titles);
+        ASSERT_EQ(S_OK, place.Update(update));
+        const std::vector<int32_t> numbers = place.ShotNumbers();
+        for (const int32_t number : numbers) ASSERT_FALSE(StoredWhole(place, number)) << number;
+
+        refusing = false;
+        ASSERT_EQ(S_OK, place.Update(update));
+        for (const int32_t number : numbers) EXPECT_TRUE(StoredWhole(place, number)) << number;
+    }
+}
+
 // A page of the feed that always fails (its shots where they stand): the
 // update reads the pages after it, still tries again a shot that failed
 // and looks at one not published; the page is asked for again at each
@@ -720,6 +751,34 @@ TEST(FeedUnpublished, AShotRecordingOnTheLastPageIsFollowedAtEveryUpdateOnceItsC
     place.fake.ClearRequests();
     for (int minute = 0; minute < 60; ++minute) ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
     EXPECT_EQ((std::map<int32_t, size_t>{}), place.Looks()) << "no longer looked at";
+}
+
+// A look at a shot that may still be recording that fails (answered 500)
+// tells nothing: the shot is looked at again as if found unchanged.
+TEST(FeedUnpublished, AShotWhoseLookFailsIsLookedAtAgainAsIfFoundUnchanged) {
+    FeedPlace place;
+    const int32_t recording = place.ShotNumbers().back();  // on the first page
+    place.fake.ChangeData([&](FakeCloudData& data) { data.FindShot(recording)->published.reset(); });
+    ShotListUpdate update = place.NewUpdate();
+    ASSERT_EQ(S_OK, place.Update(update));
+    ASSERT_TRUE(place.AwaitRegistered(recording));
+    // Registered again at the next update, it is looked at one minute later.
+    ChangeInPlace(place, recording, "take 1");
+    ASSERT_EQ(1, UpdatesUntilMemo(place, update, recording, "take 1", 1));
+
+    corvane::test::FakeFault refused;
+    refused.status = 500;
+    refused.times = 1;
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 1, place.fake.Data().FindShot(recording)->globalShotId},
+                        refused);
+    place.fake.ClearRequests();
+    ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+    ASSERT_EQ((std::map<int32_t, size_t>{{recording, 1}}), place.Looks()) << "the look, refused";
+
+    // Looked at after 2 and 4 more minutes (then after 8).
+    place.fake.ClearRequests();
+    for (int minute = 0; minute < 10; ++minute) ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+    EXPECT_EQ((std::map<int32_t, size_t>{{recording, 2}}), place.Looks());
 }
 
 // The watch's pauses, minute by minute: a changed shot is looked at after
