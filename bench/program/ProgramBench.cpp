@@ -30,6 +30,13 @@
 // An answer delay holds every answer about shots, clips and files that long,
 // as a service that is not on this machine does.
 //   bench_program --first-minutes [minutes (5)] [shots (3000)] [answer delay ms (0)]
+// The failing-page run (--failing-page): 25 shots in pages of 5, page 3 of
+// the shot feed always answered with a body that is not XML, auto download
+// off (on with --auto), the download started with the header's hold button,
+// an update every 10 s: the shots and clips in the database (and the clips
+// downloaded) and the requests for each page after each of a few update
+// periods.
+//   bench_program --failing-page [periods (4)] [--auto]
 
 #include <dirent.h>
 #include <unistd.h>
@@ -630,6 +637,59 @@ bool FirstMinutesRun(int minutes, int shots, int answerDelayMs) {
     return Close(label, program, setup.driver, window, logBefore);
 }
 
+// Shots, clips (registered) and the shot feed's requests by page, as they stand.
+void PrintFailingPageState(const char* label, double seconds, ProgramRun& program, FakeCloudService& service) {
+    const fs::path database = program.Folder() / "ProxyDB.sqlite";
+    const std::vector<std::string> shots = QueryColumn(database, "SELECT COUNT(*) FROM Shot");
+    const std::vector<std::string> clips = QueryColumn(database, "SELECT COUNT(*) FROM Clip");
+    std::map<std::string, size_t> pages;
+    for (const RecordedRequest& request : service.Requests()) {
+        if (request.path != "/rest/shots/atom" || request.target.find("global_shot_id=") != std::string::npos) continue;
+        for (const auto& [name, value] : HttpTestServer::QueryItems(request.target)) {
+            if (name == "page") ++pages[value];
+        }
+    }
+    std::printf("%s: after %.0f s: %s shots and %s clips registered, %zu clips downloaded; feed requests by page:",
+                label, seconds, shots.empty() ? "0" : shots.front().c_str(), clips.empty() ? "0" : clips.front().c_str(),
+                DownloadedClips(program));
+    for (const auto& [page, count] : pages) std::printf(" %s:%zu", page.c_str(), count);
+    std::printf("; %s\n", Load().c_str());
+}
+
+bool FailingPageRun(int periods, bool autoDownload) {
+    constexpr int UpdateSeconds = 10;
+    FakeCloudService::Options options;
+    options.password = "bench-" + std::to_string(getpid());
+    options.data.shotCount = 25;
+    options.shotsPerPage = 5;
+    Setup setup(options, autoDownload);
+    FakeFault unparsable;
+    unparsable.unparsable = true;
+    setup.service.SetFault({FakeRoute::ShotFeed, 3}, unparsable);
+    SetProgramNumber(setup.program.Folder().string(), Corvane::ConfigKey::MonitoringInterval, UpdateSeconds);
+    const char* label = "page 3 failing";
+    std::printf("%s: 25 shots (%zu clips) in pages of 5, auto download %s, an update every %d s\n", label,
+                ClipTotal(setup.service), autoDownload ? "on" : "off", UpdateSeconds);
+
+    const size_t logBefore = setup.program.Log().size();
+    const DisplayDriver::WindowId window = StartAndFindWindow(setup.program, setup.display.Name(), setup.driver);
+    if (window == 0) return Fail("no window", setup.program);
+    // The download manager, which updates the shot list, runs once started.
+    if (!StartDownload(setup.program, setup.driver, window, logBefore)) return false;
+    const auto started = Clock::now();
+    for (int period = 1; period <= periods; ++period) {
+        std::this_thread::sleep_until(started + std::chrono::seconds(period * UpdateSeconds + UpdateSeconds / 2));
+        PrintFailingPageState(label, Seconds(Clock::now() - started), setup.program, setup.service);
+    }
+    std::istringstream lines(setup.program.Log().substr(logBefore));
+    for (std::string line; std::getline(lines, line);) {
+        // The errors follow at the close.
+        if (line.find("Passed over") != std::string::npos) std::printf("%s: log: %s\n", label, line.c_str());
+    }
+    if (!StopDownload(setup.program, setup.driver, window)) return false;
+    return Close(label, setup.program, setup.driver, window, logBefore);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -647,6 +707,11 @@ int main(int argc, char** argv) {
     }
     if (!args.empty() && args.front() == "--first-minutes") {
         return FirstMinutesRun(std::max(1, number(1, 5)), number(2, 3000), std::max(0, number(3, 0))) ? 0 : 1;
+    }
+    if (!args.empty() && args.front() == "--failing-page") {
+        const bool autoDownload = std::find(args.begin(), args.end(), "--auto") != args.end();
+        args.erase(std::remove(args.begin(), args.end(), "--auto"), args.end());
+        return FailingPageRun(std::max(1, number(1, 4)), autoDownload) ? 0 : 1;
     }
     const bool bigClips = std::find(args.begin(), args.end(), "--no-big-clips") == args.end();
     args.erase(std::remove(args.begin(), args.end(), "--no-big-clips"), args.end());

@@ -1,8 +1,10 @@
 #include "model/Service/ShotFeedReading.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
+#include "model/Service/LogArguments.h"
 #include "model/Service/ServiceEntryConversion.h"
 #include "util/NumberText.h"
 
@@ -46,11 +48,59 @@ int32_t ShotTitleReader::NumberOf(SDK::IShotEntryElement& entry) {
 }
 
 HRESULT ReadShotFeedPage(SDK::IWebService& webService, int32_t page, const SDK::CalendarDate* from,
-                         const SDK::CalendarDate* to, bool& hasNextPage, ComPtr<SDK::IDataElementList>& out) {
+                         const SDK::CalendarDate* to, bool& hasNextPage, ComPtr<SDK::IDataElementList>& out,
+                         int32_t* totalResults) {
     hasNextPage = false;
+    if (totalResults != nullptr) *totalResults = 0;
     out.Reset();
     return webService.GetShotList(page, 1, nullptr, from, to, nullptr, nullptr, ByUploadTime, Descending, &hasNextPage,
-                                  nullptr, out.Put(), nullptr);
+                                  totalResults, out.Put(), nullptr);
+}
+
+void PassedOverPages::BeginRead() {
+    answered_ = false;
+    failedInARow_ = 0;
+    firstFailedPage_ = 0;
+    firstFailure_ = S_OK;
+}
+
+bool PassedOverPages::Failed(int32_t page, HRESULT code) {
+    pages_.insert(page);
+    if (firstFailedPage_ == 0) {
+        firstFailedPage_ = page;
+        firstFailure_ = code;
+    }
+    return ++failedInARow_ < 2;
+}
+
+void PassedOverPages::Answered(int32_t page) {
+    pages_.erase(page);
+    answered_ = true;
+    failedInARow_ = 0;
+}
+
+int32_t PassedOverPages::NextAtOrAfter(int32_t page) const {
+    const auto found = pages_.lower_bound(page);
+    return found != pages_.end() ? *found : 0;
+}
+
+HRESULT PassedOverPages::EndRead() {
+    if (firstFailedPage_ == 0) {
+        if (const int64_t reads = readsPassingOver_.Succeed(); reads > 0) {
+            logger_.At(__FILE__, __LINE__)
+                .Info("The %s is read without passing over a page again, after %lld reads that passed over one.",
+                      feed_, static_cast<long long>(reads));
+        }
+        return S_OK;
+    }
+    if (!answered_) return firstFailure_;
+    if (readsPassingOver_.Fail()) {
+        logger_.At(__FILE__, __LINE__)
+            .Warning("Passed over page %d of the %s.(0x%08X) : the pages after it are read, and it is asked for "
+                     "again at the next read; logged again when a read passes over no page.",
+                     static_cast<int>(firstFailedPage_), feed_, Code(firstFailure_));
+    }
+    return S_OK;
 }
 
 ShotListUpdate::ShotListUpdate(Repository::IProxyRepository& repository, std::string serverUrl,
@@ -63,6 +113,7 @@ ShotListUpdate::ShotListUpdate(Repository::IProxyRepository& repository, std::st
       now_(std::move(now)),
       settled_(repository, serverUrl_, logger),
       sweep_(pace.wholeReadPeriod),
+      passedOver_(logger, "shot list"),
       watch_(pace) {}
 
 HRESULT ShotListUpdate::Run(SDK::IWebService& webService, const std::function<bool()>& stopRequested,
@@ -70,6 +121,7 @@ HRESULT ShotListUpdate::Run(SDK::IWebService& webService, const std::function<bo
     settled_.BeginUpdate();
     std::set<int32_t> registered;
     const HRESULT read = ReadFeed(webService, stopRequested, betweenEntries, registered);
+    // Stopped, or no page answered (the retries and looks would meet the same; the caller notes it).
     if (read != S_OK) return read;
 
     // The shots to try again that no page of this update held.
@@ -96,18 +148,37 @@ HRESULT ShotListUpdate::ReadFeed(SDK::IWebService& webService, const std::functi
                                  const std::function<void()>& betweenEntries, std::set<int32_t>& registered) {
     int64_t entries = 0;
     // From page 1 on while pages hold changes (every page until a read of
-    // this run has reached the last one), then the sweep's share of the rest.
+    // this run has reached the last one), then the sweep's share of the rest
+    // and the pages the last update passed over, in order.
     // Page by page: only one page of entries is held at a time.
     bool newest = true;
+    const auto pageAfter = [&](int32_t page) {
+        if (newest) return page + 1;
+        const int32_t swept = sweep_.NextPage(page + 1, now_());
+        const int32_t passedOver = passedOver_.NextAtOrAfter(page + 1);
+        return swept == 0 || passedOver == 0 ? std::max(swept, passedOver) : std::min(swept, passedOver);
+    };
+    passedOver_.BeginRead();
     for (int32_t page = 1; page > 0;) {
         if (stopRequested()) return S_FALSE;
         bool hasNextPage = false;
+        int32_t total = 0;
         ComPtr<SDK::IDataElementList> list;
-        const HRESULT read = ReadShotFeedPage(webService, page, nullptr, nullptr, hasNextPage, list);
-        if (FAILED(read)) return read;  // the caller notes it, once for a run of failures
+        const HRESULT read = ReadShotFeedPage(webService, page, nullptr, nullptr, hasNextPage, list, &total);
+        // A page that fails is passed over by the sweep as by the read.
+        sweep_.Read(page);
+        if (FAILED(read)) {
+            if (!passedOver_.Failed(page, read)) break;
+            // Whether it held changes or named a next page is not known: the
+            // read goes on as past a page that held changes.
+            page = pageAfter(page);
+            continue;
+        }
+        passedOver_.Answered(page);
+        const int32_t count = list ? list->GetCount() : 0;
+        if (page == 1) sweep_.Listed(total, hasNextPage ? count : 0);
         bool pageHeldShots = false;
         bool pageHeldNews = false;
-        const int32_t count = list ? list->GetCount() : 0;
         for (int32_t i = 0; i < count; ++i) {
             if (stopRequested()) return S_FALSE;
             if (entries > 0 && entries % EntriesBetweenRequests == 0) betweenEntries();
@@ -130,7 +201,6 @@ HRESULT ShotListUpdate::ReadFeed(SDK::IWebService& webService, const std::functi
                 if (Stopped(RegisterAndSettle(webService, *entry, number, true, stopRequested))) return S_FALSE;
             }
         }
-        sweep_.Read(page);
         if (!hasNextPage) {
             sweep_.Completed(page, now_());
             break;
@@ -139,9 +209,9 @@ HRESULT ShotListUpdate::ReadFeed(SDK::IWebService& webService, const std::functi
         // made, a page where nothing changed ends the read from the newest
         // on. Changes further on are found by the sweep and the watch.
         if (sweep_.HasCompleted() && pageHeldShots && !pageHeldNews) newest = false;
-        page = newest ? page + 1 : sweep_.NextPage(page + 1, now_());
+        page = pageAfter(page);
     }
-    return S_OK;
+    return passedOver_.EndRead();
 }
 
 ServiceEntryRegistrar::Outcome ShotListUpdate::Register(SDK::IWebService& webService, SDK::IShotEntryElement& entry,
@@ -260,11 +330,22 @@ HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate*
                           const std::function<bool(int32_t number)>& onShot) {
     bool wholeRange = false;
     bool anyEntry = false;
-    for (int32_t page = 1; !wholeRange; ++page) {
+    // From page 1 on while pages hold shots not handed on yet (every page
+    // until a read of this run has reached the range's end), and the pages
+    // the last read passed over.
+    bool walking = true;  // from page 1 on
+    passedOver_.BeginRead();
+    for (int32_t page = 1; page > 0 && !wholeRange;) {
         bool hasNextPage = false;
         ComPtr<SDK::IDataElementList> list;
         const HRESULT read = ReadShotFeedPage(webService, page, from, to, hasNextPage, list);
-        if (FAILED(read)) return read;  // the caller notes it, once for a run of failures
+        if (FAILED(read)) {
+            if (!passedOver_.Failed(page, read)) break;
+            // Whether it held new shots or named a next page is not known: the read goes on.
+            page = walking ? page + 1 : passedOver_.NextAtOrAfter(page + 1);
+            continue;
+        }
+        passedOver_.Answered(page);
         wholeRange = !hasNextPage;
         bool pageHeldNews = false;
         const int32_t count = list ? list->GetCount() : 0;
@@ -277,10 +358,14 @@ HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate*
             pageHeldNews = true;
             if (onShot(number)) handled_.insert(number);
         }
-        // Newest first: a page without a shot not handed on yet ends the read.
-        if (wholeRangeRead_ && !pageHeldNews) break;
+        // Newest first: a page without a shot not handed on yet ends the read
+        // from the newest on.
+        walking = !wholeRangeRead_ || pageHeldNews;
+        page = walking ? page + 1 : passedOver_.NextAtOrAfter(page + 1);
     }
     if (wholeRange) wholeRangeRead_ = true;
+    const HRESULT read = passedOver_.EndRead();
+    if (FAILED(read)) return read;
     return anyEntry ? S_OK : S_FALSE;
 }
 

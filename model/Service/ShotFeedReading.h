@@ -13,7 +13,9 @@
 //  - NewShotScan hands on, for auto download, the shots of a date range it
 //    has not handed on before, stopping at the first page without one.
 // The first read of a run reads every page (an earlier run may have been
-// cut short). NewShotScan remembers what it has handed on for one run.
+// cut short). A page that fails is passed over by both and asked for again
+// at their next read (PassedOverPages). NewShotScan remembers what it has
+// handed on for one run.
 // Entries whose title is not a shot number are skipped by both
 // (ShotTitleReader), names are made from the number.
 //
@@ -26,6 +28,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "framework/logging/FailureStreak.h"
 #include "framework/logging/LoggerHelper.h"
 #include "framework/object/ComPtr.h"
 #include "model/Repository/ProxyInterfaces.h"
@@ -52,9 +55,48 @@ private:
     util::SeenTexts refused_;
 };
 
-// One page of the shot feed, newest first. hasNextPage: the page names a next one.
+// One page of the shot feed, newest first. hasNextPage: the page names a
+// next one; totalResults (when given): the entries the feed lists, 0 when
+// the service does not tell.
 HRESULT ReadShotFeedPage(SDK::IWebService& webService, int32_t page, const SDK::CalendarDate* from,
-                         const SDK::CalendarDate* to, bool& hasNextPage, quenna::ComPtr<SDK::IDataElementList>& out);
+                         const SDK::CalendarDate* to, bool& hasNextPage, quenna::ComPtr<SDK::IDataElementList>& out,
+                         int32_t* totalResults = nullptr);
+
+// The pages of the shot feed that reads of it could not read. A page that
+// fails is passed over: its read goes on with the next page, and the next
+// read asks for it again. Two pages in a row that fail end a read (the
+// service is taken as not answering), so that a service that answers
+// nothing costs a read two requests, not one a page. Reads that pass over
+// a page are logged once for their run, and again when a read passes over
+// none, with their count.
+class PassedOverPages {
+public:
+    // feed: what the log lines call the feed read ("shot list").
+    PassedOverPages(quenna::logging::LoggerHelper& logger, const char* feed) : logger_(logger), feed_(feed) {}
+
+    void BeginRead();
+    // The page failed: whether the read goes on.
+    bool Failed(int32_t page, HRESULT code);
+    void Answered(int32_t page);
+    // The first page at or after `page` that a read passed over and no read
+    // has read since; 0 for none.
+    int32_t NextAtOrAfter(int32_t page) const;
+    // Ends the read and logs as above: S_OK when a page answered, else the
+    // failure of its first page (nothing answered: the caller notes it).
+    HRESULT EndRead();
+
+private:
+    quenna::logging::LoggerHelper& logger_;
+    const char* const feed_;
+    std::set<int32_t> pages_;
+    // Of the read under way.
+    bool answered_ = false;
+    int32_t failedInARow_ = 0;
+    int32_t firstFailedPage_ = 0;
+    HRESULT firstFailure_ = S_OK;
+    // Reads in a row that answered and passed over a page.
+    quenna::logging::FailureStreak readsPassingOver_;
+};
 
 class ShotListUpdate {
 public:
@@ -68,9 +110,11 @@ public:
                    std::function<Clock::time_point()> now = &Clock::now);
 
     // One update: S_OK (a shot that could not be registered is logged and
-    // tried again at the next update); S_FALSE when stopRequested answered
-    // true; the failure of a page of the feed, which ends the update.
-    // betweenEntries runs after every EntriesBetweenRequests entries.
+    // tried again at the next update, a page of the feed that could not be
+    // read is passed over: PassedOverPages); S_FALSE when stopRequested
+    // answered true; the failure of the feed when no page of it answered,
+    // which ends the update. betweenEntries runs after every
+    // EntriesBetweenRequests entries.
     HRESULT Run(SDK::IWebService& webService, const std::function<bool()>& stopRequested,
                 const std::function<void()>& betweenEntries);
 
@@ -90,7 +134,7 @@ private:
 
     // The pages of this update: the shots new or changed on them are
     // registered (their numbers into registered). S_OK, S_FALSE when the stop
-    // request was seen, or the failure of a page.
+    // request was seen, or the failure of the feed when no page answered.
     HRESULT ReadFeed(SDK::IWebService& webService, const std::function<bool()>& stopRequested,
                      const std::function<void()>& betweenEntries, std::set<int32_t>& registered);
     // The service's entry of the shot, asked for by its global shot id:
@@ -118,6 +162,7 @@ private:
     const std::function<Clock::time_point()> now_;
     SettledShots settled_;
     FeedSweep sweep_;
+    PassedOverPages passedOver_;
     UnpublishedShotWatch watch_;
     std::map<int32_t, Retry> retries_;
 };
@@ -125,18 +170,19 @@ private:
 class NewShotScan {
 public:
     explicit NewShotScan(quenna::logging::LoggerHelper& logger, ShotTitleReader& titles)
-        : logger_(logger), titles_(titles) {}
+        : titles_(titles), passedOver_(logger, "shot list for auto download") {}
 
     // Hands each shot of the range (null: that end open) that no earlier read
     // of this run has handed on to onShot, which answers whether it dealt
     // with it (false: hand it on again at the next read). S_OK; S_FALSE when
-    // the range holds no shot; the failure of a page.
+    // the pages read hold no shot; the failure of the feed when no page of it
+    // answered (a page that failed is passed over: PassedOverPages).
     HRESULT Read(SDK::IWebService& webService, const SDK::CalendarDate* from, const SDK::CalendarDate* to,
                  const std::function<bool(int32_t number)>& onShot);
 
 private:
-    quenna::logging::LoggerHelper& logger_;
     ShotTitleReader& titles_;
+    PassedOverPages passedOver_;
     std::unordered_set<int32_t> handled_;
     bool wholeRangeRead_ = false;
 };

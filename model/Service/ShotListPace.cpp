@@ -4,9 +4,24 @@
 
 namespace Corvane::Model::Service {
 
-void FeedSweep::Read(int32_t page) { next_ = std::max(next_, page + 1); }
+void FeedSweep::Read(int32_t page) {
+    if (page == next_) ++next_;
+}
+
+void FeedSweep::Listed(int32_t total, int32_t perPage) {
+    perPage_ = std::max(perPage_, perPage);
+    if (total <= 0) return;
+    if (listed_ > total) {
+        // A page holds at most the most seen on one, so this goes back far enough.
+        const int32_t gone = listed_ - total;
+        const int32_t pagesBack = (gone + std::max(perPage_, 1) - 1) / std::max(perPage_, 1);
+        next_ = std::max(2, next_ - pagesBack);
+    }
+    listed_ = total;
+}
 
 void FeedSweep::Completed(int32_t lastPage, Clock::time_point now) {
+    if (next_ <= lastPage) return;
     completed_ = true;
     started_ = now;
     pages_ = std::max(lastPage, 1);

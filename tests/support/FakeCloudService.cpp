@@ -296,7 +296,9 @@ void FakeCloudService::RegisterRoutes() {
     });
     Rest("GET", "/rest/shots/atom", [this](const RecordedRequest& request, const Matched&) {
         const Query query{HttpTestServer::QueryItems(request.target)};
-        return Answer(FakeRoute::ShotFeed, query.Page(), "", [&] { return ShotFeed(query); });
+        // A query for one shot names it by its global shot id.
+        return Answer(FakeRoute::ShotFeed, query.Page(), query.Get("global_shot_id"),
+                      [&] { return ShotFeed(query); });
     });
     Rest("GET", "/rest/shots/*/atom", [this](const RecordedRequest& request, const Matched& matched) {
         const Query query{HttpTestServer::QueryItems(request.target)};

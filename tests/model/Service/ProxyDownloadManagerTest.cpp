@@ -613,7 +613,9 @@ TEST_F(DownloadTest, AListingThatFailsForSomeCyclesIsLoggedOnceAndOnceWhenItSucc
     corvane::test::FakeFault failing;
     failing.status = 503;
     failing.times = 3;
-    fake.SetFault({corvane::test::FakeRoute::ShotFeed}, failing);
+    // The feed's one page and the one after it: a page that fails is passed
+    // over, and a second failure in a row ends the update.
+    for (const int32_t page : {1, 2}) fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, failing);
     ProxyDownloadSettings settings = Settings();
     settings.UpdatePeriod = 1;
     ASSERT_EQ(S_OK, Start(settings, ClipTasks::None));

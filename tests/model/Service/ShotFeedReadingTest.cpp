@@ -14,6 +14,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -103,6 +104,21 @@ public:
             if (!request.Header("Authorization").empty() && request.path == "/rest/shots/atom" &&
                 request.target.find("global_shot_id=") == std::string::npos) {
                 ++count;
+            }
+        }
+        return count;
+    }
+
+    // The requests for that page of the shot feed (not a look at one shot).
+    size_t FeedPage(int32_t page) const {
+        size_t count = 0;
+        for (const RecordedRequest& request : fake.Requests()) {
+            if (request.Header("Authorization").empty() || request.path != "/rest/shots/atom" ||
+                request.target.find("global_shot_id=") != std::string::npos) {
+                continue;
+            }
+            for (const auto& [name, value] : HttpTestServer::QueryItems(request.target)) {
+                if (name == "page" && value == std::to_string(page)) ++count;
             }
         }
         return count;
@@ -414,6 +430,141 @@ TEST_F(FeedTest, AShotTheServiceNoLongerListsIsNoLongerTriedAgain) {
     EXPECT_EQ(1u, Requests()) << "the first page, and nothing for the shot that went";
 }
 
+// What a test stores of a shot was stored whole: the shot, each of its clips and its metadata.
+bool StoredWhole(const FeedPlace& place, int32_t number) {
+    const ComPtr<IProxyShotData> shot = place.Shot(number);
+    const FakeCloudData data = place.fake.Data();
+    const FakeShot* listed = data.FindShot(number);
+    return shot && listed && place.Clips(shot->GetId()).size() == listed->clips.size() &&
+           !place.StoredMemo(number).empty();
+}
+
+// Rows of every shot that could not be written during an update: no shot
+// is taken as registered, and the next update, whose writes go through,
+// registers each whole.
+TEST(FeedRetry, AShotWhoseRowsCouldNotBeWrittenIsRegisteredWholeByTheNextUpdate) {
+    using corvane::test::RepositoryRelay;
+    const struct {
+        const char* name;
+        RepositoryRelay::Table refused;
+    } cases[] = {
+        {"its clips", RepositoryRelay::Table::Clip},
+        {"its metadata", RepositoryRelay::Table::Metadata},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedPlace place;
+        std::atomic<bool> refusing{true};
+        const ComPtr<RepositoryRelay> relay = quenna::MakeObject<RepositoryRelay>(
+            ComPtr<IProxyRepository>(place.store.Repository()),
+            [&](const RepositoryRelay::Write& write) { return !refusing || write.table != c.refused; });
+        ShotListUpdate update(*relay, place.fake.BaseUrl(), place.logger, place.titles);
+        ASSERT_EQ(S_OK, place.Update(update));
+        const std::vector<int32_t> numbers = place.ShotNumbers();
+        for (const int32_t number : numbers) ASSERT_FALSE(StoredWhole(place, number)) << number;
+
+        refusing = false;
+        ASSERT_EQ(S_OK, place.Update(update));
+        for (const int32_t number : numbers) EXPECT_TRUE(StoredWhole(place, number)) << number;
+    }
+}
+
+// A page of the feed that always fails (its shots where they stand): the
+// update reads the pages after it, still tries again a shot that failed
+// and looks at one not published; the page is asked for again at each
+// update and logged once for the run; once it reads, its shots are
+// registered, and that is logged once too.
+TEST(FeedPassedOver, APageThatAlwaysFailsIsPassedOverAndAskedForAgainAtEachUpdate) {
+    corvane::test::FakeFault unparsable;
+    unparsable.unparsable = true;
+    corvane::test::FakeFault refused;
+    refused.status = 500;
+    const struct {
+        const char* name;
+        int32_t page;
+        corvane::test::FakeFault fault;
+    } cases[] = {
+        {"page 3, a body that is not XML", 3, unparsable},
+        {"the first page, answered 500", 1, refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedPlace place(25, 5);
+        // Oldest first: page 5 holds the five oldest, page 1 the five newest.
+        const std::vector<int32_t> numbers = place.ShotNumbers();
+        const auto pageOf = [&](size_t index) { return static_cast<int32_t>((numbers.size() - 1 - index) / 5 + 1); };
+        const int32_t failing = numbers[0];
+        const int32_t unpublished = numbers[17];
+        ASSERT_NE(c.page, pageOf(0));
+        ASSERT_NE(c.page, pageOf(17));
+        place.fake.ChangeData([&](FakeCloudData& data) {
+            data.FindShot(unpublished)->published.reset();
+            // Listed, but its clip list is refused.
+            FakeShot* shot = data.FindShot(failing);
+            shot->title = std::to_string(failing);
+            shot->number = 99999;
+        });
+        place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, c.page}, c.fault);
+        ShotListPace pace;
+        pace.longestPause = std::chrono::minutes(2);
+        ShotListUpdate update = place.NewUpdate(pace);
+
+        ASSERT_EQ(S_OK, place.Update(update)) << "the other pages answered";
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            if (pageOf(i) == c.page) {
+                EXPECT_FALSE(place.Shot(numbers[i])) << numbers[i];
+            } else if (numbers[i] != failing) {
+                EXPECT_TRUE(StoredWhole(place, numbers[i])) << numbers[i];
+            }
+        }
+
+        // The unpublished shot is due for a look now.
+        place.fake.ClearRequests();
+        place.now += pace.longestPause;
+        ASSERT_EQ(S_OK, place.Update(update));
+        EXPECT_EQ(1u, place.FeedPage(c.page)) << "asked for again";
+        EXPECT_EQ(1u, place.ShotRequests().count("/rest/shots/" + std::to_string(failing) + "/atom"))
+            << "the failed shot tried again";
+        EXPECT_EQ(1u, place.Looks()[unpublished]) << "the unpublished shot looked at";
+        ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+        EXPECT_EQ(1u, place.MessagesWith("Passed over page " + std::to_string(c.page) + " ")) << "once for the run";
+        EXPECT_EQ(1u, place.MessagesWith("Passed over page"));
+
+        place.fake.ClearFaults();
+        ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            if (pageOf(i) == c.page) {
+                EXPECT_TRUE(StoredWhole(place, numbers[i])) << numbers[i];
+            }
+        }
+        EXPECT_EQ(1u, place.MessagesWith("read without passing over a page again, after 3 reads"));
+    }
+}
+
+// A service that answers no page of the feed: each update asks for two and
+// ends with the failure, for its caller to note; the shot that failed is
+// not tried again, and nothing is logged as passed over.
+TEST(FeedPassedOver, AnUpdateOfAServiceThatAnswersNoPageAsksForTwoPages) {
+    FeedPlace place(25, 5);
+    const int32_t failing = place.ShotNumbers().front();
+    place.fake.ChangeData([&](FakeCloudData& data) {
+        // Listed, but its clip list is refused.
+        FakeShot* shot = data.FindShot(failing);
+        shot->title = std::to_string(failing);
+        shot->number = 99999;
+    });
+    ShotListUpdate update = place.NewUpdate();
+    ASSERT_EQ(S_OK, place.Update(update));
+
+    corvane::test::FakeFault unavailable;
+    unavailable.status = 503;
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed}, unavailable);
+    place.fake.ClearRequests();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(FAILED(place.UpdateAMinuteLater(update))) << i;
+    EXPECT_EQ(6u, place.Requests()) << "pages 1 and 2 at each update, and nothing else";
+    EXPECT_EQ(0u, place.MessagesWith("Passed over"));
+}
+
 // The entry of the shot changes where it stands in the feed (ordered by
 // upload time, which stays): a new memo and a later update time.
 void ChangeInPlace(FeedPlace& place, int32_t number, const std::string& memo) {
@@ -425,9 +576,12 @@ void ChangeInPlace(FeedPlace& place, int32_t number, const std::string& memo) {
 }
 
 // Updates a minute apart, up to most of them, until the shot's memo holds
-// text; how many it took (most + 1: never).
-int UpdatesUntilMemo(FeedPlace& place, ShotListUpdate& update, int32_t number, const std::string& text, int most) {
+// text; how many it took (most + 1: never). before, when given, runs before
+// each update with its count.
+int UpdatesUntilMemo(FeedPlace& place, ShotListUpdate& update, int32_t number, const std::string& text, int most,
+                     const std::function<void(int update)>& before = {}) {
     for (int updates = 1; updates <= most; ++updates) {
+        if (before) before(updates);
         EXPECT_EQ(S_OK, place.UpdateAMinuteLater(update));
         if (place.StoredMemo(number).find(text) != std::string::npos) return updates;
     }
@@ -454,6 +608,33 @@ TEST(FeedWholeRead, AChangeOnTheLastPageIsRegisteredWithinTheWholeReadPeriod) {
     EXPECT_EQ(place.RequestsOfShot(oldest), place.ShotRequests()) << "it alone";
     EXPECT_EQ(static_cast<size_t>(updates) + 2u, place.FeedPages())
         << "each update's first page, and the other two once";
+}
+
+// Shots deleted above a changed shot that the sweep has not reached yet
+// move it onto a page the sweep has read (the last one it read, or one
+// further up): it is registered within the whole-read period all the same.
+TEST(FeedWholeRead, AChangeIsRegisteredWithinTheWholeReadPeriodWhenShotsAboveItAreDeleted) {
+    for (const int deleted : {6, 12}) {
+        SCOPED_TRACE(std::to_string(deleted) + " deleted");
+        FeedPlace place(30, 5);  // 6 pages
+        ShotListPace pace;
+        pace.wholeReadPeriod = std::chrono::minutes(10);
+        ShotListUpdate update = place.NewUpdate(pace);
+        ASSERT_EQ(S_OK, place.Update(update));
+        const int32_t changed = place.ShotNumbers()[4];  // oldest first: the top of the last page
+        ASSERT_TRUE(place.AwaitRegistered(changed));
+
+        ChangeInPlace(place, changed, "changed where it stands");
+        place.fake.ClearRequests();
+        // By then the sweep has read pages 2 to 4.
+        const auto deleteNewest = [&](int updates) {
+            if (updates != 7) return;
+            place.fake.ChangeData([&](FakeCloudData& data) { data.shots.resize(data.shots.size() - deleted); });
+        };
+        const int updates = UpdatesUntilMemo(place, update, changed, "changed where it stands", 11, deleteNewest);
+        EXPECT_LE(updates, 10) << "within the period";
+        EXPECT_EQ(place.RequestsOfShot(changed), place.ShotRequests()) << "it alone";
+    }
 }
 
 // An archive where the service never published some shots of several clips
@@ -572,6 +753,34 @@ TEST(FeedUnpublished, AShotRecordingOnTheLastPageIsFollowedAtEveryUpdateOnceItsC
     EXPECT_EQ((std::map<int32_t, size_t>{}), place.Looks()) << "no longer looked at";
 }
 
+// A look at a shot that may still be recording that fails (answered 500)
+// tells nothing: the shot is looked at again as if found unchanged.
+TEST(FeedUnpublished, AShotWhoseLookFailsIsLookedAtAgainAsIfFoundUnchanged) {
+    FeedPlace place;
+    const int32_t recording = place.ShotNumbers().back();  // on the first page
+    place.fake.ChangeData([&](FakeCloudData& data) { data.FindShot(recording)->published.reset(); });
+    ShotListUpdate update = place.NewUpdate();
+    ASSERT_EQ(S_OK, place.Update(update));
+    ASSERT_TRUE(place.AwaitRegistered(recording));
+    // Registered again at the next update, it is looked at one minute later.
+    ChangeInPlace(place, recording, "take 1");
+    ASSERT_EQ(1, UpdatesUntilMemo(place, update, recording, "take 1", 1));
+
+    corvane::test::FakeFault refused;
+    refused.status = 500;
+    refused.times = 1;
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 1, place.fake.Data().FindShot(recording)->globalShotId},
+                        refused);
+    place.fake.ClearRequests();
+    ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+    ASSERT_EQ((std::map<int32_t, size_t>{{recording, 1}}), place.Looks()) << "the look, refused";
+
+    // Looked at after 2 and 4 more minutes (then after 8).
+    place.fake.ClearRequests();
+    for (int minute = 0; minute < 10; ++minute) ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+    EXPECT_EQ((std::map<int32_t, size_t>{{recording, 2}}), place.Looks());
+}
+
 // The watch's pauses, minute by minute: a changed shot is looked at after
 // 1, 2, 4, 8 and 16 minutes, then every 30. Of the shots at the longest
 // pause at most 5 a minute are looked at; a shot at a shorter pause is
@@ -687,6 +896,45 @@ TEST(FeedAutoDownload, AnIdleReadCostsOneRequestWhateverTheNumberOfShots) {
         std::sort(handed.begin(), handed.end());
         EXPECT_EQ(added, handed) << "the one not dealt with came again";
     }
+}
+
+// A page of the range that always fails: the first read hands on the shots
+// of the pages after it; each read asks for the page again, and it is
+// logged once; once it reads, its shots are handed on.
+TEST(FeedAutoDownload, APageThatAlwaysFailsIsPassedOverAndAskedForAgainAtEachRead) {
+    FeedPlace place(25, 5);
+    corvane::test::FakeFault unparsable;
+    unparsable.unparsable = true;
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 3}, unparsable);
+    NewShotScan scan(place.logger, place.titles);
+    std::vector<int32_t> handed;
+    const auto read = [&] {
+        return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number) {
+            handed.push_back(number);
+            return true;
+        });
+    };
+    // Oldest first: page 3 holds the middle five.
+    const std::vector<int32_t> numbers = place.ShotNumbers();
+    const std::vector<int32_t> onPage3(numbers.begin() + 10, numbers.begin() + 15);
+
+    ASSERT_EQ(S_OK, read());
+    std::vector<int32_t> others;
+    std::set_difference(numbers.begin(), numbers.end(), onPage3.begin(), onPage3.end(), std::back_inserter(others));
+    std::sort(handed.begin(), handed.end());
+    EXPECT_EQ(others, handed);
+
+    place.fake.ClearRequests();
+    handed.clear();
+    for (int cycle = 0; cycle < 3; ++cycle) ASSERT_EQ(S_OK, read());
+    EXPECT_EQ(3u, place.FeedPage(3));
+    EXPECT_EQ(6u, place.FeedPages()) << "the first page and page 3, at each read";
+    EXPECT_EQ(1u, place.MessagesWith("Passed over page 3 of the shot list for auto download"));
+
+    place.fake.ClearFaults();
+    ASSERT_EQ(S_OK, read());
+    std::sort(handed.begin(), handed.end());
+    EXPECT_EQ(onPage3, handed);
 }
 
 TEST(FeedThroughTheManager, GoodShotsAreDownloadedWholeWhileIrregularEntriesAreSkipped) {
