@@ -26,7 +26,7 @@
 // none again; then, during a slow download, every path answers 503 for a
 // while. Each run counts the message boxes (closed as they come), the
 // requests a minute and the log's WARN, ERROR and outage lines.
-//   bench_program --outages [unanswered seconds (90)] [answered seconds (240)] [503 seconds (60)]
+//   bench_program --outages [unanswered seconds (90; 0: no idle run)] [answered seconds (240)] [503 seconds (60)]
 
 #include <dirent.h>
 #include <unistd.h>
@@ -661,9 +661,10 @@ bool TwoOutagesRun(std::chrono::seconds unanswered, std::chrono::seconds answere
 // During a slow download: the requests a minute while the service answers,
 // then while every path answers 503; the download ends byte for byte.
 bool ServiceUnavailableRun(std::chrono::seconds outage) {
+    // Clips of a few seconds each: the outage meets a clip's file list and files.
     FakeCloudService::Options options = ServiceOptions(1);
-    options.data.clipsPerShot = 3;
-    options.data.mediaSize = uint64_t{96} << 20;
+    options.data.clipsPerShot = 16;
+    options.data.mediaSize = uint64_t{8} << 20;
     Setup setup(options, true);
     FakeCloudService& service = setup.service;
     ProgramRun& program = setup.program;
@@ -689,6 +690,7 @@ bool ServiceUnavailableRun(std::chrono::seconds outage) {
         std::this_thread::sleep_for(outage);
         const size_t answeredRequests = service.Requests().size() - requests;
         const double answeredRate = PerMinute(answeredRequests, Clock::now() - start);
+        PrintRequestBreakdown("answered", service.Requests(), requests);
         requests = service.Requests().size();
         const std::string loadBefore = Load();
         start = Clock::now();
@@ -701,7 +703,7 @@ bool ServiceUnavailableRun(std::chrono::seconds outage) {
                     label, static_cast<long long>(outage.count()), answeredRequests, answeredRate,
                     static_cast<long long>(outage.count()), unavailableRequests,
                     PerMinute(unavailableRequests, Clock::now() - start), loadBefore.c_str(), Load().c_str());
-        PrintRequestBreakdown(label, service.Requests(), requests);
+        PrintRequestBreakdown("503", service.Requests(), requests);
         if (!WaitForDownloaded(label, program, ClipTotal(service), 1s)) return false;
         std::this_thread::sleep_for(5s);
         boxes = watch.Count();
@@ -733,7 +735,9 @@ int main(int argc, char** argv) {
                    : 1;
     }
     if (!args.empty() && args.front() == "--outages") {
-        const bool idle = TwoOutagesRun(std::chrono::seconds(number(1, 90)), std::chrono::seconds(number(2, 240)));
+        const int unanswered = number(1, 90);  // 0: the 503 run alone
+        const bool idle =
+            unanswered == 0 || TwoOutagesRun(std::chrono::seconds(unanswered), std::chrono::seconds(number(2, 240)));
         return idle && ServiceUnavailableRun(std::chrono::seconds(number(3, 60))) ? 0 : 1;
     }
     const bool bigClips = std::find(args.begin(), args.end(), "--no-big-clips") == args.end();
