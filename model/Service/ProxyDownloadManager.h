@@ -179,7 +179,7 @@ private:
     HRESULT ResolveNewShotRequests();
     HRESULT RegisterNewShots(std::deque<ShotDownloadRequest>& pending);
     // A listing failed (kind: what was listed): the first failure of a
-    // streak is logged, and said once when the service gave no answer at all.
+    // streak is logged, and said once when the service gave no usable answer.
     void NoteListingFailure(const char* kind, HRESULT result);
     // A listing succeeded: a streak of failures ends with one line.
     void NoteListingSuccess();

@@ -48,11 +48,33 @@ protected:
                 }
             }
         });
-        FakeFault slow;
-        slow.transfer = HttpFault::Throttle;
-        slow.throttleChunk = 32 * 1024;
-        slow.delay = std::chrono::milliseconds(100);
-        cloud_.SetFault({FakeRoute::File}, slow);
+        slow_.transfer = HttpFault::Throttle;
+        slow_.throttleChunk = 32 * 1024;
+        slow_.delay = std::chrono::milliseconds(100);
+        cloud_.SetFault({FakeRoute::File}, slow_);
+    }
+
+    // Every path of the service answers status from now on (0: as before).
+    void AnswerEveryPath(int status) {
+        cloud_.ClearFaults();
+        if (status == 0) {
+            cloud_.SetFault({FakeRoute::File}, slow_);
+            return;
+        }
+        FakeFault fault;
+        fault.status = status;
+        for (int route = static_cast<int>(FakeRoute::Services); route <= static_cast<int>(FakeRoute::ClientCommand);
+             ++route) {
+            cloud_.SetFault({static_cast<FakeRoute>(route)}, fault);
+        }
+    }
+
+    // The reads of the shot feed so far: the download manager lists it every second.
+    size_t ShotFeedReads() const {
+        const std::vector<corvane::test::RecordedRequest> requests = cloud_.Requests();
+        return static_cast<size_t>(std::count_if(requests.begin(), requests.end(), [](const auto& request) {
+            return request.path == "/rest/shots/atom";
+        }));
     }
 
     // Starts the download of the first shot and waits until its bytes arrive.
@@ -108,6 +130,8 @@ protected:
         const std::string expected = HttpTestServer::GeneratedBytes(0, MediaSize);
         for (const std::string& clip : clips) EXPECT_TRUE(corvane::test::ReadFile(clip) == expected) << clip;
     }
+
+    FakeFault slow_;
 };
 
 TEST_F(OutageTest, WhileNothingArrivesTheRowShowsNoSpeedTheUserIsToldOnceAndTheDownloadGoesOnByItself) {
@@ -181,6 +205,68 @@ TEST_F(OutageTest, EachOutageShowsOneBoxWhicheverPathNoticesItFirst) {
 
     EXPECT_EQ(1u, firstOutageBoxes) << "the first outage";
     EXPECT_EQ(1u, view_.PopupMessages().size() - firstOutageBoxes) << "the second outage";
+}
+
+// Every path answers 503, as a service in maintenance does, while a clip
+// downloads: that is an outage as well, told once; the HTTP client logs its
+// first request and, with the count, the first answer after it; the shot is
+// downloaded by itself once the service serves again.
+TEST_F(OutageTest, AnOutageOf503AnswersIsToldOnceAndLoggedAtItsStartAndItsEnd) {
+    const int32_t number = StartDownloading(Processing());
+    const size_t logFrom = log_->Lines().size();
+    const size_t listingsBefore = ShotFeedReads();
+    AnswerEveryPath(503);
+    // Several failed listings of the download manager, one a second, and
+    // the clip's attempts meanwhile.
+    ASSERT_TRUE(ServeEventsUntil([&] { return ShotFeedReads() >= listingsBefore + 5; }));
+    ASSERT_TRUE(
+        ServeEventsUntil([&] { return CountOf(view_.PopupMessages(), CORVANE_E_SERVICE_UNREACHABLE) > 0; }));
+    AnswerEveryPath(0);
+    ASSERT_TRUE(ServeEventsUntil([&] {
+        const auto shown = ShownStatusesOf(number);
+        return !shown.empty() && shown.back() == ShotStatus::Downloaded;
+    }));
+    ASSERT_TRUE(ServePostedCalls());
+    EXPECT_EQ((std::vector<HRESULT>{CORVANE_E_SERVICE_UNREACHABLE}), view_.PopupMessages()) << "one message, no other";
+    const auto linesWith = [&](const std::string& text) {
+        const std::vector<std::string> lines = log_->Lines();
+        return std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(logFrom), lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(1, linesWith("HTTP request failed. : Status=503")) << "the outage's first request";
+    EXPECT_EQ(1, linesWith("HTTP requests answered again after")) << "its end, with the count";
+    EXPECT_LE(linesWith("Failed to HTTP Response"), Processing().parallelDownloadClips)
+        << "the first attempt of each clip that met the outage, not every attempt";
+}
+
+// Two outages while nothing is to be downloaded, auto download on. Each is
+// seen by the download manager's listings alone, and the first ends with
+// nothing but those listings answered again: that is what says the service
+// answers before the second.
+class IdleOutageTest : public corvane::test::RealServicesFixture {
+protected:
+    IdleOutageTest() {
+        cloud_.ChangeData([](FakeCloudData& data) { data.shots.clear(); });
+    }
+};
+
+TEST_F(IdleOutageTest, EachOutageShowsOneBoxWhenOnlyTheListingsSeeIt) {
+    const std::string listingAnswered = "Veltro server answers again after";
+    ApplicationSettings settings = Processing();
+    settings.monitoringInterval = 1;  // the download manager lists the service every second
+    settings.isAutoDownloadEnabled = true;
+    StartLoggedIn(settings);
+    ASSERT_EQ(S_OK, controller_->StartDownload());
+    for (size_t outage = 1; outage <= 2; ++outage) {
+        cloud_.Server().StopAnswering();
+        EXPECT_TRUE(ServeEventsUntil(
+            [&] { return CountOf(view_.PopupMessages(), CORVANE_E_SERVICE_UNREACHABLE) >= outage; }))
+            << "outage " << outage;
+        cloud_.Server().AnswerAgain();
+        ASSERT_TRUE(ServeEventsUntil([&] { return log_->CountOf(listingAnswered) >= outage; })) << "outage " << outage;
+    }
+    ASSERT_TRUE(ServePostedCalls());
+    EXPECT_EQ((std::vector<HRESULT>(2, CORVANE_E_SERVICE_UNREACHABLE)), view_.PopupMessages());
 }
 
 // A login that fails says why, in the log and to the window: a service that

@@ -611,7 +611,7 @@ TEST_F(DownloadTest, StartReturnsWhileItsLoginWaitsForTheServiceAndTheServiceThr
 
 TEST_F(DownloadTest, AListingThatFailsForSomeCyclesIsLoggedOnceAndOnceWhenItSucceedsAgain) {
     corvane::test::FakeFault failing;
-    failing.status = 503;
+    failing.status = 500;  // an answer, unlike 503: no outage
     failing.times = 3;
     fake.SetFault({corvane::test::FakeRoute::ShotFeed}, failing);
     ProxyDownloadSettings settings = Settings();
