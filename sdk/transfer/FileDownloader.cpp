@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "framework/logging/FailureStreak.h"
+#include "framework/net/NetworkFailures.h"
+#include "framework/net/OutagePause.h"
 #include "framework/net/UrlForLog.h"
 #include "framework/object/ErrorHandling.h"
 #include "framework/object/QuennaException.h"
@@ -366,6 +368,8 @@ void FileDownloader::RunResumable(const Job& job) {
             // that says come back later (IsPassingStatus): the first is logged,
             // then its end.
             quenna::logging::FailureStreak waiting;
+            quenna::net::OutagePause outage(ComPtr<quenna::net::IHttpAnswerRecord>(webService_.Get()));
+            const auto endingWithin = [this](std::chrono::milliseconds pause) { return !WaitUnlessEnding(pause); };
             while (!Ending()) {
                 if (!WaitWhileSuspended(job.localPath)) break;
                 int64_t position = 0;
@@ -441,7 +445,10 @@ void FileDownloader::RunResumable(const Job& job) {
                                                IsRefusalStatus(end.status) ? CORVANE_E_DOWNLOAD_REFUSED
                                                                            : CORVANE_E_DOWNLOAD_STATUS);
                     }
-                    if (!WaitUnlessEnding(RetryDelay)) break;
+                    if (quenna::net::IsOutageStatus(end.status) ? outage.SleepThrough(RetryDelay, endingWithin)
+                                                                 : endingWithin(RetryDelay)) {
+                        break;
+                    }
                     continue;
                 }
                 // The transfer broke off (a body shorter than announced, too).
@@ -466,7 +473,10 @@ void FileDownloader::RunResumable(const Job& job) {
                     continue;
                 }
                 if (result != quenna::QUENNA_E_NET_RENEW_REQUIRED) timeoutMs = job.timeoutMs;
-                if (!WaitUnlessEnding(RetryDelay)) break;
+                if ((noAnswer && quenna::net::IsUnanswered(result)) ? outage.SleepThrough(RetryDelay, endingWithin)
+                                                                    : endingWithin(RetryDelay)) {
+                    break;
+                }
             }
             return S_OK;
         },

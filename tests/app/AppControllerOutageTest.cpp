@@ -209,18 +209,32 @@ TEST_F(OutageTest, EachOutageShowsOneBoxWhicheverPathNoticesItFirst) {
 
 // Every path answers 503, as a service in maintenance does, while a clip
 // downloads: that is an outage as well, told once; the HTTP client logs its
-// first request and, with the count, the first answer after it; the shot is
-// downloaded by itself once the service serves again.
-TEST_F(OutageTest, AnOutageOf503AnswersIsToldOnceAndLoggedAtItsStartAndItsEnd) {
-    const int32_t number = StartDownloading(Processing());
+// first request and, with the count, the first answer after it; the clips
+// ask again once the service answers something, not once a second; the
+// shot is downloaded by itself once the service serves again.
+TEST_F(OutageTest, AnOutageOf503AnswersIsToldOnceLoggedAtItsStartAndItsEndAndAskedNoFaster) {
+    ApplicationSettings settings = Processing();
+    settings.parallelDownloadClips = 1;  // one clip after the other
+    const int32_t number = StartDownloading(settings);
     const size_t logFrom = log_->Lines().size();
+    const size_t requestsFrom = cloud_.Requests().size();
     const size_t listingsBefore = ShotFeedReads();
     AnswerEveryPath(503);
-    // Several failed listings of the download manager, one a second, and
-    // the clip's attempts meanwhile.
-    ASSERT_TRUE(ServeEventsUntil([&] { return ShotFeedReads() >= listingsBefore + 5; }));
+    // Ten failed listings of the download manager, one a second, while the
+    // clip under way ends and the next ones meet the outage.
+    ASSERT_TRUE(ServeEventsUntil([&] { return ShotFeedReads() >= listingsBefore + 10; }));
     ASSERT_TRUE(
         ServeEventsUntil([&] { return CountOf(view_.PopupMessages(), CORVANE_E_SERVICE_UNREACHABLE) > 0; }));
+    const std::vector<corvane::test::RecordedRequest> requests = cloud_.Requests();
+    const auto clipRequests = std::count_if(requests.begin() + static_cast<std::ptrdiff_t>(requestsFrom),
+                                            requests.end(), [](const corvane::test::RecordedRequest& request) {
+                                                return request.path.rfind("/files/", 0) == 0 ||
+                                                       request.path.rfind("/rest/clips/", 0) == 0;
+                                            });
+    // Nothing answers meanwhile: a clip waits for an answer to anything asked
+    // after its failure (or half a minute), as it would for a service that
+    // does not answer at all.
+    EXPECT_LE(clipRequests, 2) << "the clip's file list or file, once";
     AnswerEveryPath(0);
     ASSERT_TRUE(ServeEventsUntil([&] {
         const auto shown = ShownStatusesOf(number);
@@ -235,8 +249,7 @@ TEST_F(OutageTest, AnOutageOf503AnswersIsToldOnceAndLoggedAtItsStartAndItsEnd) {
     };
     EXPECT_EQ(1, linesWith("HTTP request failed. : Status=503")) << "the outage's first request";
     EXPECT_EQ(1, linesWith("HTTP requests answered again after")) << "its end, with the count";
-    EXPECT_LE(linesWith("Failed to HTTP Response"), Processing().parallelDownloadClips)
-        << "the first attempt of each clip that met the outage, not every attempt";
+    EXPECT_LE(linesWith("Failed to HTTP Response"), 1) << "the first attempt of the clip, not every attempt";
 }
 
 // Two outages while nothing is to be downloaded, auto download on. Each is
