@@ -606,21 +606,6 @@ double PerMinute(size_t requests, Clock::duration span) {
     return 60.0 * static_cast<double>(requests) / Seconds(span);
 }
 
-// Every route answers status from now on (0: the faults end, but for the files' throttle).
-void AnswerEveryPath(FakeCloudService& service, int status, const FakeFault& fileThrottle) {
-    service.ClearFaults();
-    if (status == 0) {
-        service.SetFault({FakeRoute::File}, fileThrottle);
-        return;
-    }
-    FakeFault fault;
-    fault.status = status;
-    for (int route = static_cast<int>(FakeRoute::Services); route <= static_cast<int>(FakeRoute::ClientCommand);
-         ++route) {
-        service.SetFault({static_cast<FakeRoute>(route)}, fault);
-    }
-}
-
 // Idle with auto download on and everything downloaded: no answer, answers, no answer again.
 bool TwoOutagesRun(std::chrono::seconds unanswered, std::chrono::seconds answered) {
     Setup setup(ServiceOptions(6), true);
@@ -694,9 +679,10 @@ bool ServiceUnavailableRun(std::chrono::seconds outage) {
         requests = service.Requests().size();
         const std::string loadBefore = Load();
         start = Clock::now();
-        AnswerEveryPath(service, 503, throttle);
+        service.SetFaultOnEveryRoute(FakeFault{503});
         std::this_thread::sleep_for(outage);
-        AnswerEveryPath(service, 0, throttle);
+        service.ClearFaults();
+        service.SetFault({FakeRoute::File}, throttle);
         const size_t unavailableRequests = service.Requests().size() - requests;
         std::printf("%s: %lld s answered: %zu requests (%.1f per minute); %lld s of 503: %zu requests (%.1f per "
                     "minute); %s before, %s after\n",

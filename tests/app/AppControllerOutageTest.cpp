@@ -54,21 +54,6 @@ protected:
         cloud_.SetFault({FakeRoute::File}, slow_);
     }
 
-    // Every path of the service answers status from now on (0: as before).
-    void AnswerEveryPath(int status) {
-        cloud_.ClearFaults();
-        if (status == 0) {
-            cloud_.SetFault({FakeRoute::File}, slow_);
-            return;
-        }
-        FakeFault fault;
-        fault.status = status;
-        for (int route = static_cast<int>(FakeRoute::Services); route <= static_cast<int>(FakeRoute::ClientCommand);
-             ++route) {
-            cloud_.SetFault({static_cast<FakeRoute>(route)}, fault);
-        }
-    }
-
     // The reads of the shot feed so far: the download manager lists it every second.
     size_t ShotFeedReads() const {
         const std::vector<corvane::test::RecordedRequest> requests = cloud_.Requests();
@@ -219,7 +204,7 @@ TEST_F(OutageTest, AnOutageOf503AnswersIsToldOnceLoggedAtItsStartAndItsEndAndAsk
     const size_t logFrom = log_->Lines().size();
     const size_t requestsFrom = cloud_.Requests().size();
     const size_t listingsBefore = ShotFeedReads();
-    AnswerEveryPath(503);
+    cloud_.SetFaultOnEveryRoute(FakeFault{503});
     // Ten failed listings of the download manager, one a second, while the
     // clip under way ends and the next ones meet the outage.
     ASSERT_TRUE(ServeEventsUntil([&] { return ShotFeedReads() >= listingsBefore + 10; }));
@@ -235,7 +220,8 @@ TEST_F(OutageTest, AnOutageOf503AnswersIsToldOnceLoggedAtItsStartAndItsEndAndAsk
     // after its failure (or half a minute), as it would for a service that
     // does not answer at all.
     EXPECT_LE(clipRequests, 2) << "the clip's file list or file, once";
-    AnswerEveryPath(0);
+    cloud_.ClearFaults();
+    cloud_.SetFault({FakeRoute::File}, slow_);
     ASSERT_TRUE(ServeEventsUntil([&] {
         const auto shown = ShownStatusesOf(number);
         return !shown.empty() && shown.back() == ShotStatus::Downloaded;
