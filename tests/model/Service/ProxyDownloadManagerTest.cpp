@@ -630,6 +630,23 @@ TEST_F(DownloadTest, AListingThatFailsForSomeCyclesIsLoggedOnceAndOnceWhenItSucc
     EXPECT_TRUE(events.LinesOf("error ").empty()) << "the service answered: nothing to tell";
 }
 
+// Auto download reads the feed every second: its first read that is
+// answered ends the streak, not the next whole update an hour later (with
+// nothing new to download, nothing calls for one sooner).
+TEST_F(DownloadTest, AnAutoDownloadReadThatIsAnsweredEndsTheStreakOfFailedListings) {
+    fake.ChangeData([](corvane::test::FakeCloudData& data) { data.shots.clear(); });
+    corvane::test::FakeFault failing;
+    failing.status = 500;
+    failing.times = 3;
+    fake.SetFault({corvane::test::FakeRoute::ShotFeed}, failing);
+    ProxyDownloadSettings settings = Settings();
+    settings.UpdatePeriod = 3600;
+    settings.AutoDownload = 1;
+    ASSERT_EQ(S_OK, Start(settings, ClipTasks::None));
+    EXPECT_TRUE(log.Logged("Failed to get shot list"));
+    EXPECT_TRUE(log.Logged("Veltro server answers again after"));
+}
+
 TEST_F(DownloadTest, AWebServiceOfItsOwnIsLetGoWhenTheLoginFailsSoACorrectedPasswordCounts) {
     webService.Reset();  // the manager makes and logs in one of its own
     ASSERT_EQ(S_OK, manager->SetCredential({fake.GetOptions().user, "wrong"}));
