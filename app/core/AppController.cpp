@@ -70,7 +70,7 @@ void AppController::AddDependency(IUnknown* object) {
         logSink_ = std::move(sink);
     }
     FileOnce(object, fileOperation_);
-    FileOnce(object, webService_);
+    if (FileOnce(object, webService_)) QueryInterfaceAs(object, answerRecord_.Put());
     FileOnce(object, repository_);
     if (FileOnce(object, downloadManager_)) {
         downloadManager_->SetEventListener(static_cast<Model::Service::IProxyDownloadEventListener*>(this));
@@ -134,7 +134,13 @@ void AppController::ForgetLoginFailure() {
 }
 
 void AppController::TellServiceUnreachable() {
-    if (!outage_.Noticed()) return;
+    ServiceAnswers answers;
+    if (answerRecord_) {
+        // The last send first: an answer to any later send came after the notice too.
+        answers.lastSend = answerRecord_->GetLastSendNumber();
+        answers.lastAnswered = answerRecord_->GetLastAnsweredSendNumber();
+    }
+    if (!outage_.Noticed(answers)) return;
     viewUpdates_.Post([](IViewController& view) { view.SetPopupMessage(Model::CORVANE_E_SERVICE_UNREACHABLE); });
 }
 

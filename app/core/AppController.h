@@ -19,6 +19,7 @@
 #include "framework/io/IFileOperation.h"
 #include "framework/logging/LogInterfaces.h"
 #include "framework/logging/LoggerHelper.h"
+#include "framework/net/IHttpAnswerRecord.h"
 #include "framework/object/ComPtr.h"
 #include "model/Repository/ProxyInterfaces.h"
 #include "model/Service/IProxyCombineManager.h"
@@ -218,8 +219,8 @@ private:
     void LogLoginFailure(HRESULT result, quenna::IErrorInfo* errorInfo, bool log = true);
     // After a login that succeeded: a later message names no old cause.
     void ForgetLoginFailure();
-    // The user hears once that the service gives no answer, until it answers
-    // again (outage_); the retries go on quietly.
+    // The user hears once that the service gives no usable answer, until it
+    // answers again (outage_); the retries go on quietly.
     void TellServiceUnreachable();
     // Whether a stored download shot matches; false when the repository cannot be read.
     template <class Matches>
@@ -236,6 +237,9 @@ private:
     CallGate logCallbacks_;
     quenna::ComPtr<quenna::io::IFileOperation> fileOperation_;
     quenna::ComPtr<SDK::IWebService> webService_;
+    // The web service's record of answers, which every service shares with
+    // it; null for a web service without one.
+    quenna::ComPtr<quenna::net::IHttpAnswerRecord> answerRecord_;
     std::shared_mutex webServiceUse_;
     quenna::ComPtr<Model::Repository::IProxyRepository> repository_;
     quenna::ComPtr<Model::Service::IProxyDownloadManager> downloadManager_;

@@ -117,7 +117,7 @@ void AppController::TryLogin(MainLoopState& state) {
             logger_.At(__FILE__, __LINE__)
                 .Info("Login is tried again every %lld s, logged again when it succeeds.",
                       static_cast<long long>(LoginRetryPause.count()));
-            if (quenna::net::IsUnanswered(result)) {
+            if (quenna::net::IsOutage(result)) {
                 TellServiceUnreachable();
             } else {
                 viewUpdates_.Post([](IViewController& view) { view.SetPopupMessage(CORVANE_E_NETWORK_SETTINGS); });
@@ -131,7 +131,6 @@ void AppController::TryLogin(MainLoopState& state) {
             .Info("Logged in to server after %lld failed attempts.", static_cast<long long>(failed));
     }
     ForgetLoginFailure();
-    outage_.Answered();
     state.isLoggedIn = true;
     state.isShotListDue = true;
     state.isLoginNeeded = false;

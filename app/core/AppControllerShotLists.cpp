@@ -53,7 +53,7 @@ bool PausesBeforeRetry(HRESULT result) { return result != quenna::QUENNA_E_NET_R
 
 // What the view is told of a listing that the service failed: a network
 // failure paused no download, so it hears that the service could not be
-// reached. A listing without any answer is an outage, told as such.
+// reached. A listing without a usable answer is an outage, told as such.
 HRESULT ListFailureMessage(HRESULT result) {
     return SDK::IsNetworkFailure(result) ? CORVANE_E_NETWORK_SETTINGS : result;
 }
@@ -138,7 +138,7 @@ bool AppController::LoadCloudShotList(const ShotListRequest& request, util::StdC
         // the service answers. An outage is told once, whichever of the
         // controller and the services notices it first.
         if (!toldView) {
-            if (quenna::net::IsUnanswered(result)) {
+            if (quenna::net::IsOutage(result)) {
                 TellServiceUnreachable();
             } else {
                 viewUpdates_.Post([shown = ListFailureMessage(result)](IViewController& view) {
@@ -153,7 +153,6 @@ bool AppController::LoadCloudShotList(const ShotListRequest& request, util::StdC
         logger_.At(__FILE__, __LINE__)
             .Info("Got shot list from Veltro server after %lld failed attempts.", static_cast<long long>(failed));
     }
-    outage_.Answered();
 
     viewUpdates_.Post([total](IViewController& view) { view.SetTotalShotCount(total); });
     const int32_t count = shots->GetCount();

@@ -2,17 +2,14 @@
 
 namespace Corvane {
 
-bool OutageNotice::Noticed() {
+bool OutageNotice::Noticed(const ServiceAnswers& answers) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (noticed_ && answers.lastAnswered > lastSendAtNotice_) EndUnderLock();  // answered since the notice
     if (noticed_) return false;
     noticed_ = true;
+    lastSendAtNotice_ = answers.lastSend;
     progressWhenQuiet_.clear();
     return true;
-}
-
-void OutageNotice::Answered() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    EndUnderLock();
 }
 
 void OutageNotice::Progressed(int32_t shotNumber, float progress, bool quiet) {

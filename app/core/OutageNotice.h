@@ -6,9 +6,22 @@
 
 namespace Corvane {
 
-// Whether the user is to hear that the service gives no answer: once an
-// outage, whichever of the controller's requests and the services' events
+// The service's answers as an HTTP client's record tells them
+// (IHttpAnswerRecord): the number of the last send started, and the highest
+// number of a send that got a usable answer.
+struct ServiceAnswers {
+    uint64_t lastSend = 0;
+    uint64_t lastAnswered = 0;
+};
+
+// Whether the user is to hear that the service gives no usable answer: once
+// an outage, whichever of the controller's requests and the services' events
 // notices it first, and again only after the service has answered since.
+//
+// That the service answered is learnt from the record of every request:
+// an outage ends once a request sent after its notice was answered, however
+// late that request ends. A request sent before the notice proves nothing:
+// its answer may have come before the outage.
 //
 // A download's figures lag behind what arrives: bytes received before the
 // outage may still be taken in and counted for a while after the notice
@@ -19,10 +32,9 @@ namespace Corvane {
 // Any thread.
 class OutageNotice {
 public:
-    // A request got no answer: true for the first of an outage, the one to tell.
-    bool Noticed();
-    // A request was answered.
-    void Answered();
+    // A request got no usable answer; answers: the record now. True for the
+    // first of an outage, the one to tell.
+    bool Noticed(const ServiceAnswers& answers);
     // A progress figure of a shot's download, 0 to 1 (below 0: none);
     // quiet when it says that nothing arrived for a while.
     void Progressed(int32_t shotNumber, float progress, bool quiet);
@@ -32,6 +44,8 @@ private:
 
     std::mutex mutex_;
     bool noticed_ = false;  // under mutex_
+    // The record's last send when the outage was noticed; under mutex_.
+    uint64_t lastSendAtNotice_ = 0;
     // Each shot's progress when it was seen quiet since the notice (lowered
     // by a download begun anew); under mutex_.
     std::map<int32_t, float> progressWhenQuiet_;

@@ -37,6 +37,12 @@
 // downloaded) and the requests for each page after each of a few update
 // periods.
 //   bench_program --failing-page [periods (4)] [--auto]
+// The outage runs (--outages): idle with auto download on and every shot
+// downloaded, the service gives no answer for a while, answers, and gives
+// none again; then, during a slow download, every path answers 503 for a
+// while. Each run counts the message boxes (closed as they come), the
+// requests a minute and the log's WARN, ERROR and outage lines.
+//   bench_program --outages [unanswered seconds (90; 0: no idle run)] [answered seconds (240)] [503 seconds (60)]
 
 #include <dirent.h>
 #include <unistd.h>
@@ -690,6 +696,169 @@ bool FailingPageRun(int periods, bool autoDownload) {
     return Close(label, setup.program, setup.driver, window, logBefore);
 }
 
+// Message boxes ("Error" or "Warning" titles) counted and closed as they come, on a thread of its own.
+class BoxWatch {
+public:
+    explicit BoxWatch(const std::string& displayName) : thread_([this, displayName] { Watch(displayName); }) {}
+    ~BoxWatch() {
+        watching_ = false;
+        thread_.join();
+    }
+    size_t Count() const { return count_.load(); }
+
+private:
+    void Watch(const std::string& displayName) {
+        DisplayDriver driver(displayName);
+        while (watching_) {
+            for (const char* title : {"Error", "Warning"}) {
+                const DisplayDriver::WindowId box = driver.FindWindow(title);
+                if (box == 0) continue;
+                ++count_;
+                std::printf("  a box \"%s\" came up; %s\n", title, Load().c_str());
+                driver.RequestClose(box);
+                WaitFor([&] { return driver.FindWindow(title) != box; }, 10s, 50ms);
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+
+    std::atomic<bool> watching_{true};
+    std::atomic<size_t> count_{0};
+    std::thread thread_;
+};
+
+// The log's WARN and ERROR lines and its lines of an outage's start and end
+// after `from`, alike lines (numbers as "N", time stamps left out) counted.
+void PrintOutageLog(const char* label, const std::string& log, size_t from) {
+    std::map<std::string, size_t> counts;
+    std::vector<std::string> order;
+    size_t warnings = 0, errors = 0;
+    std::istringstream lines(log.substr(std::min(from, log.size())));
+    for (std::string line; std::getline(lines, line);) {
+        const bool warning = line.find("[WARN ]") != std::string::npos;
+        const bool error = line.find("[ERROR]") != std::string::npos;
+        const bool outage = line.find("again after") != std::string::npos ||
+                            line.find("goes on after") != std::string::npos ||
+                            line.find("answered again") != std::string::npos;
+        if (!warning && !error && !outage) continue;
+        warnings += warning;
+        errors += error;
+        const size_t tag = line.find("] ");
+        std::string shape;
+        for (const char c : line.substr(tag == std::string::npos ? 0 : tag + 2)) {
+            const bool digit = c >= '0' && c <= '9';
+            if (!digit || shape.empty() || shape.back() != 'N') shape += digit ? 'N' : c;
+        }
+        if (counts[shape]++ == 0) order.push_back(shape);
+    }
+    std::printf("%s: log: %zu WARN, %zu ERROR lines; WARN, ERROR and outage lines by kind:\n", label, warnings, errors);
+    for (const std::string& shape : order) std::printf("  %4zu x %s\n", counts[shape], shape.c_str());
+}
+
+// Requests at the service over a span, per minute.
+double PerMinute(size_t requests, Clock::duration span) {
+    return 60.0 * static_cast<double>(requests) / Seconds(span);
+}
+
+// Idle with auto download on and everything downloaded: no answer, answers, no answer again.
+bool TwoOutagesRun(std::chrono::seconds unanswered, std::chrono::seconds answered) {
+    Setup setup(ServiceOptions(6), true);
+    FakeCloudService& service = setup.service;
+    ProgramRun& program = setup.program;
+    const char* label = "two outages, idle";
+    DisplayDriver::WindowId window = 0;
+    size_t logBefore = 0;
+    if (!StartAndList(label, program, setup.display, setup.driver, service, window, logBefore)) return false;
+    if (!StartDownload(program, setup.driver, window, logBefore)) return false;
+    if (!WaitForDownloaded(label, program, ClipTotal(service), 1s)) return false;
+    WaitForQuiet(label, service);
+    const size_t logFrom = program.Log().size();
+    size_t boxes[2] = {0, 0};
+    {
+        BoxWatch watch(setup.display.Name());
+        for (int outage = 0; outage < 2; ++outage) {
+            const size_t requests = service.Requests().size();
+            const auto start = Clock::now();
+            service.Server().StopAnswering();
+            std::this_thread::sleep_for(unanswered);
+            service.Server().AnswerAgain();
+            std::printf("%s: outage %d: %lld s without an answer; %s\n", label, outage + 1,
+                        static_cast<long long>(unanswered.count()), Load().c_str());
+            std::this_thread::sleep_for(outage == 0 ? answered : 30s);
+            boxes[outage] = watch.Count() - (outage == 0 ? 0 : boxes[0]);
+            std::printf("%s: outage %d and the %lld s after it: %zu boxes, %zu requests answered (%.1f per minute)\n",
+                        label, outage + 1, static_cast<long long>((outage == 0 ? answered : 30s).count()),
+                        boxes[outage], service.Requests().size() - requests,
+                        PerMinute(service.Requests().size() - requests, Clock::now() - start));
+        }
+    }
+    PrintOutageLog(label, program.Log(), logFrom);
+    if (!StopDownload(program, setup.driver, window)) return false;
+    return Close(label, program, setup.driver, window, logBefore);
+}
+
+// During a slow download: the requests a minute while the service answers,
+// then while every path answers 503; the download ends byte for byte.
+bool ServiceUnavailableRun(std::chrono::seconds outage) {
+    // Clips of a few seconds each: the outage meets a clip's file list and files.
+    FakeCloudService::Options options = ServiceOptions(1);
+    options.data.clipsPerShot = 16;
+    options.data.mediaSize = uint64_t{8} << 20;
+    Setup setup(options, true);
+    FakeCloudService& service = setup.service;
+    ProgramRun& program = setup.program;
+    const char* label = "503 during a download";
+    FakeFault throttle;  // about 640 KiB/s a file: the download outlasts both spans
+    throttle.transfer = HttpFault::Throttle;
+    throttle.throttleChunk = 64 * 1024;
+    throttle.delay = 100ms;
+    service.SetFault({FakeRoute::File}, throttle);
+    DisplayDriver::WindowId window = 0;
+    size_t logBefore = 0;
+    if (!StartAndList(label, program, setup.display, setup.driver, service, window, logBefore)) return false;
+    if (!StartDownload(program, setup.driver, window, logBefore)) return false;
+    if (!WaitFor([&] { return program.LogHolds("Start download : Range="); }, 60s)) {
+        return Fail("no clip began", program);
+    }
+    const size_t logFrom = program.Log().size();
+    size_t boxes = 0;
+    {
+        BoxWatch watch(setup.display.Name());
+        size_t requests = service.Requests().size();
+        auto start = Clock::now();
+        std::this_thread::sleep_for(outage);
+        const size_t answeredRequests = service.Requests().size() - requests;
+        const double answeredRate = PerMinute(answeredRequests, Clock::now() - start);
+        PrintRequestBreakdown("answered", service.Requests(), requests);
+        requests = service.Requests().size();
+        const std::string loadBefore = Load();
+        start = Clock::now();
+        service.SetFaultOnEveryRoute(FakeFault{503});
+        std::this_thread::sleep_for(outage);
+        service.ClearFaults();
+        service.SetFault({FakeRoute::File}, throttle);
+        const size_t unavailableRequests = service.Requests().size() - requests;
+        std::printf("%s: %lld s answered: %zu requests (%.1f per minute); %lld s of 503: %zu requests (%.1f per "
+                    "minute); %s before, %s after\n",
+                    label, static_cast<long long>(outage.count()), answeredRequests, answeredRate,
+                    static_cast<long long>(outage.count()), unavailableRequests,
+                    PerMinute(unavailableRequests, Clock::now() - start), loadBefore.c_str(), Load().c_str());
+        PrintRequestBreakdown("503", service.Requests(), requests);
+        if (!WaitForDownloaded(label, program, ClipTotal(service), 1s)) return false;
+        std::this_thread::sleep_for(5s);
+        boxes = watch.Count();
+    }
+    std::printf("%s: %zu boxes\n", label, boxes);
+    PrintOutageLog(label, program.Log(), logFrom);
+    size_t whole = 0;
+    for (const fs::path& file : FilesBelow(program.Folder() / "downloads")) {
+        whole += fs::file_size(file) == options.data.mediaSize && HoldsGeneratedBytes(file, options.data.mediaSize);
+    }
+    std::printf("%s: %zu of %d clips arrived whole\n", label, whole, options.data.clipsPerShot);
+    if (!StopDownload(program, setup.driver, window)) return false;
+    return Close(label, program, setup.driver, window, logBefore);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -712,6 +881,12 @@ int main(int argc, char** argv) {
         const bool autoDownload = std::find(args.begin(), args.end(), "--auto") != args.end();
         args.erase(std::remove(args.begin(), args.end(), "--auto"), args.end());
         return FailingPageRun(std::max(1, number(1, 4)), autoDownload) ? 0 : 1;
+    }
+    if (!args.empty() && args.front() == "--outages") {
+        const int unanswered = number(1, 90);  // 0: the 503 run alone
+        const bool idle =
+            unanswered == 0 || TwoOutagesRun(std::chrono::seconds(unanswered), std::chrono::seconds(number(2, 240)));
+        return idle && ServiceUnavailableRun(std::chrono::seconds(number(3, 60))) ? 0 : 1;
     }
     const bool bigClips = std::find(args.begin(), args.end(), "--no-big-clips") == args.end();
     args.erase(std::remove(args.begin(), args.end(), "--no-big-clips"), args.end());

@@ -85,49 +85,70 @@ template <class Execute>
 HRESULT HttpClient::Respond(IHttpRequest* request, IHttpResponse** response, Execute&& execute) {
     return RunGuarded([&] {
         ComPtr<IHttpResponse> made(MakeObject<HttpResponse>());
+        const uint64_t sendNumber = ++lastSend_;
         // The response goes out whatever happens to the send.
         const HRESULT result = RunGuarded([&] { return execute(made.Get()); });
-        LogOutcome(result, request, made.Get());
+        RecordAnswer(sendNumber, made.Get());
+        LogOutcome(sendNumber, result, request, made.Get());
         *response = made.Detach();
         return result;
     });
 }
 
-void HttpClient::LogOutcome(HRESULT result, IHttpRequest* request, IHttpResponse* response) {
+void HttpClient::RecordAnswer(uint64_t sendNumber, IHttpResponse* response) {
+    int32_t status = 0;
+    response->GetStatusCode(&status);
+    if (!IsUsableAnswer(status)) return;
+    uint64_t highest = lastAnswered_.load();
+    while (highest < sendNumber && !lastAnswered_.compare_exchange_weak(highest, sendNumber)) {
+    }
+}
+
+void HttpClient::LogOutcome(uint64_t sendNumber, HRESULT result, IHttpRequest* request, IHttpResponse* response) {
     if (!logger_.HasLogger()) return;
     int32_t status = 0;
     response->GetStatusCode(&status);
-    const bool unanswered = status == 0 && IsUnanswered(result);
-    int64_t streak = 0;
-    if (unanswered) {
-        if (!unanswered_.Fail()) return;
-    } else if (status != 0) {
-        streak = unanswered_.Succeed();
-    }
-    if (!FAILED(result) && streak == 0) return;
+    // A failed send with an answer outside IsOutageStatus is a failed answer,
+    // whatever its code (a 200 whose body broke off, too).
+    SendFailureLog::Send send;
+    send.number = sendNumber;
+    send.outage = status == 0 ? IsUnanswered(result) : IsOutageStatus(status);
+    send.answered = IsUsableAnswer(status);
+    send.failed = FAILED(result);
     std::string url;
-    RunGuarded([&] {
-        url = UrlForLog(HttpRequestHelper(request).BuildUrl());
-        return S_OK;
+    const auto urlForLog = [&]() -> const std::string& {
+        if (url.empty()) {
+            RunGuarded([&] {
+                url = UrlForLog(HttpRequestHelper(request).BuildUrl());
+                return S_OK;
+            });
+        }
+        return url;
+    };
+    const SendFailureLog::Lines lines = failureLog_.Note(send, lastSend_.load(), [&] {
+        int32_t method = 0;
+        request->GetMethod(&method);
+        return std::to_string(method) + " " + urlForLog();
     });
-    if (streak > 0) {
+    if (lines.outageEnded > 0) {
         logger_.At(__FILE__, __LINE__)
-            .Info("HTTP requests answered again after %lld without an answer. : URL=%s", static_cast<long long>(streak),
-                  url.c_str());
+            .Info("HTTP requests answered again after %lld without a usable answer. : URL=%s",
+                  static_cast<long long>(lines.outageEnded), urlForLog().c_str());
     }
-    if (!FAILED(result)) return;
+    if (!lines.outageBegins && !lines.answerFailed) return;
     std::string reason;
     ReadText([&](char* b, int32_t n, int32_t* o) { return response->GetReasonPhrase(b, n, o); }, reason);
-    if (unanswered) {
+    if (lines.outageBegins) {
         logger_.At(__FILE__, __LINE__)
-            .Warning("[0x%08X] HTTP request failed. : Status=0, Reason=%s, URL=%s (further requests without an "
+            .Warning("[0x%08X] HTTP request failed. : Status=%d, Reason=%s, URL=%s (further requests without a usable "
                      "answer are not logged until one is answered)",
-                     static_cast<uint32_t>(result), reason.c_str(), url.c_str());
+                     static_cast<uint32_t>(result), status, reason.c_str(), urlForLog().c_str());
         return;
     }
     logger_.At(__FILE__, __LINE__)
-        .Warning("[0x%08X] HTTP request failed. : Status=%d, URL=%s", static_cast<uint32_t>(result), status,
-                 url.c_str());
+        .Warning("[0x%08X] HTTP request failed. : Status=%d, Reason=%s, URL=%s (its further failures are not logged "
+                 "until it is answered well)",
+                 static_cast<uint32_t>(result), status, reason.c_str(), urlForLog().c_str());
 }
 
 }  // namespace quenna::net

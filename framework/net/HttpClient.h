@@ -1,13 +1,16 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 
-#include "framework/logging/FailureStreak.h"
 #include "framework/logging/LogInterfaces.h"
 #include "framework/logging/LoggerHelper.h"
+#include "framework/net/IHttpAnswerRecord.h"
 #include "framework/net/NetInterfaces.h"
 #include "framework/net/NetworkCredential.h"
 #include "framework/net/NetworkProxySettings.h"
+#include "framework/net/SendFailureLog.h"
 #include "framework/object/ComPtr.h"
 #include "framework/object/Implements.h"
 
@@ -15,8 +18,8 @@ namespace quenna::net {
 
 // The part of every HTTP client that does not depend on how it sends: the
 // argument checks, the response objects, the credential and proxy records,
-// the log. A derived class does the sending.
-class HttpClient : public Implements<IHttpClient, logging::ISetLogManager> {
+// the record of answers, the log. A derived class does the sending.
+class HttpClient : public Implements<IHttpClient, logging::ISetLogManager, IHttpAnswerRecord> {
 public:
     HRESULT CreateRequest(uint32_t method, IHttpRequest** request) override;
     HRESULT SendRequest(IHttpRequest* request, IHttpResponse** response, uint32_t timeoutMs) override;
@@ -28,6 +31,9 @@ public:
     HRESULT GetNetworkProxySettings(INetworkProxySettings** settings) override;
 
     HRESULT SetLogManager(logging::ILogManager* manager) override;
+
+    uint64_t GetLastSendNumber() override { return lastSend_.load(); }
+    uint64_t GetLastAnsweredSendNumber() override { return lastAnswered_.load(); }
 
 protected:
     // loggerName names the logger taken from the log manager.
@@ -47,9 +53,10 @@ protected:
 private:
     template <class Execute>
     HRESULT Respond(IHttpRequest* request, IHttpResponse** response, Execute&& execute);
-    // A failure with an answer is logged each time; sends that got no answer
-    // at all are logged once for a streak, which the next answer ends.
-    void LogOutcome(HRESULT result, IHttpRequest* request, IHttpResponse* response);
+    // Notes a usable answer to the send of that number in the record.
+    void RecordAnswer(uint64_t sendNumber, IHttpResponse* response);
+    // As failureLog_ tells.
+    void LogOutcome(uint64_t sendNumber, HRESULT result, IHttpRequest* request, IHttpResponse* response);
 
     const char* loggerName_;
     ComPtr<NetworkCredential> credential_;
@@ -57,7 +64,9 @@ private:
     std::mutex logManagerMutex_;
     ComPtr<logging::ILogManager> logManager_;
     logging::LoggerHelper logger_;
-    logging::FailureStreak unanswered_;
+    SendFailureLog failureLog_;
+    std::atomic<uint64_t> lastSend_{0};
+    std::atomic<uint64_t> lastAnswered_{0};
 };
 
 }  // namespace quenna::net

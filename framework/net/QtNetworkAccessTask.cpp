@@ -533,7 +533,7 @@ TransferOutcome QtNetworkAccessTask::Conclude(const PendingRequest& pending, boo
         }
         error = pending.reply->error();
     }
-    const HRESULT replyResult = ResultFromNetworkError(error);
+    const HRESULT replyResult = ResultFromNetworkError(error, outcome.statusCode);
     *renew = false;
     switch (pending.endReason) {
         case EndReason::None:

@@ -1,5 +1,6 @@
 #include "framework/net/QtNetworkErrors.h"
 
+#include "framework/net/NetworkFailures.h"
 #include "framework/object/ResultCodes.h"
 
 namespace quenna::net {
@@ -43,6 +44,12 @@ HRESULT ResultFromNetworkError(QNetworkReply::NetworkError error) {
         case QNetworkReply::UnknownServerError: return QUENNA_E_NET_UNKNOWN_SERVER;
     }
     return E_FAIL;
+}
+
+HRESULT ResultFromNetworkError(QNetworkReply::NetworkError error, int status) {
+    if (error == QNetworkReply::UnknownServerError && status == 502) return QUENNA_E_NET_BAD_GATEWAY;
+    if (error == QNetworkReply::UnknownServerError && status == 504) return QUENNA_E_NET_GATEWAY_TIMEOUT;
+    return ResultFromNetworkError(error);
 }
 
 }  // namespace quenna::net

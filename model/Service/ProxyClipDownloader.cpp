@@ -1,5 +1,6 @@
 #include "model/Service/ProxyClipDownloader.h"
 
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -7,6 +8,8 @@
 
 #include "framework/io/IFileOperation.h"
 #include "framework/logging/FailureStreak.h"
+#include "framework/net/NetworkFailures.h"
+#include "framework/net/OutagePause.h"
 #include "framework/object/ErrorInfoHelper.h"
 #include "framework/object/ResultCodes.h"
 #include "model/ModelResultCodes.h"
@@ -351,6 +354,10 @@ HRESULT ProxyClipDownloader::GetDownloadFiles(const std::string& shotFolder, IPr
     int32_t refusals = 0;
     // The first failure is logged, then how the asking ended, with the count.
     quenna::logging::FailureStreak failures;
+    ComPtr<quenna::net::IHttpAnswerRecord> record;
+    quenna::QueryInterfaceAs(webService_.Get(), record.Put());
+    quenna::net::OutagePause outage(std::move(record));
+    const auto stoppedWithin = [this](std::chrono::milliseconds pause) { return SleepUnlessStopped(pause); };
     while (!IsStopRequested()) {
         list = nullptr;
         ComPtr<quenna::IErrorInfo> error;
@@ -376,7 +383,11 @@ HRESULT ProxyClipDownloader::GetDownloadFiles(const std::string& shotFolder, IPr
                        c.shotNumber, Id(c.clipId), c.clipNumber);
             return SDK::CORVANE_E_DOWNLOAD_REFUSED;
         }
-        if (got != quenna::QUENNA_E_NET_REQUEST_TIMEOUT && SleepUnlessStopped(ListRetryDelay)) break;
+        if (got == quenna::QUENNA_E_NET_REQUEST_TIMEOUT) continue;  // the time-out has waited
+        if (quenna::net::IsOutage(got) ? outage.SleepThrough(ListRetryDelay, stoppedWithin)
+                                       : stoppedWithin(ListRetryDelay)) {
+            break;
+        }
     }
     if (const int64_t failed = failures.Succeed(); failed > 0 && list) {
         Logger()

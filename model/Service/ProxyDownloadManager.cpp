@@ -479,7 +479,7 @@ bool ProxyDownloadManager::LogInUntilStopped() {
                 .Error("%s Tried again every %lld s, logged again when it succeeds.", failure.c_str(),
                        static_cast<long long>(LoginRetryPause.count()));
             // Said once: the service thread keeps trying.
-            PostError(quenna::net::IsUnanswered(loggedIn) ? CORVANE_E_SERVICE_UNREACHABLE : CORVANE_E_LOGIN_FAILED);
+            PostError(quenna::net::IsOutage(loggedIn) ? CORVANE_E_SERVICE_UNREACHABLE : CORVANE_E_LOGIN_FAILED);
             events_.SendDue();
         }
         if (SleepUnlessStopped(LoginRetryPause)) break;
@@ -495,7 +495,7 @@ void ProxyDownloadManager::NoteListingFailure(const char* kind, HRESULT result) 
                Code(result), kind);
     // The shot-list thread has no deferred list of its own; no lock is held here.
     IProxyDownloadEventListener* listener = CurrentListener();
-    if (listener != nullptr && quenna::net::IsUnanswered(result)) listener->OnError(CORVANE_E_SERVICE_UNREACHABLE);
+    if (listener != nullptr && quenna::net::IsOutage(result)) listener->OnError(CORVANE_E_SERVICE_UNREACHABLE);
 }
 
 void ProxyDownloadManager::NoteListingSuccess() {

@@ -189,7 +189,7 @@ private:
     // become shot requests at once.
     HRESULT RegisterNewShots(const std::deque<ShotDownloadRequest>& pending);
     // A listing failed (kind: what was listed): the first failure of a
-    // streak is logged, and said once when the service gave no answer at all.
+    // streak is logged, and said once when the service gave no usable answer.
     void NoteListingFailure(const char* kind, HRESULT result);
     // A listing succeeded: a streak of failures ends with one line.
     void NoteListingSuccess();

@@ -126,7 +126,11 @@ HRESULT ProxyDownloadManager::RequestAutoDownloadShots() {
         }
         return true;
     });
-    if (FAILED(read)) NoteListingFailure("shot list for auto download", read);
+    if (FAILED(read)) {
+        NoteListingFailure("shot list for auto download", read);
+    } else {
+        NoteListingSuccess();  // every second: the streak ends as soon as the service answers
+    }
     return read;
 }
 

@@ -72,10 +72,20 @@ void ProxyUpdateMonitor::Poll(bool first) {
     LatestShot latest;
     const HRESULT queried = QueryLatestShot(latest);
     if (queried != S_OK) {
+        // An empty list too: the first of a streak is logged, then its end.
+        if (failures_.Fail()) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Warning("[0x%08X] Failed to get lastest shot update time. Tried again every %d s, logged again when "
+                         "it succeeds.",
+                         static_cast<uint32_t>(queried), settings_.IntervalSeconds);
+        }
+        return;
+    }
+    if (const int64_t failed = failures_.Succeed(); failed > 0) {
         Logger()
             .At(__FILE__, __LINE__)
-            .Warning("[0x%08X] Failed to get lastest shot update time.", static_cast<uint32_t>(queried));
-        return;
+            .Info("Got latest shot update time after %lld failed attempts.", static_cast<long long>(failed));
     }
     const bool later = !first && IsValidUpdateTime(latest.updated) && IsValidUpdateTime(lastUpdateTime_) &&
                        CompareUpdateTimes(latest.updated, lastUpdateTime_) > 0;
@@ -93,12 +103,7 @@ HRESULT ProxyUpdateMonitor::QueryLatestShot(LatestShot& out) {
     constexpr int32_t Descending = 2;
     const HRESULT listed = webService->GetShotList(1, 1, nullptr, nullptr, nullptr, nullptr, nullptr, ByUploadTime,
                                                    Descending, nullptr, nullptr, shots.Put(), nullptr);
-    if (FAILED(listed)) {
-        Logger()
-            .At(__FILE__, __LINE__)
-            .Error("[0x%08X] Failed to get shot list from Veltro server.", static_cast<uint32_t>(listed));
-        return listed;
-    }
+    if (FAILED(listed)) return listed;
     if (!shots || shots->GetCount() == 0) return S_FALSE;
     ComPtr<SDK::IShotEntryElement> entry;
     const HRESULT found = quenna::QueryInterfaceAs(shots->GetItem(0), entry.Put());

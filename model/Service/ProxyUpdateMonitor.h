@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "framework/logging/FailureStreak.h"
 #include "model/Service/IProxyUpdateMonitor.h"
 #include "model/Service/ServiceWebService.h"
 #include "sdk/element/AtomValues.h"
@@ -61,6 +62,9 @@ private:
 
     // The service thread's own: the update time of the newest shot at the last answer.
     ShotUpdateTime lastUpdateTime_;
+    // The service thread's own: the polls that failed in a row, logged at
+    // the first and, with their count, at the next that succeeds.
+    quenna::logging::FailureStreak failures_;
 };
 
 }  // namespace Corvane::Model::Service

@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "framework/logging/FailureStreak.h"
+#include "framework/net/NetworkFailures.h"
+#include "framework/net/OutagePause.h"
 #include "framework/net/UrlForLog.h"
 #include "framework/object/ErrorHandling.h"
 #include "framework/object/QuennaException.h"
@@ -362,8 +364,12 @@ void FileDownloader::RunResumable(const Job& job) {
             // The furthest the file has come, and the answered attempts in a row that went no further.
             int64_t reached = CurrentPosition();
             int32_t fruitless = 0;
-            // Attempts without an answer while the service is away: the first is logged, then its end.
-            quenna::logging::FailureStreak unanswered;
+            // Attempts while the service is away, without an answer or with one
+            // that says come back later (IsPassingStatus): the first is logged,
+            // then its end.
+            quenna::logging::FailureStreak waiting;
+            quenna::net::OutagePause outage(ComPtr<quenna::net::IHttpAnswerRecord>(webService_.Get()));
+            const auto endingWithin = [this](std::chrono::milliseconds pause) { return !WaitUnlessEnding(pause); };
             while (!Ending()) {
                 if (!WaitWhileSuspended(job.localPath)) break;
                 int64_t position = 0;
@@ -371,7 +377,7 @@ void FileDownloader::RunResumable(const Job& job) {
                     std::lock_guard<std::mutex> lock(stateMutex_);
                     position = position_;
                 }
-                if (unanswered.Failures() == 0) {
+                if (waiting.Failures() == 0) {
                     logger_.At(__FILE__, __LINE__)
                         .Info("Start download : Range=%lld, FileName=%s", static_cast<long long>(position), path);
                 }
@@ -383,10 +389,11 @@ void FileDownloader::RunResumable(const Job& job) {
                     reached = now;
                     fruitless = 0;
                 }
-                if (end.status != 0 || end.bytes > 0) {
-                    if (const int64_t failed = unanswered.Succeed(); failed > 0) {
+                if ((end.status != 0 && !IsPassingStatus(end.status)) || end.bytes > 0) {
+                    if (const int64_t failed = waiting.Succeed(); failed > 0) {
                         logger_.At(__FILE__, __LINE__)
-                            .Info("Download goes on after %lld attempts without an answer. : Range=%lld, FileName=%s",
+                            .Info("Download goes on after %lld attempts without a usable answer. : Range=%lld, "
+                                  "FileName=%s",
                                   static_cast<long long>(failed), static_cast<long long>(position), path);
                     }
                 }
@@ -426,21 +433,28 @@ void FileDownloader::RunResumable(const Job& job) {
                     break;
                 }
                 if (answered && !success) {
-                    logger_.At(__FILE__, __LINE__)
-                        .Warning("Failed to HTTP Response.(0x%08X) : Response Status Code=%d, Reason Phrase=%s",
-                                 static_cast<uint32_t>(end.result), end.status, end.reason.c_str());
-                    if (!IsPassingStatus(end.status)) {
+                    const bool passing = IsPassingStatus(end.status);
+                    if (!passing || waiting.Fail()) {
+                        logger_.At(__FILE__, __LINE__)
+                            .Warning("Failed to HTTP Response.(0x%08X) : Response Status Code=%d, Reason Phrase=%s%s",
+                                     static_cast<uint32_t>(end.result), end.status, end.reason.c_str(),
+                                     passing ? " (tried again; logged again when the service answers)" : "");
+                    }
+                    if (!passing) {
                         throw NetworkException(FormatText("HTTP Response : %d %s", end.status, end.reason.c_str()),
                                                IsRefusalStatus(end.status) ? CORVANE_E_DOWNLOAD_REFUSED
                                                                            : CORVANE_E_DOWNLOAD_STATUS);
                     }
-                    if (!WaitUnlessEnding(RetryDelay)) break;
+                    if (quenna::net::IsOutageStatus(end.status) ? outage.SleepThrough(RetryDelay, endingWithin)
+                                                                 : endingWithin(RetryDelay)) {
+                        break;
+                    }
                     continue;
                 }
                 // The transfer broke off (a body shorter than announced, too).
                 const HRESULT result = FAILED(end.result) ? end.result : quenna::QUENNA_E_NET_REMOTE_HOST_CLOSED;
                 const bool noAnswer = end.status == 0 && end.bytes == 0;
-                if (!noAnswer || unanswered.Fail()) {
+                if (!noAnswer || waiting.Fail()) {
                     logger_.At(__FILE__, __LINE__)
                         .Warning("Failed to send HTTP Request.(0x%08X) : Response Status Code=%d, Reason Phrase=%s%s",
                                  static_cast<uint32_t>(result), end.status, end.reason.c_str(),
@@ -459,7 +473,10 @@ void FileDownloader::RunResumable(const Job& job) {
                     continue;
                 }
                 if (result != quenna::QUENNA_E_NET_RENEW_REQUIRED) timeoutMs = job.timeoutMs;
-                if (!WaitUnlessEnding(RetryDelay)) break;
+                if ((noAnswer && quenna::net::IsUnanswered(result)) ? outage.SleepThrough(RetryDelay, endingWithin)
+                                                                    : endingWithin(RetryDelay)) {
+                    break;
+                }
             }
             return S_OK;
         },

@@ -125,6 +125,23 @@ HRESULT WebService::SetLogManager(quenna::logging::ILogManager* manager) {
     return FAILED(bound) ? bound : S_OK;
 }
 
+quenna::ComPtr<quenna::net::IHttpAnswerRecord> WebService::AnswerRecord() const {
+    ComPtr<quenna::net::IHttpAnswerRecord> record;
+    const ComPtr<IHttpClient> client(Connect().Client());
+    if (client) quenna::QueryInterfaceAs(client.Get(), record.Put());
+    return record;
+}
+
+uint64_t WebService::GetLastSendNumber() {
+    const ComPtr<quenna::net::IHttpAnswerRecord> record = AnswerRecord();
+    return record ? record->GetLastSendNumber() : 0;
+}
+
+uint64_t WebService::GetLastAnsweredSendNumber() {
+    const ComPtr<quenna::net::IHttpAnswerRecord> record = AnswerRecord();
+    return record ? record->GetLastAnsweredSendNumber() : 0;
+}
+
 ServiceConnection WebService::Connect() const {
     std::lock_guard<std::mutex> lock(stateMutex_);
     return ServiceConnection(client_, settings_.URL);

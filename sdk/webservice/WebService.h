@@ -30,12 +30,16 @@
 #include "framework/logging/LoggerHelper.h"
 #include "framework/object/ComPtr.h"
 #include "framework/object/Implements.h"
+#include "framework/net/IHttpAnswerRecord.h"
 #include "sdk/webservice/IWebService.h"
 #include "sdk/webservice/ServiceConnection.h"
 
 namespace Corvane::SDK {
 
-class WebService final : public quenna::Implements<IWebService, quenna::logging::ISetLogManager> {
+// Answers IHttpAnswerRecord for its HTTP client (every request of the
+// service and of its file transfers goes through it); zero without one.
+class WebService final
+    : public quenna::Implements<IWebService, quenna::logging::ISetLogManager, quenna::net::IHttpAnswerRecord> {
 public:
     HRESULT SetHttpClient(quenna::net::IHttpClient* client) override;
     HRESULT SetNetworkSettings(const WebServiceNetworkSettings* settings) override;
@@ -110,6 +114,9 @@ public:
     // Stores the manager for the web service's own log lines; null is allowed.
     HRESULT SetLogManager(quenna::logging::ILogManager* manager) override;
 
+    uint64_t GetLastSendNumber() override;
+    uint64_t GetLastAnsweredSendNumber() override;
+
     // The request builder of the file transfers: a new request of the method
     // for path joined to the base URL, or for path itself when absoluteUrl.
     // 0xA0010102 without an HTTP client; the client's codes as they are.
@@ -120,6 +127,8 @@ public:
 
 private:
     WebServiceNetworkSettings Settings() const;
+    // The client's record; null when it has none.
+    quenna::ComPtr<quenna::net::IHttpAnswerRecord> AnswerRecord() const;
     // Writes account, allowed origin and proxy into the client's records; the
     // origin rule of a client that is not new only when the origin changed.
     // Under configureMutex_.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/AppResultCodes.h"
+#include "model/ModelResultCodes.h"
 #include "tests/app/ControllerServicesFixture.h"
 
 namespace {
@@ -269,8 +270,11 @@ TEST_F(ShotRoadTest, AShotListThatCannotBeReadSaysTheServiceIsOutOfReachNotThatA
     ASSERT_TRUE(ServeEventsUntil([&] { return view_.WasCalled("SetShotListUpdateEnable"); }));
 
     EXPECT_FALSE(controller_->IsDownloadRunning());
-    // Not a network failure's code (0xA005xxxx), whose message tells of a paused download.
-    for (const HRESULT popup : view_.PopupMessages()) EXPECT_EQ(Corvane::CORVANE_E_NETWORK_SETTINGS, popup);
+    // A service that answers 503 is out of reach: an outage, told as one, not
+    // a network failure's code (0xA005xxxx), whose message tells of a paused download.
+    for (const HRESULT popup : view_.PopupMessages()) {
+        EXPECT_EQ(Corvane::Model::CORVANE_E_SERVICE_UNREACHABLE, popup);
+    }
 }
 
 }  // namespace

@@ -204,11 +204,16 @@ protected:
         ASSERT_EQ(S_OK, controller_->SetNetworkSettings(Account(cloud, password)));
     }
 
-    // Files a real web service with its HTTP client, without an account yet.
+    // Files a real web service with its HTTP client, both logging into the
+    // log manager as the program's container has them, without an account yet.
     void FileWebService() {
         webService_ = Create<Corvane::SDK::IWebService>(CorvaneSDK_CreateInstance, Corvane::SDK::CLSID_WebService);
-        webService_->SetHttpClient(
-            Create<quenna::net::IHttpClient>(Quenna_CreateInstance, quenna::CLSID_QtHttpClient).Get());
+        const auto client = Create<quenna::net::IHttpClient>(Quenna_CreateInstance, quenna::CLSID_QtHttpClient);
+        for (IUnknown* logging : {static_cast<IUnknown*>(webService_.Get()), static_cast<IUnknown*>(client.Get())}) {
+            ComPtr<quenna::logging::ISetLogManager> setter;
+            if (SUCCEEDED(quenna::QueryInterfaceAs(logging, setter.Put()))) setter->SetLogManager(logManager_.Get());
+        }
+        webService_->SetHttpClient(client.Get());
         controller_->AddDependency(webService_.Get());
     }
 

@@ -48,11 +48,18 @@ protected:
                 }
             }
         });
-        FakeFault slow;
-        slow.transfer = HttpFault::Throttle;
-        slow.throttleChunk = 32 * 1024;
-        slow.delay = std::chrono::milliseconds(100);
-        cloud_.SetFault({FakeRoute::File}, slow);
+        slow_.transfer = HttpFault::Throttle;
+        slow_.throttleChunk = 32 * 1024;
+        slow_.delay = std::chrono::milliseconds(100);
+        cloud_.SetFault({FakeRoute::File}, slow_);
+    }
+
+    // The reads of the shot feed so far: the download manager lists it every second.
+    size_t ShotFeedReads() const {
+        const std::vector<corvane::test::RecordedRequest> requests = cloud_.Requests();
+        return static_cast<size_t>(std::count_if(requests.begin(), requests.end(), [](const auto& request) {
+            return request.path == "/rest/shots/atom";
+        }));
     }
 
     // Starts the download of the first shot and waits until its bytes arrive.
@@ -108,6 +115,8 @@ protected:
         const std::string expected = HttpTestServer::GeneratedBytes(0, MediaSize);
         for (const std::string& clip : clips) EXPECT_TRUE(corvane::test::ReadFile(clip) == expected) << clip;
     }
+
+    FakeFault slow_;
 };
 
 TEST_F(OutageTest, WhileNothingArrivesTheRowShowsNoSpeedTheUserIsToldOnceAndTheDownloadGoesOnByItself) {
@@ -181,6 +190,82 @@ TEST_F(OutageTest, EachOutageShowsOneBoxWhicheverPathNoticesItFirst) {
 
     EXPECT_EQ(1u, firstOutageBoxes) << "the first outage";
     EXPECT_EQ(1u, view_.PopupMessages().size() - firstOutageBoxes) << "the second outage";
+}
+
+// Every path answers 503, as a service in maintenance does, while a clip
+// downloads: that is an outage as well, told once; the HTTP client logs its
+// first request and, with the count, the first answer after it; the clips
+// ask again once the service answers something, not once a second; the
+// shot is downloaded by itself once the service serves again.
+TEST_F(OutageTest, AnOutageOf503AnswersIsToldOnceLoggedAtItsStartAndItsEndAndAskedNoFaster) {
+    ApplicationSettings settings = Processing();
+    settings.parallelDownloadClips = 1;  // one clip after the other
+    const int32_t number = StartDownloading(settings);
+    const size_t logFrom = log_->Lines().size();
+    const size_t requestsFrom = cloud_.Requests().size();
+    const size_t listingsBefore = ShotFeedReads();
+    cloud_.SetFaultOnEveryRoute(FakeFault{503});
+    // Ten failed listings of the download manager, one a second, while the
+    // clip under way ends and the next ones meet the outage.
+    ASSERT_TRUE(ServeEventsUntil([&] { return ShotFeedReads() >= listingsBefore + 10; }));
+    ASSERT_TRUE(
+        ServeEventsUntil([&] { return CountOf(view_.PopupMessages(), CORVANE_E_SERVICE_UNREACHABLE) > 0; }));
+    const std::vector<corvane::test::RecordedRequest> requests = cloud_.Requests();
+    const auto clipRequests = std::count_if(requests.begin() + static_cast<std::ptrdiff_t>(requestsFrom),
+                                            requests.end(), [](const corvane::test::RecordedRequest& request) {
+                                                return request.path.rfind("/files/", 0) == 0 ||
+                                                       request.path.rfind("/rest/clips/", 0) == 0;
+                                            });
+    // Nothing answers meanwhile: a clip waits for an answer to anything asked
+    // after its failure (or half a minute), as it would for a service that
+    // does not answer at all.
+    EXPECT_LE(clipRequests, 2) << "the clip's file list or file, once";
+    cloud_.ClearFaults();
+    cloud_.SetFault({FakeRoute::File}, slow_);
+    ASSERT_TRUE(ServeEventsUntil([&] {
+        const auto shown = ShownStatusesOf(number);
+        return !shown.empty() && shown.back() == ShotStatus::Downloaded;
+    }));
+    ASSERT_TRUE(ServePostedCalls());
+    EXPECT_EQ((std::vector<HRESULT>{CORVANE_E_SERVICE_UNREACHABLE}), view_.PopupMessages()) << "one message, no other";
+    const auto linesWith = [&](const std::string& text) {
+        const std::vector<std::string> lines = log_->Lines();
+        return std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(logFrom), lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(1, linesWith("HTTP request failed. : Status=503")) << "the outage's first request";
+    EXPECT_EQ(1, linesWith("HTTP requests answered again after")) << "its end, with the count";
+    EXPECT_LE(linesWith("Failed to HTTP Response"), 1) << "the first attempt of the clip, not every attempt";
+}
+
+// Two outages while nothing is to be downloaded, auto download on. Each is
+// seen by the download manager's listings alone, and the first ends with
+// nothing but those listings answered again: that is what says the service
+// answers before the second.
+class IdleOutageTest : public corvane::test::RealServicesFixture {
+protected:
+    IdleOutageTest() {
+        cloud_.ChangeData([](FakeCloudData& data) { data.shots.clear(); });
+    }
+};
+
+TEST_F(IdleOutageTest, EachOutageShowsOneBoxWhenOnlyTheListingsSeeIt) {
+    const std::string listingAnswered = "Veltro server answers again after";
+    ApplicationSettings settings = Processing();
+    settings.monitoringInterval = 1;  // the download manager lists the service every second
+    settings.isAutoDownloadEnabled = true;
+    StartLoggedIn(settings);
+    ASSERT_EQ(S_OK, controller_->StartDownload());
+    for (size_t outage = 1; outage <= 2; ++outage) {
+        cloud_.Server().StopAnswering();
+        EXPECT_TRUE(ServeEventsUntil(
+            [&] { return CountOf(view_.PopupMessages(), CORVANE_E_SERVICE_UNREACHABLE) >= outage; }))
+            << "outage " << outage;
+        cloud_.Server().AnswerAgain();
+        ASSERT_TRUE(ServeEventsUntil([&] { return log_->CountOf(listingAnswered) >= outage; })) << "outage " << outage;
+    }
+    ASSERT_TRUE(ServePostedCalls());
+    EXPECT_EQ((std::vector<HRESULT>(2, CORVANE_E_SERVICE_UNREACHABLE)), view_.PopupMessages());
 }
 
 // A login that fails says why, in the log and to the window: a service that

@@ -199,10 +199,11 @@ protected:
                     return std::make_unique<StandInClipTask>(std::move(name), context, script_);
                 });
         }
+        // The web service first, as the program files it: the manager shares it.
+        ConnectTo(cloud_);
         IUnknown* manager = Unknown<Corvane::Model::Service::IProxyDownloadManager>(realDownloadManager_.Get());
         SetUpModelService(manager, repository_.Get(), logManager_.Get());
         controller_->AddDependency(manager);
-        ConnectTo(cloud_);
     }
     ~RealServicesFixture() override { StopController(); }
 

@@ -12,6 +12,7 @@
 #include "framework/db/DbInterfaces.h"
 #include "framework/io/IFileOperation.h"
 #include "framework/logging/LogInterfaces.h"
+#include "framework/net/IHttpAnswerRecord.h"
 #include "framework/net/NetInterfaces.h"
 #include "framework/object/IErrorInfo.h"
 #include "framework/sys/IProcessOperation.h"
@@ -82,6 +83,7 @@ const std::vector<InterfaceRow>& InterfaceRows() {
         {"IHttpDownloadEventListener", &quenna::net::IHttpDownloadEventListener::Iid},
         {"IHttpUploadEventListener", &quenna::net::IHttpUploadEventListener::Iid},
         {"IHttpClient", &quenna::net::IHttpClient::Iid},
+        {"IHttpAnswerRecord", &quenna::net::IHttpAnswerRecord::Iid},
         {"IErrorInfo", &quenna::IErrorInfo::Iid},
         {"IProcessOperation", &quenna::sys::IProcessOperation::Iid},
         // Corvane.SDK
@@ -217,12 +219,13 @@ const std::vector<ClassRow>& ClassRows() {
         {"Qt MySQL Database", Library::QuennaQt, &quenna::CLSID_QtMySqlDatabase,
          {&quenna::db::IDatabase::Iid, &logging::ISetLogManager::Iid}},
         {"Qt HTTP Client", Library::QuennaQt, &quenna::CLSID_QtHttpClient,
-         {&quenna::net::IHttpClient::Iid, &logging::ISetLogManager::Iid}},
+         {&quenna::net::IHttpClient::Iid, &logging::ISetLogManager::Iid, &quenna::net::IHttpAnswerRecord::Iid}},
         {"Qt File Operation", Library::QuennaQt, &quenna::CLSID_QtFileOperation, {&quenna::io::IFileOperation::Iid}},
         {"Qt Process Operation", Library::QuennaQt, &quenna::CLSID_QtProcessOperation,
          {&quenna::sys::IProcessOperation::Iid}},
         // Corvane.SDK
-        {"Web Service", Library::Sdk, &sdk::CLSID_WebService, {&sdk::IWebService::Iid, &logging::ISetLogManager::Iid}},
+        {"Web Service", Library::Sdk, &sdk::CLSID_WebService,
+         {&sdk::IWebService::Iid, &logging::ISetLogManager::Iid, &quenna::net::IHttpAnswerRecord::Iid}},
         {"XML Clip Serializer", Library::Sdk, &sdk::CLSID_XmlClipSerializer, {&sdk::IClipSerializer::Iid}},
         // Corvane.Model
         {"Proxy Repository", Library::Model, &Corvane::Model::CLSID_ProxyRepository,

@@ -424,6 +424,14 @@ void FakeCloudService::SetFault(const FakeFaultPlace& place, const FakeFault& fa
     faults_[{place.route, place.page, place.file}] = PlacedFault{fault, 0};
 }
 
+void FakeCloudService::SetFaultOnEveryRoute(const FakeFault& fault) {
+    // ClientCommand is the last route.
+    for (int route = static_cast<int>(FakeRoute::Services); route <= static_cast<int>(FakeRoute::ClientCommand);
+         ++route) {
+        SetFault({static_cast<FakeRoute>(route)}, fault);
+    }
+}
+
 void FakeCloudService::ClearFaults() {
     std::lock_guard<std::mutex> lock(mutex_);
     faults_.clear();

@@ -167,6 +167,9 @@ public:
     void ClearRequests() { server_.ClearRequests(); }
 
     void SetFault(const FakeFaultPlace& place, const FakeFault& fault);
+    // The fault on every route, for every page and file: a service in
+    // maintenance answers 503 everywhere.
+    void SetFaultOnEveryRoute(const FakeFault& fault);
     void ClearFaults();
 
     // The traffic reports received, as their decoded form fields.

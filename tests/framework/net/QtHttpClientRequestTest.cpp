@@ -4,10 +4,14 @@
 #include <QSslConfiguration>
 
 #include <algorithm>
+#include <ostream>
 #include <thread>
+#include <vector>
 
 #include "framework/Quenna.h"
 #include "framework/logging/LogInterfaces.h"
+#include "framework/net/IHttpAnswerRecord.h"
+#include "framework/net/NetworkFailures.h"
 #include "tests/framework/logging/RecordingLogger.h"
 #include "tests/framework/net/HttpClientTestSupport.h"
 #include "tests/support/TestCertificate.h"
@@ -105,8 +109,12 @@ INSTANTIATE_TEST_SUITE_P(Statuses, HttpClientStatusTest,
                                            StatusCase{410, QUENNA_E_NET_CONTENT_GONE, "Gone"},
                                            StatusCase{500, QUENNA_E_NET_INTERNAL_SERVER_ERROR,
                                                       "Internal Server Error"},
+                                           StatusCase{502, QUENNA_E_NET_BAD_GATEWAY, "Bad Gateway"},
                                            StatusCase{503, QUENNA_E_NET_SERVICE_UNAVAILABLE,
-                                                      "Service Unavailable"}),
+                                                      "Service Unavailable"},
+                                           StatusCase{504, QUENNA_E_NET_GATEWAY_TIMEOUT, "Gateway Timeout"},
+                                           StatusCase{505, QUENNA_E_NET_UNKNOWN_SERVER,
+                                                      "HTTP Version Not Supported"}),
                          [](const auto& info) { return "Status" + std::to_string(info.param.status); });
 
 TEST_F(HttpClientTest, ARedirectLoopEndsWithTooManyRedirects) {
@@ -484,28 +492,95 @@ TEST_F(HttpClientTest, LogsAFailureWithoutCredentialsOrQuery) {
     ASSERT_EQ(S_OK, setup->SetLogManager(nullptr));
 }
 
-TEST_F(HttpClientTest, LogsTheFirstSendOfAnOutageWithItsReasonAndOneLineWhenTheServiceAnswersAgain) {
+// One send of a sequence: a path and the status its route answers with
+// (NoAnswer: the server refuses connections meanwhile).
+struct Sent {
+    const char* path;
+    int status;
+};
+constexpr int NoAnswer = 0;
+
+// A line the log is to hold, in order: its level and a part of its text.
+struct LogLine {
+    uint32_t level;
+    const char* part;
+};
+
+struct SequenceCase {
+    const char* name;
+    std::vector<Sent> sends;
+    std::vector<LogLine> lines;
+    // The record of answers after the sequence.
+    uint64_t lastAnswered;
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr uint32_t Warn = logging::LogLevelWarn;
+constexpr uint32_t Info = logging::LogLevelInfo;
+
+const SequenceCase kSequenceCases[] = {
+    {"NoAnswer",
+     {{"/a", NoAnswer}, {"/a", NoAnswer}, {"/b", NoAnswer}, {"/a", NoAnswer}, {"/a", NoAnswer}, {"/a", 200}, {"/b", 200}},
+     {{Warn, "Connection refused"}, {Info, "after 5 without a usable answer"}},
+     7},
+    // A service in maintenance, or a gateway without it: an outage as well.
+    {"Answer503",
+     {{"/a", 503}, {"/b", 503}, {"/a", 503}, {"/b", 503}, {"/a", 503}, {"/a", 200}, {"/b", 200}},
+     {{Warn, "Status=503"}, {Info, "after 5 without a usable answer"}},
+     7},
+    {"Answer502And504", {{"/a", 502}, {"/b", 504}, {"/a", 200}}, {{Warn, "Status=502"}, {Info, "after 2 without"}}, 3},
+    // What still fails when the service answers again begins no new outage.
+    {"OneResourceKeepsAnswering503WhileTheRestAnswer",
+     {{"/a", 503}, {"/b", 200}, {"/a", 503}, {"/b", 200}, {"/a", 503}, {"/b", 200}, {"/a", 503}},
+     {{Warn, "Status=503"}, {Info, "after 1 without"}},
+     6},
+    // A failed answer hides no outage of its resource that follows.
+    {"AnOutageAfterAFailedAnswer",
+     {{"/a", 404}, {"/a", NoAnswer}, {"/a", NoAnswer}, {"/a", NoAnswer}, {"/a", 200}},
+     {{Warn, "Status=404"}, {Warn, "Connection refused"}, {Info, "after 3 without"}},
+     5},
+    // The caller's retries say the rest; once answered well, a resource's
+    // next failure is new.
+    {"ARefusalIsLoggedOnceUntilItsResourceIsAnsweredWell",
+     {{"/a", 403}, {"/a", 403}, {"/b", 404}, {"/a", 403}, {"/a", 200}, {"/a", 403}},
+     {{Warn, "Status=403"}, {Warn, "Status=404"}, {Warn, "Status=403"}},
+     6},
+};
+
+class HttpClientSequenceTest : public HttpClientTest, public ::testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(HttpClientSequenceTest, LogsAnOutageAtItsStartAndEndAndAFailedAnswerOnceAndRecordsTheAnswers) {
+    const SequenceCase& c = GetParam();
     auto manager = MakeObject<FakeLogManager>();
     ComPtr<logging::ISetLogManager> setup;
     ASSERT_EQ(S_OK, client_.As(setup));
     ASSERT_EQ(S_OK, setup->SetLogManager(manager.Get()));
-    server_.SetRoute("/a", TextRoute("here"));
-
-    constexpr int Attempts = 5;
-    server_.StopAnswering();
-    for (int i = 0; i < Attempts; ++i) EXPECT_EQ(QUENNA_E_NET_CONNECTION_REFUSED, Get(server_.Url("/a")).result);
-    server_.AnswerAgain();
-    EXPECT_EQ(S_OK, Get(server_.Url("/a")).result);
-    EXPECT_EQ(S_OK, Get(server_.Url("/a")).result);
+    bool answering = true;
+    for (const Sent& sent : c.sends) {
+        if (answering != (sent.status != NoAnswer)) {
+            answering = sent.status != NoAnswer;
+            answering ? server_.AnswerAgain() : server_.StopAnswering();
+        }
+        if (answering) server_.SetRoute(sent.path, TextRoute("body", sent.status));
+        Get(server_.Url(sent.path));
+    }
 
     const auto records = manager->logger->Records();
-    ASSERT_EQ(2u, records.size());
-    EXPECT_EQ(logging::LogLevelWarn, records[0].level);
-    EXPECT_NE(std::string::npos, records[0].message.find("Connection refused")) << records[0].message;
-    EXPECT_EQ(logging::LogLevelInfo, records[1].level);
-    EXPECT_NE(std::string::npos, records[1].message.find("after 5 without an answer")) << records[1].message;
+    ASSERT_EQ(c.lines.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(c.lines[i].level, records[i].level) << "line " << i;
+        EXPECT_NE(std::string::npos, records[i].message.find(c.lines[i].part)) << records[i].message;
+    }
+    ComPtr<net::IHttpAnswerRecord> record;
+    ASSERT_EQ(S_OK, client_.As(record));
+    EXPECT_EQ(c.sends.size(), record->GetLastSendNumber());
+    EXPECT_EQ(c.lastAnswered, record->GetLastAnsweredSendNumber());
     ASSERT_EQ(S_OK, setup->SetLogManager(nullptr));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sequences, HttpClientSequenceTest, ::testing::ValuesIn(kSequenceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace corvane::test

@@ -611,7 +611,7 @@ TEST_F(DownloadTest, StartReturnsWhileItsLoginWaitsForTheServiceAndTheServiceThr
 
 TEST_F(DownloadTest, AListingThatFailsForSomeCyclesIsLoggedOnceAndOnceWhenItSucceedsAgain) {
     corvane::test::FakeFault failing;
-    failing.status = 503;
+    failing.status = 500;  // an answer, unlike 503: no outage
     failing.times = 3;
     // The feed's one page and the one after it: a page that fails is passed
     // over, and a second failure in a row ends the update.
@@ -630,6 +630,23 @@ TEST_F(DownloadTest, AListingThatFailsForSomeCyclesIsLoggedOnceAndOnceWhenItSucc
     EXPECT_EQ(1, count("Failed to get shot list from Veltro server.")) << "three cycles failed";
     EXPECT_EQ(1, count("answers again after"));
     EXPECT_TRUE(events.LinesOf("error ").empty()) << "the service answered: nothing to tell";
+}
+
+// Auto download reads the feed every second: its first read that is
+// answered ends the streak, not the next whole update an hour later (with
+// nothing new to download, nothing calls for one sooner).
+TEST_F(DownloadTest, AnAutoDownloadReadThatIsAnsweredEndsTheStreakOfFailedListings) {
+    fake.ChangeData([](corvane::test::FakeCloudData& data) { data.shots.clear(); });
+    corvane::test::FakeFault failing;
+    failing.status = 500;
+    failing.times = 3;
+    fake.SetFault({corvane::test::FakeRoute::ShotFeed}, failing);
+    ProxyDownloadSettings settings = Settings();
+    settings.UpdatePeriod = 3600;
+    settings.AutoDownload = 1;
+    ASSERT_EQ(S_OK, Start(settings, ClipTasks::None));
+    EXPECT_TRUE(log.Logged("Failed to get shot list"));
+    EXPECT_TRUE(log.Logged("Veltro server answers again after"));
 }
 
 TEST_F(DownloadTest, AWebServiceOfItsOwnIsLetGoWhenTheLoginFailsSoACorrectedPasswordCounts) {

@@ -153,7 +153,8 @@ TEST_F(UpdateMonitorTest, TheNewestByUploadTimeIsAskedForAndTheBaselineOutlivesA
     EXPECT_EQ(Lines{}, updates_.List());
 }
 
-TEST_F(UpdateMonitorTest, AnEmptyListOrAFailingServiceIsWarnedOfAndKeepsTheBaseline) {
+// However many polls in a row fail, the log holds the first and the end.
+TEST_F(UpdateMonitorTest, AnEmptyListOrAFailingServiceIsLoggedOnceAStreakAndKeepsTheBaseline) {
     Start();
     AwaitAnswerAfterNow();
     FakeCloudData kept(FakeCloudData::Options{});
@@ -162,15 +163,22 @@ TEST_F(UpdateMonitorTest, AnEmptyListOrAFailingServiceIsWarnedOfAndKeepsTheBasel
         data.shots.clear();
     });
     EXPECT_TRUE(log.Logged("[0x00000001] Failed to get lastest shot update time."));
+    AwaitAnswerAfterNow();
 
     fake.SetFault(corvane::test::FakeFaultPlace(corvane::test::FakeRoute::ShotFeed), {500});
-    EXPECT_TRUE(log.Logged("Failed to get shot list from Veltro server."));
-    EXPECT_TRUE(log.Logged("Failed to get lastest shot update time."));
+    AwaitAnswerAfterNow();
+    AwaitAnswerAfterNow();
     fake.ClearFaults();
 
     // The same newest shot as before the gap: nothing new.
     fake.ChangeData([&](FakeCloudData& data) { data = kept; });
     AwaitAnswerAfterNow();
+    EXPECT_TRUE(log.Logged("Got latest shot update time after "));
+    size_t failures = 0;
+    for (const std::string& message : log.Messages()) {
+        failures += message.find("Failed to get lastest shot update time.") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(1u, failures) << "one line for every poll of the streak";
     EXPECT_EQ(Lines{}, updates_.List());
     std::string report;
     fake.ChangeData([&](FakeCloudData& data) { report = AddNewest(data, NewestPlus(data, 60, 540), false); });

@@ -1,7 +1,8 @@
 // The resumable download over a link scripted attempt by attempt: pieces
 // that break off, answers that stall after their head, and outages without
-// any answer, each as a real one ends, but in the order a test sets. Every
-// attempt ends at once (its silence taken as the time-out), so no test waits.
+// any answer or with 503, each as a real one ends, but in the order a test
+// sets. Every attempt ends at once (its silence taken as the time-out), so no
+// test waits but for the pause after a 503.
 
 #include <charconv>
 #include <cstring>
@@ -27,6 +28,7 @@ enum class Step {
     Piece,    // the head, a piece of the file, then silence
     Stall,    // the head, then silence
     Silence,  // no answer at all
+    Unavailable,  // 503: the service is in maintenance
     Rest,     // the head and every byte still missing
 };
 
@@ -48,8 +50,9 @@ public:
         if (step == Step::Silence) return quenna::QUENNA_E_NET_REQUEST_TIMEOUT;
         const uint64_t from = RangeStart(*request);
         auto answer = quenna::MakeObject<quenna::net::HttpResponse>();
-        answer->SetStatusCode(from > 0 ? 206 : 200);
+        answer->SetStatusCode(step == Step::Unavailable ? 503 : from > 0 ? 206 : 200);
         *response = ComPtr<quenna::net::IHttpResponse>(answer).Detach();
+        if (step == Step::Unavailable) return quenna::QUENNA_E_NET_SERVICE_UNAVAILABLE;
         const uint64_t announced = size_ - from;
         const uint64_t length = step == Step::Rest ? announced : step == Step::Piece ? Piece : 0;
         const std::string bytes = HttpTestServer::GeneratedBytes(from, static_cast<size_t>(length));
@@ -135,7 +138,9 @@ TEST_F(FlakyLinkTest, AttemptsWithoutANewByteEndTheDownloadOnlyWhenTheyComeInARo
     EXPECT_EQ(stuck.size(), stuckLink.Played());
 }
 
-TEST_F(FlakyLinkTest, EachOutageOfOneDownloadIsLoggedAtItsStartAndItsEnd) {
+class FlakyLinkOutageTest : public FlakyLinkTest, public ::testing::WithParamInterface<Step> {};
+
+TEST_P(FlakyLinkOutageTest, EachOutageOfOneDownloadIsLoggedAtItsStartAndItsEnd) {
     const auto manager = quenna::MakeObject<quenna::logging::LogManager>();
     RecordCollector collector;
     ASSERT_EQ(S_OK, manager->AddSink(collector.NewSink().Get(), 0));
@@ -144,7 +149,7 @@ TEST_F(FlakyLinkTest, EachOutageOfOneDownloadIsLoggedAtItsStartAndItsEnd) {
     std::vector<Step> steps;
     for (int outage = 0; outage < Outages; ++outage) {
         steps.push_back(Step::Piece);
-        steps.insert(steps.end(), SilentAttempts, Step::Silence);
+        steps.insert(steps.end(), SilentAttempts, GetParam());
     }
     steps.push_back(Step::Rest);
     ScriptedLink link(4 * Piece, steps);
@@ -152,15 +157,25 @@ TEST_F(FlakyLinkTest, EachOutageOfOneDownloadIsLoggedAtItsStartAndItsEnd) {
 
     int began = 0;
     int ended = 0;
+    int warnings = 0;
     for (const RecordCollector::Record& record : collector.Records()) {
         began += record.message.find("logged again when the service answers") != std::string::npos ? 1 : 0;
-        ended += record.message.find("Download goes on after 3 attempts without an answer.") != std::string::npos
+        ended += record.message.find("Download goes on after 3 attempts without a usable answer.") !=
+                         std::string::npos
                      ? 1
                      : 0;
+        warnings += record.level == quenna::logging::LogLevelWarn ? 1 : 0;
     }
     EXPECT_EQ(Outages, began);
     EXPECT_EQ(Outages, ended);
+    EXPECT_EQ(2 * Outages, warnings) << "one line for the piece that broke off and one at the outage's start, "
+                                        "none for the attempts after it";
 }
+
+INSTANTIATE_TEST_SUITE_P(Outages, FlakyLinkOutageTest, ::testing::Values(Step::Silence, Step::Unavailable),
+                         [](const ::testing::TestParamInfo<Step>& info) {
+                             return info.param == Step::Silence ? std::string("NoAnswer") : std::string("Answer503");
+                         });
 
 }  // namespace
 }  // namespace corvane::test
