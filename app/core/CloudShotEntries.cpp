@@ -111,7 +111,7 @@ void FillFromMemos(SDK::IDataElementList& memos, IProxyMetadata& record) {
 }  // namespace
 
 int32_t ShotNumberOfEntry(SDK::IShotEntryElement* entry) {
-    return entry == nullptr ? -1 : util::ReadWholeNumber(entry->GetTitle());
+    return entry == nullptr ? -1 : util::ReadShotNumber(entry->GetTitle());
 }
 
 bool IsPlainFileName(std::string_view text) {

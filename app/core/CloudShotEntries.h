@@ -28,8 +28,8 @@ quenna::ComPtr<T> ElementAt(SDK::IDataElementList* list, int32_t index) {
     return item;
 }
 
-// The shot number that the entry's title is as a whole (util::ReadWholeNumber);
-// -1 when there is no entry or the title is anything else.
+// The shot number that the entry's title is (util::ReadShotNumber); -1 when
+// there is no entry or the title is no shot number.
 int32_t ShotNumberOfEntry(SDK::IShotEntryElement* entry);
 
 // Whether text may stand as one file name in a folder of ours as it is:

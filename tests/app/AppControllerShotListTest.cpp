@@ -302,6 +302,7 @@ TEST_F(ShotListTest, HostileEntriesChangeNothingOutsideTheirRow) {
     const int32_t memoed = newest[3].number;
     const int32_t withThumbnail = newest[4].number;
     const int32_t withEmptyThumbnail = newest[5].number;
+    const int32_t zeroed = newest[7].number;
     // Two-byte letters after one byte: a cut at 260 bytes would fall inside one.
     // The memo joins the first one ("media: ... id: ...") and this one; its
     // letters are placed so that byte 260 falls inside one of them.
@@ -311,6 +312,8 @@ TEST_F(ShotListTest, HostileEntriesChangeNothingOutsideTheirRow) {
     cloud_.ChangeData([&](FakeCloudData& data) {
         data.FindShot(untitled)->title = "no number here";
         data.FindShot(quoted)->title = std::to_string(quoted) + "'\"; DELETE FROM Shot; --";
+        // A whole number, but no shot's: the shot list update never registers it.
+        data.FindShot(zeroed)->title = "0";
         data.FindShot(escaping)->clips.front().globalClipId = "../escape";
         data.FindShot(memoed)->memos = {longMemo, "second \xE6\x97\xA5\xE6\x9C\xAC memo"};
     });
@@ -330,10 +333,13 @@ TEST_F(ShotListTest, HostileEntriesChangeNothingOutsideTheirRow) {
     ASSERT_TRUE(ListsLoaded(1));
 
     const std::map<int32_t, ShotInfo> rows = ByShotNumber(view_.Shots());
-    // A title that only begins with a number is no shot number either.
-    EXPECT_EQ(static_cast<size_t>(RowsPerPage - 2), rows.size());
+    // A title that only begins with a number is no shot number either, nor 0.
+    EXPECT_EQ(static_cast<size_t>(RowsPerPage - 3), rows.size());
     EXPECT_EQ(0u, rows.count(untitled));
     EXPECT_EQ(0u, rows.count(quoted));
+    EXPECT_EQ(0u, rows.count(zeroed));
+    EXPECT_EQ(0u, rows.count(0));
+    EXPECT_TRUE(log_->Holds("Skipped a shot entry whose title is not a shot number. : Title=0"));
     EXPECT_TRUE(log_->Holds("Skipped a shot entry whose title is not a shot number"));
     EXPECT_EQ(1u, rows.count(escaping));
     EXPECT_TRUE(rows.at(escaping).thumbnailPath.empty());
@@ -355,6 +361,7 @@ TEST_F(ShotListTest, HostileEntriesChangeNothingOutsideTheirRow) {
     EXPECT_EQ(1u, requested.count(withEmptyThumbnail));
     EXPECT_EQ(0u, requested.count(escaping));
     EXPECT_EQ(0u, requested.count(quoted));
+    EXPECT_EQ(0u, requested.count(0));
 
     // The repository still holds what it held, and reads it for the right row.
     EXPECT_EQ(bystander, rows.at(newest[6].number).shotID);
