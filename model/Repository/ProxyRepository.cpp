@@ -135,7 +135,8 @@ bool NamesAStep(EndedStep ended) {
     switch (ended) {
         case EndedStep::Download:
         case EndedStep::Combine:
-        case EndedStep::RelayedCombine: return true;
+        case EndedStep::RelayedCombine:
+        case EndedStep::RelayedCombineAsked: return true;
         case EndedStep::None: break;
     }
     return false;

@@ -825,7 +825,7 @@ TEST_F(EveryOperationTest, CheckTheirPointerArguments) {
          [=] { return r->GetDownloadShotsWithDueStep(EndedStep::Download, nullptr); }, E_POINTER},
         {"UpdateDownloadShotWithDueStep no such step",
          [=] {
-             return r->UpdateDownloadShotWithDueStep(1, downloadRecord_.Get(), nullptr, 0, static_cast<EndedStep>(4));
+             return r->UpdateDownloadShotWithDueStep(1, downloadRecord_.Get(), nullptr, 0, static_cast<EndedStep>(5));
          },
          E_INVALIDARG},
         {"TakeDueStep none", [=] { return r->TakeDueStep(1, EndedStep::None); }, E_INVALIDARG},

@@ -193,17 +193,24 @@ private:
     std::vector<std::string> messages_;
 };
 
-// Hands a combine or transcode manager the store's repository, listener,
-// settings and log, then starts it. False when any step failed.
+// Hands a combine or transcode manager the repository, listener, settings
+// and log, then starts it. False when any step failed.
+template <class Manager, class Listener, class Settings>
+bool StartShotService(Manager& manager, Corvane::Model::Repository::IProxyRepository* repository,
+                      Listener& listener, const Settings& settings, const LogWatch& log) {
+    quenna::ComPtr<Corvane::Model::Repository::IRepositorySetter> setter;
+    quenna::ComPtr<quenna::logging::ISetLogManager> logging;
+    return SUCCEEDED(quenna::QueryInterfaceAs(&manager, setter.Put())) && setter->SetRepository(repository) == S_OK &&
+           manager.SetEventListener(&listener) == S_OK && manager.SetSettings(settings) == S_OK &&
+           SUCCEEDED(quenna::QueryInterfaceAs(&manager, logging.Put())) &&
+           logging->SetLogManager(log.Manager()) == S_OK && manager.Start() == S_OK;
+}
+
+// The same with the store's repository.
 template <class Manager, class Listener, class Settings>
 bool StartShotService(Manager& manager, const ShotStore& store, Listener& listener, const Settings& settings,
                       const LogWatch& log) {
-    quenna::ComPtr<Corvane::Model::Repository::IRepositorySetter> setter;
-    quenna::ComPtr<quenna::logging::ISetLogManager> logging;
-    return SUCCEEDED(quenna::QueryInterfaceAs(&manager, setter.Put())) &&
-           setter->SetRepository(store.Repository()) == S_OK && manager.SetEventListener(&listener) == S_OK &&
-           manager.SetSettings(settings) == S_OK && SUCCEEDED(quenna::QueryInterfaceAs(&manager, logging.Put())) &&
-           logging->SetLogManager(log.Manager()) == S_OK && manager.Start() == S_OK;
+    return StartShotService(manager, store.Repository(), listener, settings, log);
 }
 
 // The names in folder, sorted; none when it does not exist.
