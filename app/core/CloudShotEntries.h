@@ -38,8 +38,9 @@ bool IsPlainFileName(std::string_view text);
 
 // The thumbnail file name of an entry: the global clip id of its clip, then
 // "." and the extension of its icon's media type when it has one ("jpg",
-// "bmp"). Empty when the entry carries no clip id or one that is not a plain
-// file name.
+// "bmp"), shortened as every file name (SafePathComponent) when that is
+// longer than a name may be. Empty when the entry carries no clip id or one
+// that is not a plain file name.
 std::string ThumbnailFileNameOf(SDK::IShotEntryElement& entry);
 
 // text cut to at most maxBytes bytes, never inside a UTF-8 sequence.

@@ -19,6 +19,7 @@
 
 #include "app/core/AppResultCodes.h"
 #include "app/core/CloudShotEntries.h"
+#include "model/Service/PathComponent.h"
 #include "tests/app/AppControllerFixture.h"
 
 namespace {
@@ -303,6 +304,8 @@ TEST_F(ShotListTest, HostileEntriesChangeNothingOutsideTheirRow) {
     const int32_t withThumbnail = newest[4].number;
     const int32_t withEmptyThumbnail = newest[5].number;
     const int32_t zeroed = newest[7].number;
+    const int32_t longClipId = newest[8].number;
+    const std::string longId(300, 'L');
     // Two-byte letters after one byte: a cut at 260 bytes would fall inside one.
     // The memo joins the first one ("media: ... id: ...") and this one; its
     // letters are placed so that byte 260 falls inside one of them.
@@ -316,13 +319,17 @@ TEST_F(ShotListTest, HostileEntriesChangeNothingOutsideTheirRow) {
         data.FindShot(zeroed)->title = "0";
         data.FindShot(escaping)->clips.front().globalClipId = "../escape";
         data.FindShot(memoed)->memos = {longMemo, "second \xE6\x97\xA5\xE6\x9C\xAC memo"};
+        data.FindShot(longClipId)->clips.front().globalClipId = longId;
     });
     const std::string thumbnails = Directories().thumbnailDirectory;
     const std::string kept = thumbnails + "/" + cloud_.Data().FindShot(withThumbnail)->clips.front().globalClipId + ".jpg";
     const std::string empty =
         thumbnails + "/" + cloud_.Data().FindShot(withEmptyThumbnail)->clips.front().globalClipId + ".jpg";
+    // Where the thumbnail manager keeps an image whose name would be too long for one.
+    const std::string shortened = thumbnails + "/" + Corvane::Model::Service::SafePathComponent(longId + ".jpg");
     WriteFile(kept, "image");
     WriteFile(empty, "");
+    WriteFile(shortened, "image");
     // Where "../escape.jpg" would reach from the thumbnail folder: an empty file, as a broken download leaves.
     WriteFile(program_.File("escape.jpg"), "");
 
@@ -353,11 +360,13 @@ TEST_F(ShotListTest, HostileEntriesChangeNothingOutsideTheirRow) {
     EXPECT_EQ(std::to_string(memoed), rows.at(memoed).metadata.media);
 
     EXPECT_EQ(kept, rows.at(withThumbnail).thumbnailPath);
+    EXPECT_EQ(shortened, rows.at(longClipId).thumbnailPath);
     EXPECT_TRUE(fs::exists(kept));
     EXPECT_FALSE(fs::exists(empty));
     std::set<int32_t> requested;
     for (const auto& request : thumbnailManager_->Requests()) requested.insert(request.shotNumber);
     EXPECT_EQ(0u, requested.count(withThumbnail));
+    EXPECT_EQ(0u, requested.count(longClipId)) << "found where it was kept";
     EXPECT_EQ(1u, requested.count(withEmptyThumbnail));
     EXPECT_EQ(0u, requested.count(escaping));
     EXPECT_EQ(0u, requested.count(quoted));

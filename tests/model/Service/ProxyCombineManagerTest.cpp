@@ -228,6 +228,47 @@ TEST_F(CombineTest, NamesTheFileByItsRuleAndNumbersANameThatIsTaken) {
     EXPECT_TRUE(std::filesystem::exists(ShotFolder(12) + "/" + longName));
 }
 
+// The extension of a combined file is the shot's format, as the service
+// sends it: with a long name before it, the whole name still fits in one
+// folder entry, with no character cut in two, and a taken name still gets
+// a name of its own.
+TEST_F(CombineTest, ALongFormatStillGivesTheCombinedFileANameThatFits) {
+    const std::string kanji = "\xE6\x92\xAE";  // three bytes
+    struct LongCase {
+        const char* what;
+        std::string clipName;
+        std::string format;
+    };
+    const LongCase cases[] = {
+        {"a long name and a long format", std::string(300, 'n'), std::string(200, 'e')},
+        {"three-byte characters in both", corvane::test::Repeat(kanji, 100), corvane::test::Repeat(kanji, 70)},
+        {"a format longer than a name may be", "S", std::string(300, 'e')},
+    };
+    const int64_t shot = AddShot(14, {{"A", ""}}, "A");
+    Start(Settings());
+    for (const LongCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.SetMetadata(shot, c.clipName);
+        store.UpdateDownloadShot(
+            shot, [&](IProxyDownloadShotData& record) { record.SetFormat(c.format.c_str()); },
+            {DownloadShotColumn::Format});
+        std::set<std::string> names;
+        // The second time the first name is taken.
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_EQ(S_OK, manager_->RequestShotCombine(shot, true, false));
+            const std::string outcome = AwaitOutcome(shot);
+            ASSERT_EQ(0u, outcome.rfind("5 '", 0)) << outcome.substr(0, 80);
+            const std::string name = outcome.substr(3, outcome.size() - 4);
+            EXPECT_LE(name.size(), MaxPathComponentBytes);
+            EXPECT_TRUE(corvane::test::IsWholeUtf8(name));
+            EXPECT_TRUE(std::filesystem::exists(ShotFolder(14) + "/" + name));
+            names.insert(name);
+        }
+        EXPECT_EQ(2u, names.size());
+        for (const std::string& name : names) std::filesystem::remove(ShotFolder(14) + "/" + name);
+    }
+}
+
 // A kill while ffmpeg runs must leave no file that looks finished; a file
 // that took the name meanwhile is someone else's and stays.
 TEST_F(CombineTest, WhileFfmpegRunsNothingStandsUnderTheFinalNameAndANameTakenMeanwhileStays) {
