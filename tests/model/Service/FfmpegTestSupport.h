@@ -95,6 +95,8 @@ public:
     void UpdateDownloadShot(int64_t shotId,
                             const std::function<void(Corvane::Model::Repository::IProxyDownloadShotData&)>& change,
                             const std::vector<int32_t>& ids) const;
+    // Writes the Format of the shot's download record.
+    void SetFormat(int64_t shotId, const std::string& format) const;
     // The ids of the shots whose due step is the one after `ended`, ascending.
     std::vector<int64_t> ShotsWithDueStep(Corvane::Model::Repository::EndedStep ended) const;
 
@@ -102,6 +104,17 @@ private:
     quenna::ComPtr<quenna::db::IDatabase> database_;
     quenna::ComPtr<Corvane::Model::Repository::IProxyRepository> repository_;
 };
+
+// A clip name (which names the combined and transcoded files of a shot) and
+// a shot format (their extension, as the service sends it) that together
+// are longer than a file name may be.
+struct LongFileNameCase {
+    const char* what;
+    std::string clipName;
+    std::string format;
+};
+// ASCII, three-byte characters, and a format longer than a name by itself.
+std::vector<LongFileNameCase> LongFileNameCases();
 
 // A clip of a shot in the order it is stored: its id and the next clip's.
 struct ClipSpec {

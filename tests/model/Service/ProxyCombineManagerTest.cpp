@@ -233,25 +233,12 @@ TEST_F(CombineTest, NamesTheFileByItsRuleAndNumbersANameThatIsTaken) {
 // folder entry, with no character cut in two, and a taken name still gets
 // a name of its own.
 TEST_F(CombineTest, ALongFormatStillGivesTheCombinedFileANameThatFits) {
-    const std::string kanji = "\xE6\x92\xAE";  // three bytes
-    struct LongCase {
-        const char* what;
-        std::string clipName;
-        std::string format;
-    };
-    const LongCase cases[] = {
-        {"a long name and a long format", std::string(300, 'n'), std::string(200, 'e')},
-        {"three-byte characters in both", corvane::test::Repeat(kanji, 100), corvane::test::Repeat(kanji, 70)},
-        {"a format longer than a name may be", "S", std::string(300, 'e')},
-    };
     const int64_t shot = AddShot(14, {{"A", ""}}, "A");
     Start(Settings());
-    for (const LongCase& c : cases) {
+    for (const corvane::test::LongFileNameCase& c : corvane::test::LongFileNameCases()) {
         SCOPED_TRACE(c.what);
         store.SetMetadata(shot, c.clipName);
-        store.UpdateDownloadShot(
-            shot, [&](IProxyDownloadShotData& record) { record.SetFormat(c.format.c_str()); },
-            {DownloadShotColumn::Format});
+        store.SetFormat(shot, c.format);
         std::set<std::string> names;
         // The second time the first name is taken.
         for (int run = 0; run < 2; ++run) {

@@ -150,23 +150,12 @@ TEST_F(TranscodeTest, ClipsOfAGlobalClipIdTooLongForAFileNameAreJoinedFromAListW
 // The joined copy of the clips takes the shot's format, as the service sends
 // it, for its extension: with a long name before it the whole name still fits.
 TEST_F(TranscodeTest, ALongFormatStillGivesTheJoinedCopyANameThatFits) {
-    const std::string kanji = "\xE6\x92\xAE";  // three bytes
-    const struct {
-        const char* what;
-        std::string clipName;
-        std::string format;
-    } cases[] = {
-        {"a long name and a long format", std::string(300, 'n'), std::string(200, 'e')},
-        {"three-byte characters in both", corvane::test::Repeat(kanji, 100), corvane::test::Repeat(kanji, 70)},
-    };
     const int64_t shot = AddShot(4);
     Start(Settings());
-    for (const auto& c : cases) {
+    for (const corvane::test::LongFileNameCase& c : corvane::test::LongFileNameCases()) {
         SCOPED_TRACE(c.what);
         store.SetMetadata(shot, c.clipName);
-        store.UpdateDownloadShot(
-            shot, [&](IProxyDownloadShotData& record) { record.SetFormat(c.format.c_str()); },
-            {DownloadShotColumn::Format});
+        store.SetFormat(shot, c.format);
         const size_t callsBefore = fake.Calls().size();
         EXPECT_EQ("3 ", Transcode(shot, 2).substr(0, 2));
         ASSERT_EQ(callsBefore + 2, fake.Calls().size()) << "the clips joined, then converted";
