@@ -41,4 +41,18 @@ inline int32_t ReadWholeNumber(const char* text) noexcept {
     return text == nullptr ? -1 : ReadWholeNumber(std::string_view(text));
 }
 
+// Reads a shot entry's title as its shot number: a whole number
+// (ReadWholeNumber) above 0, as a shot is asked for by number; 0 numbers
+// no shot. -1 for every other title. Every reader of a title as a shot
+// number goes through here, so that a title is a shot number everywhere
+// or nowhere.
+inline int32_t ReadShotNumber(std::string_view title) noexcept {
+    const int32_t number = ReadWholeNumber(title);
+    return number > 0 ? number : -1;
+}
+
+inline int32_t ReadShotNumber(const char* title) noexcept {
+    return title == nullptr ? -1 : ReadShotNumber(std::string_view(title));
+}
+
 }  // namespace util

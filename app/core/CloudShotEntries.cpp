@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "model/Service/PathComponent.h"
 #include "model/Service/PathText.h"
 #include "util/AsciiText.h"
 #include "util/NumberText.h"
@@ -111,7 +112,7 @@ void FillFromMemos(SDK::IDataElementList& memos, IProxyMetadata& record) {
 }  // namespace
 
 int32_t ShotNumberOfEntry(SDK::IShotEntryElement* entry) {
-    return entry == nullptr ? -1 : util::ReadWholeNumber(entry->GetTitle());
+    return entry == nullptr ? -1 : util::ReadShotNumber(entry->GetTitle());
 }
 
 bool IsPlainFileName(std::string_view text) {
@@ -132,7 +133,8 @@ std::string ThumbnailFileNameOf(SDK::IShotEntryElement& entry) {
     SDK::IEntryLinkElement* icon = entry.GetIcon();
     const std::string_view extension = icon != nullptr ? ImageExtension(icon->GetType()) : std::string_view();
     if (!extension.empty()) name.append(".").append(extension);
-    return name;
+    // The name the thumbnail manager writes it under, also when it is too long for one.
+    return Model::Service::SafePathComponent(name);
 }
 
 std::string CutUtf8(std::string_view text, size_t maxBytes) {

@@ -28,8 +28,8 @@ quenna::ComPtr<T> ElementAt(SDK::IDataElementList* list, int32_t index) {
     return item;
 }
 
-// The shot number that the entry's title is as a whole (util::ReadWholeNumber);
-// -1 when there is no entry or the title is anything else.
+// The shot number that the entry's title is (util::ReadShotNumber); -1 when
+// there is no entry or the title is no shot number.
 int32_t ShotNumberOfEntry(SDK::IShotEntryElement* entry);
 
 // Whether text may stand as one file name in a folder of ours as it is:
@@ -38,8 +38,9 @@ bool IsPlainFileName(std::string_view text);
 
 // The thumbnail file name of an entry: the global clip id of its clip, then
 // "." and the extension of its icon's media type when it has one ("jpg",
-// "bmp"). Empty when the entry carries no clip id or one that is not a plain
-// file name.
+// "bmp"), shortened as every file name (SafePathComponent) when that is
+// longer than a name may be. Empty when the entry carries no clip id or one
+// that is not a plain file name.
 std::string ThumbnailFileNameOf(SDK::IShotEntryElement& entry);
 
 // text cut to at most maxBytes bytes, never inside a UTF-8 sequence.

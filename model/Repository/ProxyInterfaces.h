@@ -61,6 +61,12 @@ enum class EndedStep : int32_t {
     Download = 1,        // the shot's download ended
     Combine = 2,         // its combine ended, asked for with the relay flag clear
     RelayedCombine = 3,  // its combine ended, asked for with the relay flag set
+    // Nothing has ended: its combine, asked for with the relay flag set, is
+    // requested or under way. Kept with those states, so that a start that
+    // finds the combine cut off asks for it again as it was asked for;
+    // nothing is handed on from it. A combine asked for with the flag clear
+    // keeps none, as files written before this value knew none.
+    RelayedCombineAsked = 4,
 };
 
 // The proxy repository: shots, clips, clip metadata and downloaded shots.

@@ -135,7 +135,8 @@ bool NamesAStep(EndedStep ended) {
     switch (ended) {
         case EndedStep::Download:
         case EndedStep::Combine:
-        case EndedStep::RelayedCombine: return true;
+        case EndedStep::RelayedCombine:
+        case EndedStep::RelayedCombineAsked: return true;
         case EndedStep::None: break;
     }
     return false;
@@ -394,14 +395,20 @@ HRESULT ProxyRepository::DeleteShot(int64_t id, int32_t type) {
     if (type < ProxyShotType || type > ProxyDownloadShotType) return S_FALSE;
     return Run(E_POINTER, [&](const ProxySession& session) {
         const std::string key = std::to_string(id);
-        std::string statement;
+        std::vector<std::string> statements;
         switch (type) {
-            case ProxyShotType: statement = "DELETE FROM Shot WHERE(Id=" + key + ")"; break;
-            case ProxyMetadataType: statement = "DELETE FROM Metadata WHERE(ShotID=" + key + ")"; break;
-            case ProxyClipType: statement = "DELETE FROM Clip WHERE(ShotID=" + key + ")"; break;
-            default: statement = "DELETE FROM DownloadShot WHERE(Id=" + key + ")"; break;
+            case ProxyShotType: statements = {"DELETE FROM Shot WHERE(Id=" + key + ")"}; break;
+            case ProxyMetadataType: statements = {"DELETE FROM Metadata WHERE(ShotID=" + key + ")"}; break;
+            case ProxyClipType: statements = {"DELETE FROM Clip WHERE(ShotID=" + key + ")"}; break;
+            default:
+                // The due step lists the download record: it goes with it, or
+                // a later record of the shot would hand on a step of this one.
+                statements = {
+                    "DELETE FROM DueStep WHERE ShotID IN(SELECT ShotID FROM DownloadShot WHERE Id=" + key + ")",
+                    "DELETE FROM DownloadShot WHERE(Id=" + key + ")"};
+                break;
         }
-        return InTransaction(session, [&] { return session.Execute(statement); });
+        return InTransaction(session, [&] { return ExecuteInOrder(session.database, statements); });
     });
 }
 

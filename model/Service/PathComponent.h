@@ -20,7 +20,9 @@ constexpr size_t MaxPathComponentBytes = 255;
 std::string SafePathComponent(std::string_view text, std::string_view fallback = "_");
 
 // name + "." + extension as one file name, each part made safe as above;
-// the name is shortened so that the whole fits, the extension is kept.
+// the name is shortened so that the whole fits, the extension is kept (cut
+// with the name only when it leaves no room for a shortened one). Every file
+// name made of a name and an extension of outside text is made here.
 std::string SafeFileName(std::string_view name, std::string_view extension);
 
 // A safe name that its caller lengthens by at most reserve bytes (a number,

@@ -1,6 +1,7 @@
 #include "model/Service/ProxyCombineManager.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -30,6 +31,10 @@ const char* StatusName(CombineStatus status) {
     return "";
 }
 
+// The due step that a combine keeps while it is requested or under way: a
+// start that finds it cut off asks for it again with the same relay flag.
+EndedStep StepWhileAsked(bool relayFlag) { return relayFlag ? EndedStep::RelayedCombineAsked : EndedStep::None; }
+
 }  // namespace
 
 ProxyCombineManager::ProxyCombineManager() : ShotServiceBase("ProxyCombineManager") {}
@@ -51,9 +56,9 @@ HRESULT ProxyCombineManager::RequestShotCombine(int64_t shotId, bool force, bool
             const int32_t written[] = {DownloadShotColumn::Status, DownloadShotColumn::SuspendFlag};
             // The combine asked for is the shot's due step: it goes with
             // this state, so a failure or a cancel from here on is not tried
-            // again by a later start.
+            // again by a later start; how it was asked for stays with it.
             if (FAILED(ProxyRepository()->UpdateDownloadShotWithDueStep(shotId, shot.Get(), written, 2,
-                                                                        EndedStep::None))) {
+                                                                        StepWhileAsked(relayFlag)))) {
                 Logger().At(__FILE__, __LINE__)
                     .Error("Failed to update download shot status. : ShotID=%lld", static_cast<long long>(shotId));
             } else {
@@ -88,11 +93,19 @@ HRESULT ProxyCombineManager::OnStart() {
         return CORVANE_E_CANNOT_CREATE;
     }
     interrupted_.clear();
+    std::set<int64_t> relayed;
+    const HRESULT relayedListed = ForEachDownloadShotWithDueStep(
+        EndedStep::RelayedCombineAsked, [&](IProxyDownloadShotData& shot) { relayed.insert(shot.GetShotID()); });
+    if (FAILED(relayedListed)) {
+        Logger().At(__FILE__, __LINE__)
+            .Warning("[0x%08X] Failed to get the shots whose combine was asked for with the relay flag.",
+                     static_cast<uint32_t>(relayedListed));
+    }
     const HRESULT listed = ForEachDownloadShot([&](IProxyDownloadShotData& shot) {
         if (shot.GetStatus() == ShotStatus::None || shot.GetStatus() == ShotStatus::Combined) return;
         if (shot.GetStatus() == ShotStatus::Requested || shot.GetStatus() == ShotStatus::Combining) {
             RemoveLeftScratch(shot, CombineScratchRoot);
-            interrupted_.push_back(shot.GetShotID());
+            interrupted_.push_back({shot.GetShotID(), false, relayed.count(shot.GetShotID()) > 0});
         }
         shot.SetStatus(ShotStatus::None);
         const HRESULT written =
@@ -112,10 +125,11 @@ HRESULT ProxyCombineManager::OnStart() {
 }
 
 void ProxyCombineManager::Run() {
-    for (const int64_t shotId : std::exchange(interrupted_, {})) {
+    for (const ShotCombineRequest& request : std::exchange(interrupted_, {})) {
         Logger().At(__FILE__, __LINE__)
-            .Info("Interrupted shot combine requested again. : ShotID=%lld", static_cast<long long>(shotId));
-        RequestShotCombine(shotId, false, false);
+            .Info("Interrupted shot combine requested again. : ShotID=%lld, RelayFlag=%d",
+                  static_cast<long long>(request.shotId), request.relayFlag ? 1 : 0);
+        RequestShotCombine(request.shotId, request.force, request.relayFlag);
     }
     DeferredEvents events;
     {
@@ -184,9 +198,13 @@ HRESULT ProxyCombineManager::StartCombiner(CombinerPool& pool, const ShotCombine
         return FAILED(started) ? started : E_FAIL;
     }
     // The combiner runs from here on, whatever the write below gives, so the
-    // pool finishes it like any other.
+    // pool finishes it like any other. The request that runs decides how a
+    // combine cut off from here on is asked for again (a request of a shot
+    // already queued keeps the flags it was queued with).
     shot->SetStatus(ShotStatus::Combining);
-    const HRESULT written = ProxyRepository()->UpdateDownloadShotFields(shotId, shot.Get(), DownloadShotColumn::Status);
+    const int32_t status = DownloadShotColumn::Status;
+    const HRESULT written = ProxyRepository()->UpdateDownloadShotWithDueStep(shotId, shot.Get(), &status, 1,
+                                                                             StepWhileAsked(request.relayFlag));
     if (FAILED(written)) {
         Logger().At(__FILE__, __LINE__)
             .Error("Failed to update download shot status.(0x%08X) : Shot=(%lld, %s)", static_cast<uint32_t>(written),
@@ -212,6 +230,8 @@ HRESULT ProxyCombineManager::FinishCombiner(const ProxyShotCombiner& combiner, D
         shot->SetStatus(ShotStatus::None);
         shot->SetFileName("");
         ProxyRepository()->UpdateDownloadShot(shotId, shot.Get(), written, 2);
+        // Nothing is asked for again: the step the combine kept goes, and only that one.
+        ProxyRepository()->TakeDueStep(shotId, EndedStep::RelayedCombineAsked);
         events.AddAfter(DeferredEvents::Clock::duration::zero(), [this, shotId, result, relay] {
             IProxyCombineEventListener* listener = CurrentListener();
             if (result == CORVANE_E_FFMPEG_INPUT_NOT_OPENED) {

@@ -62,8 +62,9 @@ private:
     void SendStatus(int64_t shotId, CombineStatus status, bool relayFlag);
 
     RequestQueue<ShotCombineRequest> queue_;
-    // Written by OnStart, taken by Run.
-    std::vector<int64_t> interrupted_;
+    // Written by OnStart, taken by Run: the combines to ask for again, with
+    // the relay flag they were asked for with.
+    std::vector<ShotCombineRequest> interrupted_;
 };
 
 }  // namespace Corvane::Model::Service

@@ -41,8 +41,9 @@ HRESULT ProxyShotCombiner::Work(const ShotClips& clips) {
     std::string scratchFolder;
     result = MakeScratchFolder(*files, scratchRoot, scratchFolder);
     const std::string stem = FileStem(shot, settings.FileNameRule, settings.SpecifiedName);
-    const std::string extension = SafePathComponent(shot.GetFormat());
-    const std::string scratchPath = Join(scratchFolder, stem + "." + extension);
+    // The extension is the service's text: the whole name is fitted, not the stem alone.
+    const std::string extension = shot.GetFormat();
+    const std::string scratchPath = Join(scratchFolder, SafeFileName(stem, extension));
     if (result == S_OK) {
         result = RunFfmpeg(*files, settings.FfmpegPath, ConcatArguments(listPath, scratchPath), CombineOutputTable(),
                            "");
@@ -58,8 +59,7 @@ HRESULT ProxyShotCombiner::PlaceCombinedFile(const std::string& scratchPath, con
                                              const std::string& stem, const std::string& extension) {
     // A taken name moves the file on to the first free number in parentheses.
     for (int32_t n = 0;; ++n) {
-        const std::string fileName =
-            n == 0 ? stem + "." + extension : stem + "(" + std::to_string(n) + ")." + extension;
+        const std::string fileName = SafeFileName(n == 0 ? stem : stem + "(" + std::to_string(n) + ")", extension);
         const HRESULT moved = MoveFinishedFile(scratchPath, Join(shotFolder, fileName));
         if (moved == S_FALSE) continue;
         if (moved == S_OK) combinedFileName_ = fileName;

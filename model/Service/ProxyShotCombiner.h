@@ -50,7 +50,8 @@ protected:
 
 private:
     // Moves the finished file into the shot's folder as "<stem>.<extension>",
-    // else under the first free "<stem>(<n>).<extension>", and keeps that name.
+    // else under the first free "<stem>(<n>).<extension>", each made one safe
+    // name that fits (SafeFileName), and keeps that name.
     HRESULT PlaceCombinedFile(const std::string& scratchPath, const std::string& shotFolder, const std::string& stem,
                               const std::string& extension);
 

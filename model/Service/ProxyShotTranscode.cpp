@@ -136,8 +136,9 @@ HRESULT ProxyShotTranscode::JoinClips(IFileOperation& files, const ProxyTranscod
     if (result == S_OK) result = EnsureTranscodeFolder(files, tempFolder);
     if (result == S_OK) result = CheckFreeSpace(tempFolder, clipBytes);
     if (result == S_OK) {
-        joined = Join(tempFolder, FileStem(shot, settings.FileNameRule, settings.SpecifiedName) + "." +
-                                      SafePathComponent(shot.GetFormat()));
+        // The extension is the service's text: the whole name is fitted, not the stem alone.
+        joined = Join(tempFolder, SafeFileName(FileStem(shot, settings.FileNameRule, settings.SpecifiedName),
+                                               shot.GetFormat()));
         files.DeleteFile(joined.c_str());
         // The empty file holds the name while ffmpeg runs.
         if (files.CreateFile(joined.c_str()) != S_OK) {

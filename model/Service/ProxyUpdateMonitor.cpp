@@ -109,7 +109,7 @@ HRESULT ProxyUpdateMonitor::QueryLatestShot(LatestShot& out) {
     const HRESULT found = quenna::QueryInterfaceAs(shots->GetItem(0), entry.Put());
     if (FAILED(found)) return found;
     if (const SDK::AtomDateTime* updated = entry->GetUpdated()) out.updated = *updated;
-    out.number = util::ReadWholeNumber(entry->GetTitle());
+    out.number = util::ReadShotNumber(entry->GetTitle());
     if (const SDK::AtomDateTime* published = entry->GetPublished()) {
         out.published = published->year != 0 || published->month != 0 || published->day != 0 || published->hour != 0 ||
                         published->minute != 0 || published->second != 0;

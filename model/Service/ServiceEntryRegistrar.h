@@ -45,7 +45,7 @@ public:
     };
 
     // The whole sequence for one listed shot, number being its title read
-    // as a whole (util::ReadWholeNumber; the names are made from the number,
+    // as a shot number (util::ReadShotNumber; the names are made from the number,
     // never from the title): shot, metadata, clips (stopRequested is asked
     // before each), published state. Every failure is logged.
     Outcome Register(SDK::IShotEntryElement& entry, int32_t number, const std::function<bool()>& stopRequested);

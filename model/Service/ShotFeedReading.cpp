@@ -36,8 +36,7 @@ bool NamesPublishedDate(SDK::IShotEntryElement& entry) {
 
 int32_t ShotTitleReader::NumberOf(SDK::IShotEntryElement& entry) {
     const char* title = entry.GetTitle();
-    // Requests by number take only numbers above 0: a shot "0" could never be asked for.
-    const int32_t number = util::ReadWholeNumber(title);
+    const int32_t number = util::ReadShotNumber(title);
     if (number > 0) return number;
     if (refused_.IsNew(title != nullptr ? title : "")) {
         logger_.At(__FILE__, __LINE__)
@@ -262,7 +261,7 @@ HRESULT ShotListUpdate::ListedAgain(SDK::IWebService& webService, int32_t number
     if (FAILED(read)) return read;
     for (int32_t i = 0; list && i < list->GetCount(); ++i) {
         const ComPtr<SDK::IShotEntryElement> listed = ShotEntryAt(list.Get(), i);
-        if (listed && util::ReadWholeNumber(listed->GetTitle()) == number) {
+        if (listed && util::ReadShotNumber(listed->GetTitle()) == number) {
             entry = listed;
             return S_OK;
         }

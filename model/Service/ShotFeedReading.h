@@ -41,9 +41,9 @@
 
 namespace Corvane::Model::Service {
 
-// A shot entry's title read as its shot number (util::ReadWholeNumber); an
-// entry whose title is none, or 0 (which numbers no shot), reads as -1 and
-// is logged once, by its title.
+// A shot entry's title read as its shot number (util::ReadShotNumber); an
+// entry whose title is no shot number reads as -1 and is logged once, by
+// its title.
 class ShotTitleReader {
 public:
     explicit ShotTitleReader(quenna::logging::LoggerHelper& logger) : logger_(logger) {}

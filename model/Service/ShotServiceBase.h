@@ -110,8 +110,25 @@ protected:
     // visit(record) for every download record; the read's failure, else S_OK.
     template <class Visit>
     HRESULT ForEachDownloadShot(Visit&& visit) {
+        return VisitDownloadShots(
+            [&](Repository::IRepositoryDataList** list) { return repository_->GetDownloadShotsAll(list); }, visit);
+    }
+
+    // The same for the download records of the shots whose due step is the one after `ended`.
+    template <class Visit>
+    HRESULT ForEachDownloadShotWithDueStep(Repository::EndedStep ended, Visit&& visit) {
+        return VisitDownloadShots(
+            [&](Repository::IRepositoryDataList** list) {
+                return repository_->GetDownloadShotsWithDueStep(ended, list);
+            },
+            visit);
+    }
+
+private:
+    template <class Read, class Visit>
+    static HRESULT VisitDownloadShots(Read&& read, Visit& visit) {
         quenna::ComPtr<Repository::IRepositoryDataList> shots;
-        const HRESULT listed = repository_->GetDownloadShotsAll(shots.Put());
+        const HRESULT listed = read(shots.Put());
         if (FAILED(listed)) return listed;
         for (int32_t i = 0; i < shots->GetCount(); ++i) {
             quenna::ComPtr<Repository::IProxyDownloadShotData> shot;
@@ -120,7 +137,6 @@ protected:
         return S_OK;
     }
 
-private:
     Settings settings_;
     std::atomic<Listener*> listener_{nullptr};
     quenna::ComPtr<Repository::IProxyRepository> repository_;

@@ -61,7 +61,7 @@ HRESULT ThumbnailDownloadManager::RequestThumbnailDownloads(SDK::IShotEntryEleme
             if (!extension.empty()) fileName += "." + extension;
         }
         if (url.empty() || fileName.empty()) return E_INVALIDARG;
-        queue_.Push({util::ReadWholeNumber(title), url, fileName});
+        queue_.Push({util::ReadShotNumber(title), url, fileName});
         return S_OK;
     });
 }

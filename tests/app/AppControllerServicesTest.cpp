@@ -362,6 +362,16 @@ protected:
         EXPECT_EQ(S_OK, repository_->UpdateDownloadShotWithDueStep(id, record.Get(), columns, 2, EndedStep::Combine));
         return id;
     }
+    // Downloaded, then combining at the user's request, as the combine manager leaves it while ffmpeg runs.
+    int64_t CombiningByHand(const std::string& name) {
+        const int64_t id = Downloaded(name);
+        ComPtr<IProxyDownloadShotData> record = Record(id);
+        record->SetStatus(StoredStatus::Combining);
+        const int32_t columns[] = {DownloadShotColumn::Status};
+        EXPECT_EQ(S_OK, repository_->UpdateDownloadShotWithDueStep(id, record.Get(), columns, 1,
+                                                                   EndedStep::RelayedCombineAsked));
+        return id;
+    }
     void SendDownloaded(int64_t id) {
         SendFromServiceThread([&] { controller_->OnStatusChanged(id, static_cast<int32_t>(id), 4, false); });
     }
@@ -396,9 +406,10 @@ protected:
 // One run ends with shots whose combine or transcode failed or was cancelled,
 // one combined at the user's request and one downloaded while nothing was
 // automatic; and, as a kill leaves them, one downloaded and one combined
-// whose event never came. The next run, with auto combine and auto transcode
-// on, combines and transcodes those two as their events would have, and
-// starts nothing else.
+// whose event never came, and one being combined at the user's request. The
+// next run, with auto combine and auto transcode on, combines and transcodes
+// the first two as their events would have, combines the third again as
+// the user asked (no transcode follows), and starts nothing else.
 TEST_F(ProgramRestartTest, ARestartHandsOnWhatAKilledRunLeftDueAndStartsNothingElse) {
     ApplicationSettings automatic = Processing();
     automatic.isAutoCombine = true;
@@ -438,6 +449,10 @@ TEST_F(ProgramRestartTest, ARestartHandsOnWhatAKilledRunLeftDueAndStartsNothingE
     EXPECT_EQ((std::set<int64_t>{killedDownloaded, killedCombined}), WithStepsDue());
 
     RestartController();
+    // Written between the runs: a stop, unlike a kill, ends every combine.
+    ASSERT_EQ(S_OK, repository_->Open(nullptr, program_.File("ProxyDB.sqlite").c_str(), nullptr, nullptr));
+    const int64_t killedByHand = CombiningByHand("kbyhand");
+    ASSERT_EQ(S_OK, repository_->Close());
     ffmpeg_.Set({});
     const size_t callsBefore = ffmpeg_.Calls().size();
     ASSERT_EQ(S_OK, controller_->SetNetworkSettings(LocalAccount()));
@@ -445,11 +460,13 @@ TEST_F(ProgramRestartTest, ARestartHandsOnWhatAKilledRunLeftDueAndStartsNothingE
     ASSERT_EQ(S_OK, controller_->StartDownload());
     ASSERT_TRUE(ServeEventsUntil([&] {
         return TranscodeState(killedDownloaded) == TranscodeStatus::Transcoded &&
-               TranscodeState(killedCombined) == TranscodeStatus::Transcoded;
+               TranscodeState(killedCombined) == TranscodeStatus::Transcoded &&
+               CombineState(killedByHand) == StoredStatus::Combined && WithStepsDue().empty();
     }));
     EXPECT_EQ(StoredStatus::Combined, CombineState(killedDownloaded));
-    EXPECT_EQ(callsBefore + 3, ffmpeg_.Calls().size()) << "the downloaded shot's combine and transcode, the combined "
-                                                          "shot's transcode";
+    EXPECT_EQ(TranscodeStatus::None, TranscodeState(killedByHand)) << "combined by hand: no transcode follows";
+    EXPECT_EQ(callsBefore + 4, ffmpeg_.Calls().size()) << "the downloaded shot's combine and transcode, the combined "
+                                                          "shot's transcode, the combine cut off";
     for (const int64_t id : {backlog, combineFailed, combineCancelled}) {
         EXPECT_EQ(StoredStatus::None, CombineState(id)) << id;
         EXPECT_EQ(TranscodeStatus::None, TranscodeState(id)) << id;

@@ -19,6 +19,7 @@
 
 #include "app/core/AppResultCodes.h"
 #include "app/core/CloudShotEntries.h"
+#include "model/Service/PathComponent.h"
 #include "tests/app/AppControllerFixture.h"
 
 namespace {
@@ -302,6 +303,9 @@ TEST_F(ShotListTest, HostileEntriesChangeNothingOutsideTheirRow) {
     const int32_t memoed = newest[3].number;
     const int32_t withThumbnail = newest[4].number;
     const int32_t withEmptyThumbnail = newest[5].number;
+    const int32_t zeroed = newest[7].number;
+    const int32_t longClipId = newest[8].number;
+    const std::string longId(300, 'L');
     // Two-byte letters after one byte: a cut at 260 bytes would fall inside one.
     // The memo joins the first one ("media: ... id: ...") and this one; its
     // letters are placed so that byte 260 falls inside one of them.
@@ -311,15 +315,21 @@ TEST_F(ShotListTest, HostileEntriesChangeNothingOutsideTheirRow) {
     cloud_.ChangeData([&](FakeCloudData& data) {
         data.FindShot(untitled)->title = "no number here";
         data.FindShot(quoted)->title = std::to_string(quoted) + "'\"; DELETE FROM Shot; --";
+        // A whole number, but no shot's: the shot list update never registers it.
+        data.FindShot(zeroed)->title = "0";
         data.FindShot(escaping)->clips.front().globalClipId = "../escape";
         data.FindShot(memoed)->memos = {longMemo, "second \xE6\x97\xA5\xE6\x9C\xAC memo"};
+        data.FindShot(longClipId)->clips.front().globalClipId = longId;
     });
     const std::string thumbnails = Directories().thumbnailDirectory;
     const std::string kept = thumbnails + "/" + cloud_.Data().FindShot(withThumbnail)->clips.front().globalClipId + ".jpg";
     const std::string empty =
         thumbnails + "/" + cloud_.Data().FindShot(withEmptyThumbnail)->clips.front().globalClipId + ".jpg";
+    // Where the thumbnail manager keeps an image whose name would be too long for one.
+    const std::string shortened = thumbnails + "/" + Corvane::Model::Service::SafePathComponent(longId + ".jpg");
     WriteFile(kept, "image");
     WriteFile(empty, "");
+    WriteFile(shortened, "image");
     // Where "../escape.jpg" would reach from the thumbnail folder: an empty file, as a broken download leaves.
     WriteFile(program_.File("escape.jpg"), "");
 
@@ -330,10 +340,13 @@ TEST_F(ShotListTest, HostileEntriesChangeNothingOutsideTheirRow) {
     ASSERT_TRUE(ListsLoaded(1));
 
     const std::map<int32_t, ShotInfo> rows = ByShotNumber(view_.Shots());
-    // A title that only begins with a number is no shot number either.
-    EXPECT_EQ(static_cast<size_t>(RowsPerPage - 2), rows.size());
+    // A title that only begins with a number is no shot number either, nor 0.
+    EXPECT_EQ(static_cast<size_t>(RowsPerPage - 3), rows.size());
     EXPECT_EQ(0u, rows.count(untitled));
     EXPECT_EQ(0u, rows.count(quoted));
+    EXPECT_EQ(0u, rows.count(zeroed));
+    EXPECT_EQ(0u, rows.count(0));
+    EXPECT_TRUE(log_->Holds("Skipped a shot entry whose title is not a shot number. : Title=0"));
     EXPECT_TRUE(log_->Holds("Skipped a shot entry whose title is not a shot number"));
     EXPECT_EQ(1u, rows.count(escaping));
     EXPECT_TRUE(rows.at(escaping).thumbnailPath.empty());
@@ -347,14 +360,17 @@ TEST_F(ShotListTest, HostileEntriesChangeNothingOutsideTheirRow) {
     EXPECT_EQ(std::to_string(memoed), rows.at(memoed).metadata.media);
 
     EXPECT_EQ(kept, rows.at(withThumbnail).thumbnailPath);
+    EXPECT_EQ(shortened, rows.at(longClipId).thumbnailPath);
     EXPECT_TRUE(fs::exists(kept));
     EXPECT_FALSE(fs::exists(empty));
     std::set<int32_t> requested;
     for (const auto& request : thumbnailManager_->Requests()) requested.insert(request.shotNumber);
     EXPECT_EQ(0u, requested.count(withThumbnail));
+    EXPECT_EQ(0u, requested.count(longClipId)) << "found where it was kept";
     EXPECT_EQ(1u, requested.count(withEmptyThumbnail));
     EXPECT_EQ(0u, requested.count(escaping));
     EXPECT_EQ(0u, requested.count(quoted));
+    EXPECT_EQ(0u, requested.count(0));
 
     // The repository still holds what it held, and reads it for the right row.
     EXPECT_EQ(bystander, rows.at(newest[6].number).shotID);

@@ -342,6 +342,25 @@ TEST_F(ShotPathsTest, DeletingDownloadedShotsRemovesOnlyTheirDownloadRows) {
         row.shotID = shotID;
         return row;
     };
+    // Combined with the step after it due, as a kill before the event leaves it.
+    using Corvane::Model::Repository::EndedStep;
+    for (const int64_t id : {one, twelve}) {
+        ComPtr<IProxyDownloadShotData> record;
+        ASSERT_EQ(S_OK, repository_->GetDownloadShotByShotId(id, record.Put()));
+        const int32_t status = Corvane::Model::Repository::DownloadShotColumn::Status;
+        ASSERT_EQ(S_OK, repository_->UpdateDownloadShotWithDueStep(id, record.Get(), &status, 1, EndedStep::Combine));
+    }
+    const auto combineDue = [&] {
+        std::set<int64_t> ids;
+        ComPtr<IRepositoryDataList> list;
+        EXPECT_EQ(S_OK, repository_->GetDownloadShotsWithDueStep(EndedStep::Combine, list.Put()));
+        for (int32_t i = 0; list && i < list->GetCount(); ++i) {
+            ComPtr<IProxyDownloadShotData> record;
+            if (SUCCEEDED(quenna::QueryInterfaceAs(list->GetAt(i), record.Put()))) ids.insert(record->GetShotID());
+        }
+        return ids;
+    };
+    ASSERT_EQ((std::set<int64_t>{one, twelve}), combineDue());
     downloadManager_->state = ServiceState::Running;
     EXPECT_EQ(CORVANE_E_WRONG_STATE, controller_->DeleteDownloadedShots({rowOf(one)}));
     EXPECT_TRUE(HasDownloadRecord(one));
@@ -356,6 +375,9 @@ TEST_F(ShotPathsTest, DeletingDownloadedShotsRemovesOnlyTheirDownloadRows) {
     EXPECT_EQ(true, HasShotRows(one));
     EXPECT_TRUE(fs::exists(Downloaded("a/1.MOV")));
     EXPECT_TRUE(ServeEventsUntil([&] { return view_.CountOf("UpdateDownloadedShotList") == 2; }));
+    // Its step went with its row: the record of its next download has none due.
+    StoreDownloadRecord({one, "a"});
+    EXPECT_EQ(std::set<int64_t>{twelve}, combineDue());
     EXPECT_TRUE(StopsWithin100Ms());
 }
 

@@ -2,15 +2,16 @@
 //
 //   corvane-fake-cloud [--port N] [--user NAME] [--password TEXT | --password-file FILE]
 //                      [--shots N] [--seed N] [--days N] [--shots-per-page N]
-//                      [--media-cache FOLDER]
+//                      [--media-cache FOLDER] [--title NUMBER=TEXT]...
 //                      [--configure-program FOLDER [--download-folder FOLDER]]
 //
 // Serves the shots generated from the seed (12 shots over 4 days, seed 1, by
 // default) to the account given (alice / s3cret by default). --password-file
 // reads the password from the first line of a file, which keeps it off the
 // command line. With --media-cache every clip's main media is a real small
-// video clip, made once with ffmpeg into that folder. With
-// --configure-program the program folder's user configuration is pointed at
+// video clip, made once with ffmpeg into that folder. --title gives the
+// entry of shot NUMBER the title TEXT instead of its number (any text a
+// service might send, "0" among them). With --configure-program the program folder's user configuration is pointed at
 // this service (address, user, enciphered password; the download folder
 // given, when it names none yet). Prints its base URL and runs until SIGINT
 // or SIGTERM.
@@ -22,6 +23,8 @@
 #include <exception>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/FakeCloudService.h"
 #include "tests/support/ProgramConfiguration.h"
@@ -32,7 +35,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: corvane-fake-cloud [--port N] [--user NAME] [--password TEXT | --password-file FILE]\n"
                  "                          [--shots N] [--seed N] [--days N] [--shots-per-page N]\n"
-                 "                          [--media-cache FOLDER]\n"
+                 "                          [--media-cache FOLDER] [--title NUMBER=TEXT]...\n"
                  "                          [--configure-program FOLDER [--download-folder FOLDER]]\n");
     return 2;
 }
@@ -51,6 +54,7 @@ int main(int argc, char** argv) {
     corvane::test::FakeCloudService::Options options;
     std::string programFolder;
     std::string downloadFolder;
+    std::vector<std::pair<int32_t, std::string>> titles;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -80,6 +84,11 @@ int main(int argc, char** argv) {
             options.shotsPerPage = std::atoi(value);
         } else if (argument == "--media-cache") {
             options.mediaCache = value;
+        } else if (argument == "--title") {
+            const std::string given = value;
+            const size_t equals = given.find('=');
+            if (equals == std::string::npos) return Usage();
+            titles.emplace_back(std::atoi(given.substr(0, equals).c_str()), given.substr(equals + 1));
         } else {
             return Usage();
         }
@@ -95,6 +104,15 @@ int main(int argc, char** argv) {
 
     try {
         corvane::test::FakeCloudService service(options);
+        service.ChangeData([&](corvane::test::FakeCloudData& data) {
+            for (const auto& [number, title] : titles) {
+                if (corvane::test::FakeShot* shot = data.FindShot(number)) {
+                    shot->title = title;
+                } else {
+                    std::fprintf(stderr, "corvane-fake-cloud: no shot %d to title\n", number);
+                }
+            }
+        });
         if (!programFolder.empty()) {
             corvane::test::PointProgramAtService(
                 programFolder, {service.BaseUrl(), options.user, options.password, downloadFolder});

@@ -629,5 +629,67 @@ TEST_F(ProgramDownloadTest, KilledBetweenTheCombineAndItsEventItEndsAsAnUninterr
     KillThenFinish([&] { return StoredStates() == "3|5|0"; });
 }
 
+// The download monitor (the second panel): its rows lie where the status
+// monitor's do; its Combine button is the fourth item of the row of
+// buttons over the table.
+constexpr int DownloadMonitorMenuIndex = 1;
+constexpr int CombineButtonX = 508;
+constexpr int CombineButtonY = 178;
+
+// With auto combine off and auto transcode on, a downloaded shot is
+// transcoded from its clips, and combined only when the user asks with the
+// download monitor's Combine button; no transcode follows that combine.
+// Killed while ffmpeg joins the clips for it, the program started again
+// combines the shot again as the user asked it: no transcode follows then
+// either.
+class ProgramHandCombineTest : public ProgramDownloadTest {
+protected:
+    ProgramHandCombineTest() {
+        SetProgramFlag(program_.Folder().string(), Corvane::ConfigKey::ClipCombineIsAutoCombine, false);
+    }
+
+    // The steps the shot has due (none once every step has been handed on).
+    std::vector<std::string> DueSteps() const {
+        return QueryColumn(database_,
+                           "SELECT d.EndedStep FROM DueStep d JOIN Shot s ON d.ShotID = s.Id WHERE s.Name = ?1",
+                           shotName_);
+    }
+};
+
+TEST_F(ProgramHandCombineTest, KilledWhileAShotIsCombinedByHandItIsCombinedAgainWithNoTranscode) {
+    ASSERT_NE(nullptr, shot_);
+    HoldFfmpeg("/combine_temp/");
+    DisplayDriver::WindowId window = StartAndWaitForList();
+    ASSERT_NE(0u, window);
+    ASSERT_NO_FATAL_FAILURE(StartDownload(window, 0));
+    AskForTheShot(window);
+    ASSERT_NO_FATAL_FAILURE(WaitForTranscoded());
+    ASSERT_TRUE(WaitFor([&] { return StoredStates() == "3|0|3"; }, 60s)) << StoredStates();
+
+    driver_.Click(window, MenuButtonX, MenuButtonY);
+    ASSERT_TRUE(MenuIsOpen(ImageWhen(window, MenuIsOpen))) << "the menu did not open";
+    driver_.Click(window, MenuItemX, MenuItemY(DownloadMonitorMenuIndex));
+    ImageWhen(window, MenuIsGone);
+    driver_.Click(window, RowX, RowY(0));
+    driver_.Click(window, CombineButtonX, CombineButtonY);
+    ASSERT_TRUE(WaitFor([&] { return (Held() && StoredStates() == "3|4|3") || !program_.Running(); }, 300s))
+        << StoredStates() << "\n" << program_.Log();
+    ASSERT_TRUE(program_.Running()) << ReadWholeFile(program_.OutputFile());
+    program_.Kill();
+    EXPECT_EQ("ok", IntegrityOf(database_));
+    ReleaseFfmpeg();
+
+    const size_t logBefore = program_.Log().size();
+    window = StartAndWaitForList();
+    ASSERT_NE(0u, window);
+    ASSERT_NO_FATAL_FAILURE(StartDownload(window, logBefore));
+    // Combined, and its event heard: the step it left due has been handed on.
+    ASSERT_TRUE(WaitFor([&] { return StoredStates() == "3|5|3" && DueSteps().empty(); }, 300s))
+        << StoredStates() << "\n" << program_.Log();
+    EXPECT_EQ(1u, program_.LogLinesWith(logBefore, "Interrupted shot combine requested again.", "RelayFlag=1"));
+    EXPECT_EQ(0u, program_.LogLinesWith(logBefore, "Start shot transcode.", "ShotID="));
+    StopDownloadAndClose(window);
+}
+
 }  // namespace
 }  // namespace corvane::test

@@ -48,6 +48,20 @@ TEST(ReadWholeNumber, TakesOnlyATextThatIsANumberAsAWholeAndFitsTheType) {
     EXPECT_EQ(-1, util::ReadWholeNumber(std::string_view("107\0", 4))) << "a NUL after the digits";
 }
 
+TEST(ReadShotNumber, TakesOnlyAWholeNumberAboveZero) {
+    const struct {
+        const char* text;
+        int32_t expected;
+    } cases[] = {
+        {"107", 107}, {"1", 1},   {"2147483647", INT32_MAX}, {"0", -1},  {"00", -1},
+        {"-1", -1},   {"+1", -1}, {"0107", -1},              {"107abc", -1}, {"2147483648", -1},
+        {"", -1},     {nullptr, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.expected, util::ReadShotNumber(c.text)) << (c.text != nullptr ? c.text : "<null>");
+    }
+}
+
 TEST(SeenTexts, EachTextIsNewOnceAndNothingIsNewPastTheLimit) {
     util::SeenTexts seen(2);
     EXPECT_TRUE(seen.IsNew("a"));

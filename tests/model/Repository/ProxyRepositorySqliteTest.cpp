@@ -418,6 +418,66 @@ TEST_F(SqliteProxyTest, DeletingADayRangeTakesOnlyThoseShotsWithTheirRows) {
     EXPECT_EQ(0, Rows("DueStep"));
 }
 
+// Deleting one kind of a shot's rows takes those rows only, and not another
+// shot's. The download record takes the shot's due step with it (the step
+// lists the record): a later record of the shot must not hand on a step of
+// the one deleted.
+TEST_F(SqliteProxyTest, DeletingOneKindOfRowsOfAShotTakesThoseAndTheDueStepOnlyWithTheDownloadRecord) {
+    struct DeleteCase {
+        const char* name;
+        int32_t type;
+        const char* table;
+        bool dueStepGoes;
+    };
+    const DeleteCase cases[] = {
+        {"the shot", ProxyShotType, "Shot", false},
+        {"its metadata", ProxyMetadataType, "Metadata", false},
+        {"its clips", ProxyClipType, "Clip", false},
+        {"its download record", ProxyDownloadShotType, "DownloadShot", true},
+    };
+    const auto listedDue = [&](int64_t shotId) {
+        ComPtr<IRepositoryDataList> list;
+        EXPECT_EQ(S_OK, repository_->GetDownloadShotsWithDueStep(EndedStep::Combine, list.Put()));
+        for (int32_t i = 0; list && i < list->GetCount(); ++i) {
+            if (As<IProxyDownloadShotData>(list->GetAt(i))->GetShotID() == shotId) return true;
+        }
+        return false;
+    };
+    for (const DeleteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(S_OK, repository_->DeleteShots(nullptr, nullptr));
+        std::map<std::string, int64_t> shots;
+        for (const char* name : {"deleted", "kept"}) {
+            shots[name] = AddShot(name);
+            AddClip(shots[name], std::string(name) + " 1");
+            AddMetadata(shots[name], name);
+        }
+        // Download records in the other order, so that their Ids are the other shot's Ids.
+        const int64_t keptRecord = AddDownloadShot(shots["kept"], "kept");
+        const int64_t deletedRecord = AddDownloadShot(shots["deleted"], "deleted");
+        ASSERT_NE(deletedRecord, shots["deleted"]);
+        for (const auto& [name, id] : shots) KeepDueStep(id, EndedStep::Combine);
+
+        const int64_t deleted = shots["deleted"];
+        ASSERT_EQ(S_OK, repository_->DeleteShot(c.type == ProxyDownloadShotType ? deletedRecord : deleted, c.type));
+        for (const auto& [name, id] : shots) {
+            const std::string key = std::to_string(id);
+            for (const char* table : ShotRowTables) {
+                const int64_t expected = id == deleted && std::string(table) == c.table ? 0 : 1;
+                const std::string keyColumn = std::string(table) == "Shot" ? "Id" : "ShotID";
+                EXPECT_EQ(expected, Rows(table, " WHERE " + keyColumn + "=" + key)) << name << " " << table;
+            }
+            EXPECT_EQ(id == deleted && c.dueStepGoes ? 0 : 1, Rows("DueStep", " WHERE ShotID=" + key)) << name;
+        }
+        EXPECT_EQ(1, Rows("DownloadShot", " WHERE Id=" + std::to_string(keptRecord)));
+
+        // The shot downloaded again: its new record is due only for a step kept.
+        if (Rows("DownloadShot", " WHERE ShotID=" + std::to_string(deleted)) == 0) AddDownloadShot(deleted, "again");
+        EXPECT_EQ(!c.dueStepGoes, listedDue(deleted));
+        EXPECT_TRUE(listedDue(shots["kept"]));
+    }
+}
+
 // A shot's due step goes with the state it is written with: kept for a
 // shot whose row is there, replaced by a later one, taken when its next
 // step is asked for or only when it is still the step named, and listed

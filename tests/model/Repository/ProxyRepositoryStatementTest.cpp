@@ -576,14 +576,20 @@ TEST_F(ProxyStatementTest, DeletingADayRangeDeletesEachShotWithItsRows) {
 }
 
 TEST_F(ProxyStatementTest, DeleteShotDeletesOneTablesRowsInATransaction) {
-    const char* statements[] = {"DELETE FROM Shot WHERE(Id=7)", "DELETE FROM Metadata WHERE(ShotID=7)",
-                                "DELETE FROM Clip WHERE(ShotID=7)", "DELETE FROM DownloadShot WHERE(Id=7)"};
+    // The download record takes the due step that lists it along.
+    const std::vector<std::string> statements[] = {
+        {"DELETE FROM Shot WHERE(Id=7)"},
+        {"DELETE FROM Metadata WHERE(ShotID=7)"},
+        {"DELETE FROM Clip WHERE(ShotID=7)"},
+        {"DELETE FROM DueStep WHERE ShotID IN(SELECT ShotID FROM DownloadShot WHERE Id=7)",
+         "DELETE FROM DownloadShot WHERE(Id=7)"}};
     for (int32_t type = 1; type <= 4; ++type) {
         database_->ClearCalls();
         ASSERT_EQ(S_OK, repository_->DeleteShot(7, type));
-        EXPECT_EQ((std::vector<std::string>{"BeginTransaction", std::string("Execute ") + statements[type - 1],
-                                            "Commit"}),
-                  database_->Calls());
+        std::vector<std::string> expected = {"BeginTransaction"};
+        for (const std::string& statement : statements[type - 1]) expected.push_back("Execute " + statement);
+        expected.push_back("Commit");
+        EXPECT_EQ(expected, database_->Calls()) << type;
     }
     database_->ClearCalls();
     for (const int32_t type : {0, 5, -1}) EXPECT_EQ(S_FALSE, repository_->DeleteShot(7, type)) << type;
@@ -819,7 +825,7 @@ TEST_F(EveryOperationTest, CheckTheirPointerArguments) {
          [=] { return r->GetDownloadShotsWithDueStep(EndedStep::Download, nullptr); }, E_POINTER},
         {"UpdateDownloadShotWithDueStep no such step",
          [=] {
-             return r->UpdateDownloadShotWithDueStep(1, downloadRecord_.Get(), nullptr, 0, static_cast<EndedStep>(4));
+             return r->UpdateDownloadShotWithDueStep(1, downloadRecord_.Get(), nullptr, 0, static_cast<EndedStep>(5));
          },
          E_INVALIDARG},
         {"TakeDueStep none", [=] { return r->TakeDueStep(1, EndedStep::None); }, E_INVALIDARG},

@@ -227,6 +227,12 @@ void ShotStore::UpdateDownloadShot(int64_t shotId, const std::function<void(IPro
                                                     static_cast<int32_t>(ids.size())));
 }
 
+void ShotStore::SetFormat(int64_t shotId, const std::string& format) const {
+    UpdateDownloadShot(
+        shotId, [&](IProxyDownloadShotData& record) { record.SetFormat(format.c_str()); },
+        {Corvane::Model::Repository::DownloadShotColumn::Format});
+}
+
 std::vector<int64_t> ShotStore::ShotsWithDueStep(Corvane::Model::Repository::EndedStep ended) const {
     ComPtr<Corvane::Model::Repository::IRepositoryDataList> list;
     EXPECT_EQ(S_OK, repository_->GetDownloadShotsWithDueStep(ended, list.Put()));
@@ -248,6 +254,15 @@ int64_t ShotWorkplace::AddShot(int32_t number, const std::vector<ClipSpec>& clip
         store.AddClip(shotId, index++, clip.id, clip.next, "shot" + std::to_string(number) + "/" + clip.id + ".MP4");
     }
     return shotId;
+}
+
+std::vector<LongFileNameCase> LongFileNameCases() {
+    const std::string kanji = "\xE6\x92\xAE";  // three bytes
+    return {
+        {"a long name and a long format", std::string(300, 'n'), std::string(200, 'e')},
+        {"three-byte characters in both", Repeat(kanji, 100), Repeat(kanji, 70)},
+        {"a format longer than a name may be", "S", std::string(300, 'e')},
+    };
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

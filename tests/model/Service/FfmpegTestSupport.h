@@ -95,6 +95,8 @@ public:
     void UpdateDownloadShot(int64_t shotId,
                             const std::function<void(Corvane::Model::Repository::IProxyDownloadShotData&)>& change,
                             const std::vector<int32_t>& ids) const;
+    // Writes the Format of the shot's download record.
+    void SetFormat(int64_t shotId, const std::string& format) const;
     // The ids of the shots whose due step is the one after `ended`, ascending.
     std::vector<int64_t> ShotsWithDueStep(Corvane::Model::Repository::EndedStep ended) const;
 
@@ -102,6 +104,17 @@ private:
     quenna::ComPtr<quenna::db::IDatabase> database_;
     quenna::ComPtr<Corvane::Model::Repository::IProxyRepository> repository_;
 };
+
+// A clip name (which names the combined and transcoded files of a shot) and
+// a shot format (their extension, as the service sends it) that together
+// are longer than a file name may be.
+struct LongFileNameCase {
+    const char* what;
+    std::string clipName;
+    std::string format;
+};
+// ASCII, three-byte characters, and a format longer than a name by itself.
+std::vector<LongFileNameCase> LongFileNameCases();
 
 // A clip of a shot in the order it is stored: its id and the next clip's.
 struct ClipSpec {
@@ -193,17 +206,24 @@ private:
     std::vector<std::string> messages_;
 };
 
-// Hands a combine or transcode manager the store's repository, listener,
-// settings and log, then starts it. False when any step failed.
+// Hands a combine or transcode manager the repository, listener, settings
+// and log, then starts it. False when any step failed.
+template <class Manager, class Listener, class Settings>
+bool StartShotService(Manager& manager, Corvane::Model::Repository::IProxyRepository* repository,
+                      Listener& listener, const Settings& settings, const LogWatch& log) {
+    quenna::ComPtr<Corvane::Model::Repository::IRepositorySetter> setter;
+    quenna::ComPtr<quenna::logging::ISetLogManager> logging;
+    return SUCCEEDED(quenna::QueryInterfaceAs(&manager, setter.Put())) && setter->SetRepository(repository) == S_OK &&
+           manager.SetEventListener(&listener) == S_OK && manager.SetSettings(settings) == S_OK &&
+           SUCCEEDED(quenna::QueryInterfaceAs(&manager, logging.Put())) &&
+           logging->SetLogManager(log.Manager()) == S_OK && manager.Start() == S_OK;
+}
+
+// The same with the store's repository.
 template <class Manager, class Listener, class Settings>
 bool StartShotService(Manager& manager, const ShotStore& store, Listener& listener, const Settings& settings,
                       const LogWatch& log) {
-    quenna::ComPtr<Corvane::Model::Repository::IRepositorySetter> setter;
-    quenna::ComPtr<quenna::logging::ISetLogManager> logging;
-    return SUCCEEDED(quenna::QueryInterfaceAs(&manager, setter.Put())) &&
-           setter->SetRepository(store.Repository()) == S_OK && manager.SetEventListener(&listener) == S_OK &&
-           manager.SetSettings(settings) == S_OK && SUCCEEDED(quenna::QueryInterfaceAs(&manager, logging.Put())) &&
-           logging->SetLogManager(log.Manager()) == S_OK && manager.Start() == S_OK;
+    return StartShotService(manager, store.Repository(), listener, settings, log);
 }
 
 // The names in folder, sorted; none when it does not exist.

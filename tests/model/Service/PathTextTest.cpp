@@ -9,11 +9,14 @@
 
 #include "model/Service/PathComponent.h"
 #include "model/Service/PathText.h"
+#include "tests/model/Service/ServiceTestSupport.h"
 
 namespace {
 
 using namespace Corvane::Model::Service;
 using namespace std::string_literals;
+using corvane::test::IsWholeUtf8;
+using corvane::test::Repeat;
 
 TEST(PathText, JoinPutsOneSlashAtTheSeam) {
     struct JoinCase {
@@ -144,26 +147,6 @@ TEST(SafePathComponent, KeepsOrdinaryNamesByteForByte) {
     }
 }
 
-// Whether text is whole UTF-8: no character cut in two.
-bool IsWholeUtf8(const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
-std::string Repeat(const std::string& piece, size_t times) {
-    std::string text;
-    for (size_t i = 0; i < times; ++i) text += piece;
-    return text;
-}
-
 TEST(SafePathComponent, LongNamesAreCutToFitWholeAndApart) {
     const std::string kanji = "\xE6\x92\xAE";  // three bytes
     const std::string umlaut = "\xC3\xA4";    // two bytes
@@ -217,6 +200,43 @@ TEST(SafePathComponent, LongNamesAreCutToFitWholeAndApart) {
     EXPECT_LE((stem + "(12345).mp4").size(), MaxPathComponentBytes);
     EXPECT_TRUE(IsWholeUtf8(stem));
     EXPECT_EQ("short", SafeFileStem("short", 32));
+}
+
+// A name and an extension that is outside text (the service's format of a
+// shot) as one file name: within the limit, never a character cut in two,
+// the extension kept whole while it leaves room for a shortened name, and
+// a numbered name apart from the plain one.
+TEST(SafeFileName, ALongNameAndALongExtensionFitAsOneName) {
+    const std::string kanji = "\xE6\x92\xAE";  // three bytes
+    const std::string umlaut = "\xC3\xA4";    // two bytes
+    struct LongCase {
+        const char* what;
+        std::string name;
+        std::string extension;
+        bool extensionKept;
+    };
+    const LongCase cases[] = {
+        {"both long", std::string(300, 'n'), std::string(200, 'e'), true},
+        {"three-byte characters in both", Repeat(kanji, 100), Repeat(kanji, 70), true},
+        {"two-byte characters after one byte in both", "x" + Repeat(umlaut, 150), "x" + Repeat(umlaut, 110), true},
+        {"a short name and an extension too long to keep", "S", std::string(260, 'e'), false},
+        {"three-byte characters, an extension too long to keep", kanji, Repeat(kanji, 90), false},
+        {"a short name and an extension that just fits", "S", std::string(253, 'e'), true},
+    };
+    for (const LongCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string made = SafeFileName(c.name, c.extension);
+        EXPECT_LE(made.size(), MaxPathComponentBytes);
+        EXPECT_TRUE(IsWholeUtf8(made));
+        const std::string end = "." + c.extension;
+        const bool endsWithExtension =
+            made.size() >= end.size() && made.compare(made.size() - end.size(), end.size(), end) == 0;
+        EXPECT_EQ(c.extensionKept, endsWithExtension);
+        EXPECT_EQ(made, SafePathComponent(made)) << "a stored name reads back as it is";
+        const std::string numbered = SafeFileName(c.name + "(1)", c.extension);
+        EXPECT_LE(numbered.size(), MaxPathComponentBytes);
+        EXPECT_NE(made, numbered);
+    }
 }
 
 }  // namespace

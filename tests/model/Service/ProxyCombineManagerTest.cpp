@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "model/Service/PathComponent.h"
 #include "model/Service/ProxyCombineManager.h"
 #include "tests/model/Service/FfmpegTestSupport.h"
+#include "tests/model/Service/RepositoryRelay.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace {
@@ -225,6 +228,34 @@ TEST_F(CombineTest, NamesTheFileByItsRuleAndNumbersANameThatIsTaken) {
     EXPECT_TRUE(std::filesystem::exists(ShotFolder(12) + "/" + longName));
 }
 
+// The extension of a combined file is the shot's format, as the service
+// sends it: with a long name before it, the whole name still fits in one
+// folder entry, with no character cut in two, and a taken name still gets
+// a name of its own.
+TEST_F(CombineTest, ALongFormatStillGivesTheCombinedFileANameThatFits) {
+    const int64_t shot = AddShot(14, {{"A", ""}}, "A");
+    Start(Settings());
+    for (const corvane::test::LongFileNameCase& c : corvane::test::LongFileNameCases()) {
+        SCOPED_TRACE(c.what);
+        store.SetMetadata(shot, c.clipName);
+        store.SetFormat(shot, c.format);
+        std::set<std::string> names;
+        // The second time the first name is taken.
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_EQ(S_OK, manager_->RequestShotCombine(shot, true, false));
+            const std::string outcome = AwaitOutcome(shot);
+            ASSERT_EQ(0u, outcome.rfind("5 '", 0)) << outcome.substr(0, 80);
+            const std::string name = outcome.substr(3, outcome.size() - 4);
+            EXPECT_LE(name.size(), MaxPathComponentBytes);
+            EXPECT_TRUE(corvane::test::IsWholeUtf8(name));
+            EXPECT_TRUE(std::filesystem::exists(ShotFolder(14) + "/" + name));
+            names.insert(name);
+        }
+        EXPECT_EQ(2u, names.size());
+        for (const std::string& name : names) std::filesystem::remove(ShotFolder(14) + "/" + name);
+    }
+}
+
 // A kill while ffmpeg runs must leave no file that looks finished; a file
 // that took the name meanwhile is someone else's and stays.
 TEST_F(CombineTest, WhileFfmpegRunsNothingStandsUnderTheFinalNameAndANameTakenMeanwhileStays) {
@@ -380,6 +411,70 @@ TEST_F(CombineTest, AStartCombinesAgainWhatAKilledRunLeftRequestedOrCombining) {
     EXPECT_EQ(2u, fake.Calls().size()) << "only the interrupted shots";
 }
 
+// A run killed while the combines it was asked for were under way or
+// waiting writes nothing more. The next start combines them again as they
+// were asked for: one asked for by hand (the relay flag set) comes back with
+// the flag, so no automatic transcode follows it, and leaves that step due.
+TEST_F(CombineTest, AKilledRunsCombinesAreAskedForAgainWithTheirRelayFlag) {
+    struct KilledCase {
+        const char* name;
+        bool relayFlag;
+        ShotStatus atTheKill;
+    };
+    // With two combiners, the first two run and the others wait.
+    const KilledCase cases[] = {
+        {"combining, asked for by hand", true, ShotStatus::Combining},
+        {"combining, asked for by itself", false, ShotStatus::Combining},
+        {"requested by hand", true, ShotStatus::Requested},
+        {"requested by itself", false, ShotStatus::Requested},
+    };
+    std::vector<int64_t> shots;
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(cases)); ++i) {
+        shots.push_back(AddShot(i + 1, {{"A", ""}}, "A"));
+    }
+
+    const auto dead = std::make_shared<std::atomic<bool>>(false);
+    const auto relay = quenna::MakeObject<corvane::test::RepositoryRelay>(
+        ComPtr<Repository::IProxyRepository>(store.Repository()),
+        [dead](const corvane::test::RepositoryRelay::Write&) { return !dead->load(); });
+    ComPtr<IProxyCombineManager> killed;
+    ASSERT_EQ(S_OK,
+              CorvaneModel_CreateInstance(CLSID_ProxyCombineManager, IProxyCombineManager::Iid, killed.PutVoid()));
+    corvane::test::CombineEvents killedEvents;
+    ProxyCombineSettings settings = Settings();
+    settings.ParallelCombineShots = 2;
+    fake.Set({"", 0, "0", true, 188, root.File("never")});
+    ASSERT_TRUE(corvane::test::StartShotService(*killed, relay.Get(), killedEvents, settings, log_));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_EQ(S_OK, killed->RequestShotCombine(shots[i], true, cases[i].relayFlag));
+        ASSERT_TRUE(Eventually([&] { return store.DownloadShot(shots[i])->GetStatus() == cases[i].atTheKill; }))
+            << cases[i].name;
+    }
+    dead->store(true);
+    ASSERT_EQ(S_OK, killed->Stop(-1));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(cases[i].atTheKill, store.DownloadShot(shots[i])->GetStatus())
+            << cases[i].name << ", as the kill left it";
+    }
+    EXPECT_EQ((std::vector<int64_t>{shots[0], shots[2]}), store.ShotsWithDueStep(EndedStep::RelayedCombineAsked));
+
+    fake.Set({});
+    Start(Settings());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::string combined = "status " + std::to_string(shots[i]) + " 4" + (cases[i].relayFlag ? " relay" : "");
+        EXPECT_TRUE(Eventually([&] {
+            const Lines heard = events_.List();
+            return std::find(heard.begin(), heard.end(), combined) != heard.end();
+        }));
+        EXPECT_EQ(ShotStatus::Combined, store.DownloadShot(shots[i])->GetStatus());
+    }
+    ASSERT_EQ(S_OK, manager_->Stop(-1));
+    EXPECT_EQ((std::vector<int64_t>{shots[0], shots[2]}), store.ShotsWithDueStep(EndedStep::RelayedCombine));
+    EXPECT_EQ((std::vector<int64_t>{shots[1], shots[3]}), store.ShotsWithDueStep(EndedStep::Combine));
+    EXPECT_EQ(std::vector<int64_t>{}, store.ShotsWithDueStep(EndedStep::RelayedCombineAsked));
+}
+
 // The combine asked for takes the shot's due step (the one its download
 // left) with its requested state; a combine that ends well leaves the step
 // after it due with its combined state, with the relay flag its events
@@ -398,6 +493,7 @@ TEST_F(CombineTest, ACombineTakesTheStepDueAndLeavesTheNextDueOnlyWhenItEndsWell
         {"combined at the user's request", {}, true, false, EndedStep::RelayedCombine},
         {"failed", {"x: Invalid data found when processing input"}, false, false, EndedStep::None},
         {"cancelled", {"", 6000}, false, true, EndedStep::None},
+        {"cancelled at the user's request", {"", 6000}, true, true, EndedStep::None},
     };
     const int32_t shotStatus[] = {Corvane::Model::Repository::ShotColumn::Status};
     int32_t number = 20;
@@ -425,7 +521,8 @@ TEST_F(CombineTest, ACombineTakesTheStepDueAndLeavesTheNextDueOnlyWhenItEndsWell
         }
         ASSERT_EQ(S_OK, manager_->Stop(-1));
         EXPECT_EQ(callsBefore + 1, fake.Calls().size());
-        for (const EndedStep ended : {EndedStep::Download, EndedStep::Combine, EndedStep::RelayedCombine}) {
+        for (const EndedStep ended : {EndedStep::Download, EndedStep::Combine, EndedStep::RelayedCombine,
+                                      EndedStep::RelayedCombineAsked}) {
             EXPECT_EQ(ended == c.left, due(ended)) << static_cast<int32_t>(ended);
         }
     }

@@ -147,6 +147,24 @@ TEST_F(TranscodeTest, ClipsOfAGlobalClipIdTooLongForAFileNameAreJoinedFromAListW
     EXPECT_LE(list.filename().string().size(), MaxPathComponentBytes);
 }
 
+// The joined copy of the clips takes the shot's format, as the service sends
+// it, for its extension: with a long name before it the whole name still fits.
+TEST_F(TranscodeTest, ALongFormatStillGivesTheJoinedCopyANameThatFits) {
+    const int64_t shot = AddShot(4);
+    Start(Settings());
+    for (const corvane::test::LongFileNameCase& c : corvane::test::LongFileNameCases()) {
+        SCOPED_TRACE(c.what);
+        store.SetMetadata(shot, c.clipName);
+        store.SetFormat(shot, c.format);
+        const size_t callsBefore = fake.Calls().size();
+        EXPECT_EQ("3 ", Transcode(shot, 2).substr(0, 2));
+        ASSERT_EQ(callsBefore + 2, fake.Calls().size()) << "the clips joined, then converted";
+        const std::string joined = std::filesystem::path(fake.Calls()[callsBefore].back()).filename().string();
+        EXPECT_LE(joined.size(), MaxPathComponentBytes);
+        EXPECT_TRUE(corvane::test::IsWholeUtf8(joined));
+    }
+}
+
 TEST_F(TranscodeTest, KeepsOneFilePerFormatAndAnEarlierGoodFileOutlivesAFailure) {
     struct RunCase {
         const char* name;

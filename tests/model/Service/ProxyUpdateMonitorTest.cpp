@@ -101,6 +101,13 @@ TEST_F(UpdateMonitorTest, OnlyALaterUpdateInstantOfTheNewestShotIsReportedOnce) 
              return "";
          }},
         {"back to a newer one", [](FakeCloudData& data) { return AddNewest(data, NewestPlus(data, 120, 540), true); }},
+        // Still news for the refresh button, but of no shot that a row could show.
+        {"a newer shot titled 0",
+         [](FakeCloudData& data) {
+             AddNewest(data, NewestPlus(data, 60, 540), false);
+             data.shots.back().title = "0";
+             return "-1";
+         }},
         // 9 hours earlier on the clock than the shot before, an hour later in fact.
         {"later in UTC at an offset of 0",
          [](FakeCloudData& data) { return AddNewest(data, NewestPlus(data, 3600, 0), false); }},
