@@ -90,9 +90,15 @@ bool TrafficReporter::SendWithRetries(const Report& report, int32_t attempts) {
         quenna::ComPtr<quenna::IErrorInfo> error;
         if (report.webService->SendTrafficReport(size, "TYPE_API_PROXY_DOWNLOAD", report.resourceName.c_str(),
                                                  error.Put()) == S_OK) {
+            if (const int64_t failed = failures_.Succeed(); failed > 0) {
+                logging_.Logger()
+                    .At(__FILE__, __LINE__)
+                    .Info("Traffic report sent after %lld failed attempts.", static_cast<long long>(failed));
+            }
             return true;
         }
-        logging_.Logger().At(__FILE__, __LINE__).Warning("Filed to send traffic report.");
+        // Once for a run of failures: an outage fails every attempt of every report.
+        if (failures_.Fail()) logging_.Logger().At(__FILE__, __LINE__).Warning("Filed to send traffic report.");
         const std::string description = quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get()).substr(0, 1024);
         if (description.find("403") != std::string::npos) {
             logging_.Logger().At(__FILE__, __LINE__).Warning("%s", description.c_str());

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/logging/FailureStreak.h"
 #include "framework/logging/LogInterfaces.h"
 #include "framework/object/ComPtr.h"
 #include "model/Service/NamedLogging.h"
@@ -70,6 +71,8 @@ private:
     const std::string name_ = "TrafficReporter";
     NamedLogging logging_{name_};
     const TrafficReportPacing pacing_;
+    // The failed attempts in a row, of every sender.
+    quenna::logging::FailureStreak failures_;
 
     std::mutex mutex_;
     // Idle senders wait for a report (or the stop) on one, senders in a

@@ -1,6 +1,7 @@
 // The traffic reporter against the fake cloud service: a new report does not
-// wait for a sender that pauses before its next attempt, and the reports
-// still waiting at Stop are sent within its bound or counted as not sent.
+// wait for a sender that pauses before its next attempt, failed attempts are
+// logged once for their run, and the reports still waiting at Stop are sent
+// within its bound or counted as not sent.
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,24 @@ TEST_F(TrafficReportTest, AReportDoesNotWaitForASenderInItsRetryPause) {
     reporter.Send(ReportOf("NEXT.MP4"));
     EXPECT_TRUE(Eventually([&] { return Reported("NEXT.MP4") == 1; }));
     EXPECT_EQ(0u, Reported("PAUSED.MP4")) << "its sender is still in its pause";
+}
+
+// A service that fails every attempt for a while (an outage fails every
+// report's attempts alike): the log says so once, and once more when a
+// report goes through again, however many attempts failed meanwhile.
+TEST_F(TrafficReportTest, FailedAttemptsInARowAreLoggedOnceAndOnceWhenAReportIsSentAgain) {
+    TrafficReportPacing pacing;
+    pacing.retryDelay = 10ms;
+    TrafficReporter reporter(log.Manager(), 1, pacing);
+    FakeFault unavailable = Answered(503);
+    unavailable.times = TrafficReporter::Attempts + 2;  // the first report's attempts and two of the next one's
+    fake.SetFault({FakeRoute::TrafficReport}, unavailable);
+
+    reporter.Send(ReportOf("FIRST.MP4"));
+    reporter.Send(ReportOf("SECOND.MP4"));
+    ASSERT_TRUE(Eventually([&] { return Reported("SECOND.MP4") == 1; }));
+    EXPECT_TRUE(Eventually([&] { return LoggedCount("Traffic report sent after") == 1; }));
+    EXPECT_EQ(1u, LoggedCount("Filed to send traffic report."));
 }
 
 // The reports still waiting when Stop comes get one attempt each, begun
