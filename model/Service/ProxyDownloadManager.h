@@ -224,6 +224,7 @@ private:
     std::unique_ptr<ShotTitleReader> titleReader_;
     std::unique_ptr<ShotListUpdate> shotListUpdate_;
     std::unique_ptr<NewShotScan> newShotScan_;
+    std::unique_ptr<PassedOverPages> requestedShotPages_;  // of RegisterNewShots' reads
     std::vector<int64_t> incompleteShots_;  // OnStart fills it, the service thread takes it
     quenna::logging::FailureStreak listingFailures_;  // the shot-list thread's
 };

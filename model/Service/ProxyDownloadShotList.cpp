@@ -58,6 +58,7 @@ void ProxyDownloadManager::ShotListThread() {
     shotListUpdate_ =
         std::make_unique<ShotListUpdate>(*repository_, settings_.ServerUrl, Logger(), *titleReader_, pace);
     newShotScan_ = std::make_unique<NewShotScan>(Logger(), *titleReader_);
+    requestedShotPages_ = std::make_unique<PassedOverPages>(Logger(), "shot list for requested shots");
     auto last = std::chrono::steady_clock::now();
     bool first = true;
     // The first update belongs to the start; later ones are idle passes, which say nothing at Info level.
@@ -193,15 +194,18 @@ HRESULT ProxyDownloadManager::RegisterNewShots(const std::deque<ShotDownloadRequ
     // batch by batch: on a new database auto download asks for the whole
     // archive, whose older shots are registered while the newer ones download.
     std::vector<int32_t> registered;
+    requestedShotPages_->BeginRead();
     for (int32_t page = 1; !wanted.empty(); ++page) {
         if (ShotListStopRequested()) return S_FALSE;
         bool hasNextPage = false;
         ComPtr<SDK::IDataElementList> list;
         const HRESULT listed = ReadShotFeedPage(*webService, page, nullptr, nullptr, hasNextPage, list);
         if (FAILED(listed)) {
-            NoteListingFailure("shot list for requested shots", listed);
-            return listed;
+            // Passed over: the shots on the pages after it are registered all the same.
+            if (requestedShotPages_->Failed(page, listed)) continue;
+            break;
         }
+        requestedShotPages_->Answered(page);
         for (int32_t i = 0; list && i < list->GetCount() && !wanted.empty(); ++i) {
             if (ShotListStopRequested()) return S_FALSE;
             const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(*list, i);
@@ -226,7 +230,9 @@ HRESULT ProxyDownloadManager::RegisterNewShots(const std::deque<ShotDownloadRequ
         TakeUpRegisteredShots(registered);
         if (!hasNextPage) break;
     }
-    return S_OK;
+    const HRESULT read = requestedShotPages_->EndRead();
+    if (FAILED(read)) NoteListingFailure("shot list for requested shots", read);
+    return read;
 }
 
 HRESULT ProxyDownloadManager::ResetIncompleteShots() {

@@ -1109,6 +1109,34 @@ TEST(FeedThroughTheManager, OnANewDatabaseDownloadsAreQueuedBatchByBatchWhileOld
     }
 }
 
+// A shot asked for on a page of the feed that always fails waits, and with
+// it in the queue every cycle runs an update and the registration of the
+// shots asked for, which meet the page again. Both pass over it, logged
+// once for the run of failures, not as a failed listing at every cycle; a
+// shot asked for on a page after it is downloaded.
+TEST(FeedThroughTheManager, TheRegistrationOfShotsAskedForPassesOverAPageThatAlwaysFails) {
+    FeedPlace place(15, 5);
+    corvane::test::FakeFault unparsable;
+    unparsable.unparsable = true;
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 2}, unparsable);
+    // Oldest first: page 2 holds the middle five, page 3 the oldest.
+    const std::vector<int32_t> numbers = place.ShotNumbers();
+    const int32_t onPage2 = numbers[7];
+    const int32_t onPage3 = numbers[2];
+    ProxyDownloadSettings settings = place.Settings();
+    settings.UpdatePeriod = 3600;  // while a shot waits, an update every cycle all the same
+    ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns));
+    ASSERT_EQ(S_OK, place.manager->RequestShotDownload(onPage2, true, true));
+    ASSERT_EQ(S_OK, place.manager->RequestShotDownload(onPage3, true, true));
+    ASSERT_TRUE(place.events.Heard(std::to_string(onPage3) + " Downloaded"));
+    ASSERT_TRUE(Eventually([&] { return place.FeedPage(2) >= 8; }));
+    ASSERT_EQ(S_OK, place.manager->Stop(-1));
+    EXPECT_EQ(0u, place.MessagesWith("Failed to get shot list for requested shots"));
+    EXPECT_EQ(1u, place.MessagesWith("Passed over page 2 of the shot list for requested shots"));
+    EXPECT_EQ(1u, place.MessagesWith("Passed over page 2 of the shot list."));
+    EXPECT_TRUE(place.events.LinesOf(std::to_string(onPage2) + " Downloaded").empty());
+}
+
 // A shot asked for whose registration fails is passed over by the
 // registration of the shots asked for, whose others are downloaded, and is
 // registered at a later update and downloaded too.
