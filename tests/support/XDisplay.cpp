@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -27,6 +28,14 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0;
 }
 
+// The server that holds the display's lock (0: none).
+pid_t LockHolder(int number) {
+    std::ifstream lock("/tmp/.X" + std::to_string(number) + "-lock");
+    pid_t pid = 0;
+    lock >> pid;
+    return pid;
+}
+
 }  // namespace
 
 VirtualDisplay::VirtualDisplay(int width, int height) {
@@ -46,6 +55,9 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
         while (server->Running() && std::chrono::steady_clock::now() < deadline) {
             if (Display* display = XOpenDisplay(name.c_str())) {
                 XCloseDisplay(display);
+                // A test started at the same moment may have taken the number
+                // first: its server answered, and ours ends on its lock.
+                if (LockHolder(number) != server->Pid()) break;
                 name_ = name;
                 server_ = std::move(server);
                 return;
