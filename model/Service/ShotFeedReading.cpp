@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "framework/net/NetworkFailures.h"
 #include "model/Service/LogArguments.h"
 #include "model/Service/ServiceEntryConversion.h"
 #include "util/NumberText.h"
@@ -69,6 +70,9 @@ bool PassedOverPages::Failed(int32_t page, HRESULT code) {
         firstFailedPage_ = page;
         firstFailure_ = code;
     }
+    // The first page without a usable answer: the service is out, and an
+    // outage costs a read no more requests than a service that answers.
+    if (!answered_ && quenna::net::IsOutage(code)) return false;
     return ++failedInARow_ < 2;
 }
 

@@ -66,7 +66,8 @@ HRESULT ReadShotFeedPage(SDK::IWebService& webService, int32_t page, const SDK::
 // fails is passed over: its read goes on with the next page, and the next
 // read asks for it again. Two pages in a row that fail end a read (the
 // service is taken as not answering), so that a service that answers
-// nothing costs a read two requests, not one a page. Reads that pass over
+// nothing costs a read two requests, not one a page; a first page without
+// a usable answer (an outage, IsOutage) ends it at once. Reads that pass over
 // a page are logged once for their run, and again when a read passes over
 // none, with their count.
 class PassedOverPages {

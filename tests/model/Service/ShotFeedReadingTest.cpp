@@ -541,28 +541,38 @@ TEST(FeedPassedOver, APageThatAlwaysFailsIsPassedOverAndAskedForAgainAtEachUpdat
     }
 }
 
-// A service that answers no page of the feed: each update asks for two and
-// ends with the failure, for its caller to note; the shot that failed is
-// not tried again, and nothing is logged as passed over.
-TEST(FeedPassedOver, AnUpdateOfAServiceThatAnswersNoPageAsksForTwoPages) {
-    FeedPlace place(25, 5);
-    const int32_t failing = place.ShotNumbers().front();
-    place.fake.ChangeData([&](FakeCloudData& data) {
-        // Listed, but its clip list is refused.
-        FakeShot* shot = data.FindShot(failing);
-        shot->title = std::to_string(failing);
-        shot->number = 99999;
-    });
-    ShotListUpdate update = place.NewUpdate();
-    ASSERT_EQ(S_OK, place.Update(update));
+// A service that answers no page of the feed: each update ends with the
+// failure, for its caller to note; the shot that failed is not tried
+// again, and nothing is logged as passed over. A first page without a
+// usable answer (an outage) ends the update at once: an outage costs no
+// more requests than a service that answers. A first page that fails
+// otherwise is passed over, and the second one failing too ends it.
+TEST(FeedPassedOver, AnUpdateOfAServiceThatAnswersNoPageAsksForOnePageInAnOutageAndTwoOtherwise) {
+    struct Case {
+        int status;
+        size_t pagesAnUpdate;
+    };
+    for (const Case& c : {Case{503, 1}, Case{502, 1}, Case{500, 2}}) {
+        SCOPED_TRACE(c.status);
+        FeedPlace place(25, 5);
+        const int32_t failing = place.ShotNumbers().front();
+        place.fake.ChangeData([&](FakeCloudData& data) {
+            // Listed, but its clip list is refused.
+            FakeShot* shot = data.FindShot(failing);
+            shot->title = std::to_string(failing);
+            shot->number = 99999;
+        });
+        ShotListUpdate update = place.NewUpdate();
+        ASSERT_EQ(S_OK, place.Update(update));
 
-    corvane::test::FakeFault unavailable;
-    unavailable.status = 503;
-    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed}, unavailable);
-    place.fake.ClearRequests();
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(FAILED(place.UpdateAMinuteLater(update))) << i;
-    EXPECT_EQ(6u, place.Requests()) << "pages 1 and 2 at each update, and nothing else";
-    EXPECT_EQ(0u, place.MessagesWith("Passed over"));
+        corvane::test::FakeFault unavailable;
+        unavailable.status = c.status;
+        place.fake.SetFault({corvane::test::FakeRoute::ShotFeed}, unavailable);
+        place.fake.ClearRequests();
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(FAILED(place.UpdateAMinuteLater(update))) << i;
+        EXPECT_EQ(3 * c.pagesAnUpdate, place.Requests()) << "the pages at each update, and nothing else";
+        EXPECT_EQ(0u, place.MessagesWith("Passed over"));
+    }
 }
 
 // The entry of the shot changes where it stands in the feed (ordered by
