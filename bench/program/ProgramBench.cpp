@@ -739,7 +739,8 @@ void PrintOutageLog(const char* label, const std::string& log, size_t from) {
         const bool error = line.find("[ERROR]") != std::string::npos;
         const bool outage = line.find("again after") != std::string::npos ||
                             line.find("goes on after") != std::string::npos ||
-                            line.find("answered again") != std::string::npos;
+                            line.find("answered again") != std::string::npos ||
+                            line.find("failed attempts") != std::string::npos;
         if (!warning && !error && !outage) continue;
         warnings += warning;
         errors += error;
