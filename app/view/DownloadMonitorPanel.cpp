@@ -532,9 +532,6 @@ void DownloadMonitorPanel::UpdateShotList(const std::vector<ShotInfo>& shotList)
 }
 
 void DownloadMonitorPanel::RefreshShotList() {
-    if (const auto less = SortOrderLess(SortOrderCodeOf(request_.sortKey, request_.sortOrder))) {
-        std::stable_sort(shotList_.begin(), shotList_.end(), less);
-    }
     RefillChoiceCombos();
     ShowShots();
 }

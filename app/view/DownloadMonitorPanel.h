@@ -53,8 +53,8 @@ public:
 
     // DownloadMonitorView
     void SetDriveStoragePath(const std::string& path) override;
-    // Takes the list, then sorts, refills the author and media choices and
-    // shows the shots that pass the filters, in the order the rows are in.
+    // Takes the list, then refills the author and media choices and shows
+    // the shots that pass the filters, in the order the rows are in.
     void UpdateShotList(const std::vector<ShotInfo>& shotList) override;
     void ClearShotList() override;
     // Adds a shot the panel does not hold yet; one it holds is repainted.
@@ -62,7 +62,7 @@ public:
     bool SetShotStatus(int64_t shotID, ShotStatus status, bool combineStatus, bool transcodeStatus) override;
     void SetUpdateEnable(bool enable) override;
 
-    // Sorts and filters the list the panel holds again.
+    // Filters the list the panel holds again and shows it sorted.
     void RefreshShotList();
     // The filters to the request, then asks the controller for a new list.
     void RequestShotListUpdate();

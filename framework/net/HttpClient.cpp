@@ -88,26 +88,25 @@ HRESULT HttpClient::Respond(IHttpRequest* request, IHttpResponse** response, Exe
         const uint64_t sendNumber = ++lastSend_;
         // The response goes out whatever happens to the send.
         const HRESULT result = RunGuarded([&] { return execute(made.Get()); });
-        RecordAnswer(sendNumber, made.Get());
-        LogOutcome(sendNumber, result, request, made.Get());
+        int32_t status = 0;
+        made->GetStatusCode(&status);
+        RecordAnswer(sendNumber, status);
+        LogOutcome(sendNumber, status, result, request, made.Get());
         *response = made.Detach();
         return result;
     });
 }
 
-void HttpClient::RecordAnswer(uint64_t sendNumber, IHttpResponse* response) {
-    int32_t status = 0;
-    response->GetStatusCode(&status);
+void HttpClient::RecordAnswer(uint64_t sendNumber, int32_t status) {
     if (!IsUsableAnswer(status)) return;
     uint64_t highest = lastAnswered_.load();
     while (highest < sendNumber && !lastAnswered_.compare_exchange_weak(highest, sendNumber)) {
     }
 }
 
-void HttpClient::LogOutcome(uint64_t sendNumber, HRESULT result, IHttpRequest* request, IHttpResponse* response) {
+void HttpClient::LogOutcome(uint64_t sendNumber, int32_t status, HRESULT result, IHttpRequest* request,
+                            IHttpResponse* response) {
     if (!logger_.HasLogger()) return;
-    int32_t status = 0;
-    response->GetStatusCode(&status);
     // A failed send with an answer outside IsOutageStatus is a failed answer,
     // whatever its code (a 200 whose body broke off, too).
     SendFailureLog::Send send;

@@ -53,10 +53,12 @@ protected:
 private:
     template <class Execute>
     HRESULT Respond(IHttpRequest* request, IHttpResponse** response, Execute&& execute);
-    // Notes a usable answer to the send of that number in the record.
-    void RecordAnswer(uint64_t sendNumber, IHttpResponse* response);
+    // Notes a usable answer to the send of that number in the record
+    // (status: the answer's, 0 without one).
+    void RecordAnswer(uint64_t sendNumber, int32_t status);
     // As failureLog_ tells.
-    void LogOutcome(uint64_t sendNumber, HRESULT result, IHttpRequest* request, IHttpResponse* response);
+    void LogOutcome(uint64_t sendNumber, int32_t status, HRESULT result, IHttpRequest* request,
+                    IHttpResponse* response);
 
     const char* loggerName_;
     ComPtr<NetworkCredential> credential_;

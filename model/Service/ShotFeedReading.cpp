@@ -337,6 +337,7 @@ HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate*
     // until a read of this run has reached the range's end), and the pages
     // the last read passed over.
     bool walking = true;  // from page 1 on
+    const auto pageAfter = [&](int32_t page) { return walking ? page + 1 : passedOver_.NextAtOrAfter(page + 1); };
     passedOver_.BeginRead();
     for (int32_t page = 1; page > 0 && !wholeRange;) {
         bool hasNextPage = false;
@@ -345,7 +346,7 @@ HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate*
         if (FAILED(read)) {
             if (!passedOver_.Failed(page, read)) break;
             // Whether it held new shots or named a next page is not known: the read goes on.
-            page = walking ? page + 1 : passedOver_.NextAtOrAfter(page + 1);
+            page = pageAfter(page);
             continue;
         }
         passedOver_.Answered(page);
@@ -364,7 +365,7 @@ HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate*
         // Newest first: a page without a shot not handed on yet ends the read
         // from the newest on.
         walking = !wholeRangeRead_ || pageHeldNews;
-        page = walking ? page + 1 : passedOver_.NextAtOrAfter(page + 1);
+        page = pageAfter(page);
     }
     if (wholeRange) wholeRangeRead_ = true;
     const HRESULT read = passedOver_.EndRead();

@@ -11,10 +11,10 @@
 // command line. With --media-cache every clip's main media is a real small
 // video clip, made once with ffmpeg into that folder. --title gives the
 // entry of shot NUMBER the title TEXT instead of its number (any text a
-// service might send, "0" among them). With --configure-program the program folder's user configuration is pointed at
-// this service (address, user, enciphered password; the download folder
-// given, when it names none yet). Prints its base URL and runs until SIGINT
-// or SIGTERM.
+// service might send, "0" among them). With --configure-program the
+// program folder's user configuration is pointed at this service (address,
+// user, enciphered password; the download folder given, when it names none
+// yet). Prints its base URL and runs until SIGINT or SIGTERM.
 
 #include <signal.h>
 

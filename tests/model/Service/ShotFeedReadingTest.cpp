@@ -109,6 +109,16 @@ public:
         return count;
     }
 
+    // The feed lists the shot under its number, but its clip list is refused:
+    // the fake files the shot under `unlisted`.
+    void RefuseClipsOf(int32_t number, int32_t unlisted = 99999) {
+        fake.ChangeData([&](FakeCloudData& data) {
+            FakeShot* shot = data.FindShot(number);
+            shot->title = std::to_string(number);
+            shot->number = unlisted;
+        });
+    }
+
     // The requests for that page of the shot feed (not a look at one shot).
     size_t FeedPage(int32_t page) const {
         size_t count = 0;
@@ -374,12 +384,7 @@ TEST_F(FeedTest, AShotThatFailsIsLoggedOnceTriedAgainAtEachUpdateAndTheOthersGoO
     const std::vector<int32_t> numbers = ShotNumbers();
     const int32_t failing = numbers[numbers.size() / 2];
     const int32_t unlisted = 99999;
-    // The feed lists the shot, but its clip list is refused.
-    fake.ChangeData([&](FakeCloudData& data) {
-        FakeShot* shot = data.FindShot(failing);
-        shot->title = std::to_string(failing);
-        shot->number = unlisted;
-    });
+    RefuseClipsOf(failing, unlisted);
     ShotListUpdate update = NewUpdate();
     ASSERT_EQ(S_OK, Update(update)) << "one shot does not fail the update";
     for (const int32_t number : numbers) {
@@ -411,16 +416,13 @@ TEST_F(FeedTest, AShotThatFailsIsLoggedOnceTriedAgainAtEachUpdateAndTheOthersGoO
 
 TEST_F(FeedTest, AShotTheServiceNoLongerListsIsNoLongerTriedAgain) {
     const int32_t failing = ShotNumbers().front();
-    fake.ChangeData([&](FakeCloudData& data) {
-        FakeShot* shot = data.FindShot(failing);
-        shot->title = std::to_string(failing);
-        shot->number = 99999;
-    });
+    const int32_t unlisted = 99999;
+    RefuseClipsOf(failing, unlisted);
     ShotListUpdate update = NewUpdate();
     ASSERT_EQ(S_OK, Update(update));
     fake.ChangeData([&](FakeCloudData& data) {
         data.shots.erase(std::find_if(data.shots.begin(), data.shots.end(),
-                                      [](const FakeShot& shot) { return shot.number == 99999; }));
+                                      [&](const FakeShot& shot) { return shot.number == unlisted; }));
     });
     // Page 1 holds nothing new, so this update stops there and asks for the shot alone.
     ASSERT_EQ(S_OK, Update(update));
@@ -497,13 +499,8 @@ TEST(FeedPassedOver, APageThatAlwaysFailsIsPassedOverAndAskedForAgainAtEachUpdat
         const int32_t unpublished = numbers[17];
         ASSERT_NE(c.page, pageOf(0));
         ASSERT_NE(c.page, pageOf(17));
-        place.fake.ChangeData([&](FakeCloudData& data) {
-            data.FindShot(unpublished)->published.reset();
-            // Listed, but its clip list is refused.
-            FakeShot* shot = data.FindShot(failing);
-            shot->title = std::to_string(failing);
-            shot->number = 99999;
-        });
+        place.fake.ChangeData([&](FakeCloudData& data) { data.FindShot(unpublished)->published.reset(); });
+        place.RefuseClipsOf(failing);
         place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, c.page}, c.fault);
         ShotListPace pace;
         pace.longestPause = std::chrono::minutes(2);
@@ -556,12 +553,7 @@ TEST(FeedPassedOver, AnUpdateOfAServiceThatAnswersNoPageAsksForOnePageInAnOutage
         SCOPED_TRACE(c.status);
         FeedPlace place(25, 5);
         const int32_t failing = place.ShotNumbers().front();
-        place.fake.ChangeData([&](FakeCloudData& data) {
-            // Listed, but its clip list is refused.
-            FakeShot* shot = data.FindShot(failing);
-            shot->title = std::to_string(failing);
-            shot->number = 99999;
-        });
+        place.RefuseClipsOf(failing);
         ShotListUpdate update = place.NewUpdate();
         ASSERT_EQ(S_OK, place.Update(update));
 
@@ -1104,18 +1096,7 @@ TEST(FeedThroughTheManager, OnANewDatabaseDownloadsAreQueuedBatchByBatchWhileOld
         EXPECT_EQ(newestFirst, queued);
         EXPECT_EQ(newestFirst.size(), registrations.size());
         for (const auto& [shotId, count] : registrations) EXPECT_EQ(1, count) << shotId;
-        std::map<int32_t, size_t> pageReads;
-        for (const RecordedRequest& request : place.fake.Requests()) {
-            if (request.Header("Authorization").empty() || request.path != "/rest/shots/atom") continue;
-            int32_t page = 1;
-            bool oneShot = false;
-            for (const auto& [name, value] : HttpTestServer::QueryItems(request.target)) {
-                if (name == "page") page = std::stoi(value);
-                oneShot = oneShot || name == "global_shot_id";
-            }
-            if (!oneShot) ++pageReads[page];
-        }
-        for (int32_t page = 2; page <= Pages; ++page) EXPECT_GE(c.readsOfAPage, pageReads[page]) << "page " << page;
+        for (int32_t page = 2; page <= Pages; ++page) EXPECT_GE(c.readsOfAPage, place.FeedPage(page)) << "page " << page;
     }
 }
 
