@@ -195,17 +195,18 @@ HRESULT ProxyDownloadManager::RegisterNewShots(const std::deque<ShotDownloadRequ
     // archive, whose older shots are registered while the newer ones download.
     std::vector<int32_t> registered;
     requestedShotPages_->BeginRead();
-    for (int32_t page = 1; !wanted.empty(); ++page) {
+    for (int32_t page = 1; page > 0 && !wanted.empty();) {
         if (ShotListStopRequested()) return S_FALSE;
         bool hasNextPage = false;
+        int32_t total = 0;
         ComPtr<SDK::IDataElementList> list;
-        const HRESULT listed = ReadShotFeedPage(*webService, page, nullptr, nullptr, hasNextPage, list);
+        const HRESULT listed = ReadShotFeedPage(*webService, page, nullptr, nullptr, hasNextPage, list, &total);
         if (FAILED(listed)) {
             // Passed over: the shots on the pages after it are registered all the same.
-            if (requestedShotPages_->Failed(page, listed)) continue;
-            break;
+            page = requestedShotPages_->Failed(page, listed, page + 1);
+            continue;
         }
-        requestedShotPages_->Answered(page);
+        requestedShotPages_->Answered(page, list ? list->GetCount() : 0, hasNextPage, total);
         for (int32_t i = 0; list && i < list->GetCount() && !wanted.empty(); ++i) {
             if (ShotListStopRequested()) return S_FALSE;
             const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(*list, i);
@@ -228,7 +229,7 @@ HRESULT ProxyDownloadManager::RegisterNewShots(const std::deque<ShotDownloadRequ
             }
         }
         TakeUpRegisteredShots(registered);
-        if (!hasNextPage) break;
+        page = hasNextPage ? page + 1 : 0;
     }
     const HRESULT read = requestedShotPages_->EndRead();
     if (FAILED(read)) NoteListingFailure("shot list for requested shots", read);

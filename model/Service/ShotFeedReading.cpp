@@ -59,27 +59,62 @@ HRESULT ReadShotFeedPage(SDK::IWebService& webService, int32_t page, const SDK::
 
 void PassedOverPages::BeginRead() {
     answered_ = false;
-    failedInARow_ = 0;
+    probed_ = false;
+    unansweredInARow_ = 0;
     firstFailedPage_ = 0;
     firstFailure_ = S_OK;
 }
 
-bool PassedOverPages::Failed(int32_t page, HRESULT code) {
-    pages_.insert(page);
+int32_t PassedOverPages::Failed(int32_t page, HRESULT code, int32_t next) {
+    const bool failedBefore = !pages_.insert(page).second;
     if (firstFailedPage_ == 0) {
         firstFailedPage_ = page;
         firstFailure_ = code;
     }
-    // The first page without a usable answer: the service is out, and an
-    // outage costs a read no more requests than a service that answers.
-    if (!answered_ && quenna::net::IsOutage(code)) return false;
-    return ++failedInARow_ < 2;
+    const bool unanswered = quenna::net::IsOutage(code);
+    if (!answered_) {
+        // The service is out: an outage costs a read no more requests than a
+        // service that answers.
+        if (unanswered) return 0;
+        if (!lastReadAnswered_) {
+            if (!probed_) {
+                probed_ = true;
+                return ProbePage(next);
+            }
+            ++probeStep_;
+            return 0;
+        }
+    }
+    if (unanswered) {
+        // One that failed at an earlier read fails on its own: the service answers the others.
+        if (!failedBefore && ++unansweredInARow_ >= 2) return 0;
+    } else {
+        unansweredInARow_ = 0;
+    }
+    return next > 0 && next <= lastPage_ ? next : 0;
 }
 
-void PassedOverPages::Answered(int32_t page) {
+int32_t PassedOverPages::ProbePage(int32_t next) {
+    if (next <= 0) return 0;
+    if (lastPage_ > 0 && next + probeStep_ - 1 > lastPage_) probeStep_ = 1;
+    const int32_t probe = next + probeStep_ - 1;
+    return lastPage_ > 0 && probe > lastPage_ ? 0 : probe;
+}
+
+void PassedOverPages::Answered(int32_t page, int32_t entries, bool hasNextPage, int32_t total) {
     pages_.erase(page);
     answered_ = true;
-    failedInARow_ = 0;
+    unansweredInARow_ = 0;
+    probeStep_ = 1;
+    if (hasNextPage) perPage_ = std::max(perPage_, entries);
+    if (total > 0 && perPage_ > 0) {
+        lastPage_ = std::max((total + perPage_ - 1) / perPage_, hasNextPage ? page + 1 : 1);
+    } else if (hasNextPage) {
+        lastPage_ = std::max(lastPage_, page + 1);
+    } else {
+        // The feed ends here, or before an empty page.
+        lastPage_ = std::max(entries > 0 ? page : page - 1, 1);
+    }
 }
 
 int32_t PassedOverPages::NextAtOrAfter(int32_t page) const {
@@ -88,6 +123,7 @@ int32_t PassedOverPages::NextAtOrAfter(int32_t page) const {
 }
 
 HRESULT PassedOverPages::EndRead() {
+    lastReadAnswered_ = answered_;
     if (firstFailedPage_ == 0) {
         if (const int64_t reads = readsPassingOver_.Succeed(); reads > 0) {
             logger_.At(__FILE__, __LINE__)
@@ -171,14 +207,15 @@ HRESULT ShotListUpdate::ReadFeed(SDK::IWebService& webService, const std::functi
         // A page that fails is passed over by the sweep as by the read.
         sweep_.Read(page);
         if (FAILED(read)) {
-            if (!passedOver_.Failed(page, read)) break;
             // Whether it held changes or named a next page is not known: the
             // read goes on as past a page that held changes.
-            page = pageAfter(page);
+            const int32_t next = passedOver_.Failed(page, read, pageAfter(page));
+            if (next == 0 && passedOver_.IsLastKnown(page)) sweep_.Completed(page, now_());
+            page = next;
             continue;
         }
-        passedOver_.Answered(page);
         const int32_t count = list ? list->GetCount() : 0;
+        passedOver_.Answered(page, count, hasNextPage, total);
         if (page == 1) sweep_.Listed(total, hasNextPage ? count : 0);
         bool pageHeldShots = false;
         bool pageHeldNews = false;
@@ -331,7 +368,6 @@ void ShotListUpdate::Settle(SDK::IShotEntryElement& entry, int32_t number, bool 
 
 HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate* from, const SDK::CalendarDate* to,
                           const std::function<bool(int32_t number)>& onShot) {
-    bool wholeRange = false;
     bool anyEntry = false;
     // From page 1 on while pages hold shots not handed on yet (every page
     // until a read of this run has reached the range's end), and the pages
@@ -339,20 +375,22 @@ HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate*
     bool walking = true;  // from page 1 on
     const auto pageAfter = [&](int32_t page) { return walking ? page + 1 : passedOver_.NextAtOrAfter(page + 1); };
     passedOver_.BeginRead();
-    for (int32_t page = 1; page > 0 && !wholeRange;) {
+    for (int32_t page = 1; page > 0;) {
         bool hasNextPage = false;
+        int32_t total = 0;
         ComPtr<SDK::IDataElementList> list;
-        const HRESULT read = ReadShotFeedPage(webService, page, from, to, hasNextPage, list);
+        const HRESULT read = ReadShotFeedPage(webService, page, from, to, hasNextPage, list, &total);
         if (FAILED(read)) {
-            if (!passedOver_.Failed(page, read)) break;
             // Whether it held new shots or named a next page is not known: the read goes on.
-            page = pageAfter(page);
+            const int32_t next = passedOver_.Failed(page, read, pageAfter(page));
+            WholeRangeRead(page, next == 0 && passedOver_.IsLastKnown(page));
+            page = next;
             continue;
         }
-        passedOver_.Answered(page);
-        wholeRange = !hasNextPage;
-        bool pageHeldNews = false;
         const int32_t count = list ? list->GetCount() : 0;
+        passedOver_.Answered(page, count, hasNextPage, total);
+        WholeRangeRead(page, !hasNextPage);
+        bool pageHeldNews = false;
         anyEntry = anyEntry || count > 0;
         for (int32_t i = 0; i < count; ++i) {
             const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(list.Get(), i);
@@ -362,15 +400,21 @@ HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate*
             pageHeldNews = true;
             if (onShot(number)) handled_.insert(number);
         }
+        if (!hasNextPage) break;
         // Newest first: a page without a shot not handed on yet ends the read
         // from the newest on.
         walking = !wholeRangeRead_ || pageHeldNews;
         page = pageAfter(page);
     }
-    if (wholeRange) wholeRangeRead_ = true;
     const HRESULT read = passedOver_.EndRead();
     if (FAILED(read)) return read;
     return anyEntry ? S_OK : S_FALSE;
+}
+
+void NewShotScan::WholeRangeRead(int32_t page, bool last) {
+    if (page != firstReadNext_) return;
+    ++firstReadNext_;
+    if (last) wholeRangeRead_ = true;
 }
 
 }  // namespace Corvane::Model::Service

@@ -13,8 +13,8 @@
 //  - NewShotScan hands on, for auto download, the shots of a date range it
 //    has not handed on before, stopping at the first page without one.
 // The first read of a run reads every page (an earlier run may have been
-// cut short). A page that fails is passed over by both and asked for again
-// at their next read (PassedOverPages). NewShotScan remembers what it has
+// cut short). A page that fails is passed over by both, and by the pages
+// after it, and asked for again at their next read (PassedOverPages). NewShotScan remembers what it has
 // handed on for one run.
 // Entries whose title is not a shot number are skipped by both
 // (ShotTitleReader), names are made from the number.
@@ -62,23 +62,36 @@ HRESULT ReadShotFeedPage(SDK::IWebService& webService, int32_t page, const SDK::
                          const SDK::CalendarDate* to, bool& hasNextPage, quenna::ComPtr<SDK::IDataElementList>& out,
                          int32_t* totalResults = nullptr);
 
-// The pages of the shot feed that reads of it could not read. A page that
-// fails is passed over: its read goes on with the next page, and the next
-// read asks for it again. Two pages in a row that fail end a read (the
-// service is taken as not answering), so that a service that answers
-// nothing costs a read two requests, not one a page; a first page without
-// a usable answer (an outage, IsOutage) ends it at once. Reads that pass over
-// a page are logged once for their run, and again when a read passes over
-// none, with their count.
+// The pages of the shot feed that a reader of it could not read, and how far
+// the feed goes as its answers tell. A page that fails is passed over: the
+// read goes on with the pages after it, however many of them fail, as long
+// as the feed is known to go on (a page named a next one, or the feed's
+// total of entries says so), and the next read asks for it again. A read
+// ends early only when the service gives no usable answer (IsOutage): at
+// such a page when no page of the read has answered, and, once one has, at
+// the second such page in a row that no earlier read found failing (the
+// service went out during the read).
+// After a read that had no answer at all, a read asks for at most two
+// pages: the one it begins with and, when that fails, one further on, a
+// page further at each such read (back to the next one past the feed's
+// known end): a service that answers no page costs a read two requests, and
+// a feed whose first pages fail for good is still read past them.
+// Reads that pass over a page are logged once for their run, and again when
+// a read passes over none, with their count.
 class PassedOverPages {
 public:
     // feed: what the log lines call the feed read ("shot list").
     PassedOverPages(quenna::logging::LoggerHelper& logger, const char* feed) : logger_(logger), feed_(feed) {}
 
     void BeginRead();
-    // The page failed: whether the read goes on.
-    bool Failed(int32_t page, HRESULT code);
-    void Answered(int32_t page);
+    // The page failed; next: the page the read would ask for next (0: none).
+    // The page to ask for next; 0 ends the read.
+    int32_t Failed(int32_t page, HRESULT code, int32_t next);
+    // The page answered with that many entries, naming a next page or not;
+    // total: the entries of the feed it told (0: not told).
+    void Answered(int32_t page, int32_t entries, bool hasNextPage, int32_t total);
+    // Whether the answers so far name no page after this one.
+    bool IsLastKnown(int32_t page) const { return lastPage_ > 0 && page >= lastPage_; }
     // The first page at or after `page` that a read passed over and no read
     // has read since; 0 for none.
     int32_t NextAtOrAfter(int32_t page) const;
@@ -87,12 +100,21 @@ public:
     HRESULT EndRead();
 
 private:
+    // The page a read that had no answer tries after its first page failed
+    // (next: the page after that one).
+    int32_t ProbePage(int32_t next);
+
     quenna::logging::LoggerHelper& logger_;
     const char* const feed_;
     std::set<int32_t> pages_;
+    int32_t lastPage_ = 0;  // the feed's last page as far as its answers tell; 0: not known
+    int32_t perPage_ = 0;   // the most entries seen on a page that named a next one
+    bool lastReadAnswered_ = false;
+    int32_t probeStep_ = 1;  // how far past the next page a read that had no answer tries
     // Of the read under way.
     bool answered_ = false;
-    int32_t failedInARow_ = 0;
+    bool probed_ = false;
+    int32_t unansweredInARow_ = 0;  // pages without a usable answer that no earlier read found failing
     int32_t firstFailedPage_ = 0;
     HRESULT firstFailure_ = S_OK;
     // Reads in a row that answered and passed over a page.
@@ -182,9 +204,14 @@ public:
                  const std::function<bool(int32_t number)>& onShot);
 
 private:
+    // The page was read or passed over; last: it is the range's last. The
+    // run's first read of the whole range moves on when it is its next page.
+    void WholeRangeRead(int32_t page, bool last);
+
     ShotTitleReader& titles_;
     PassedOverPages passedOver_;
     std::unordered_set<int32_t> handled_;
+    int32_t firstReadNext_ = 1;  // the first page the run's first read of the whole range has not read
     bool wholeRangeRead_ = false;
 };
 

@@ -612,10 +612,10 @@ TEST_F(DownloadTest, StartReturnsWhileItsLoginWaitsForTheServiceAndTheServiceThr
 TEST_F(DownloadTest, AListingThatFailsForSomeCyclesIsLoggedOnceAndOnceWhenItSucceedsAgain) {
     corvane::test::FakeFault failing;
     failing.status = 500;  // an answer, unlike 503: no outage
-    failing.times = 3;
-    // The feed's one page and the one after it: a page that fails is passed
-    // over, and a second failure in a row ends the update.
-    for (const int32_t page : {1, 2}) fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, failing);
+    // An update of a feed that answers no page asks for two (its first page
+    // and one further on): the first six pages asked for fail three updates.
+    failing.times = 6;
+    fake.SetFault({corvane::test::FakeRoute::ShotFeed}, failing);
     ProxyDownloadSettings settings = Settings();
     settings.UpdatePeriod = 1;
     ASSERT_EQ(S_OK, Start(settings, ClipTasks::None));

@@ -542,14 +542,15 @@ TEST(FeedPassedOver, APageThatAlwaysFailsIsPassedOverAndAskedForAgainAtEachUpdat
 // failure, for its caller to note; the shot that failed is not tried
 // again, and nothing is logged as passed over. A first page without a
 // usable answer (an outage) ends the update at once: an outage costs no
-// more requests than a service that answers. A first page that fails
-// otherwise is passed over, and the second one failing too ends it.
+// more requests than a service that answers. Pages that fail otherwise are
+// passed over, every page the feed was known to hold; after that update
+// found none answering, an update asks for two pages.
 TEST(FeedPassedOver, AnUpdateOfAServiceThatAnswersNoPageAsksForOnePageInAnOutageAndTwoOtherwise) {
     struct Case {
         int status;
-        size_t pagesAnUpdate;
+        size_t pagesInThreeUpdates;
     };
-    for (const Case& c : {Case{503, 1}, Case{502, 1}, Case{500, 2}}) {
+    for (const Case& c : {Case{503, 3}, Case{502, 3}, Case{500, 5 + 2 + 2}}) {
         SCOPED_TRACE(c.status);
         FeedPlace place(25, 5);
         const int32_t failing = place.ShotNumbers().front();
@@ -562,9 +563,90 @@ TEST(FeedPassedOver, AnUpdateOfAServiceThatAnswersNoPageAsksForOnePageInAnOutage
         place.fake.SetFault({corvane::test::FakeRoute::ShotFeed}, unavailable);
         place.fake.ClearRequests();
         for (int i = 0; i < 3; ++i) EXPECT_TRUE(FAILED(place.UpdateAMinuteLater(update))) << i;
-        EXPECT_EQ(3 * c.pagesAnUpdate, place.Requests()) << "the pages at each update, and nothing else";
+        EXPECT_EQ(c.pagesInThreeUpdates, place.Requests()) << "the pages of the updates, and nothing else";
         EXPECT_EQ(0u, place.MessagesWith("Passed over"));
     }
+}
+
+// The shots of the fake's pages of five, oldest first, on the feed's pages (the newest on page 1).
+std::set<int32_t> ShotsOnPages(const FeedPlace& place, const std::set<int32_t>& pages) {
+    const std::vector<int32_t> numbers = place.ShotNumbers();
+    std::set<int32_t> shots;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (pages.count(static_cast<int32_t>((numbers.size() - 1 - i) / 5 + 1)) != 0) shots.insert(numbers[i]);
+    }
+    return shots;
+}
+
+// Two pages in a row that always fail, wherever they stand: the update and
+// auto download's read go on past them, so that within two reads (the
+// first two pages failing, the second read tries further on) every other
+// shot is registered or handed on; the read of the whole feed is made, so
+// that an idle read asks for the first page and the two failing ones only.
+TEST(FeedPassedOver, TwoFailingPagesInARowHideNoPageAfterThem) {
+    const struct {
+        const char* name;
+        std::set<int32_t> failing;
+    } cases[] = {
+        {"pages 2 and 3", {2, 3}},
+        {"the first two", {1, 2}},
+        {"the last two", {4, 5}},
+    };
+    corvane::test::FakeFault unparsable;
+    unparsable.unparsable = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedPlace place(25, 5);
+        for (const int32_t page : c.failing) place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, unparsable);
+        const std::set<int32_t> onFailingPages = ShotsOnPages(place, c.failing);
+        std::set<int32_t> others;
+        for (const int32_t number : place.ShotNumbers()) {
+            if (onFailingPages.count(number) == 0) others.insert(number);
+        }
+
+        // A read of the first two pages alone fails: no page answered.
+        ShotListUpdate update = place.NewUpdate();
+        for (int i = 0; i < 2; ++i) place.UpdateAMinuteLater(update);
+        for (const int32_t number : place.ShotNumbers()) {
+            EXPECT_EQ(others.count(number) != 0, StoredWhole(place, number)) << number;
+        }
+        place.fake.ClearRequests();
+        EXPECT_EQ(S_OK, place.UpdateAMinuteLater(update));
+        EXPECT_EQ(3u, place.FeedPages()) << "an idle update";
+
+        NewShotScan scan(place.logger, place.titles);
+        std::set<int32_t> handed;
+        const auto read = [&] {
+            return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number) {
+                handed.insert(number);
+                return true;
+            });
+        };
+        for (int i = 0; i < 2; ++i) read();
+        EXPECT_EQ(others, handed);
+        place.fake.ClearRequests();
+        EXPECT_EQ(S_OK, read());
+        EXPECT_EQ(3u, place.FeedPages()) << "an idle read";
+    }
+}
+
+// The service goes out during the first update, after its first page: the
+// update ends at the second page in a row without an answer, not at the
+// last page; once the service answers again, the next update reads the
+// pages it passed over.
+TEST(FeedPassedOver, AServiceThatGoesOutDuringAReadEndsItAtTheSecondPageWithoutAnAnswer) {
+    FeedPlace place(25, 5);
+    corvane::test::FakeFault unavailable;
+    unavailable.status = 503;
+    for (int32_t page = 2; page <= 5; ++page) place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, unavailable);
+    ShotListUpdate update = place.NewUpdate();
+    ASSERT_EQ(S_OK, place.Update(update));
+    EXPECT_EQ(3u, place.FeedPages());
+    for (const int32_t number : ShotsOnPages(place, {1})) EXPECT_TRUE(StoredWhole(place, number)) << number;
+
+    place.fake.ClearFaults();
+    ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+    for (const int32_t number : place.ShotNumbers()) EXPECT_TRUE(StoredWhole(place, number)) << number;
 }
 
 // The entry of the shot changes where it stands in the feed (ordered by
