@@ -184,10 +184,12 @@ private:
     // Takes the requests for these shots, registered just now, out of the
     // new-shot queue in their order and turns them into shot requests; clears numbers.
     void TakeUpRegisteredShots(std::vector<int32_t>& numbers);
-    // Registers the shots of the pending requests that the service lists,
-    // reading its feed newest first; the requests of each batch registered
-    // become shot requests at once.
-    HRESULT RegisterNewShots(const std::deque<ShotDownloadRequest>& pending);
+    // Registers the shots of the pending requests that the service lists
+    // (RequestedShotRegistration); the requests of each batch registered
+    // become shot requests at once, those of shots no longer listed end.
+    HRESULT RegisterRequestedShots(const std::deque<ShotDownloadRequest>& pending);
+    // Takes the requests for these shots out of the new-shot queue, each said once.
+    void EndUnlistedRequests(const std::vector<int32_t>& numbers);
     // A listing failed (kind: what was listed): the first failure of a
     // streak is logged, and said once when the service gave no usable answer.
     void NoteListingFailure(const char* kind, HRESULT result);
@@ -224,7 +226,7 @@ private:
     std::unique_ptr<ShotTitleReader> titleReader_;
     std::unique_ptr<ShotListUpdate> shotListUpdate_;
     std::unique_ptr<NewShotScan> newShotScan_;
-    std::unique_ptr<PassedOverPages> requestedShotPages_;  // of RegisterNewShots' reads
+    std::unique_ptr<RequestedShotRegistration> requestedShots_;
     std::vector<int64_t> incompleteShots_;  // OnStart fills it, the service thread takes it
     quenna::logging::FailureStreak listingFailures_;  // the shot-list thread's
 };

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "model/Service/EntryNames.h"
@@ -39,12 +39,6 @@ std::optional<SDK::CalendarDate> RangeDay(const DateTimeOffset& date) {
     return SDK::CalendarDate{date.year, date.month, date.day};
 }
 
-ComPtr<SDK::IShotEntryElement> ShotEntryAt(SDK::IDataElementList& list, int32_t index) {
-    ComPtr<SDK::IShotEntryElement> entry;
-    quenna::QueryInterfaceAs(list.GetItem(index), entry.Put());
-    return entry;
-}
-
 }  // namespace
 
 void ProxyDownloadManager::ShotListThread() {
@@ -58,7 +52,7 @@ void ProxyDownloadManager::ShotListThread() {
     shotListUpdate_ =
         std::make_unique<ShotListUpdate>(*repository_, settings_.ServerUrl, Logger(), *titleReader_, pace);
     newShotScan_ = std::make_unique<NewShotScan>(Logger(), *titleReader_);
-    requestedShotPages_ = std::make_unique<PassedOverPages>(Logger(), "shot list for requested shots");
+    requestedShots_ = std::make_unique<RequestedShotRegistration>(*shotListUpdate_, *titleReader_, Logger());
     auto last = std::chrono::steady_clock::now();
     bool first = true;
     // The first update belongs to the start; later ones are idle passes, which say nothing at Info level.
@@ -72,7 +66,10 @@ void ProxyDownloadManager::ShotListThread() {
     while (!ShotListStopRequested()) {
         // A failure of the auto-download listing is noted where it lists.
         if (settings_.AutoDownload != 0) RequestAutoDownloadShots();
-        if (first || std::chrono::steady_clock::now() - last > interval || newShots_.Count() > 0) {
+        // The shots asked for are registered by a read of their own: one the
+        // service no longer lists holds no update at every cycle.
+        const bool updateDue = first || std::chrono::steady_clock::now() - last > interval;
+        if (updateDue) {
             note("Start update shot list.");
             const HRESULT updated = UpdateShotList();
             if (FAILED(updated)) {
@@ -84,9 +81,9 @@ void ProxyDownloadManager::ShotListThread() {
                 NoteListingSuccess();
                 note("Finish update shot list.");
             }
-            ResolveNewShotRequests();
-            last = std::chrono::steady_clock::now();
         }
+        if (updateDue || newShots_.Count() > 0) ResolveNewShotRequests();
+        if (updateDue) last = std::chrono::steady_clock::now();
         first = false;
         SleepUnlessStopped(ShotListCycle);
     }
@@ -145,7 +142,7 @@ HRESULT ProxyDownloadManager::ResolveNewShotRequests() {
             if (!TakeUpNewShotRequest(*request, pass == 0)) pending.push_back(*request);
         }
         for (const ShotDownloadRequest& request : pending) newShots_.Push(request);
-        if (pass == 0 && !pending.empty()) RegisterNewShots(pending);
+        if (pass == 0 && !pending.empty()) RegisterRequestedShots(pending);
     }
     return S_OK;
 }
@@ -184,56 +181,37 @@ void ProxyDownloadManager::TakeUpRegisteredShots(std::vector<int32_t>& numbers) 
     numbers.clear();
 }
 
-HRESULT ProxyDownloadManager::RegisterNewShots(const std::deque<ShotDownloadRequest>& pending) {
+HRESULT ProxyDownloadManager::RegisterRequestedShots(const std::deque<ShotDownloadRequest>& pending) {
     const ComPtr<SDK::IWebService> webService = CurrentWebService();
     if (!webService) return CORVANE_E_WRONG_STATE;
-    const auto stopRequested = [this] { return ShotListStopRequested(); };
-    std::unordered_set<int32_t> wanted;
-    for (const ShotDownloadRequest& request : pending) wanted.insert(static_cast<int32_t>(request.shotKey));
+    std::set<int32_t> waiting;
+    for (const ShotDownloadRequest& request : pending) waiting.insert(static_cast<int32_t>(request.shotKey));
     // Newest first, a page at a time, and the shots registered are queued
     // batch by batch: on a new database auto download asks for the whole
     // archive, whose older shots are registered while the newer ones download.
-    std::vector<int32_t> registered;
-    requestedShotPages_->BeginRead();
-    for (int32_t page = 1; page > 0 && !wanted.empty();) {
-        if (ShotListStopRequested()) return S_FALSE;
-        bool hasNextPage = false;
-        int32_t total = 0;
-        ComPtr<SDK::IDataElementList> list;
-        const HRESULT listed = ReadShotFeedPage(*webService, page, nullptr, nullptr, hasNextPage, list, &total);
-        if (FAILED(listed)) {
-            // Passed over: the shots on the pages after it are registered all the same.
-            page = requestedShotPages_->Failed(page, listed, page + 1);
-            continue;
-        }
-        requestedShotPages_->Answered(page, list ? list->GetCount() : 0, hasNextPage, total);
-        for (int32_t i = 0; list && i < list->GetCount() && !wanted.empty(); ++i) {
-            if (ShotListStopRequested()) return S_FALSE;
-            const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(*list, i);
-            if (!entry) continue;
-            const int32_t number = titleReader_->NumberOf(*entry);
-            // Each once: a shot that fails waits in the queue for the next update.
-            if (number <= 0 || wanted.erase(number) == 0) continue;
-            // Registered as an update registers, so that the next update leaves it alone.
-            const ServiceEntryRegistrar::Outcome outcome =
-                shotListUpdate_->Register(*webService, *entry, number, stopRequested);
-            if (outcome.step == ServiceEntryRegistrar::Step::ShotFailed ||
-                outcome.step == ServiceEntryRegistrar::Step::ClipListFailed) {
-                continue;
-            }
-            // The remaining requests wait for the next update.
-            if (outcome.step == ServiceEntryRegistrar::Step::Stopped || outcome.clipFailed) return S_FALSE;
-            registered.push_back(number);
-            if (registered.size() >= static_cast<size_t>(ShotListUpdate::EntriesBetweenRequests)) {
-                TakeUpRegisteredShots(registered);
-            }
-        }
-        TakeUpRegisteredShots(registered);
-        page = hasNextPage ? page + 1 : 0;
+    const RequestedShotRegistration::Outcome outcome = requestedShots_->Run(
+        *webService, waiting, [this] { return ShotListStopRequested(); },
+        [this](std::vector<int32_t>& numbers) { TakeUpRegisteredShots(numbers); });
+    EndUnlistedRequests(outcome.notListed);
+    if (FAILED(outcome.read)) NoteListingFailure("shot list for requested shots", outcome.read);
+    return outcome.read;
+}
+
+void ProxyDownloadManager::EndUnlistedRequests(const std::vector<int32_t>& numbers) {
+    if (numbers.empty()) return;
+    const std::vector<ShotDownloadRequest> ended = newShots_.TakeAll([&](const ShotDownloadRequest& request) {
+        return std::find(numbers.begin(), numbers.end(), request.shotKey) != numbers.end();
+    });
+    DownloadEvents events(CurrentListener());
+    for (const ShotDownloadRequest& request : ended) {
+        const int32_t number = static_cast<int32_t>(request.shotKey);
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Warning("Shot %d asked for is not listed by the service: its request is dropped.",
+                     static_cast<int>(number));
+        // Announced as requesting while it waited: no longer.
+        NoteStatus(events, -1, number, DownloadStatus::Unknown, true);
     }
-    const HRESULT read = requestedShotPages_->EndRead();
-    if (FAILED(read)) NoteListingFailure("shot list for requested shots", read);
-    return read;
 }
 
 HRESULT ProxyDownloadManager::ResetIncompleteShots() {

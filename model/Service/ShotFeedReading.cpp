@@ -417,4 +417,82 @@ void NewShotScan::WholeRangeRead(int32_t page, bool last) {
     if (last) wholeRangeRead_ = true;
 }
 
+RequestedShotRegistration::Outcome RequestedShotRegistration::Run(
+    SDK::IWebService& webService, const std::set<int32_t>& waiting, const std::function<bool()>& stopRequested,
+    const std::function<void(std::vector<int32_t>& numbers)>& onRegistered) {
+    Outcome outcome;
+    // Asked for again later, a shot is looked for anew.
+    for (auto number = lookedFor_.begin(); number != lookedFor_.end();) {
+        number = waiting.count(*number) != 0 ? std::next(number) : lookedFor_.erase(number);
+    }
+    std::set<int32_t> sought;
+    bool newlyAsked = false;
+    for (const int32_t number : waiting) {
+        if (update_.RegistersAgain(number)) continue;
+        sought.insert(number);
+        newlyAsked = newlyAsked || lookedFor_.count(number) == 0;
+    }
+    if (!newlyAsked) return outcome;
+    std::vector<int32_t> registered;
+    bool reachedEnd = false;
+    bool passedOver = false;
+    passedOver_.BeginRead();
+    for (int32_t page = 1; page > 0 && !sought.empty();) {
+        if (stopRequested()) {
+            outcome.read = S_FALSE;
+            return outcome;
+        }
+        bool hasNextPage = false;
+        int32_t total = 0;
+        ComPtr<SDK::IDataElementList> list;
+        const HRESULT listed = ReadShotFeedPage(webService, page, nullptr, nullptr, hasNextPage, list, &total);
+        if (FAILED(listed)) {
+            // Passed over: the shots on the pages after it are registered all the same.
+            const int32_t next = passedOver_.Failed(page, listed, page + 1);
+            passedOver = true;
+            reachedEnd = next == 0 && passedOver_.IsLastKnown(page);
+            page = next;
+            continue;
+        }
+        const int32_t count = list ? list->GetCount() : 0;
+        passedOver_.Answered(page, count, hasNextPage, total);
+        for (int32_t i = 0; i < count && !sought.empty(); ++i) {
+            if (stopRequested()) {
+                outcome.read = S_FALSE;
+                return outcome;
+            }
+            const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(list.Get(), i);
+            if (!entry) continue;
+            const int32_t number = titles_.NumberOf(*entry);
+            if (number < 0 || sought.erase(number) == 0) continue;
+            const ServiceEntryRegistrar::Outcome registration =
+                update_.Register(webService, *entry, number, stopRequested);
+            // A shot that fails waits for the update, which registers it again.
+            if (registration.step == ServiceEntryRegistrar::Step::ShotFailed ||
+                registration.step == ServiceEntryRegistrar::Step::ClipListFailed) {
+                continue;
+            }
+            if (Stopped(registration) || registration.clipFailed) {
+                onRegistered(registered);
+                outcome.read = S_FALSE;
+                return outcome;
+            }
+            registered.push_back(number);
+            if (registered.size() >= static_cast<size_t>(ShotListUpdate::EntriesBetweenRequests)) {
+                onRegistered(registered);
+            }
+        }
+        onRegistered(registered);
+        reachedEnd = !hasNextPage;
+        page = hasNextPage ? page + 1 : 0;
+    }
+    // What it did not find: not listed, or on a page passed over.
+    if (reachedEnd) {
+        lookedFor_.insert(sought.begin(), sought.end());
+        if (!passedOver) outcome.notListed.assign(sought.begin(), sought.end());
+    }
+    outcome.read = passedOver_.EndRead();
+    return outcome;
+}
+
 }  // namespace Corvane::Model::Service

@@ -1,6 +1,6 @@
 #pragma once
 
-// The download manager's two reads of the service's shot feed, both newest
+// The download manager's reads of the service's shot feed, all newest
 // first (by upload time) and page by page:
 //  - ShotListUpdate registers the shots that are new or whose entry changed
 //    since they were last registered whole (SettledShots keeps that in the
@@ -11,7 +11,9 @@
 //    the shots not published yet (UnpublishedShotWatch) and tries again the
 //    ones whose registration failed;
 //  - NewShotScan hands on, for auto download, the shots of a date range it
-//    has not handed on before, stopping at the first page without one.
+//    has not handed on before, stopping at the first page without one;
+//  - RequestedShotRegistration registers the shots asked for that are not
+//    stored yet.
 // The first read of a run reads every page (an earlier run may have been
 // cut short). A page that fails is passed over by both, and by the pages
 // after it, and asked for again at their next read (PassedOverPages). NewShotScan remembers what it has
@@ -27,6 +29,7 @@
 #include <set>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "framework/logging/FailureStreak.h"
 #include "framework/logging/LoggerHelper.h"
@@ -146,6 +149,8 @@ public:
     // does not register them again while their entry stays as it was.
     ServiceEntryRegistrar::Outcome Register(SDK::IWebService& webService, SDK::IShotEntryElement& entry,
                                             int32_t number, const std::function<bool()>& stopRequested);
+    // Whether the shot's registration failed: every update registers it again.
+    bool RegistersAgain(int32_t number) const { return retries_.count(number) != 0; }
 
 private:
     // A shot whose registration failed (or whose entry has no update time):
@@ -213,6 +218,43 @@ private:
     std::unordered_set<int32_t> handled_;
     int32_t firstReadNext_ = 1;  // the first page the run's first read of the whole range has not read
     bool wholeRangeRead_ = false;
+};
+
+// The registration of the shots asked for that are not stored yet: a read
+// of the feed, newest first, that registers them as an update does
+// (ShotListUpdate::Register). A read is made when a shot is asked for that
+// no read to the feed's end has looked for in vain yet, and it looks for all
+// of them but those the update registers again (their registration failed).
+// A shot that a whole read (every page from the first to the last answered)
+// did not find is no longer listed: its request is to end. One that a read
+// passing over a page did not find waits, and is looked for again only by
+// a read made for a shot asked for later: a shot that is gone costs no read
+// at every cycle. A read that ended early (the service went out, a clip
+// failed) is made again.
+class RequestedShotRegistration {
+public:
+    struct Outcome {
+        // S_OK; S_FALSE when the stop request was seen; the feed's failure
+        // when no page answered (the caller notes it).
+        HRESULT read = S_OK;
+        std::vector<int32_t> notListed;  // their requests end
+    };
+
+    RequestedShotRegistration(ShotListUpdate& update, ShotTitleReader& titles, quenna::logging::LoggerHelper& logger)
+        : update_(update), titles_(titles), passedOver_(logger, "shot list for requested shots") {}
+
+    // waiting: the numbers of the shots asked for that are not stored.
+    // onRegistered takes the numbers of the shots registered, after every
+    // batch of them (EntriesBetweenRequests) and every page.
+    Outcome Run(SDK::IWebService& webService, const std::set<int32_t>& waiting,
+                const std::function<bool()>& stopRequested,
+                const std::function<void(std::vector<int32_t>& numbers)>& onRegistered);
+
+private:
+    ShotListUpdate& update_;
+    ShotTitleReader& titles_;
+    PassedOverPages passedOver_;
+    std::set<int32_t> lookedFor_;  // not found by a read to the feed's end since they were asked for
 };
 
 }  // namespace Corvane::Model::Service

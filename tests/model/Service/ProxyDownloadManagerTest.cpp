@@ -149,23 +149,22 @@ TEST_F(DownloadTest, ClipsThatEndTogetherFinishTheirShotOnce) {
     EXPECT_EQ(1, std::count(lines.begin(), lines.end(), text + " Downloaded"));
 }
 
-TEST_F(DownloadTest, AnUnknownShotNumberWaitsUntilTheServiceListsItAndIsThenDownloaded) {
-    ASSERT_EQ(S_OK, Start(Settings()));
+TEST_F(DownloadTest, AShotNumberNotStoredYetIsRegisteredAndDownloaded) {
+    ProxyDownloadSettings settings = Settings();
+    settings.UpdatePeriod = 3600;  // the first update alone
+    ASSERT_EQ(S_OK, Start(settings));
     ASSERT_TRUE(log.Logged("Finish update shot list."));
-    const int32_t unknown = ShotNumbers().back() + 1;
-
-    ASSERT_EQ(S_OK, manager->RequestShotDownload(unknown, true, false));
-    ASSERT_EQ(S_OK, manager->RequestShotDownload(unknown, true, false)) << "asked again while it waits";
-    bool requested = false;
-    EXPECT_EQ(S_OK, manager->IsShotRequested(unknown, &requested));
-    EXPECT_TRUE(requested);
-
-    // The service lists the shot a little later.
+    // The service lists a shot after the update.
     fake.ChangeData([](FakeCloudData& data) {
         FakeShot& added = data.AddShot(data.shots.back().uploaded.Plus(60));
         added.published = added.uploaded.Plus(60);
     });
-    ASSERT_EQ(unknown, ShotNumbers().back());
+    const int32_t unknown = ShotNumbers().back();
+    ASSERT_FALSE(Shot(unknown));
+
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(unknown, true, false));
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(unknown, true, false)) << "asked again at once";
+    bool requested = true;
     const std::string text = std::to_string(unknown);
     ASSERT_TRUE(events.Heard(text + " Downloaded"));
     const Lines lines = EventsOf(unknown);

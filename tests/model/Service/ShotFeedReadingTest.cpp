@@ -19,6 +19,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/logging/LoggerHelper.h"
@@ -1182,11 +1183,11 @@ TEST(FeedThroughTheManager, OnANewDatabaseDownloadsAreQueuedBatchByBatchWhileOld
     }
 }
 
-// A shot asked for on a page of the feed that always fails waits, and with
-// it in the queue every cycle runs an update and the registration of the
-// shots asked for, which meet the page again. Both pass over it, logged
-// once for the run of failures, not as a failed listing at every cycle; a
-// shot asked for on a page after it is downloaded.
+// A shot asked for on a page of the feed that always fails waits: the
+// registration of the shots asked for passes over the page as the update
+// does, logged once, not as a failed listing, and a shot asked for on a
+// page after it is downloaded. The one that waits is not dropped (the read
+// was not whole) and costs no read at every cycle.
 TEST(FeedThroughTheManager, TheRegistrationOfShotsAskedForPassesOverAPageThatAlwaysFails) {
     FeedPlace place(15, 5);
     corvane::test::FakeFault unparsable;
@@ -1197,22 +1198,92 @@ TEST(FeedThroughTheManager, TheRegistrationOfShotsAskedForPassesOverAPageThatAlw
     const int32_t onPage2 = numbers[7];
     const int32_t onPage3 = numbers[2];
     ProxyDownloadSettings settings = place.Settings();
-    settings.UpdatePeriod = 3600;  // while a shot waits, an update every cycle all the same
+    settings.UpdatePeriod = 3600;  // the first update alone
     ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns));
     ASSERT_EQ(S_OK, place.manager->RequestShotDownload(onPage2, true, true));
     ASSERT_EQ(S_OK, place.manager->RequestShotDownload(onPage3, true, true));
     ASSERT_TRUE(place.events.Heard(std::to_string(onPage3) + " Downloaded"));
-    ASSERT_TRUE(Eventually([&] { return place.FeedPage(2) >= 8; }));
+    ASSERT_TRUE(place.log.Logged("Passed over page 2 of the shot list for requested shots"));
+
+    const size_t pages = place.FeedPages();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(pages, place.FeedPages()) << "three cycles later";
+    bool requested = false;
+    EXPECT_EQ(S_OK, place.manager->IsShotRequested(onPage2, &requested));
+    EXPECT_TRUE(requested);
     ASSERT_EQ(S_OK, place.manager->Stop(-1));
     EXPECT_EQ(0u, place.MessagesWith("Failed to get shot list for requested shots"));
+    EXPECT_EQ(0u, place.MessagesWith("is not listed by the service"));
     EXPECT_EQ(1u, place.MessagesWith("Passed over page 2 of the shot list for requested shots"));
     EXPECT_EQ(1u, place.MessagesWith("Passed over page 2 of the shot list."));
     EXPECT_TRUE(place.events.LinesOf(std::to_string(onPage2) + " Downloaded").empty());
 }
 
+// The shot's row is never written: its registration fails until the
+// service lists it no more.
+ComPtr<corvane::test::RepositoryRelay> RefusingShotRow(FeedPlace& place, int32_t number) {
+    const std::string name = MakeShotName(place.fake.BaseUrl(), std::to_string(number));
+    return quenna::MakeObject<corvane::test::RepositoryRelay>(
+        ComPtr<IProxyRepository>(place.store.Repository()), [name](const corvane::test::RepositoryRelay::Write& write) {
+            ComPtr<IProxyShotData> shot;
+            return write.table != corvane::test::RepositoryRelay::Table::Shot ||
+                   FAILED(quenna::QueryInterfaceAs(write.record, shot.Put())) || name != shot->GetName();
+        });
+}
+
+// A shot asked for that the service does not list (any more): asked for by
+// number after it was deleted, or by auto download and deleted while its
+// registration failed. One whole read of the feed that does not find it
+// ends its request, said once by its number and told to the window; from
+// then on the feed is read at the pace of the update and of auto download
+// (a page a cycle each), not from end to end at every cycle.
+TEST(FeedThroughTheManager, AShotAskedForThatTheServiceNoLongerListsIsDroppedAfterOneWholeRead) {
+    struct Case {
+        const char* name;
+        bool autoDownload;
+    };
+    for (const Case& c : {Case{"asked for by number", false}, Case{"asked for by auto download", true}}) {
+        SCOPED_TRACE(c.name);
+        FeedPlace place(25, 5);
+        // By number: never listed; by auto download: the oldest, on the last page.
+        const int32_t gone = c.autoDownload ? place.ShotNumbers().front() : place.ShotNumbers().back() + 1;
+        const ComPtr<corvane::test::RepositoryRelay> relay = RefusingShotRow(place, gone);
+        ProxyDownloadSettings settings = place.Settings();
+        settings.AutoDownload = c.autoDownload ? 1 : 0;
+        settings.UpdatePeriod = c.autoDownload ? 0 : 3600;  // the update tries a failed shot again at each one
+        ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns, relay.Get()));
+        const std::string text = std::to_string(gone);
+        if (c.autoDownload) {
+            ASSERT_TRUE(place.log.Logged("Shot " + text + " could not be registered"));
+            place.fake.ChangeData([&](FakeCloudData& data) {
+                data.shots.erase(std::find_if(data.shots.begin(), data.shots.end(),
+                                              [&](const FakeShot& shot) { return shot.number == gone; }));
+            });
+        } else {
+            ASSERT_TRUE(place.log.Logged("Finish update shot list."));
+            ASSERT_EQ(S_OK, place.manager->RequestShotDownload(gone, true, false));
+        }
+        const std::string dropped = "Shot " + text + " asked for is not listed by the service";
+        ASSERT_TRUE(place.log.Logged(dropped));
+        EXPECT_TRUE(place.events.Heard(text + " Unknown unstored"));
+        bool requested = true;
+        EXPECT_EQ(S_OK, place.manager->IsShotRequested(gone, &requested));
+        EXPECT_FALSE(requested);
+
+        // Three cycles on: each reads the first page for auto download and
+        // for the update (every cycle here), and no other.
+        place.fake.ClearRequests();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        EXPECT_GE(c.autoDownload ? 2u * 4u : 0u, place.FeedPages()) << "pages in three cycles";
+        EXPECT_EQ(place.FeedPages(), place.FeedPage(1));
+        ASSERT_EQ(S_OK, place.manager->Stop(-1));
+        EXPECT_EQ(1u, place.MessagesWith(dropped)) << "said once";
+    }
+}
+
 // A shot asked for whose registration fails is passed over by the
 // registration of the shots asked for, whose others are downloaded, and is
-// registered at a later update and downloaded too.
+// registered by a later update and downloaded too.
 TEST(FeedThroughTheManager, AShotAskedForThatFailsToRegisterIsTriedAgainLaterWhileTheOthersGoOn) {
     std::atomic<int> attempts{0};
     FeedPlace place(40, 5);
@@ -1232,6 +1303,7 @@ TEST(FeedThroughTheManager, AShotAskedForThatFailsToRegisterIsTriedAgainLaterWhi
         });
     ProxyDownloadSettings settings = place.Settings();
     settings.AutoDownload = 1;
+    settings.UpdatePeriod = 0;  // the update tries a failed shot again at each one, every cycle here
     ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns, relay.Get()));
     for (const int32_t number : numbers) {
         ASSERT_TRUE(place.events.Heard(std::to_string(number) + " Downloaded")) << number;
