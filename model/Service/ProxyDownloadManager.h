@@ -176,6 +176,16 @@ private:
     void ShotListThread();
     HRESULT UpdateShotList();
     HRESULT RequestAutoDownloadShots();
+    // A shot of auto download's range not handed on before: registered from
+    // its entry unless stored whole, then requested unless the user
+    // suspended it or it was requested before; false when it is to be
+    // handed on again.
+    bool RequestAutoDownloadShot(SDK::IWebService& webService, int32_t number, SDK::IShotEntryElement& entry);
+    // Whether the shot of that number is stored with its clips.
+    bool IsStoredWhole(int32_t number) const;
+    // Whether the shots and clips waiting for download are few enough that
+    // auto download hands on more of an archive.
+    bool DownloadQueueIsShort() const;
     HRESULT ResolveNewShotRequests();
     // Turns a request of the new-shot queue into a shot request once its
     // shot is stored (with clipsRequired, stored with its clips); false when
@@ -184,10 +194,13 @@ private:
     // Takes the requests for these shots, registered just now, out of the
     // new-shot queue in their order and turns them into shot requests; clears numbers.
     void TakeUpRegisteredShots(std::vector<int32_t>& numbers);
-    // Registers the shots of the pending requests that the service lists
-    // (RequestedShotRegistration); the requests of each batch registered
-    // become shot requests at once, those of shots no longer listed end.
-    HRESULT RegisterRequestedShots(const std::deque<ShotDownloadRequest>& pending);
+    // The shot numbers of the new-shot queue.
+    std::set<int32_t> WaitingNumbers() const;
+    // Registers a batch of the shots asked for (waiting: their numbers) that
+    // the service lists (RequestedShotRegistration); the requests of the
+    // shots registered become shot requests at once, those of shots no
+    // longer listed end.
+    HRESULT RegisterRequestedShots(const std::set<int32_t>& waiting);
     // Takes the requests for these shots out of the new-shot queue, each said once.
     void EndUnlistedRequests(const std::vector<int32_t>& numbers);
     // A listing failed (kind: what was listed): the first failure of a

@@ -30,6 +30,14 @@ using Repository::ShotStatus;
 
 namespace {
 
+// The shot numbers of requests of the new-shot queue.
+template <class Requests>
+std::set<int32_t> NumbersOf(const Requests& requests) {
+    std::set<int32_t> numbers;
+    for (const ShotDownloadRequest& request : requests) numbers.insert(static_cast<int32_t>(request.shotKey));
+    return numbers;
+}
+
 // A day of the auto-download range; nothing for a date that leaves that end open.
 std::optional<SDK::CalendarDate> RangeDay(const DateTimeOffset& date) {
     const bool valid = date.year >= 1 && date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31 &&
@@ -52,7 +60,8 @@ void ProxyDownloadManager::ShotListThread() {
     shotListUpdate_ =
         std::make_unique<ShotListUpdate>(*repository_, settings_.ServerUrl, Logger(), *titleReader_, pace);
     newShotScan_ = std::make_unique<NewShotScan>(Logger(), *titleReader_);
-    requestedShots_ = std::make_unique<RequestedShotRegistration>(*shotListUpdate_, *titleReader_, Logger());
+    requestedShots_ = std::make_unique<RequestedShotRegistration>(
+        *shotListUpdate_, *titleReader_, Logger(), [this](int32_t number) { return IsStoredWhole(number); });
     auto last = std::chrono::steady_clock::now();
     bool first = true;
     // The first update belongs to the start; later ones are idle passes, which say nothing at Info level.
@@ -98,8 +107,10 @@ HRESULT ProxyDownloadManager::UpdateShotList() {
     return shotListUpdate_->Run(
         *webService, [this] { return ShotListStopRequested(); },
         [&] {
-            // A long list holds up neither the shots asked for by number nor auto download.
-            if (newShots_.Count() > 0) ResolveNewShotRequests();
+            // A long list holds up neither the shots asked for nor auto
+            // download: a batch of the registration of the shots asked for
+            // comes between entries, and a read of auto download once a cycle.
+            if (newShots_.Count() > 0) RegisterRequestedShots(WaitingNumbers());
             if (settings_.AutoDownload == 0 || std::chrono::steady_clock::now() - lastAutoDownload < ShotListCycle) {
                 return;
             }
@@ -114,22 +125,51 @@ HRESULT ProxyDownloadManager::RequestAutoDownloadShots() {
     if (!webService) return CORVANE_E_WRONG_STATE;
     const std::optional<SDK::CalendarDate> from = RangeDay(settings_.StartDate);
     const std::optional<SDK::CalendarDate> to = RangeDay(settings_.EndDate);
-    const HRESULT read = newShotScan_->Read(*webService, from ? &*from : nullptr, to ? &*to : nullptr, [this](int32_t number) {
-        const std::string name = MakeShotName(settings_.ServerUrl, std::to_string(number));
-        ComPtr<IProxyShotData> shot;
-        const HRESULT found = repository_->GetShotByName(name.c_str(), shot.Put());
-        // Never requested, or reset since: a shot the user suspended is left alone.
-        if (found != S_OK || (!shot->GetSuspendFlag() && shot->GetStatus() == ShotStatus::None)) {
-            return SUCCEEDED(RequestShotDownload(number, true, false));
-        }
-        return true;
-    });
+    // The archive of a first run is handed on as fast as it is downloaded:
+    // what is published meanwhile is found at once and queued behind little.
+    const HRESULT read = newShotScan_->Read(
+        *webService, from ? &*from : nullptr, to ? &*to : nullptr,
+        [&](int32_t number, SDK::IShotEntryElement& entry) { return RequestAutoDownloadShot(*webService, number, entry); },
+        [this] { return DownloadQueueIsShort(); });
     if (FAILED(read)) {
         NoteListingFailure("shot list for auto download", read);
     } else {
         NoteListingSuccess();  // every second: the streak ends as soon as the service answers
     }
     return read;
+}
+
+bool ProxyDownloadManager::RequestAutoDownloadShot(SDK::IWebService& webService, int32_t number,
+                                                   SDK::IShotEntryElement& entry) {
+    const std::string name = MakeShotName(settings_.ServerUrl, std::to_string(number));
+    ComPtr<IProxyShotData> shot;
+    HRESULT found = repository_->GetShotByName(name.c_str(), shot.Put());
+    // Not stored whole: registered from the entry in hand, which spares a
+    // read of the feed for it. One that fails is asked for all the same and
+    // waits for the update, which registers it again.
+    if (!FAILED(found) && (found != S_OK || !HasStoredClips(shot->GetId()))) {
+        const ServiceEntryRegistrar::Outcome registered =
+            shotListUpdate_->Register(webService, entry, number, [this] { return ShotListStopRequested(); });
+        if (registered.step == ServiceEntryRegistrar::Step::Stopped) return false;
+        found = repository_->GetShotByName(name.c_str(), shot.Put());
+    }
+    // Never requested, or reset since: a shot the user suspended is left alone.
+    if (found != S_OK || (!shot->GetSuspendFlag() && shot->GetStatus() == ShotStatus::None)) {
+        return SUCCEEDED(RequestShotDownload(number, true, false));
+    }
+    return true;
+}
+
+bool ProxyDownloadManager::IsStoredWhole(int32_t number) const {
+    ComPtr<IProxyShotData> shot;
+    return repository_->GetShotByName(MakeShotName(settings_.ServerUrl, std::to_string(number)).c_str(), shot.Put()) ==
+               S_OK &&
+           HasStoredClips(shot->GetId());
+}
+
+bool ProxyDownloadManager::DownloadQueueIsShort() const {
+    const size_t clipTasks = static_cast<size_t>(std::max(settings_.ParallelDownloadClips, 1));
+    return shots_.Count() + clips_.Count() < 2 * clipTasks;
 }
 
 HRESULT ProxyDownloadManager::ResolveNewShotRequests() {
@@ -142,7 +182,7 @@ HRESULT ProxyDownloadManager::ResolveNewShotRequests() {
             if (!TakeUpNewShotRequest(*request, pass == 0)) pending.push_back(*request);
         }
         for (const ShotDownloadRequest& request : pending) newShots_.Push(request);
-        if (pass == 0 && !pending.empty()) RegisterRequestedShots(pending);
+        if (pass == 0 && !pending.empty()) RegisterRequestedShots(NumbersOf(pending));
     }
     return S_OK;
 }
@@ -181,14 +221,13 @@ void ProxyDownloadManager::TakeUpRegisteredShots(std::vector<int32_t>& numbers) 
     numbers.clear();
 }
 
-HRESULT ProxyDownloadManager::RegisterRequestedShots(const std::deque<ShotDownloadRequest>& pending) {
+std::set<int32_t> ProxyDownloadManager::WaitingNumbers() const { return NumbersOf(newShots_.Waiting()); }
+
+HRESULT ProxyDownloadManager::RegisterRequestedShots(const std::set<int32_t>& waiting) {
     const ComPtr<SDK::IWebService> webService = CurrentWebService();
     if (!webService) return CORVANE_E_WRONG_STATE;
-    std::set<int32_t> waiting;
-    for (const ShotDownloadRequest& request : pending) waiting.insert(static_cast<int32_t>(request.shotKey));
-    // Newest first, a page at a time, and the shots registered are queued
-    // batch by batch: on a new database auto download asks for the whole
-    // archive, whose older shots are registered while the newer ones download.
+    // Newest first, a batch at a time, and the shots registered are queued
+    // as they come: the others wait for the next batch.
     const RequestedShotRegistration::Outcome outcome = requestedShots_->Run(
         *webService, waiting, [this] { return ShotListStopRequested(); },
         [this](std::vector<int32_t>& numbers) { TakeUpRegisteredShots(numbers); });
@@ -204,6 +243,8 @@ void ProxyDownloadManager::EndUnlistedRequests(const std::vector<int32_t>& numbe
     });
     DownloadEvents events(CurrentListener());
     for (const ShotDownloadRequest& request : ended) {
+        // Registered since by the update, which reads the feed too.
+        if (TakeUpNewShotRequest(request, true)) continue;
         const int32_t number = static_cast<int32_t>(request.shotKey);
         Logger()
             .At(__FILE__, __LINE__)

@@ -367,13 +367,18 @@ void ShotListUpdate::Settle(SDK::IShotEntryElement& entry, int32_t number, bool 
 }
 
 HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate* from, const SDK::CalendarDate* to,
-                          const std::function<bool(int32_t number)>& onShot) {
+                          const ShotHandler& onShot, const std::function<bool()>& handOnMore) {
     bool anyEntry = false;
-    // From page 1 on while pages hold shots not handed on yet (every page
-    // until a read of this run has reached the range's end), and the pages
-    // the last read passed over.
-    bool walking = true;  // from page 1 on
-    const auto pageAfter = [&](int32_t page) { return walking ? page + 1 : passedOver_.NextAtOrAfter(page + 1); };
+    bool walking = true;  // from page 1 on, while pages hold shots not handed on yet
+    const auto pageAfter = [&](int32_t page) {
+        int32_t next = walking ? page + 1 : passedOver_.NextAtOrAfter(page + 1);
+        // The run's first read of the whole range goes on only while more is
+        // wanted; a page of it not dealt with is read again by the next read.
+        if (!wholeRangeRead_ && (next == 0 || next >= firstReadNext_)) {
+            next = page < firstReadNext_ && handOnMore() ? firstReadNext_ : 0;
+        }
+        return next;
+    };
     passedOver_.BeginRead();
     for (int32_t page = 1; page > 0;) {
         bool hasNextPage = false;
@@ -382,15 +387,14 @@ HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate*
         const HRESULT read = ReadShotFeedPage(webService, page, from, to, hasNextPage, list, &total);
         if (FAILED(read)) {
             // Whether it held new shots or named a next page is not known: the read goes on.
-            const int32_t next = passedOver_.Failed(page, read, pageAfter(page));
-            WholeRangeRead(page, next == 0 && passedOver_.IsLastKnown(page));
-            page = next;
+            WholeRangeRead(page, true, passedOver_.IsLastKnown(page));
+            page = passedOver_.Failed(page, read, pageAfter(page));
             continue;
         }
         const int32_t count = list ? list->GetCount() : 0;
         passedOver_.Answered(page, count, hasNextPage, total);
-        WholeRangeRead(page, !hasNextPage);
         bool pageHeldNews = false;
+        bool dealtWith = true;
         anyEntry = anyEntry || count > 0;
         for (int32_t i = 0; i < count; ++i) {
             const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(list.Get(), i);
@@ -398,12 +402,16 @@ HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate*
             const int32_t number = titles_.NumberOf(*entry);
             if (number < 0 || handled_.count(number) != 0) continue;
             pageHeldNews = true;
-            if (onShot(number)) handled_.insert(number);
+            if (onShot(number, *entry)) {
+                handled_.insert(number);
+            } else {
+                dealtWith = false;
+            }
         }
+        WholeRangeRead(page, dealtWith, !hasNextPage);
         if (!hasNextPage) break;
-        // Newest first: a page without a shot not handed on yet ends the read
-        // from the newest on.
-        walking = !wholeRangeRead_ || pageHeldNews;
+        // Newest first: a page without a shot not handed on yet ends the walk from the newest on.
+        walking = pageHeldNews;
         page = pageAfter(page);
     }
     const HRESULT read = passedOver_.EndRead();
@@ -411,8 +419,8 @@ HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate*
     return anyEntry ? S_OK : S_FALSE;
 }
 
-void NewShotScan::WholeRangeRead(int32_t page, bool last) {
-    if (page != firstReadNext_) return;
+void NewShotScan::WholeRangeRead(int32_t page, bool done, bool last) {
+    if (page != firstReadNext_ || !done) return;
     ++firstReadNext_;
     if (last) wholeRangeRead_ = true;
 }
@@ -430,14 +438,30 @@ RequestedShotRegistration::Outcome RequestedShotRegistration::Run(
     for (const int32_t number : waiting) {
         if (update_.RegistersAgain(number)) continue;
         sought.insert(number);
-        newlyAsked = newlyAsked || lookedFor_.count(number) == 0;
+        newlyAsked = newlyAsked || (lookedFor_.count(number) == 0 && sought_.count(number) == 0);
     }
-    if (!newlyAsked) return outcome;
+    if (newlyAsked) {
+        // Newest first: from the first page again.
+        place_ = 1;
+        pagePassedOver_ = false;
+        sought_ = std::move(sought);
+    } else {
+        // What the read under way looks for that is still waiting, and not left to the update.
+        for (auto number = sought_.begin(); number != sought_.end();) {
+            number = sought.count(*number) != 0 ? std::next(number) : sought_.erase(number);
+        }
+    }
+    if (place_ == 0 || sought_.empty()) {
+        place_ = 0;
+        return outcome;
+    }
     std::vector<int32_t> registered;
+    size_t registrations = 0;
     bool reachedEnd = false;
-    bool passedOver = false;
     passedOver_.BeginRead();
-    for (int32_t page = 1; page > 0 && !sought.empty();) {
+    // The read moves on page by page (place_); a page asked for out of turn
+    // (one further on, tried after a read without any answer) leaves it.
+    for (int32_t page = place_; page > 0 && !sought_.empty();) {
         if (stopRequested()) {
             outcome.read = S_FALSE;
             return outcome;
@@ -449,14 +473,20 @@ RequestedShotRegistration::Outcome RequestedShotRegistration::Run(
         if (FAILED(listed)) {
             // Passed over: the shots on the pages after it are registered all the same.
             const int32_t next = passedOver_.Failed(page, listed, page + 1);
-            passedOver = true;
-            reachedEnd = next == 0 && passedOver_.IsLastKnown(page);
+            if (page == place_) {
+                reachedEnd = next == 0 && passedOver_.IsLastKnown(page);
+                // Ended early: the next call asks for this page again.
+                if (next != 0 || reachedEnd) {
+                    pagePassedOver_ = true;
+                    place_ = reachedEnd ? 0 : page + 1;
+                }
+            }
             page = next;
             continue;
         }
         const int32_t count = list ? list->GetCount() : 0;
         passedOver_.Answered(page, count, hasNextPage, total);
-        for (int32_t i = 0; i < count && !sought.empty(); ++i) {
+        for (int32_t i = 0; i < count && !sought_.empty(); ++i) {
             if (stopRequested()) {
                 outcome.read = S_FALSE;
                 return outcome;
@@ -464,18 +494,26 @@ RequestedShotRegistration::Outcome RequestedShotRegistration::Run(
             const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(list.Get(), i);
             if (!entry) continue;
             const int32_t number = titles_.NumberOf(*entry);
-            if (number < 0 || sought.erase(number) == 0) continue;
-            const ServiceEntryRegistrar::Outcome registration =
-                update_.Register(webService, *entry, number, stopRequested);
-            // A shot that fails waits for the update, which registers it again.
-            if (registration.step == ServiceEntryRegistrar::Step::ShotFailed ||
-                registration.step == ServiceEntryRegistrar::Step::ClipListFailed) {
-                continue;
-            }
-            if (Stopped(registration) || registration.clipFailed) {
-                onRegistered(registered);
-                outcome.read = S_FALSE;
-                return outcome;
+            if (number < 0 || sought_.erase(number) == 0) continue;
+            if (!storedWhole_(number)) {
+                const ServiceEntryRegistrar::Outcome registration =
+                    update_.Register(webService, *entry, number, stopRequested);
+                ++registrations;
+                // A shot that fails waits for the update, which registers it again.
+                if (registration.step == ServiceEntryRegistrar::Step::ShotFailed ||
+                    registration.step == ServiceEntryRegistrar::Step::ClipListFailed) {
+                    continue;
+                }
+                if (Stopped(registration)) {
+                    outcome.read = S_FALSE;
+                    return outcome;
+                }
+                // The others of the page wait for the next call, which reads it again.
+                if (registration.clipFailed) {
+                    onRegistered(registered);
+                    outcome.read = passedOver_.EndRead();
+                    return outcome;
+                }
             }
             registered.push_back(number);
             if (registered.size() >= static_cast<size_t>(ShotListUpdate::EntriesBetweenRequests)) {
@@ -483,13 +521,21 @@ RequestedShotRegistration::Outcome RequestedShotRegistration::Run(
             }
         }
         onRegistered(registered);
-        reachedEnd = !hasNextPage;
-        page = hasNextPage ? page + 1 : 0;
+        if (page == place_) {
+            reachedEnd = !hasNextPage;
+            place_ = hasNextPage ? page + 1 : 0;
+        }
+        page = place_;
+        // A batch: the scan and the shots asked for meanwhile come between two.
+        if (registrations >= static_cast<size_t>(ShotListUpdate::EntriesBetweenRequests)) break;
     }
-    // What it did not find: not listed, or on a page passed over.
-    if (reachedEnd) {
-        lookedFor_.insert(sought.begin(), sought.end());
-        if (!passedOver) outcome.notListed.assign(sought.begin(), sought.end());
+    // The read is done: what it did not find is not listed, or was on a page passed over.
+    if (place_ == 0 || sought_.empty()) {
+        place_ = 0;
+        if (reachedEnd) {
+            lookedFor_.insert(sought_.begin(), sought_.end());
+            if (!pagePassedOver_) outcome.notListed.assign(sought_.begin(), sought_.end());
+        }
     }
     outcome.read = passedOver_.EndRead();
     return outcome;

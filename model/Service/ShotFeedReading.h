@@ -15,10 +15,11 @@
 //  - RequestedShotRegistration registers the shots asked for that are not
 //    stored yet.
 // The first read of a run reads every page (an earlier run may have been
-// cut short). A page that fails is passed over by both, and by the pages
-// after it, and asked for again at their next read (PassedOverPages). NewShotScan remembers what it has
-// handed on for one run.
-// Entries whose title is not a shot number are skipped by both
+// cut short): the update's at once, auto download's as fast as its
+// downloads are taken in. A page that fails is passed over by each, and by
+// the pages after it, and asked for again at their next read
+// (PassedOverPages). NewShotScan remembers what it has handed on for one run.
+// Entries whose title is not a shot number are skipped by each
 // (ShotTitleReader), names are made from the number.
 //
 // Threads: the shot-list thread alone; everything they are given is borrowed.
@@ -197,21 +198,31 @@ private:
 
 class NewShotScan {
 public:
+    // A shot to hand on, with its entry: whether it was dealt with (false:
+    // it is handed on again at the next read).
+    using ShotHandler = std::function<bool(int32_t number, SDK::IShotEntryElement& entry)>;
+
     explicit NewShotScan(quenna::logging::LoggerHelper& logger, ShotTitleReader& titles)
         : titles_(titles), passedOver_(logger, "shot list for auto download") {}
 
     // Hands each shot of the range (null: that end open) that no earlier read
-    // of this run has handed on to onShot, which answers whether it dealt
-    // with it (false: hand it on again at the next read). S_OK; S_FALSE when
-    // the pages read hold no shot; the failure of the feed when no page of it
-    // answered (a page that failed is passed over: PassedOverPages).
-    HRESULT Read(SDK::IWebService& webService, const SDK::CalendarDate* from, const SDK::CalendarDate* to,
-                 const std::function<bool(int32_t number)>& onShot);
+    // of this run has handed on to onShot. Newest first: from page 1 on while
+    // pages hold shots not handed on yet, and the pages the last read passed
+    // over; until the run has read the whole range once, then the next pages
+    // of that first read, while handOnMore answers true. So an archive is
+    // handed on a page at a time as fast as it is taken in, and what is
+    // published meanwhile comes first. S_OK; S_FALSE when the pages read hold
+    // no shot; the failure of the feed when no page of it answered (a page
+    // that failed is passed over: PassedOverPages).
+    HRESULT Read(
+        SDK::IWebService& webService, const SDK::CalendarDate* from, const SDK::CalendarDate* to,
+        const ShotHandler& onShot, const std::function<bool()>& handOnMore = [] { return true; });
 
 private:
-    // The page was read or passed over; last: it is the range's last. The
-    // run's first read of the whole range moves on when it is its next page.
-    void WholeRangeRead(int32_t page, bool last);
+    // The page was read or passed over (done: every new shot of it was dealt
+    // with); last: it is the range's last. The run's first read of the whole
+    // range moves on when it is its next page.
+    void WholeRangeRead(int32_t page, bool done, bool last);
 
     ShotTitleReader& titles_;
     PassedOverPages passedOver_;
@@ -222,30 +233,39 @@ private:
 
 // The registration of the shots asked for that are not stored yet: a read
 // of the feed, newest first, that registers them as an update does
-// (ShotListUpdate::Register). A read is made when a shot is asked for that
-// no read to the feed's end has looked for in vain yet, and it looks for all
-// of them but those the update registers again (their registration failed).
-// A shot that a whole read (every page from the first to the last answered)
-// did not find is no longer listed: its request is to end. One that a read
-// passing over a page did not find waits, and is looked for again only by
-// a read made for a shot asked for later: a shot that is gone costs no read
-// at every cycle. A read that ended early (the service went out, a clip
-// failed) is made again.
+// (ShotListUpdate::Register), a batch at a time: each call registers at
+// least EntriesBetweenRequests shots (to the end of that page) and keeps its
+// place for the next call. A shot asked for that no read has looked for yet
+// starts the read again from the first page (the newest first); it looks for
+// all of them but those the update registers again (their registration
+// failed). A shot that a whole read (every page from the first to the last
+// answered) did not find is no longer listed: its request is to end. One
+// that a read passing over a page did not find waits, and is looked for
+// again only by a read started for a shot asked for later: a shot that is
+// gone costs no read at every cycle. A read that ends early (the service
+// went out) goes on at the next call.
 class RequestedShotRegistration {
 public:
     struct Outcome {
         // S_OK; S_FALSE when the stop request was seen; the feed's failure
         // when no page answered (the caller notes it).
         HRESULT read = S_OK;
-        std::vector<int32_t> notListed;  // their requests end
+        std::vector<int32_t> notListed;  // their requests end, unless stored meanwhile
     };
 
-    RequestedShotRegistration(ShotListUpdate& update, ShotTitleReader& titles, quenna::logging::LoggerHelper& logger)
-        : update_(update), titles_(titles), passedOver_(logger, "shot list for requested shots") {}
+    // storedWhole: whether the shot is stored with its clips (by the update,
+    // since it was asked for).
+    RequestedShotRegistration(ShotListUpdate& update, ShotTitleReader& titles, quenna::logging::LoggerHelper& logger,
+                              std::function<bool(int32_t number)> storedWhole)
+        : update_(update),
+          titles_(titles),
+          passedOver_(logger, "shot list for requested shots"),
+          storedWhole_(std::move(storedWhole)) {}
 
-    // waiting: the numbers of the shots asked for that are not stored.
-    // onRegistered takes the numbers of the shots registered, after every
-    // batch of them (EntriesBetweenRequests) and every page.
+    // One batch. waiting: the numbers of the shots asked for that are not
+    // stored (or were not when the caller looked). onRegistered takes the
+    // numbers of the shots now stored whole, after every
+    // EntriesBetweenRequests of them and at every page's end.
     Outcome Run(SDK::IWebService& webService, const std::set<int32_t>& waiting,
                 const std::function<bool()>& stopRequested,
                 const std::function<void(std::vector<int32_t>& numbers)>& onRegistered);
@@ -254,7 +274,12 @@ private:
     ShotListUpdate& update_;
     ShotTitleReader& titles_;
     PassedOverPages passedOver_;
+    const std::function<bool(int32_t number)> storedWhole_;
     std::set<int32_t> lookedFor_;  // not found by a read to the feed's end since they were asked for
+    // The read under way.
+    int32_t place_ = 0;       // its next page; 0: none
+    std::set<int32_t> sought_;  // what it has not found yet
+    bool pagePassedOver_ = false;  // it went on past a page that failed
 };
 
 }  // namespace Corvane::Model::Service

@@ -335,8 +335,8 @@ TEST_F(AutoDownloadTest, TheDateRangeIsAskedForAndExactlyItsShotsThatAreNotReque
     std::set<int32_t> requested;
     for (const std::string& line : events.List()) {
         const size_t blank = line.find(' ');
-        if (line.substr(blank + 1) == "Requesting unstored") requested.insert(std::stoi(line.substr(0, blank)));
         if (line.substr(blank + 1) == "Requested") {
+            requested.insert(std::stoi(line.substr(0, blank)));
             EXPECT_EQ(1u, events.LinesOf(line).size()) << line << " once";
         }
     }

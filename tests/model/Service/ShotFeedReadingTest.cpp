@@ -37,6 +37,7 @@ using Corvane::Model::Repository::IProxyClipData;
 using Corvane::Model::Repository::IProxyMetadata;
 using Corvane::Model::Repository::IProxyRepository;
 using Corvane::Model::Repository::IProxyShotData;
+using Corvane::SDK::IShotEntryElement;
 using corvane::test::DownloadWorkplace;
 using corvane::test::Eventually;
 using corvane::test::FakeCloudData;
@@ -579,11 +580,12 @@ std::set<int32_t> ShotsOnPages(const FeedPlace& place, const std::set<int32_t>& 
     return shots;
 }
 
-// Two pages in a row that always fail, wherever they stand: the update and
-// auto download's read go on past them, so that within two reads (the
-// first two pages failing, the second read tries further on) every other
-// shot is registered or handed on; the read of the whole feed is made, so
-// that an idle read asks for the first page and the two failing ones only.
+// Two pages in a row that always fail, wherever they stand: the update,
+// auto download's read and the registration of the shots asked for go on
+// past them, so that within two reads (the first two pages failing, the
+// second read tries further on) every other shot is registered or handed
+// on; the read of the whole feed is made, so that an idle read asks for the
+// first page and the two failing ones only.
 TEST(FeedPassedOver, TwoFailingPagesInARowHideNoPageAfterThem) {
     const struct {
         const char* name;
@@ -618,7 +620,7 @@ TEST(FeedPassedOver, TwoFailingPagesInARowHideNoPageAfterThem) {
         NewShotScan scan(place.logger, place.titles);
         std::set<int32_t> handed;
         const auto read = [&] {
-            return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number) {
+            return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
                 handed.insert(number);
                 return true;
             });
@@ -628,6 +630,23 @@ TEST(FeedPassedOver, TwoFailingPagesInARowHideNoPageAfterThem) {
         place.fake.ClearRequests();
         EXPECT_EQ(S_OK, read());
         EXPECT_EQ(3u, place.FeedPages()) << "an idle read";
+
+        // Every shot asked for, on a database of its own.
+        FeedPlace asking(25, 5);
+        for (const int32_t page : c.failing) asking.fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, unparsable);
+        ShotListUpdate registering = asking.NewUpdate();
+        RequestedShotRegistration registration(registering, asking.titles, asking.logger,
+                                               [&](int32_t number) { return StoredWhole(asking, number); });
+        const std::vector<int32_t> numbers = asking.ShotNumbers();
+        std::set<int32_t> waiting(numbers.begin(), numbers.end());
+        for (int i = 0; i < 2; ++i) {
+            registration.Run(*asking.webService, waiting, [] { return false; }, [&](std::vector<int32_t>& registered) {
+                for (const int32_t number : registered) waiting.erase(number);
+                registered.clear();
+            });
+        }
+        EXPECT_EQ(onFailingPages, waiting);
+        for (const int32_t number : others) EXPECT_TRUE(StoredWhole(asking, number)) << number;
     }
 }
 
@@ -949,7 +968,7 @@ TEST(FeedAutoDownload, AnIdleReadCostsOneRequestWhateverTheNumberOfShots) {
         NewShotScan scan(place.logger, place.titles);
         std::vector<int32_t> handed;
         bool refuseNext = false;
-        const auto onShot = [&](int32_t number) {
+        const auto onShot = [&](int32_t number, IShotEntryElement&) {
             if (refuseNext) {
                 refuseNext = false;
                 return false;  // not dealt with: handed on again next time
@@ -994,7 +1013,7 @@ TEST(FeedAutoDownload, APageThatAlwaysFailsIsPassedOverAndAskedForAgainAtEachRea
     NewShotScan scan(place.logger, place.titles);
     std::vector<int32_t> handed;
     const auto read = [&] {
-        return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number) {
+        return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
             handed.push_back(number);
             return true;
         });
@@ -1104,20 +1123,22 @@ TEST(FeedThroughTheManager, AShotRegisteredForAutoDownloadIsNotRegisteredAgainBy
     EXPECT_EQ(once, metadataWrites);
 }
 
-// On a new database every shot is asked for at once, by auto download or
-// by number, and all but the first entries of the update wait for the
-// registration of the shots asked for. It registers them newest first and
-// queues the downloads of each batch as soon as it is registered: a
-// download is queued after at most a batch of registrations, in the order
-// asked; each shot is registered once, and no page of the feed is read more
-// often than by auto download's first read, the update and the registration.
+// On a new database every shot is asked for: by auto download, which hands
+// the archive on a page at a time as its downloads are taken in and
+// registers what is not stored yet, or by number, all at once, which the
+// registration of the shots asked for registers newest first, a batch at a
+// time, queueing each batch's downloads as soon as it is registered. The
+// first download is queued before more than a batch of shots is registered,
+// every one in the order asked (by number, one after at most a batch of
+// registrations); each shot is registered once, and no page but the first
+// is read more than twice (by auto download's first read or the
+// registration, and by the update).
 TEST(FeedThroughTheManager, OnANewDatabaseDownloadsAreQueuedBatchByBatchWhileOlderShotsWaitToBeRegistered) {
     struct Case {
         const char* name;
         bool autoDownload;
-        size_t readsOfAPage;  // of every page but the first, which auto download reads every cycle
     };
-    for (const Case& c : {Case{"auto download", true, 3}, Case{"asked for by number", false, 2}}) {
+    for (const Case& c : {Case{"auto download", true}, Case{"asked for by number", false}}) {
         SCOPED_TRACE(c.name);
         // What happened on the shot-list thread, in order: a shot registered
         // (its metadata written, by shot id) or a download queued (by shot number).
@@ -1162,6 +1183,7 @@ TEST(FeedThroughTheManager, OnANewDatabaseDownloadsAreQueuedBatchByBatchWhileOld
         std::lock_guard<std::mutex> lock(mutex);
         std::vector<int64_t> queued;
         std::map<int64_t, int> registrations;  // by shot id
+        size_t beforeFirstQueued = 0;
         size_t mostBetweenTwoQueued = 0;
         size_t sinceQueued = 0;
         for (const auto& [happening, key] : happenings) {
@@ -1169,18 +1191,59 @@ TEST(FeedThroughTheManager, OnANewDatabaseDownloadsAreQueuedBatchByBatchWhileOld
                 ++registrations[key];
                 ++sinceQueued;
             } else {
+                if (queued.empty()) beforeFirstQueued = sinceQueued;
                 if (!queued.empty()) mostBetweenTwoQueued = std::max(mostBetweenTwoQueued, sinceQueued);
                 queued.push_back(key);
                 sinceQueued = 0;
             }
         }
-        EXPECT_GE(static_cast<size_t>(ShotListUpdate::EntriesBetweenRequests), mostBetweenTwoQueued)
-            << "registrations between two downloads queued";
+        const size_t batch = ShotListUpdate::EntriesBetweenRequests;
+        EXPECT_GE(batch, beforeFirstQueued) << "registrations before the first download queued";
+        if (!c.autoDownload) {
+            EXPECT_GE(batch, mostBetweenTwoQueued) << "registrations between two downloads queued";
+        }
         EXPECT_EQ(newestFirst, queued);
         EXPECT_EQ(newestFirst.size(), registrations.size());
         for (const auto& [shotId, count] : registrations) EXPECT_EQ(1, count) << shotId;
-        for (int32_t page = 2; page <= Pages; ++page) EXPECT_GE(c.readsOfAPage, place.FeedPage(page)) << "page " << page;
+        for (int32_t page = 2; page <= Pages; ++page) EXPECT_GE(2u, place.FeedPage(page)) << "page " << page;
     }
+}
+
+// The first run on an archive with auto download on, its downloads held
+// so that what is queued stays queued: the first shots are queued after
+// the range's first page is read, not its whole; a shot published then is
+// found at the next read and queued ahead of the older shots, which are
+// handed on only as fast as the downloads take them in.
+TEST(FeedThroughTheManager, OnAFirstRunDownloadsBeginAtOnceAndAShotPublishedMeanwhileGoesAheadOfTheBacklog) {
+    FeedPlace place(300, 5);  // 60 pages
+    std::mutex mutex;
+    std::vector<int32_t> queued;
+    size_t pagesBeforeFirstQueued = 0;
+    place.events.onStatus = [&](int32_t shotNumber, int32_t status) {
+        if (status != static_cast<int32_t>(DownloadStatus::Requested)) return;
+        const size_t pages = place.FeedPages();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (queued.empty()) pagesBeforeFirstQueued = pages;
+        queued.push_back(shotNumber);
+    };
+    place.script.Hold(true);
+    ProxyDownloadSettings settings = place.Settings();
+    settings.AutoDownload = 1;
+    settings.UpdatePeriod = 3600;  // the first update alone
+    ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns));
+    ASSERT_TRUE(Eventually([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return !queued.empty();
+    }));
+    const int32_t published = place.AddShots(1).front();
+    ASSERT_TRUE(place.events.Heard(std::to_string(published) + " Requested"));
+    place.script.Hold(false);
+    ASSERT_EQ(S_OK, place.manager->Stop(-1));
+
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_GT(60u, pagesBeforeFirstQueued) << "feed pages read before the first download was queued";
+    const size_t ahead = static_cast<size_t>(std::find(queued.begin(), queued.end(), published) - queued.begin());
+    EXPECT_GE(2u * 5u, ahead) << "shots of the archive queued before the one published: at most its first pages";
 }
 
 // A shot asked for on a page of the feed that always fails waits: the
@@ -1254,7 +1317,8 @@ TEST(FeedThroughTheManager, AShotAskedForThatTheServiceNoLongerListsIsDroppedAft
         ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns, relay.Get()));
         const std::string text = std::to_string(gone);
         if (c.autoDownload) {
-            ASSERT_TRUE(place.log.Logged("Shot " + text + " could not be registered"));
+            // Asked for, and waiting: its registration failed.
+            ASSERT_TRUE(place.events.Heard(text + " Requesting unstored"));
             place.fake.ChangeData([&](FakeCloudData& data) {
                 data.shots.erase(std::find_if(data.shots.begin(), data.shots.end(),
                                               [&](const FakeShot& shot) { return shot.number == gone; }));
