@@ -552,7 +552,7 @@ TEST(FeedPassedOver, AnUpdateOfAServiceThatAnswersNoPageAsksForOnePageInAnOutage
         int status;
         size_t pagesInThreeUpdates;
     };
-    for (const Case& c : {Case{503, 3}, Case{502, 3}, Case{500, 5 + 2 + 2}}) {
+    for (const Case& c : {Case{503, 3}, Case{502, 3}, Case{504, 3}, Case{500, 5 + 2 + 2}}) {
         SCOPED_TRACE(c.status);
         FeedPlace place(25, 5);
         const int32_t failing = place.ShotNumbers().front();
@@ -669,6 +669,72 @@ TEST(FeedPassedOver, AServiceThatGoesOutDuringAReadEndsItAtTheSecondPageWithoutA
     for (const int32_t number : place.ShotNumbers()) EXPECT_TRUE(StoredWhole(place, number)) << number;
 }
 
+// Two pages that fail with answered pages between them (pages 3 and 6 of
+// 8), a body that is not XML or a gateway's 504: each is passed over on its
+// own, so that the first update registers the shots of the pages after the
+// second.
+TEST(FeedPassedOver, TwoFailingPagesWithAnsweredPagesBetweenThemArePassedOverEachOnItsOwn) {
+    corvane::test::FakeFault unparsable;
+    unparsable.unparsable = true;
+    corvane::test::FakeFault gatewayTimeout;
+    gatewayTimeout.status = 504;
+    const struct {
+        const char* name;
+        corvane::test::FakeFault fault;
+    } cases[] = {
+        {"not XML", unparsable},
+        {"answered 504", gatewayTimeout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedPlace place(40, 5);
+        for (const int32_t page : {3, 6}) place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, c.fault);
+        ShotListUpdate update = place.NewUpdate();
+        EXPECT_EQ(S_OK, place.Update(update));
+        EXPECT_EQ(1u, place.FeedPage(7));
+        const std::set<int32_t> after = ShotsOnPages(place, {7, 8});
+        ASSERT_EQ(10u, after.size());
+        for (const int32_t number : after) EXPECT_TRUE(StoredWhole(place, number)) << number;
+    }
+}
+
+// The registration of the shots asked for keeps its place between batches;
+// each batch is a read of its own: once one was answered, a batch in an
+// outage asks for one page, passes over none and ends with the failure,
+// for its caller to note.
+TEST(FeedPassedOver, ARegistrationBatchInAnOutageAsksForOnePageAfterOneThatWasAnswered) {
+    FeedPlace place(50, 5);  // 10 pages
+    ShotListUpdate update = place.NewUpdate();
+    RequestedShotRegistration registration(update, place.titles, place.logger,
+                                           [&](int32_t number) { return StoredWhole(place, number); });
+    const std::vector<int32_t> numbers = place.ShotNumbers();
+    std::set<int32_t> waiting(numbers.begin(), numbers.end());
+    const auto batch = [&] {
+        return registration
+            .Run(*place.webService, waiting, [] { return false; },
+                 [&](std::vector<int32_t>& registered) {
+                     for (const int32_t number : registered) waiting.erase(number);
+                     registered.clear();
+                 })
+            .read;
+    };
+    ASSERT_EQ(S_OK, batch());
+    ASSERT_FALSE(waiting.empty()) << "the read goes on at the next batch";
+
+    corvane::test::FakeFault unavailable;
+    unavailable.status = 503;
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed}, unavailable);
+    place.fake.ClearRequests();
+    for (int cycle = 0; cycle < 3; ++cycle) EXPECT_TRUE(FAILED(batch())) << cycle;
+    EXPECT_EQ(3u, place.FeedPages()) << "one page a batch";
+    EXPECT_EQ(0u, place.MessagesWith("Passed over"));
+
+    place.fake.ClearFaults();
+    while (!waiting.empty() && batch() == S_OK) {
+    }
+    EXPECT_EQ(std::set<int32_t>{}, waiting) << "the service answers again: the rest are registered";
+}
+
 // The entry of the shot changes where it stands in the feed (ordered by
 // upload time, which stays): a new memo and a later update time.
 void ChangeInPlace(FeedPlace& place, int32_t number, const std::string& memo) {
@@ -718,14 +784,25 @@ TEST(FeedWholeRead, AChangeOnTheLastPageIsRegisteredWithinTheWholeReadPeriod) {
 // move it onto a page the sweep has read (the last one it read, or one
 // further up): it is registered within the whole-read period all the same.
 TEST(FeedWholeRead, AChangeIsRegisteredWithinTheWholeReadPeriodWhenShotsAboveItAreDeleted) {
-    for (const int deleted : {6, 12}) {
-        SCOPED_TRACE(std::to_string(deleted) + " deleted");
+    const struct {
+        int deleted;
+        size_t changed;  // oldest first
+        const char* where;
+    } cases[] = {
+        {6, 4, "the top of the last page"},
+        {12, 4, "the top of the last page"},
+        // Fewer than a page: it moves onto the last page read, by one place.
+        {1, 9, "the top of the first page the sweep has not read"},
+    };
+    for (const auto& c : cases) {
+        const int deleted = c.deleted;
+        SCOPED_TRACE(std::to_string(deleted) + " deleted, the change at " + c.where);
         FeedPlace place(30, 5);  // 6 pages
         ShotListPace pace;
         pace.wholeReadPeriod = std::chrono::minutes(10);
         ShotListUpdate update = place.NewUpdate(pace);
         ASSERT_EQ(S_OK, place.Update(update));
-        const int32_t changed = place.ShotNumbers()[4];  // oldest first: the top of the last page
+        const int32_t changed = place.ShotNumbers()[c.changed];
         ASSERT_TRUE(place.AwaitRegistered(changed));
 
         ChangeInPlace(place, changed, "changed where it stands");
