@@ -1422,6 +1422,29 @@ TEST(FeedThroughTheManager, AShotAskedForThatTheServiceNoLongerListsIsDroppedAft
     }
 }
 
+// A shot asked for by number that the service lists but whose registration
+// keeps failing (the update failed to register it first): the registration
+// of the shots asked for leaves it to the updates, an hour apart here; it
+// waits, said once, and costs no read at every cycle.
+TEST(FeedThroughTheManager, AShotAskedForWhoseRegistrationKeepsFailingWaitsWithoutAReadAtEveryCycle) {
+    FeedPlace place(25, 5);
+    const int32_t failing = place.ShotNumbers().front();  // on the last page
+    const ComPtr<corvane::test::RepositoryRelay> relay = RefusingShotRow(place, failing);
+    ProxyDownloadSettings settings = place.Settings();
+    settings.UpdatePeriod = 3600;
+    ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns, relay.Get()));
+    ASSERT_TRUE(place.log.Logged("Finish update shot list."));
+    const size_t pages = place.FeedPages();
+    ASSERT_EQ(S_OK, place.manager->RequestShotDownload(failing, true, false));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(pages, place.FeedPages()) << "three cycles later";
+    bool requested = false;
+    EXPECT_EQ(S_OK, place.manager->IsShotRequested(failing, &requested));
+    EXPECT_TRUE(requested);
+    ASSERT_EQ(S_OK, place.manager->Stop(-1));
+    EXPECT_EQ(1u, place.MessagesWith("Shot " + std::to_string(failing) + " could not be registered"));
+}
+
 // A shot asked for whose registration fails is passed over by the
 // registration of the shots asked for, whose others are downloaded, and is
 // registered by a later update and downloaded too.
