@@ -61,6 +61,10 @@ public:
     static constexpr std::chrono::seconds DownloadedEventDelay{1};
     // A login that failed is tried again after this pause.
     static constexpr std::chrono::seconds LoginRetryPause{5};
+    // Auto download hands on more of an archive while fewer clips than this
+    // (and than twice the clip tasks) wait: enough to keep the tasks busy
+    // until its next read, little for a shot published meanwhile to wait behind.
+    static constexpr size_t ClipsWaitingForMore = 20;
 
     ProxyDownloadManager();
     ~ProxyDownloadManager() override;
@@ -184,7 +188,7 @@ private:
     // Whether the shot of that number is stored with its clips.
     bool IsStoredWhole(int32_t number) const;
     // Whether the shots and clips waiting for download are few enough that
-    // auto download hands on more of an archive.
+    // auto download hands on more of an archive (ClipsWaitingForMore).
     bool DownloadQueueIsShort() const;
     HRESULT ResolveNewShotRequests();
     // Turns a request of the new-shot queue into a shot request once its

@@ -169,7 +169,7 @@ bool ProxyDownloadManager::IsStoredWhole(int32_t number) const {
 
 bool ProxyDownloadManager::DownloadQueueIsShort() const {
     const size_t clipTasks = static_cast<size_t>(std::max(settings_.ParallelDownloadClips, 1));
-    return shots_.Count() + clips_.Count() < 2 * clipTasks;
+    return shots_.Count() + clips_.Count() < std::max(ClipsWaitingForMore, 2 * clipTasks);
 }
 
 HRESULT ProxyDownloadManager::ResolveNewShotRequests() {

@@ -1320,7 +1320,8 @@ TEST(FeedThroughTheManager, OnAFirstRunDownloadsBeginAtOnceAndAShotPublishedMean
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_GT(60u, pagesBeforeFirstQueued) << "feed pages read before the first download was queued";
     const size_t ahead = static_cast<size_t>(std::find(queued.begin(), queued.end(), published) - queued.begin());
-    EXPECT_GE(2u * 5u, ahead) << "shots of the archive queued before the one published: at most its first pages";
+    EXPECT_GE(ProxyDownloadManager::ClipsWaitingForMore + 5u, ahead)
+        << "shots of the archive queued before the one published: no more than fill the download queue, a page over";
 }
 
 // A shot asked for on a page of the feed that always fails waits: the
