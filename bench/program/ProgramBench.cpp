@@ -35,8 +35,9 @@
 // off (on with --auto), the download started with the header's hold button,
 // an update every 10 s: the shots and clips in the database (and the clips
 // downloaded) and the requests for each page after each of a few update
-// periods.
-//   bench_program --failing-page [periods (4)] [--auto]
+// periods, and the log's WARN, ERROR and outage lines a minute. With
+// --status the page answers that status instead.
+//   bench_program --failing-page [periods (4)] [--auto] [--status CODE]
 // The outage runs (--outages): idle with auto download on and every shot
 // downloaded, the service gives no answer for a while, answers, and gives
 // none again; then, during a slow download, every path answers 503 for a
@@ -662,20 +663,61 @@ void PrintFailingPageState(const char* label, double seconds, ProgramRun& progra
     std::printf("; %s\n", Load().c_str());
 }
 
-bool FailingPageRun(int periods, bool autoDownload) {
+// The log's WARN and ERROR lines and its lines of an outage's start and end
+// after `from`, alike lines (numbers as "N", time stamps left out) counted;
+// returns the number of these lines.
+size_t PrintOutageLog(const char* label, const std::string& log, size_t from) {
+    std::map<std::string, size_t> counts;
+    std::vector<std::string> order;
+    size_t warnings = 0, errors = 0;
+    std::istringstream lines(log.substr(std::min(from, log.size())));
+    for (std::string line; std::getline(lines, line);) {
+        const bool warning = line.find("[WARN ]") != std::string::npos;
+        const bool error = line.find("[ERROR]") != std::string::npos;
+        const bool outage = line.find("again after") != std::string::npos ||
+                            line.find("goes on after") != std::string::npos ||
+                            line.find("answered again") != std::string::npos ||
+                            line.find("failed attempts") != std::string::npos;
+        if (!warning && !error && !outage) continue;
+        warnings += warning;
+        errors += error;
+        const size_t tag = line.find("] ");
+        std::string shape;
+        for (const char c : line.substr(tag == std::string::npos ? 0 : tag + 2)) {
+            const bool digit = c >= '0' && c <= '9';
+            if (!digit || shape.empty() || shape.back() != 'N') shape += digit ? 'N' : c;
+        }
+        if (counts[shape]++ == 0) order.push_back(shape);
+    }
+    std::printf("%s: log: %zu WARN, %zu ERROR lines; WARN, ERROR and outage lines by kind:\n", label, warnings, errors);
+    for (const std::string& shape : order) std::printf("  %4zu x %s\n", counts[shape], shape.c_str());
+    size_t total = 0;
+    for (const auto& [shape, count] : counts) total += count;
+    return total;
+}
+
+// Requests (or log lines) over a span, per minute.
+double PerMinute(size_t requests, Clock::duration span) {
+    return 60.0 * static_cast<double>(requests) / Seconds(span);
+}
+
+// status 0: page 3 answers with a body that is not XML.
+bool FailingPageRun(int periods, bool autoDownload, int status) {
     constexpr int UpdateSeconds = 10;
     FakeCloudService::Options options;
     options.password = "bench-" + std::to_string(getpid());
     options.data.shotCount = 25;
     options.shotsPerPage = 5;
     Setup setup(options, autoDownload);
-    FakeFault unparsable;
-    unparsable.unparsable = true;
-    setup.service.SetFault({FakeRoute::ShotFeed, 3}, unparsable);
+    FakeFault failing;
+    failing.status = status;
+    failing.unparsable = status == 0;
+    setup.service.SetFault({FakeRoute::ShotFeed, 3}, failing);
     SetProgramNumber(setup.program.Folder().string(), Corvane::ConfigKey::MonitoringInterval, UpdateSeconds);
     const char* label = "page 3 failing";
-    std::printf("%s: 25 shots (%zu clips) in pages of 5, auto download %s, an update every %d s\n", label,
-                ClipTotal(setup.service), autoDownload ? "on" : "off", UpdateSeconds);
+    std::printf("%s: 25 shots (%zu clips) in pages of 5, page 3 answered %s, auto download %s, an update every %d s\n",
+                label, ClipTotal(setup.service), status == 0 ? "not XML" : std::to_string(status).c_str(),
+                autoDownload ? "on" : "off", UpdateSeconds);
 
     const size_t logBefore = setup.program.Log().size();
     const DisplayDriver::WindowId window = StartAndFindWindow(setup.program, setup.display.Name(), setup.driver);
@@ -683,10 +725,14 @@ bool FailingPageRun(int periods, bool autoDownload) {
     // The download manager, which updates the shot list, runs once started.
     if (!StartDownload(setup.program, setup.driver, window, logBefore)) return false;
     const auto started = Clock::now();
+    const size_t logFrom = setup.program.Log().size();
     for (int period = 1; period <= periods; ++period) {
         std::this_thread::sleep_until(started + std::chrono::seconds(period * UpdateSeconds + UpdateSeconds / 2));
         PrintFailingPageState(label, Seconds(Clock::now() - started), setup.program, setup.service);
     }
+    const size_t logLines = PrintOutageLog(label, setup.program.Log(), logFrom);
+    std::printf("%s: %.1f WARN, ERROR and outage lines a minute after the download started\n", label,
+                PerMinute(logLines, Clock::now() - started));
     std::istringstream lines(setup.program.Log().substr(logBefore));
     for (std::string line; std::getline(lines, line);) {
         // The errors follow at the close.
@@ -726,40 +772,6 @@ private:
     std::atomic<size_t> count_{0};
     std::thread thread_;
 };
-
-// The log's WARN and ERROR lines and its lines of an outage's start and end
-// after `from`, alike lines (numbers as "N", time stamps left out) counted.
-void PrintOutageLog(const char* label, const std::string& log, size_t from) {
-    std::map<std::string, size_t> counts;
-    std::vector<std::string> order;
-    size_t warnings = 0, errors = 0;
-    std::istringstream lines(log.substr(std::min(from, log.size())));
-    for (std::string line; std::getline(lines, line);) {
-        const bool warning = line.find("[WARN ]") != std::string::npos;
-        const bool error = line.find("[ERROR]") != std::string::npos;
-        const bool outage = line.find("again after") != std::string::npos ||
-                            line.find("goes on after") != std::string::npos ||
-                            line.find("answered again") != std::string::npos ||
-                            line.find("failed attempts") != std::string::npos;
-        if (!warning && !error && !outage) continue;
-        warnings += warning;
-        errors += error;
-        const size_t tag = line.find("] ");
-        std::string shape;
-        for (const char c : line.substr(tag == std::string::npos ? 0 : tag + 2)) {
-            const bool digit = c >= '0' && c <= '9';
-            if (!digit || shape.empty() || shape.back() != 'N') shape += digit ? 'N' : c;
-        }
-        if (counts[shape]++ == 0) order.push_back(shape);
-    }
-    std::printf("%s: log: %zu WARN, %zu ERROR lines; WARN, ERROR and outage lines by kind:\n", label, warnings, errors);
-    for (const std::string& shape : order) std::printf("  %4zu x %s\n", counts[shape], shape.c_str());
-}
-
-// Requests at the service over a span, per minute.
-double PerMinute(size_t requests, Clock::duration span) {
-    return 60.0 * static_cast<double>(requests) / Seconds(span);
-}
 
 // Idle with auto download on and everything downloaded: no answer, answers, no answer again.
 bool TwoOutagesRun(std::chrono::seconds unanswered, std::chrono::seconds answered) {
@@ -881,7 +893,14 @@ int main(int argc, char** argv) {
     if (!args.empty() && args.front() == "--failing-page") {
         const bool autoDownload = std::find(args.begin(), args.end(), "--auto") != args.end();
         args.erase(std::remove(args.begin(), args.end(), "--auto"), args.end());
-        return FailingPageRun(std::max(1, number(1, 4)), autoDownload) ? 0 : 1;
+        int status = 0;
+        const auto statusOption = std::find(args.begin(), args.end(), "--status");
+        if (statusOption != args.end()) {
+            if (statusOption + 1 == args.end()) return 2;
+            status = std::atoi((statusOption + 1)->c_str());
+            args.erase(statusOption, statusOption + 2);
+        }
+        return FailingPageRun(std::max(1, number(1, 4)), autoDownload, status) ? 0 : 1;
     }
     if (!args.empty() && args.front() == "--outages") {
         const int unanswered = number(1, 90);  // 0: the 503 run alone
