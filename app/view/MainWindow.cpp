@@ -172,10 +172,12 @@ QLabel* NewLabel(const char* name, const QString& styleSheet, QWidget* parent) {
 }
 
 // Labels that show configured values show them as they are, never as
-// markup, and however long they are without widening the window.
+// markup, and however long they are without widening the window. Their
+// colour is theirs alone: a style sheet without a selector would also paint
+// the text of their tooltip, light on its light background.
 ElidedLabel* NewValueLabel(const char* name, const QString& styleSheet, QWidget* parent) {
     auto* label = NewNamed<ElidedLabel>(name, parent);
-    label->setStyleSheet(styleSheet);
+    label->setStyleSheet(QStringLiteral("#%1 { %2 }").arg(QLatin1String(name), styleSheet));
     label->SetWholeText(kNoValue);
     return label;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,7 +15,9 @@
 #include <QStackedWidget>
 #include <QTranslator>
 #include <QTest>
+#include <QToolTip>
 #include <QWindow>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -218,6 +221,33 @@ INSTANTIATE_TEST_SUITE_P(Lengths, HeaderTextTest, ::testing::ValuesIn(kHeaderTex
                          [](const ::testing::TestParamInfo<HeaderTextCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A header text shows whole in a tooltip that can be read: the header's light
+// text colours are not the tooltip's.
+TEST_F(MainWindowTest, TheHeaderTooltipsCanBeRead) {
+    view_.configuration.Set(ConfigKey::VeltroUrl, "https://cloud.test/api");
+    view_.configuration.Set(ConfigKey::VeltroUserId, "reporter");
+    view_.configuration.Set(ConfigKey::DownloadDirectoryPath, "/home/editor/proxies");
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+    for (const char* name : {"userIdValueLabel", "serverUrlValueLabel", "downloadFolderValueLabel"}) {
+        SCOPED_TRACE(name);
+        auto* label = Child<QLabel>(name);
+        QToolTip::showText(label->mapToGlobal(QPoint(1, 1)), label->toolTip(), label);
+        const QWidget* tip = nullptr;
+        for (const QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->inherits("QTipLabel") && widget->isVisible()) {
+                tip = widget;
+            }
+        }
+        ASSERT_NE(tip, nullptr);
+        const QColor text = tip->palette().color(tip->foregroundRole());
+        const QColor background = tip->palette().color(tip->backgroundRole());
+        EXPECT_GE(std::abs(text.lightness() - background.lightness()), 128)
+            << text.name().toStdString() << " on " << background.name().toStdString();
+        QToolTip::hideText();
+    }
+}
 
 // A wider window shows more of a long folder, a narrower one less again.
 TEST_F(MainWindowTest, ShowsMoreOfALongFolderInAWiderWindow) {
