@@ -44,6 +44,12 @@
 // while. Each run counts the message boxes (closed as they come), the
 // requests a minute and the log's WARN, ERROR and outage lines.
 //   bench_program --outages [unanswered seconds (90; 0: no idle run)] [answered seconds (240)] [503 seconds (60)]
+// The failing-file run (--failing-file): 6 shots, auto download on, the
+// main media of one clip of the fourth shot answered with that status for
+// ever while the rest is served: at the end of each minute the shots and
+// clips downloaded and that file's requests in the minute; then the
+// message boxes and the log's WARN, ERROR and outage lines.
+//   bench_program --failing-file [minutes (5)] [status (503)]
 
 #include <dirent.h>
 #include <unistd.h>
@@ -872,6 +878,52 @@ bool ServiceUnavailableRun(std::chrono::seconds outage) {
     return Close(label, program, setup.driver, window, logBefore);
 }
 
+// One file that always fails while the service serves the rest.
+bool FailingFileRun(int minutes, int status) {
+    Setup setup(ServiceOptions(6), true);
+    FakeCloudService& service = setup.service;
+    ProgramRun& program = setup.program;
+    service.ChangeData([](FakeCloudData& data) { data.PublishAllBut(0); });
+    const FakeClip clip = service.Data().shots.at(3).clips.front();
+    service.SetFault({FakeRoute::File, 0, clip.MainMedia()->name}, FakeFault{status});
+    const std::string failing = "/files/" + std::to_string(clip.number) + "/" + clip.MainMedia()->name;
+    const auto requestsForFile = [&] {
+        const std::vector<RecordedRequest> requests = service.Requests();
+        return static_cast<size_t>(std::count_if(
+            requests.begin(), requests.end(), [&](const RecordedRequest& request) { return request.path == failing; }));
+    };
+    const char* label = "failing file";
+    std::printf("%s: 6 shots (%zu clips), auto download on, %s answered %d for ever\n", label, ClipTotal(service),
+                failing.c_str(), status);
+    DisplayDriver::WindowId window = 0;
+    size_t logBefore = 0;
+    if (!StartAndList(label, program, setup.display, setup.driver, service, window, logBefore)) return false;
+    if (!StartDownload(program, setup.driver, window, logBefore)) return false;
+    const auto start = Clock::now();
+    size_t boxes = 0;
+    {
+        BoxWatch watch(setup.display.Name());
+        size_t requestsBefore = requestsForFile();
+        for (int minute = 1; minute <= minutes && program.Running(); ++minute) {
+            std::this_thread::sleep_until(start + std::chrono::minutes(minute));
+            const size_t requests = requestsForFile();
+            std::printf("%s: minute %d: %zu of 6 shots downloaded, %zu in error, %zu of %zu clips downloaded, %zu "
+                        "requests for the file; %s\n",
+                        label, minute, CountOf(program, "SELECT COUNT(*) FROM Shot WHERE Status = 3"),
+                        CountOf(program, "SELECT COUNT(*) FROM Shot WHERE Status = 6"), DownloadedClips(program),
+                        ClipTotal(service), requests - requestsBefore, Load().c_str());
+            requestsBefore = requests;
+        }
+        boxes = watch.Count();
+    }
+    // Auto download may have asked for it before the download was seen started.
+    std::printf("%s: %zu boxes; %zu requests for the file since the program started\n", label, boxes,
+                requestsForFile());
+    PrintOutageLog(label, program.Log(), logBefore);
+    if (!StopDownload(program, setup.driver, window)) return false;
+    return Close(label, program, setup.driver, window, logBefore);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -901,6 +953,9 @@ int main(int argc, char** argv) {
             args.erase(statusOption, statusOption + 2);
         }
         return FailingPageRun(std::max(1, number(1, 4)), autoDownload, status) ? 0 : 1;
+    }
+    if (!args.empty() && args.front() == "--failing-file") {
+        return FailingFileRun(std::max(1, number(1, 5)), number(2, 503)) ? 0 : 1;
     }
     if (!args.empty() && args.front() == "--outages") {
         const int unanswered = number(1, 90);  // 0: the 503 run alone
