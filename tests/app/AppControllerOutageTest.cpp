@@ -8,11 +8,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/core/AppResultCodes.h"
+#include "framework/object/ResultCodes.h"
 #include "tests/app/ControllerServicesFixture.h"
 #include "tests/support/TestCertificate.h"
 
@@ -37,11 +39,14 @@ size_t CountOf(const std::vector<HRESULT>& codes, HRESULT code) {
     return static_cast<size_t>(std::count(codes.begin(), codes.end(), code));
 }
 
-size_t ShotFeedReads(const FakeCloudService& cloud) {
+// The requests for the path so far.
+size_t RequestsTo(const FakeCloudService& cloud, const std::string& path) {
     const std::vector<corvane::test::RecordedRequest> requests = cloud.Requests();
     return static_cast<size_t>(std::count_if(requests.begin(), requests.end(),
-                                             [](const auto& request) { return request.path == "/rest/shots/atom"; }));
+                                             [&](const auto& request) { return request.path == path; }));
 }
+
+size_t ShotFeedReads(const FakeCloudService& cloud) { return RequestsTo(cloud, "/rest/shots/atom"); }
 
 size_t RequestsBeginningWith(const FakeCloudService& cloud, const std::string& prefix) {
     const std::vector<corvane::test::RecordedRequest> requests = cloud.Requests();
@@ -320,6 +325,46 @@ TEST_F(IdleOutageTest, TwoOutagesWithinOneUpdatePeriodShowTwoBoxes) {
     EXPECT_EQ(0u, log_->CountOf("Veltro server answers again after")) << "no listing of the manager was answered";
 }
 
+// A request under way when an outage is told, and answered only after that,
+// may have been answered before the outage began: it ends nothing, and the
+// failures after it belong to the same outage, one box.
+using HeldAnswerOutageTest = corvane::test::RealServicesFixture;
+
+TEST_F(HeldAnswerOutageTest, AnAnswerToARequestSentBeforeTheBoxEndsNothing) {
+    StartLoggedIn(Processing());
+    // The service holds its answer to the clip list that the metadata of a shot is read from.
+    FakeFault held;
+    held.delay = std::chrono::seconds(5);  // the box comes long before
+    held.times = 1;
+    cloud_.SetFault({FakeRoute::ClipFeed}, held);
+    const std::string clipFeed = "/rest/shots/" + std::to_string(FirstShotNumber()) + "/atom";
+    const size_t clipFeedReads = RequestsTo(cloud_, clipFeed);
+    Corvane::ShotMetadata metadata;
+    std::future<HRESULT> read = std::async(std::launch::async, [&] {
+        return controller_->GetShotMetadata(FirstShotNumber(), &metadata);
+    });
+    ASSERT_TRUE(ServeEventsUntil([&] { return RequestsTo(cloud_, clipFeed) > clipFeedReads; }));
+
+    // Every request after it meets an outage, which the status monitor's list tells.
+    cloud_.SetFaultOnEveryRoute(FakeFault{503});
+    ASSERT_EQ(S_OK, RequestFirstPage(*controller_));
+    ASSERT_TRUE(ServeEventsUntil([&] { return !view_.PopupMessages().empty(); }));
+    ASSERT_TRUE(ServeEventsUntil([&] { return read.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(quenna::QUENNA_E_NET_SERVICE_UNAVAILABLE, read.get()) << "the clip list came, the metadata met the outage";
+
+    // A list asked for anew: its first failure comes after the held answer,
+    // and it has gone to the notice when the list asks again. A read of the
+    // list before, which ends with its cancel, may come first.
+    const size_t feedReads = ShotFeedReads(cloud_);
+    ASSERT_EQ(S_OK, RequestFirstPage(*controller_));
+    ASSERT_TRUE(ServeEventsUntil([&] { return ShotFeedReads(cloud_) >= feedReads + 3; }));
+    const size_t listsEnded = view_.CountOf("SetShotListUpdateEnable");
+    cloud_.ClearFaults();
+    ASSERT_TRUE(ServeEventsUntil([&] { return view_.CountOf("SetShotListUpdateEnable") > listsEnded; }));
+    ASSERT_TRUE(ServePostedCalls());
+    EXPECT_EQ((std::vector<HRESULT>{CORVANE_E_SERVICE_UNREACHABLE}), view_.PopupMessages());
+}
+
 // A login that fails says why, in the log and to the window: a service that
 // is not there, one whose certificate is not trusted and a refused account
 // each in their own words.
@@ -380,6 +425,7 @@ struct StartCase {
     const char* name;
     bool ownCertificate;   // the service speaks HTTPS with a certificate nobody trusts
     std::string password;  // empty: the service's own
+    int status;            // above 0: the service answers every request with it
     HRESULT told;
     std::string cause;
     bool reached;  // the login requests come through to the service
@@ -397,7 +443,8 @@ TEST_P(StartLoginTest, TellsOnceWhyTheLoginFailsAndForgetsItOnceALoginSucceeds) 
         options.certificateFile = certificate.CertificateFile();
         options.keyFile = certificate.KeyFile();
     }
-    const FakeCloudService cloud(options);
+    FakeCloudService cloud(options);
+    if (c.status > 0) cloud.SetFaultOnEveryRoute(FakeFault{c.status});
     ConnectTo(cloud, c.password);
     ASSERT_EQ(S_OK, controller_->SetApplicationSettings(Downloads(program_.File("downloads"))));
     ASSERT_EQ(S_OK, controller_->Start(Directories()));
@@ -418,9 +465,11 @@ TEST_P(StartLoginTest, TellsOnceWhyTheLoginFailsAndForgetsItOnceALoginSucceeds) 
 }
 
 const StartCase kStartCases[] = {
-    {"UntrustedCertificate", true, "", CORVANE_E_SERVICE_UNREACHABLE, "The certificate of 127.0.0.1 is not trusted: ",
+    {"UntrustedCertificate", true, "", 0, CORVANE_E_SERVICE_UNREACHABLE, "The certificate of 127.0.0.1 is not trusted: ",
      false},
-    {"RefusedPassword", false, "wrong", Corvane::CORVANE_E_NETWORK_SETTINGS, "401 Unauthorized", true},
+    {"RefusedPassword", false, "wrong", 0, Corvane::CORVANE_E_NETWORK_SETTINGS, "401 Unauthorized", true},
+    // A gateway whose service does not answer in time: an outage like 503.
+    {"GatewayTimeout", false, "", 504, CORVANE_E_SERVICE_UNREACHABLE, "504", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Logins, StartLoginTest, ::testing::ValuesIn(kStartCases),
