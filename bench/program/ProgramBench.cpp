@@ -44,6 +44,14 @@
 // while. Each run counts the message boxes (closed as they come), the
 // requests a minute and the log's WARN, ERROR and outage lines.
 //   bench_program --outages [unanswered seconds (90; 0: no idle run)] [answered seconds (240)] [503 seconds (60)]
+//     [--auto-off]
+// --auto-off: the idle run with auto download off, the download started all
+// the same: the download manager lists the service once an update period
+// (60 s), as the update monitor polls it. The download starts half a period
+// after a poll and the first outage just after the manager's first listing,
+// so that an outage of more than a period meets a listing, and an answered
+// time of less than half a period between two outages holds a poll and no
+// listing (e.g. --outages 75 25 --auto-off).
 // The failing-file run (--failing-file): 6 shots, auto download on, the
 // main media of one clip of the fourth shot answered with that status for
 // ever while the rest is served: at the end of each minute the shots and
@@ -779,18 +787,46 @@ private:
     std::thread thread_;
 };
 
-// Idle with auto download on and everything downloaded: no answer, answers, no answer again.
-bool TwoOutagesRun(std::chrono::seconds unanswered, std::chrono::seconds answered) {
-    Setup setup(ServiceOptions(6), true);
+// With auto download off (--auto-off): starts the download half an update
+// period after a poll of the update monitor and returns once the download
+// manager's first listing has ended.
+bool StartDownloadBetweenPolls(const char* label, ProgramRun& program, DisplayDriver& driver,
+                               DisplayDriver::WindowId window, FakeCloudService& service, size_t logBefore) {
+    constexpr auto UpdatePeriod = 60s;  // the program's default
+    const size_t reads = ShotFeedRequests(service);
+    if (!WaitFor([&] { return ShotFeedRequests(service) > reads; }, 2 * UpdatePeriod, 50ms)) {
+        return Fail("the update monitor did not poll", program);
+    }
+    const auto poll = Clock::now();
+    std::this_thread::sleep_for(UpdatePeriod / 2 - 3s);  // the hold button takes a few seconds
+    const size_t logFrom = program.Log().size();
+    if (!StartDownload(program, driver, window, logBefore)) return false;
+    if (!WaitFor([&] { return program.Log().find("Finish update shot list.", logFrom) != std::string::npos; }, 60s)) {
+        return Fail("the download manager did not list the service", program);
+    }
+    std::printf("%s: auto download off; the download manager's first listing ended %.1f s after a poll of the "
+                "update monitor\n",
+                label, Seconds(Clock::now() - poll));
+    return true;
+}
+
+// Idle: no answer, answers, no answer again. With auto download on, once
+// everything is downloaded.
+bool TwoOutagesRun(std::chrono::seconds unanswered, std::chrono::seconds answered, bool autoDownload) {
+    Setup setup(ServiceOptions(6), autoDownload);
     FakeCloudService& service = setup.service;
     ProgramRun& program = setup.program;
     const char* label = "two outages, idle";
     DisplayDriver::WindowId window = 0;
     size_t logBefore = 0;
     if (!StartAndList(label, program, setup.display, setup.driver, service, window, logBefore)) return false;
-    if (!StartDownload(program, setup.driver, window, logBefore)) return false;
-    if (!WaitForDownloaded(label, program, ClipTotal(service), 1s)) return false;
-    WaitForQuiet(label, service);
+    if (autoDownload) {
+        if (!StartDownload(program, setup.driver, window, logBefore)) return false;
+        if (!WaitForDownloaded(label, program, ClipTotal(service), 1s)) return false;
+        WaitForQuiet(label, service);
+    } else if (!StartDownloadBetweenPolls(label, program, setup.driver, window, service, logBefore)) {
+        return false;
+    }
     const size_t logFrom = program.Log().size();
     size_t boxes[2] = {0, 0};
     {
@@ -958,9 +994,11 @@ int main(int argc, char** argv) {
         return FailingFileRun(std::max(1, number(1, 5)), number(2, 503)) ? 0 : 1;
     }
     if (!args.empty() && args.front() == "--outages") {
+        const bool autoDownload = std::find(args.begin(), args.end(), "--auto-off") == args.end();
+        args.erase(std::remove(args.begin(), args.end(), "--auto-off"), args.end());
         const int unanswered = number(1, 90);  // 0: the 503 run alone
-        const bool idle =
-            unanswered == 0 || TwoOutagesRun(std::chrono::seconds(unanswered), std::chrono::seconds(number(2, 240)));
+        const bool idle = unanswered == 0 || TwoOutagesRun(std::chrono::seconds(unanswered),
+                                                           std::chrono::seconds(number(2, 240)), autoDownload);
         return idle && ServiceUnavailableRun(std::chrono::seconds(number(3, 60))) ? 0 : 1;
     }
     const bool bigClips = std::find(args.begin(), args.end(), "--no-big-clips") == args.end();

@@ -59,6 +59,8 @@ void ProxyDownloadManager::ShotListThread() {
         std::make_unique<ShotListUpdate>(*repository_, settings_.ServerUrl, Logger(), *titleReader_, pace);
     newShotScan_ = std::make_unique<NewShotScan>(Logger(), *titleReader_);
     requestedShotPages_ = std::make_unique<PassedOverPages>(Logger(), "shot list for requested shots");
+    // A web service of its own numbers its sends afresh.
+    listingOutage_ = quenna::net::PacedOutageTelling();
     auto last = std::chrono::steady_clock::now();
     bool first = true;
     // The first update belongs to the start; later ones are idle passes, which say nothing at Info level.
@@ -70,6 +72,7 @@ void ProxyDownloadManager::ShotListThread() {
         }
     };
     while (!ShotListStopRequested()) {
+        listingOutage_.BeginPass();
         // A failure of the auto-download listing is noted where it lists.
         if (settings_.AutoDownload != 0) RequestAutoDownloadShots();
         if (first || std::chrono::steady_clock::now() - last > interval || newShots_.Count() > 0) {
