@@ -313,7 +313,8 @@ void FakeCloudService::RegisterRoutes() {
     Rest("GET", "/rest/clips/*/atom", [this](const RecordedRequest& request, const Matched& matched) {
         const Query query{HttpTestServer::QueryItems(request.target)};
         const std::optional<int32_t> clip = Number(matched[0]);
-        return Answer(FakeRoute::FileFeed, query.Page(), "", [&] { return clip ? FileFeed(*clip) : ErrorAnswer(404); });
+        return Answer(FakeRoute::FileFeed, query.Page(), matched[0],
+                      [&] { return clip ? FileFeed(*clip) : ErrorAnswer(404); });
     });
     Rest("GET", "/rest/clips_metadata/*", [this](const RecordedRequest&, const Matched& matched) {
         const std::optional<int32_t> clip = Number(matched[0]);
@@ -444,7 +445,9 @@ std::vector<std::vector<std::pair<std::string, std::string>>> FakeCloudService::
 
 bool FakeCloudService::FindFault(FakeRoute route, int32_t page, const std::string& file, FakeFault& fault) {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& key : {std::make_tuple(route, page, file), std::make_tuple(route, int32_t{0}, std::string())}) {
+    // The place itself, then the file on every page, then the whole route.
+    for (const auto& key : {std::make_tuple(route, page, file), std::make_tuple(route, int32_t{0}, file),
+                            std::make_tuple(route, int32_t{0}, std::string())}) {
         const auto found = faults_.find(key);
         if (found == faults_.end()) continue;
         PlacedFault& placed = found->second;

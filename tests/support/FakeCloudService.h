@@ -113,10 +113,10 @@ struct FakeFault {
 };
 
 // Where a fault applies: a route, one page of its feed (0: every page) or one
-// of its files by name ("": every file). The clip metadata route names its
-// files by clip number ("5003"); the shot feed names a query for one shot
-// by its global shot id, so that a fault on a page of the feed leaves such
-// queries alone.
+// of its files by name ("": every file). The clip metadata and file list
+// routes name their files by clip number ("5003"); the shot feed names a
+// query for one shot by its global shot id, so that a fault on a page of the
+// feed leaves such queries alone.
 struct FakeFaultPlace {
     FakeFaultPlace(FakeRoute route, int32_t page = 0, std::string file = {})
         : route(route), page(page), file(std::move(file)) {}
