@@ -134,13 +134,7 @@ void AppController::ForgetLoginFailure() {
 }
 
 void AppController::TellServiceUnreachable() {
-    ServiceAnswers answers;
-    if (answerRecord_) {
-        // The last send first: an answer to any later send came after the notice too.
-        answers.lastSend = answerRecord_->GetLastSendNumber();
-        answers.lastAnswered = answerRecord_->GetLastAnsweredSendNumber();
-    }
-    if (!outage_.Noticed(answers)) return;
+    if (!outage_.Noticed(quenna::net::ReadAnswers(answerRecord_.Get()))) return;
     viewUpdates_.Post([](IViewController& view) { view.SetPopupMessage(Model::CORVANE_E_SERVICE_UNREACHABLE); });
 }
 

@@ -4,10 +4,7 @@ namespace Corvane {
 
 bool OutageNotice::Noticed(const ServiceAnswers& answers) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (noticed_ && answers.lastAnswered > lastSendAtNotice_) EndUnderLock();  // answered since the notice
-    if (noticed_) return false;
-    noticed_ = true;
-    lastSendAtNotice_ = answers.lastSend;
+    if (!telling_.Failed(answers)) return false;
     progressWhenQuiet_.clear();
     return true;
 }
@@ -15,7 +12,7 @@ bool OutageNotice::Noticed(const ServiceAnswers& answers) {
 void OutageNotice::Progressed(int32_t shotNumber, float progress, bool quiet) {
     if (progress < 0.0F) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!noticed_) return;
+    if (!telling_.Told()) return;
     const auto pause = progressWhenQuiet_.find(shotNumber);
     if (pause == progressWhenQuiet_.end()) {
         if (quiet) progressWhenQuiet_.emplace(shotNumber, progress);
@@ -29,7 +26,7 @@ void OutageNotice::Progressed(int32_t shotNumber, float progress, bool quiet) {
 }
 
 void OutageNotice::EndUnderLock() {
-    noticed_ = false;
+    telling_.End();
     progressWhenQuiet_.clear();
 }
 

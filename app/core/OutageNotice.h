@@ -4,24 +4,19 @@
 #include <map>
 #include <mutex>
 
+#include "framework/net/OutageTelling.h"
+
 namespace Corvane {
 
-// The service's answers as an HTTP client's record tells them
-// (IHttpAnswerRecord): the number of the last send started, and the highest
-// number of a send that got a usable answer.
-struct ServiceAnswers {
-    uint64_t lastSend = 0;
-    uint64_t lastAnswered = 0;
-};
+using quenna::net::ServiceAnswers;
 
 // Whether the user is to hear that the service gives no usable answer: once
 // an outage, whichever of the controller's requests and the services' events
 // notices it first, and again only after the service has answered since.
 //
-// That the service answered is learnt from the record of every request:
-// an outage ends once a request sent after its notice was answered, however
-// late that request ends. A request sent before the notice proves nothing:
-// its answer may have come before the outage.
+// That the service answered is learnt from the record of every request, by
+// the rule of quenna::net::OutageTelling: an outage ends once a request sent
+// after its notice was answered, however late that request ends.
 //
 // A download's figures lag behind what arrives: bytes received before the
 // outage may still be taken in and counted for a while after the notice
@@ -43,9 +38,7 @@ private:
     void EndUnderLock();
 
     std::mutex mutex_;
-    bool noticed_ = false;  // under mutex_
-    // The record's last send when the outage was noticed; under mutex_.
-    uint64_t lastSendAtNotice_ = 0;
+    quenna::net::OutageTelling telling_;  // under mutex_
     // Each shot's progress when it was seen quiet since the notice (lowered
     // by a download begun anew); under mutex_.
     std::map<int32_t, float> progressWhenQuiet_;

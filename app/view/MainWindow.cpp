@@ -26,6 +26,7 @@
 #include "app/view/ConfigurationStep.h"
 #include "app/view/DownloadMonitorPanel.h"
 #include "app/view/DrawerMenu.h"
+#include "app/view/ElidedLabel.h"
 #include "app/view/LogPanel.h"
 #include "app/view/MessageBox.h"
 #include "app/view/NetworkSettingPanel.h"
@@ -170,11 +171,14 @@ QLabel* NewLabel(const char* name, const QString& styleSheet, QWidget* parent) {
     return label;
 }
 
-// Labels that show configured values show them as they are, never as markup.
-QLabel* NewValueLabel(const char* name, const QString& styleSheet, QWidget* parent) {
-    QLabel* label = NewLabel(name, styleSheet, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(kNoValue);
+// Labels that show configured values show them as they are, never as
+// markup, and however long they are without widening the window. Their
+// colour is theirs alone: a style sheet without a selector would also paint
+// the text of their tooltip, light on its light background.
+ElidedLabel* NewValueLabel(const char* name, const QString& styleSheet, QWidget* parent) {
+    auto* label = NewNamed<ElidedLabel>(name, parent);
+    label->setStyleSheet(QStringLiteral("#%1 { %2 }").arg(QLatin1String(name), styleSheet));
+    label->SetWholeText(kNoValue);
     return label;
 }
 
@@ -421,9 +425,9 @@ void MainWindow::RefreshInformation(bool skip) {
                               [&texts] { texts = ReadHeaderTexts(); })) {
         return;
     }
-    serverUrlValueLabel_->setText(texts.serverUrl);
-    userIdValueLabel_->setText(texts.userId);
-    downloadFolderValueLabel_->setText(texts.downloadFolder);
+    serverUrlValueLabel_->SetWholeText(texts.serverUrl);
+    userIdValueLabel_->SetWholeText(texts.userId);
+    downloadFolderValueLabel_->SetWholeText(texts.downloadFolder);
     autoDownloadRangeLabel_->setText(texts.autoDownloadState);
     autoDownloadRangeValueLabel_->setText(texts.autoDownloadPeriod);
 }

@@ -19,6 +19,7 @@ class QStackedWidget;
 namespace Corvane {
 
 class DrawerMenu;
+class ElidedLabel;
 class IAppController;
 class ViewController;
 
@@ -96,11 +97,11 @@ private:
     QWidget* topArea_ = nullptr;
     QPushButton* menuButton_ = nullptr;
     QFrame* separateLine_ = nullptr;
-    QLabel* userIdValueLabel_ = nullptr;
+    ElidedLabel* userIdValueLabel_ = nullptr;
     QLabel* serverUrlLabel_ = nullptr;
-    QLabel* serverUrlValueLabel_ = nullptr;
+    ElidedLabel* serverUrlValueLabel_ = nullptr;
     QLabel* downloadFolderLabel_ = nullptr;
-    QLabel* downloadFolderValueLabel_ = nullptr;
+    ElidedLabel* downloadFolderValueLabel_ = nullptr;
     QCheckBox* topMostCheckBox_ = nullptr;
     QCheckBox* minimizeCheckBox_ = nullptr;
     QLabel* autoDownloadRangeLabel_ = nullptr;

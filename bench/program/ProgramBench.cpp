@@ -41,14 +41,29 @@
 // that is not XML, auto download off (on with --auto), the download started
 // with the header's hold button, an update every 10 s: the shots and clips
 // in the database (and the clips downloaded) and the requests for each page
-// after each of a few update periods.
-//   bench_program --failing-page [periods (4)] [--auto] [--two]
+// after each of a few update periods, and the log's WARN, ERROR and outage
+// lines a minute. With --status the pages answer that status instead.
+//   bench_program --failing-page [periods (4)] [--auto] [--two] [--status CODE]
 // The outage runs (--outages): idle with auto download on and every shot
 // downloaded, the service gives no answer for a while, answers, and gives
 // none again; then, during a slow download, every path answers 503 for a
 // while. Each run counts the message boxes (closed as they come), the
 // requests a minute and the log's WARN, ERROR and outage lines.
 //   bench_program --outages [unanswered seconds (90; 0: no idle run)] [answered seconds (240)] [503 seconds (60)]
+//     [--auto-off]
+// --auto-off: the idle run with auto download off, the download started all
+// the same: the download manager lists the service once an update period
+// (60 s), as the update monitor polls it. The download starts half a period
+// after a poll and the first outage just after the manager's first listing,
+// so that an outage of more than a period meets a listing, and an answered
+// time of less than half a period between two outages holds a poll and no
+// listing (e.g. --outages 75 25 --auto-off).
+// The failing-file run (--failing-file): 6 shots, auto download on, the
+// main media of one clip of the fourth shot answered with that status for
+// ever while the rest is served: at the end of each minute the shots and
+// clips downloaded and that file's requests in the minute; then the
+// message boxes and the log's WARN, ERROR and outage lines.
+//   bench_program --failing-file [minutes (5)] [status (503)]
 
 #include <dirent.h>
 #include <unistd.h>
@@ -720,21 +735,62 @@ void PrintFailingPageState(const char* label, double seconds, ProgramRun& progra
     std::printf("; %s\n", Load().c_str());
 }
 
-bool FailingPageRun(int periods, bool autoDownload, bool twoPages) {
+// The log's WARN and ERROR lines and its lines of an outage's start and end
+// after `from`, alike lines (numbers as "N", time stamps left out) counted;
+// returns the number of these lines.
+size_t PrintOutageLog(const char* label, const std::string& log, size_t from) {
+    std::map<std::string, size_t> counts;
+    std::vector<std::string> order;
+    size_t warnings = 0, errors = 0;
+    std::istringstream lines(log.substr(std::min(from, log.size())));
+    for (std::string line; std::getline(lines, line);) {
+        const bool warning = line.find("[WARN ]") != std::string::npos;
+        const bool error = line.find("[ERROR]") != std::string::npos;
+        const bool outage = line.find("again after") != std::string::npos ||
+                            line.find("goes on after") != std::string::npos ||
+                            line.find("answered again") != std::string::npos ||
+                            line.find("failed attempts") != std::string::npos;
+        if (!warning && !error && !outage) continue;
+        warnings += warning;
+        errors += error;
+        const size_t tag = line.find("] ");
+        std::string shape;
+        for (const char c : line.substr(tag == std::string::npos ? 0 : tag + 2)) {
+            const bool digit = c >= '0' && c <= '9';
+            if (!digit || shape.empty() || shape.back() != 'N') shape += digit ? 'N' : c;
+        }
+        if (counts[shape]++ == 0) order.push_back(shape);
+    }
+    std::printf("%s: log: %zu WARN, %zu ERROR lines; WARN, ERROR and outage lines by kind:\n", label, warnings, errors);
+    for (const std::string& shape : order) std::printf("  %4zu x %s\n", counts[shape], shape.c_str());
+    size_t total = 0;
+    for (const auto& [shape, count] : counts) total += count;
+    return total;
+}
+
+// Requests (or log lines) over a span, per minute.
+double PerMinute(size_t requests, Clock::duration span) {
+    return 60.0 * static_cast<double>(requests) / Seconds(span);
+}
+
+// status 0: the failing pages answer with a body that is not XML.
+bool FailingPageRun(int periods, bool autoDownload, bool twoPages, int status) {
     constexpr int UpdateSeconds = 10;
     FakeCloudService::Options options;
     options.password = "bench-" + std::to_string(getpid());
     options.data.shotCount = 25;
     options.shotsPerPage = 5;
     Setup setup(options, autoDownload);
-    FakeFault unparsable;
-    unparsable.unparsable = true;
-    setup.service.SetFault({FakeRoute::ShotFeed, 3}, unparsable);
-    if (twoPages) setup.service.SetFault({FakeRoute::ShotFeed, 2}, unparsable);
+    FakeFault failing;
+    failing.status = status;
+    failing.unparsable = status == 0;
+    setup.service.SetFault({FakeRoute::ShotFeed, 3}, failing);
+    if (twoPages) setup.service.SetFault({FakeRoute::ShotFeed, 2}, failing);
     SetProgramNumber(setup.program.Folder().string(), Corvane::ConfigKey::MonitoringInterval, UpdateSeconds);
     const char* label = twoPages ? "pages 2 and 3 failing" : "page 3 failing";
-    std::printf("%s: 25 shots (%zu clips) in pages of 5, auto download %s, an update every %d s\n", label,
-                ClipTotal(setup.service), autoDownload ? "on" : "off", UpdateSeconds);
+    std::printf("%s: 25 shots (%zu clips) in pages of 5, answered %s, auto download %s, an update every %d s\n",
+                label, ClipTotal(setup.service), status == 0 ? "not XML" : std::to_string(status).c_str(),
+                autoDownload ? "on" : "off", UpdateSeconds);
 
     const size_t logBefore = setup.program.Log().size();
     const DisplayDriver::WindowId window = StartAndFindWindow(setup.program, setup.display.Name(), setup.driver);
@@ -742,10 +798,14 @@ bool FailingPageRun(int periods, bool autoDownload, bool twoPages) {
     // The download manager, which updates the shot list, runs once started.
     if (!StartDownload(setup.program, setup.driver, window, logBefore)) return false;
     const auto started = Clock::now();
+    const size_t logFrom = setup.program.Log().size();
     for (int period = 1; period <= periods; ++period) {
         std::this_thread::sleep_until(started + std::chrono::seconds(period * UpdateSeconds + UpdateSeconds / 2));
         PrintFailingPageState(label, Seconds(Clock::now() - started), setup.program, setup.service);
     }
+    const size_t logLines = PrintOutageLog(label, setup.program.Log(), logFrom);
+    std::printf("%s: %.1f WARN, ERROR and outage lines a minute after the download started\n", label,
+                PerMinute(logLines, Clock::now() - started));
     std::istringstream lines(setup.program.Log().substr(logBefore));
     for (std::string line; std::getline(lines, line);) {
         // The errors follow at the close.
@@ -786,52 +846,46 @@ private:
     std::thread thread_;
 };
 
-// The log's WARN and ERROR lines and its lines of an outage's start and end
-// after `from`, alike lines (numbers as "N", time stamps left out) counted.
-void PrintOutageLog(const char* label, const std::string& log, size_t from) {
-    std::map<std::string, size_t> counts;
-    std::vector<std::string> order;
-    size_t warnings = 0, errors = 0;
-    std::istringstream lines(log.substr(std::min(from, log.size())));
-    for (std::string line; std::getline(lines, line);) {
-        const bool warning = line.find("[WARN ]") != std::string::npos;
-        const bool error = line.find("[ERROR]") != std::string::npos;
-        const bool outage = line.find("again after") != std::string::npos ||
-                            line.find("goes on after") != std::string::npos ||
-                            line.find("answered again") != std::string::npos ||
-                            line.find("failed attempts") != std::string::npos;
-        if (!warning && !error && !outage) continue;
-        warnings += warning;
-        errors += error;
-        const size_t tag = line.find("] ");
-        std::string shape;
-        for (const char c : line.substr(tag == std::string::npos ? 0 : tag + 2)) {
-            const bool digit = c >= '0' && c <= '9';
-            if (!digit || shape.empty() || shape.back() != 'N') shape += digit ? 'N' : c;
-        }
-        if (counts[shape]++ == 0) order.push_back(shape);
+// With auto download off (--auto-off): starts the download half an update
+// period after a poll of the update monitor and returns once the download
+// manager's first listing has ended.
+bool StartDownloadBetweenPolls(const char* label, ProgramRun& program, DisplayDriver& driver,
+                               DisplayDriver::WindowId window, FakeCloudService& service, size_t logBefore) {
+    constexpr auto UpdatePeriod = 60s;  // the program's default
+    const size_t reads = ShotFeedRequests(service);
+    if (!WaitFor([&] { return ShotFeedRequests(service) > reads; }, 2 * UpdatePeriod, 50ms)) {
+        return Fail("the update monitor did not poll", program);
     }
-    std::printf("%s: log: %zu WARN, %zu ERROR lines; WARN, ERROR and outage lines by kind:\n", label, warnings, errors);
-    for (const std::string& shape : order) std::printf("  %4zu x %s\n", counts[shape], shape.c_str());
+    const auto poll = Clock::now();
+    std::this_thread::sleep_for(UpdatePeriod / 2 - 3s);  // the hold button takes a few seconds
+    const size_t logFrom = program.Log().size();
+    if (!StartDownload(program, driver, window, logBefore)) return false;
+    if (!WaitFor([&] { return program.Log().find("Finish update shot list.", logFrom) != std::string::npos; }, 60s)) {
+        return Fail("the download manager did not list the service", program);
+    }
+    std::printf("%s: auto download off; the download manager's first listing ended %.1f s after a poll of the "
+                "update monitor\n",
+                label, Seconds(Clock::now() - poll));
+    return true;
 }
 
-// Requests at the service over a span, per minute.
-double PerMinute(size_t requests, Clock::duration span) {
-    return 60.0 * static_cast<double>(requests) / Seconds(span);
-}
-
-// Idle with auto download on and everything downloaded: no answer, answers, no answer again.
-bool TwoOutagesRun(std::chrono::seconds unanswered, std::chrono::seconds answered) {
-    Setup setup(ServiceOptions(6), true);
+// Idle: no answer, answers, no answer again. With auto download on, once
+// everything is downloaded.
+bool TwoOutagesRun(std::chrono::seconds unanswered, std::chrono::seconds answered, bool autoDownload) {
+    Setup setup(ServiceOptions(6), autoDownload);
     FakeCloudService& service = setup.service;
     ProgramRun& program = setup.program;
     const char* label = "two outages, idle";
     DisplayDriver::WindowId window = 0;
     size_t logBefore = 0;
     if (!StartAndList(label, program, setup.display, setup.driver, service, window, logBefore)) return false;
-    if (!StartDownload(program, setup.driver, window, logBefore)) return false;
-    if (!WaitForDownloaded(label, program, ClipTotal(service), 1s)) return false;
-    WaitForQuiet(label, service);
+    if (autoDownload) {
+        if (!StartDownload(program, setup.driver, window, logBefore)) return false;
+        if (!WaitForDownloaded(label, program, ClipTotal(service), 1s)) return false;
+        WaitForQuiet(label, service);
+    } else if (!StartDownloadBetweenPolls(label, program, setup.driver, window, service, logBefore)) {
+        return false;
+    }
     const size_t logFrom = program.Log().size();
     size_t boxes[2] = {0, 0};
     {
@@ -919,6 +973,52 @@ bool ServiceUnavailableRun(std::chrono::seconds outage) {
     return Close(label, program, setup.driver, window, logBefore);
 }
 
+// One file that always fails while the service serves the rest.
+bool FailingFileRun(int minutes, int status) {
+    Setup setup(ServiceOptions(6), true);
+    FakeCloudService& service = setup.service;
+    ProgramRun& program = setup.program;
+    service.ChangeData([](FakeCloudData& data) { data.PublishAllBut(0); });
+    const FakeClip clip = service.Data().shots.at(3).clips.front();
+    service.SetFault({FakeRoute::File, 0, clip.MainMedia()->name}, FakeFault{status});
+    const std::string failing = "/files/" + std::to_string(clip.number) + "/" + clip.MainMedia()->name;
+    const auto requestsForFile = [&] {
+        const std::vector<RecordedRequest> requests = service.Requests();
+        return static_cast<size_t>(std::count_if(
+            requests.begin(), requests.end(), [&](const RecordedRequest& request) { return request.path == failing; }));
+    };
+    const char* label = "failing file";
+    std::printf("%s: 6 shots (%zu clips), auto download on, %s answered %d for ever\n", label, ClipTotal(service),
+                failing.c_str(), status);
+    DisplayDriver::WindowId window = 0;
+    size_t logBefore = 0;
+    if (!StartAndList(label, program, setup.display, setup.driver, service, window, logBefore)) return false;
+    if (!StartDownload(program, setup.driver, window, logBefore)) return false;
+    const auto start = Clock::now();
+    size_t boxes = 0;
+    {
+        BoxWatch watch(setup.display.Name());
+        size_t requestsBefore = requestsForFile();
+        for (int minute = 1; minute <= minutes && program.Running(); ++minute) {
+            std::this_thread::sleep_until(start + std::chrono::minutes(minute));
+            const size_t requests = requestsForFile();
+            std::printf("%s: minute %d: %zu of 6 shots downloaded, %zu in error, %zu of %zu clips downloaded, %zu "
+                        "requests for the file; %s\n",
+                        label, minute, CountOf(program, "SELECT COUNT(*) FROM Shot WHERE Status = 3"),
+                        CountOf(program, "SELECT COUNT(*) FROM Shot WHERE Status = 6"), DownloadedClips(program),
+                        ClipTotal(service), requests - requestsBefore, Load().c_str());
+            requestsBefore = requests;
+        }
+        boxes = watch.Count();
+    }
+    // Auto download may have asked for it before the download was seen started.
+    std::printf("%s: %zu boxes; %zu requests for the file since the program started\n", label, boxes,
+                requestsForFile());
+    PrintOutageLog(label, program.Log(), logBefore);
+    if (!StopDownload(program, setup.driver, window)) return false;
+    return Close(label, program, setup.driver, window, logBefore);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -945,12 +1045,24 @@ int main(int argc, char** argv) {
         const bool twoPages = std::find(args.begin(), args.end(), "--two") != args.end();
         args.erase(std::remove(args.begin(), args.end(), "--auto"), args.end());
         args.erase(std::remove(args.begin(), args.end(), "--two"), args.end());
-        return FailingPageRun(std::max(1, number(1, 4)), autoDownload, twoPages) ? 0 : 1;
+        int status = 0;
+        const auto statusOption = std::find(args.begin(), args.end(), "--status");
+        if (statusOption != args.end()) {
+            if (statusOption + 1 == args.end()) return 2;
+            status = std::atoi((statusOption + 1)->c_str());
+            args.erase(statusOption, statusOption + 2);
+        }
+        return FailingPageRun(std::max(1, number(1, 4)), autoDownload, twoPages, status) ? 0 : 1;
+    }
+    if (!args.empty() && args.front() == "--failing-file") {
+        return FailingFileRun(std::max(1, number(1, 5)), number(2, 503)) ? 0 : 1;
     }
     if (!args.empty() && args.front() == "--outages") {
+        const bool autoDownload = std::find(args.begin(), args.end(), "--auto-off") == args.end();
+        args.erase(std::remove(args.begin(), args.end(), "--auto-off"), args.end());
         const int unanswered = number(1, 90);  // 0: the 503 run alone
-        const bool idle =
-            unanswered == 0 || TwoOutagesRun(std::chrono::seconds(unanswered), std::chrono::seconds(number(2, 240)));
+        const bool idle = unanswered == 0 || TwoOutagesRun(std::chrono::seconds(unanswered),
+                                                           std::chrono::seconds(number(2, 240)), autoDownload);
         return idle && ServiceUnavailableRun(std::chrono::seconds(number(3, 60))) ? 0 : 1;
     }
     const bool bigClips = std::find(args.begin(), args.end(), "--no-big-clips") == args.end();

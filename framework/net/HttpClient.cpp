@@ -114,20 +114,27 @@ void HttpClient::LogOutcome(uint64_t sendNumber, int32_t status, HRESULT result,
     send.outage = status == 0 ? IsUnanswered(result) : IsOutageStatus(status);
     send.answered = IsUsableAnswer(status);
     send.failed = FAILED(result);
-    std::string url;
-    const auto urlForLog = [&]() -> const std::string& {
-        if (url.empty()) {
+    std::string sentUrl;
+    const auto builtUrl = [&]() -> const std::string& {
+        if (sentUrl.empty()) {
             RunGuarded([&] {
-                url = UrlForLog(HttpRequestHelper(request).BuildUrl());
+                sentUrl = HttpRequestHelper(request).BuildUrl();
                 return S_OK;
             });
         }
+        return sentUrl;
+    };
+    std::string url;
+    const auto urlForLog = [&]() -> const std::string& {
+        if (url.empty()) url = UrlForLog(builtUrl());
         return url;
     };
+    // The resource is what was asked for, query included: a failure of one
+    // page of a feed is not cleared by a good answer to another.
     const SendFailureLog::Lines lines = failureLog_.Note(send, lastSend_.load(), [&] {
         int32_t method = 0;
         request->GetMethod(&method);
-        return std::to_string(method) + " " + urlForLog();
+        return std::to_string(method) + " " + ResourceUrl(builtUrl());
     });
     if (lines.outageEnded > 0) {
         logger_.At(__FILE__, __LINE__)

@@ -25,7 +25,9 @@ class OutagePause {
 public:
     static constexpr std::chrono::seconds Limit{30};
 
-    explicit OutagePause(ComPtr<IHttpAnswerRecord> record) : record_(std::move(record)) {}
+    // limit: Limit but in tests.
+    explicit OutagePause(ComPtr<IHttpAnswerRecord> record, std::chrono::milliseconds limit = Limit)
+        : record_(std::move(record)), limit_(limit) {}
 
     // Right after the send that got no usable answer.
     void Begin() {
@@ -33,9 +35,14 @@ public:
         lastSendAtFailure_ = record_ ? record_->GetLastSendNumber() : 0;
     }
 
+    // Whether a send that started after the failure got a usable answer: the
+    // service answers others. Never without a record that numbers sends.
+    bool Answered() const {
+        return lastSendAtFailure_ != 0 && record_->GetLastAnsweredSendNumber() > lastSendAtFailure_;
+    }
+
     bool Over() const {
-        return lastSendAtFailure_ == 0 || record_->GetLastAnsweredSendNumber() > lastSendAtFailure_ ||
-               std::chrono::steady_clock::now() - begun_ >= Limit;
+        return lastSendAtFailure_ == 0 || Answered() || std::chrono::steady_clock::now() - begun_ >= limit_;
     }
 
     // Begins the pause and sleeps in steps until it is over, at least one
@@ -51,6 +58,7 @@ public:
 
 private:
     ComPtr<IHttpAnswerRecord> record_;
+    std::chrono::milliseconds limit_;
     std::chrono::steady_clock::time_point begun_;
     uint64_t lastSendAtFailure_ = 0;
 };

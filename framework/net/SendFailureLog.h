@@ -36,7 +36,7 @@ public:
     };
 
     // lastSend: the number of the last send started now; resource names
-    // what the send asked for (called only when needed).
+    // what the send asked for, query included (called only when needed).
     Lines Note(const Send& send, uint64_t lastSend, const std::function<std::string()>& resource);
 
 private:

@@ -352,6 +352,9 @@ HRESULT ProxyClipDownloader::GetDownloadFiles(const std::string& shotFolder, IPr
     const int32_t clipNumber = ClipNumberFromName(clip.GetName()).value_or(0);
     ComPtr<SDK::IClipFilesElement> list;
     int32_t refusals = 0;
+    // Failures in a row while the service answered: a list that keeps failing
+    // while the rest is served is given up as a file that does is.
+    int32_t fruitless = 0;
     // The first failure is logged, then how the asking ended, with the count.
     quenna::logging::FailureStreak failures;
     ComPtr<quenna::net::IHttpAnswerRecord> record;
@@ -384,9 +387,21 @@ HRESULT ProxyClipDownloader::GetDownloadFiles(const std::string& shotFolder, IPr
             return SDK::CORVANE_E_DOWNLOAD_REFUSED;
         }
         if (got == quenna::QUENNA_E_NET_REQUEST_TIMEOUT) continue;  // the time-out has waited
-        if (quenna::net::IsOutage(got) ? outage.SleepThrough(ListRetryDelay, stoppedWithin)
-                                       : stoppedWithin(ListRetryDelay)) {
+        // Without a usable answer it counts only once the service has answered
+        // another request since: an outage is waited out.
+        const bool outageFailure = quenna::net::IsOutage(got);
+        if (outageFailure ? outage.SleepThrough(ListRetryDelay, stoppedWithin) : stoppedWithin(ListRetryDelay)) {
             break;
+        }
+        if ((!outageFailure || outage.Answered()) && ++fruitless >= SDK::DownloadAttemptsWithoutProgress) {
+            const Current& c = current_;
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Error("The service answers, yet the clip's file list failed %d times in a row.(0x%08X) : "
+                       "Shot=%lld(%d), Clip=%lld(%d)",
+                       static_cast<int>(fruitless), Code(got), Id(c.shotId), c.shotNumber, Id(c.clipId),
+                       c.clipNumber);
+            return SDK::CORVANE_E_DOWNLOAD_NO_PROGRESS;
         }
     }
     if (const int64_t failed = failures.Succeed(); failed > 0 && list) {

@@ -46,8 +46,9 @@ struct DownloadFileEntry {
 class ProxyClipDownloader final : public ClipDownloadTask {
 public:
     // A file list the service refuses (SDK::IsRefusal) is asked for this
-    // often, 1 s apart, before the clip is given up (the network's and the
-    // service's own failures, and answers to come back later: until Stop).
+    // often, 1 s apart, before the clip is given up. One that fails otherwise
+    // is given up after SDK::DownloadAttemptsWithoutProgress failures in a
+    // row while the service answers; an outage is waited out until Stop.
     static constexpr int32_t ClientErrorTries = 3;
 
     ProxyClipDownloader(std::string name, const ClipDownloadContext& context);

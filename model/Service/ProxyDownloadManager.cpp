@@ -258,6 +258,12 @@ HRESULT ProxyDownloadManager::RequestShotDownload(int32_t shotNumber, bool resum
     });
 }
 
+quenna::net::ServiceAnswers ProxyDownloadManager::CurrentAnswers() const {
+    ComPtr<quenna::net::IHttpAnswerRecord> record;
+    quenna::QueryInterfaceAs(CurrentWebService().Get(), record.Put());
+    return quenna::net::ReadAnswers(record.Get());
+}
+
 bool ProxyDownloadManager::HasStoredClips(int64_t shotId) const {
     int64_t count = 0;
     return SUCCEEDED(repository_->CountClips(shotId, &count)) && count > 0;
@@ -488,17 +494,24 @@ bool ProxyDownloadManager::LogInUntilStopped() {
 }
 
 void ProxyDownloadManager::NoteListingFailure(const char* kind, HRESULT result) {
-    if (!listingFailures_.Fail()) return;
-    Logger()
-        .At(__FILE__, __LINE__)
-        .Error("[0x%08X] Failed to get %s from Veltro server. Tried again, logged again when it succeeds.",
-               Code(result), kind);
+    if (listingFailures_.Fail()) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("[0x%08X] Failed to get %s from Veltro server. Tried again, logged again when it succeeds.",
+                   Code(result), kind);
+    }
+    // Not only at the streak's first failure: with auto download off the
+    // listings ask once an update period, and when the service has answered
+    // other requests in between, this is the next outage. Listings that ask
+    // pass after pass meet one outage, whatever the others get: a feed that
+    // keeps failing while files come shows one box.
+    if (!quenna::net::IsOutage(result) || !listingOutage_.Failed(CurrentAnswers())) return;
     // The shot-list thread has no deferred list of its own; no lock is held here.
-    IProxyDownloadEventListener* listener = CurrentListener();
-    if (listener != nullptr && quenna::net::IsOutage(result)) listener->OnError(CORVANE_E_SERVICE_UNREACHABLE);
+    if (IProxyDownloadEventListener* listener = CurrentListener()) listener->OnError(CORVANE_E_SERVICE_UNREACHABLE);
 }
 
 void ProxyDownloadManager::NoteListingSuccess() {
+    listingOutage_.End();
     if (const int64_t failed = listingFailures_.Succeed(); failed > 0) {
         Logger()
             .At(__FILE__, __LINE__)

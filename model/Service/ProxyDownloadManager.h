@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/logging/FailureStreak.h"
+#include "framework/net/OutageTelling.h"
 #include "framework/object/ComPtr.h"
 #include "model/Repository/ProxyInterfaces.h"
 #include "model/Service/ClipDownloadTask.h"
@@ -123,6 +124,8 @@ private:
     // --- Any thread ---
     IProxyDownloadEventListener* CurrentListener() const { return listener_.load(); }
     quenna::ComPtr<SDK::IWebService> CurrentWebService() const { return webService_.Current(); }
+    // What the current web service's record of answers says now; nothing without one.
+    quenna::net::ServiceAnswers CurrentAnswers() const;
     // The stored shots of this server (their names begin with "<ServerUrl>/Shots/";
     // a server whose URL begins with this one's has shots of its own).
     HRESULT ReadOwnShots(std::vector<quenna::ComPtr<Repository::IProxyShotData>>& out);
@@ -208,7 +211,8 @@ private:
     // Takes the requests for these shots out of the new-shot queue, each said once.
     void EndUnlistedRequests(const std::vector<int32_t>& numbers);
     // A listing failed (kind: what was listed): the first failure of a
-    // streak is logged, and said once when the service gave no usable answer.
+    // streak is logged; one without a usable answer is said once an outage
+    // (listingOutage_), also within a streak.
     void NoteListingFailure(const char* kind, HRESULT result);
     // A listing succeeded: a streak of failures ends with one line.
     void NoteListingSuccess();
@@ -246,6 +250,7 @@ private:
     std::unique_ptr<RequestedShotRegistration> requestedShots_;
     std::vector<int64_t> incompleteShots_;  // OnStart fills it, the service thread takes it
     quenna::logging::FailureStreak listingFailures_;  // the shot-list thread's
+    quenna::net::PacedOutageTelling listingOutage_;  // the shot-list thread's, made anew for each run
 };
 
 }  // namespace Corvane::Model::Service

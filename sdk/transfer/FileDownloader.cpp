@@ -48,6 +48,7 @@ struct FileDownloader::Job {
     int64_t startOffset = 0;  // as given, for the log
     int64_t position = 0;     // where the file goes on
     int32_t timeoutMs = 0;
+    std::chrono::milliseconds outageLimit = quenna::net::OutagePause::Limit;
     std::string range;
     std::optional<std::string> password;
 };
@@ -254,6 +255,7 @@ HRESULT FileDownloader::Start(Job job) {
     if (InProgress()) return S_FALSE;
     // The threads of a download that has ended.
     JoinThreads();
+    job.outageLimit = outagePauseLimit_;
     const bool queued = job.kind == Job::Kind::Resumable;
     bool suspended = false;
     if (queued) {
@@ -348,6 +350,11 @@ void FileDownloader::SetBeforeWrite(std::function<void(size_t)> beforeWrite) {
     beforeWrite_ = std::move(beforeWrite);
 }
 
+void FileDownloader::SetOutagePauseLimit(std::chrono::milliseconds limit) {
+    std::lock_guard<std::mutex> control(controlMutex_);
+    outagePauseLimit_ = limit;
+}
+
 // The download thread of a resumable download.
 void FileDownloader::RunResumable(const Job& job) {
     const std::string url = quenna::net::UrlForLog(job.url);
@@ -364,11 +371,21 @@ void FileDownloader::RunResumable(const Job& job) {
             // The furthest the file has come, and the answered attempts in a row that went no further.
             int64_t reached = CurrentPosition();
             int32_t fruitless = 0;
+            // The service answers, yet the file gets no further: asking again
+            // without end would hold up every download behind this one.
+            const auto countFruitless = [&](const std::string& outcome) {
+                if (++fruitless < DownloadAttemptsWithoutProgress) return;
+                throw NetworkException(FormatText("%s %d times in a row without a new byte. : Position=%lld",
+                                                  outcome.c_str(), static_cast<int>(fruitless),
+                                                  static_cast<long long>(reached)),
+                                       CORVANE_E_DOWNLOAD_NO_PROGRESS);
+            };
             // Attempts while the service is away, without an answer or with one
             // that says come back later (IsPassingStatus): the first is logged,
             // then its end.
             quenna::logging::FailureStreak waiting;
-            quenna::net::OutagePause outage(ComPtr<quenna::net::IHttpAnswerRecord>(webService_.Get()));
+            quenna::net::OutagePause outage(ComPtr<quenna::net::IHttpAnswerRecord>(webService_.Get()),
+                                            job.outageLimit);
             const auto endingWithin = [this](std::chrono::milliseconds pause) { return !WaitUnlessEnding(pause); };
             while (!Ending()) {
                 if (!WaitWhileSuspended(job.localPath)) break;
@@ -445,9 +462,17 @@ void FileDownloader::RunResumable(const Job& job) {
                                                IsRefusalStatus(end.status) ? CORVANE_E_DOWNLOAD_REFUSED
                                                                            : CORVANE_E_DOWNLOAD_STATUS);
                     }
-                    if (quenna::net::IsOutageStatus(end.status) ? outage.SleepThrough(RetryDelay, endingWithin)
-                                                                 : endingWithin(RetryDelay)) {
-                        break;
+                    const std::string answer = FormatText("%d %s", end.status, end.reason.c_str());
+                    // An answer that says the service cannot serve at all (IsOutageStatus) is
+                    // waited out; it counts once the service has answered another request since.
+                    if (!quenna::net::IsOutageStatus(end.status)) {
+                        if (!advanced) countFruitless("The file was answered " + answer);
+                        if (endingWithin(RetryDelay)) break;
+                        continue;
+                    }
+                    if (outage.SleepThrough(RetryDelay, endingWithin)) break;
+                    if (outage.Answered() && !advanced) {
+                        countFruitless("The service answers others, yet the file was answered " + answer);
                     }
                     continue;
                 }
@@ -460,14 +485,7 @@ void FileDownloader::RunResumable(const Job& job) {
                                  static_cast<uint32_t>(result), end.status, end.reason.c_str(),
                                  noAnswer ? " (tried again; logged again when the service answers)" : "");
                 }
-                // The service answers, yet the file gets no further: asking again
-                // without end would hold up every download behind this one.
-                if (answered && !advanced && ++fruitless >= DownloadAttemptsWithoutProgress) {
-                    throw NetworkException(
-                        FormatText("The transfer broke off %d times in a row without a new byte. : Position=%lld",
-                                   static_cast<int>(fruitless), static_cast<long long>(reached)),
-                        CORVANE_E_DOWNLOAD_NO_PROGRESS);
-                }
+                if (answered && !advanced) countFruitless("The transfer broke off");
                 if (result == quenna::QUENNA_E_NET_REQUEST_TIMEOUT) {
                     timeoutMs = ShortTimeoutMs;
                     continue;

@@ -26,6 +26,7 @@
 
 #include "framework/logging/LoggerHelper.h"
 #include "framework/net/NetInterfaces.h"
+#include "framework/net/OutagePause.h"
 #include "framework/object/ComPtr.h"
 #include "framework/object/ErrorInfo.h"
 #include "framework/object/Implements.h"
@@ -72,6 +73,9 @@ public:
     // For tests and benchmarks, before a start: called on the write-file
     // thread before each chunk is written (a slow disk).
     void SetBeforeWrite(std::function<void(size_t length)> beforeWrite);
+    // For tests, before a start: the longest pause after an attempt without
+    // a usable answer while nothing else is answered (OutagePause::Limit).
+    void SetOutagePauseLimit(std::chrono::milliseconds limit);
     // The most bytes the write queue held at once during the last resumable download.
     int64_t PeakQueuedBytes() const { return queue_.PeakBytes(); }
 
@@ -137,6 +141,7 @@ private:
     std::thread writeThread_;
     std::string localPath_;  // of the last StartDownload, for the log
     std::function<void(size_t)> beforeWrite_;
+    std::chrono::milliseconds outagePauseLimit_ = quenna::net::OutagePause::Limit;
 
     // Every thread; under stateMutex_.
     mutable std::mutex stateMutex_;

@@ -22,14 +22,17 @@ constexpr HRESULT CORVANE_E_DOWNLOAD_STATUS = MakeResult(0xA0050024u);
 // nothing of the network. Outside the network family on purpose: the callers
 // tell it from a network failure by its code.
 constexpr HRESULT CORVANE_E_DOWNLOAD_REFUSED = MakeResult(0xA1020001u);
-// The service answers, but the transfer of the file broke off
-// DownloadAttemptsWithoutProgress times in a row without bringing a new byte.
+// The service answers, but the file does not come: its transfer broke off,
+// or it was answered with a status that asks to come back later, for
+// DownloadAttemptsWithoutProgress attempts in a row without a new byte.
 constexpr HRESULT CORVANE_E_DOWNLOAD_NO_PROGRESS = MakeResult(0xA1020002u);
 
 // Answered attempts in a row that bring no new byte of the file before a
 // resumable download gives up. Attempts that reach no answer at all (no
-// connection, no name, an answer that the service will serve later) do not
-// count: an outage is waited out.
+// connection, no name) do not count, nor does an answer that the service
+// cannot serve now (502, 503, 504) until the service has answered another
+// request since: an outage is waited out, one file that keeps failing while
+// the service serves the rest is not.
 constexpr int32_t DownloadAttemptsWithoutProgress = 10;
 
 // A status that refuses the request for good: a 4xx other than 401 and 407

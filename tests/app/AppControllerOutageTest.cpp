@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/core/AppResultCodes.h"
+#include "framework/object/ResultCodes.h"
 #include "tests/app/ControllerServicesFixture.h"
 #include "tests/support/TestCertificate.h"
 
@@ -36,6 +39,28 @@ size_t CountOf(const std::vector<HRESULT>& codes, HRESULT code) {
     return static_cast<size_t>(std::count(codes.begin(), codes.end(), code));
 }
 
+// The requests for the path so far.
+size_t RequestsTo(const FakeCloudService& cloud, const std::string& path) {
+    const std::vector<corvane::test::RecordedRequest> requests = cloud.Requests();
+    return static_cast<size_t>(std::count_if(requests.begin(), requests.end(),
+                                             [&](const auto& request) { return request.path == path; }));
+}
+
+size_t ShotFeedReads(const FakeCloudService& cloud) { return RequestsTo(cloud, "/rest/shots/atom"); }
+
+size_t RequestsBeginningWith(const FakeCloudService& cloud, const std::string& prefix) {
+    const std::vector<corvane::test::RecordedRequest> requests = cloud.Requests();
+    return static_cast<size_t>(std::count_if(requests.begin(), requests.end(),
+                                             [&](const auto& request) { return request.path.rfind(prefix, 0) == 0; }));
+}
+
+// Asks for the status monitor's first page.
+HRESULT RequestFirstPage(Corvane::IAppController& controller) {
+    Corvane::ShotListRequest firstPage;
+    firstPage.page = 1;
+    return controller.RequestShotListUpdate(firstPage);
+}
+
 // The clips come through the download manager's own clip downloader, slowly
 // enough that the service can go away in the middle of one.
 class OutageTest : public corvane::test::RealServicesFixture {
@@ -52,14 +77,6 @@ protected:
         slow_.throttleChunk = 32 * 1024;
         slow_.delay = std::chrono::milliseconds(100);
         cloud_.SetFault({FakeRoute::File}, slow_);
-    }
-
-    // The reads of the shot feed so far: the download manager lists it every second.
-    size_t ShotFeedReads() const {
-        const std::vector<corvane::test::RecordedRequest> requests = cloud_.Requests();
-        return static_cast<size_t>(std::count_if(requests.begin(), requests.end(), [](const auto& request) {
-            return request.path == "/rest/shots/atom";
-        }));
     }
 
     // Starts the download of the first shot and waits until its bytes arrive.
@@ -177,9 +194,7 @@ TEST_F(OutageTest, EachOutageShowsOneBoxWhicheverPathNoticesItFirst) {
 
     const size_t listsEnded = view_.CountOf("SetShotListUpdateEnable");
     cloud_.Server().StopAnswering();
-    Corvane::ShotListRequest firstPage;
-    firstPage.page = 1;
-    ASSERT_EQ(S_OK, controller_->RequestShotListUpdate(firstPage));
+    ASSERT_EQ(S_OK, RequestFirstPage(*controller_));
     ASSERT_TRUE(ServeEventsUntil([&] { return log_->CountOf(listingFailed) >= 3; }))
         << "the download manager and the status monitor's list both fail";
     cloud_.Server().AnswerAgain();
@@ -190,6 +205,23 @@ TEST_F(OutageTest, EachOutageShowsOneBoxWhicheverPathNoticesItFirst) {
 
     EXPECT_EQ(1u, firstOutageBoxes) << "the first outage";
     EXPECT_EQ(1u, view_.PopupMessages().size() - firstOutageBoxes) << "the second outage";
+}
+
+// Only the shot feed answers 503 while the files of a download come: the
+// download manager's listings, every second with auto download on, meet one
+// outage however many files are answered between them.
+TEST_F(OutageTest, AFeedThatKeepsFailingWhileFilesComeShowsOneBox) {
+    ApplicationSettings settings = Processing();
+    settings.isAutoDownloadEnabled = true;
+    StartDownloading(settings);
+    const size_t filesBefore = RequestsBeginningWith(cloud_, "/files/");
+    const size_t listingsBefore = ShotFeedReads(cloud_);
+    cloud_.SetFault({FakeRoute::ShotFeed}, FakeFault{503});
+    ASSERT_TRUE(ServeEventsUntil([&] {
+        return ShotFeedReads(cloud_) >= listingsBefore + 20 && RequestsBeginningWith(cloud_, "/files/") >= filesBefore + 8;
+    })) << "failed listings, and files asked for and answered between them";
+    ASSERT_TRUE(ServePostedCalls());
+    EXPECT_EQ((std::vector<HRESULT>{CORVANE_E_SERVICE_UNREACHABLE}), view_.PopupMessages());
 }
 
 // Every path answers 503, as a service in maintenance does, while a clip
@@ -203,11 +235,11 @@ TEST_F(OutageTest, AnOutageOf503AnswersIsToldOnceLoggedAtItsStartAndItsEndAndAsk
     const int32_t number = StartDownloading(settings);
     const size_t logFrom = log_->Lines().size();
     const size_t requestsFrom = cloud_.Requests().size();
-    const size_t listingsBefore = ShotFeedReads();
+    const size_t listingsBefore = ShotFeedReads(cloud_);
     cloud_.SetFaultOnEveryRoute(FakeFault{503});
     // Ten failed listings of the download manager, one a second, while the
     // clip under way ends and the next ones meet the outage.
-    ASSERT_TRUE(ServeEventsUntil([&] { return ShotFeedReads() >= listingsBefore + 10; }));
+    ASSERT_TRUE(ServeEventsUntil([&] { return ShotFeedReads(cloud_) >= listingsBefore + 10; }));
     ASSERT_TRUE(
         ServeEventsUntil([&] { return CountOf(view_.PopupMessages(), CORVANE_E_SERVICE_UNREACHABLE) > 0; }));
     const std::vector<corvane::test::RecordedRequest> requests = cloud_.Requests();
@@ -238,10 +270,8 @@ TEST_F(OutageTest, AnOutageOf503AnswersIsToldOnceLoggedAtItsStartAndItsEndAndAsk
     EXPECT_LE(linesWith("Failed to HTTP Response"), 1) << "the first attempt of the clip, not every attempt";
 }
 
-// Two outages while nothing is to be downloaded, auto download on. Each is
-// seen by the download manager's listings alone, and the first ends with
-// nothing but those listings answered again: that is what says the service
-// answers before the second.
+// Two outages while nothing is to be downloaded, each seen by the download
+// manager's listings alone.
 class IdleOutageTest : public corvane::test::RealServicesFixture {
 protected:
     IdleOutageTest() {
@@ -249,6 +279,8 @@ protected:
     }
 };
 
+// Auto download on: the first outage ends with nothing but those listings
+// answered again, which is what says the service answers before the second.
 TEST_F(IdleOutageTest, EachOutageShowsOneBoxWhenOnlyTheListingsSeeIt) {
     const std::string listingAnswered = "Veltro server answers again after";
     ApplicationSettings settings = Processing();
@@ -266,6 +298,71 @@ TEST_F(IdleOutageTest, EachOutageShowsOneBoxWhenOnlyTheListingsSeeIt) {
     }
     ASSERT_TRUE(ServePostedCalls());
     EXPECT_EQ((std::vector<HRESULT>(2, CORVANE_E_SERVICE_UNREACHABLE)), view_.PopupMessages());
+}
+
+// Auto download off: the manager lists the service once an update period,
+// and its two listings in a row fail. Between them the service answered the
+// status monitor's list for a moment: those are two outages, each with its box.
+TEST_F(IdleOutageTest, TwoOutagesWithinOneUpdatePeriodShowTwoBoxes) {
+    ApplicationSettings settings = Processing();
+    settings.monitoringInterval = 20;  // the answered moment is far shorter
+    StartLoggedIn(settings);
+    cloud_.Server().StopAnswering();
+    ASSERT_EQ(S_OK, controller_->StartDownload());  // its first listing fails
+    ASSERT_TRUE(ServeEventsUntil([&] { return !view_.PopupMessages().empty(); })) << "the first outage";
+
+    cloud_.Server().AnswerAgain();
+    const size_t listsEnded = view_.CountOf("SetShotListUpdateEnable");
+    ASSERT_EQ(S_OK, RequestFirstPage(*controller_));
+    ASSERT_TRUE(ServeEventsUntil([&] { return view_.CountOf("SetShotListUpdateEnable") > listsEnded; }));
+    cloud_.Server().StopAnswering();
+
+    EXPECT_TRUE(ServeEventsUntil([&] { return view_.PopupMessages().size() >= 2; }))
+        << "the manager's next listing meets the second outage";
+    cloud_.Server().AnswerAgain();
+    ASSERT_TRUE(ServePostedCalls());
+    EXPECT_EQ((std::vector<HRESULT>(2, CORVANE_E_SERVICE_UNREACHABLE)), view_.PopupMessages());
+    EXPECT_EQ(0u, log_->CountOf("Veltro server answers again after")) << "no listing of the manager was answered";
+}
+
+// A request under way when an outage is told, and answered only after that,
+// may have been answered before the outage began: it ends nothing, and the
+// failures after it belong to the same outage, one box.
+using HeldAnswerOutageTest = corvane::test::RealServicesFixture;
+
+TEST_F(HeldAnswerOutageTest, AnAnswerToARequestSentBeforeTheBoxEndsNothing) {
+    StartLoggedIn(Processing());
+    // The service holds its answer to the clip list that the metadata of a shot is read from.
+    FakeFault held;
+    held.delay = std::chrono::seconds(5);  // the box comes long before
+    held.times = 1;
+    cloud_.SetFault({FakeRoute::ClipFeed}, held);
+    const std::string clipFeed = "/rest/shots/" + std::to_string(FirstShotNumber()) + "/atom";
+    const size_t clipFeedReads = RequestsTo(cloud_, clipFeed);
+    Corvane::ShotMetadata metadata;
+    std::future<HRESULT> read = std::async(std::launch::async, [&] {
+        return controller_->GetShotMetadata(FirstShotNumber(), &metadata);
+    });
+    ASSERT_TRUE(ServeEventsUntil([&] { return RequestsTo(cloud_, clipFeed) > clipFeedReads; }));
+
+    // Every request after it meets an outage, which the status monitor's list tells.
+    cloud_.SetFaultOnEveryRoute(FakeFault{503});
+    ASSERT_EQ(S_OK, RequestFirstPage(*controller_));
+    ASSERT_TRUE(ServeEventsUntil([&] { return !view_.PopupMessages().empty(); }));
+    ASSERT_TRUE(ServeEventsUntil([&] { return read.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(quenna::QUENNA_E_NET_SERVICE_UNAVAILABLE, read.get()) << "the clip list came, the metadata met the outage";
+
+    // A list asked for anew: its first failure comes after the held answer,
+    // and it has gone to the notice when the list asks again. A read of the
+    // list before, which ends with its cancel, may come first.
+    const size_t feedReads = ShotFeedReads(cloud_);
+    ASSERT_EQ(S_OK, RequestFirstPage(*controller_));
+    ASSERT_TRUE(ServeEventsUntil([&] { return ShotFeedReads(cloud_) >= feedReads + 3; }));
+    const size_t listsEnded = view_.CountOf("SetShotListUpdateEnable");
+    cloud_.ClearFaults();
+    ASSERT_TRUE(ServeEventsUntil([&] { return view_.CountOf("SetShotListUpdateEnable") > listsEnded; }));
+    ASSERT_TRUE(ServePostedCalls());
+    EXPECT_EQ((std::vector<HRESULT>{CORVANE_E_SERVICE_UNREACHABLE}), view_.PopupMessages());
 }
 
 // A login that fails says why, in the log and to the window: a service that
@@ -328,6 +425,7 @@ struct StartCase {
     const char* name;
     bool ownCertificate;   // the service speaks HTTPS with a certificate nobody trusts
     std::string password;  // empty: the service's own
+    int status;            // above 0: the service answers every request with it
     HRESULT told;
     std::string cause;
     bool reached;  // the login requests come through to the service
@@ -345,7 +443,8 @@ TEST_P(StartLoginTest, TellsOnceWhyTheLoginFailsAndForgetsItOnceALoginSucceeds) 
         options.certificateFile = certificate.CertificateFile();
         options.keyFile = certificate.KeyFile();
     }
-    const FakeCloudService cloud(options);
+    FakeCloudService cloud(options);
+    if (c.status > 0) cloud.SetFaultOnEveryRoute(FakeFault{c.status});
     ConnectTo(cloud, c.password);
     ASSERT_EQ(S_OK, controller_->SetApplicationSettings(Downloads(program_.File("downloads"))));
     ASSERT_EQ(S_OK, controller_->Start(Directories()));
@@ -366,9 +465,11 @@ TEST_P(StartLoginTest, TellsOnceWhyTheLoginFailsAndForgetsItOnceALoginSucceeds) 
 }
 
 const StartCase kStartCases[] = {
-    {"UntrustedCertificate", true, "", CORVANE_E_SERVICE_UNREACHABLE, "The certificate of 127.0.0.1 is not trusted: ",
+    {"UntrustedCertificate", true, "", 0, CORVANE_E_SERVICE_UNREACHABLE, "The certificate of 127.0.0.1 is not trusted: ",
      false},
-    {"RefusedPassword", false, "wrong", Corvane::CORVANE_E_NETWORK_SETTINGS, "401 Unauthorized", true},
+    {"RefusedPassword", false, "wrong", 0, Corvane::CORVANE_E_NETWORK_SETTINGS, "401 Unauthorized", true},
+    // A gateway whose service does not answer in time: an outage like 503.
+    {"GatewayTimeout", false, "", 504, CORVANE_E_SERVICE_UNREACHABLE, "504", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Logins, StartLoginTest, ::testing::ValuesIn(kStartCases),

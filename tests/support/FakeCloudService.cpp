@@ -313,7 +313,8 @@ void FakeCloudService::RegisterRoutes() {
     Rest("GET", "/rest/clips/*/atom", [this](const RecordedRequest& request, const Matched& matched) {
         const Query query{HttpTestServer::QueryItems(request.target)};
         const std::optional<int32_t> clip = Number(matched[0]);
-        return Answer(FakeRoute::FileFeed, query.Page(), "", [&] { return clip ? FileFeed(*clip) : ErrorAnswer(404); });
+        return Answer(FakeRoute::FileFeed, query.Page(), matched[0],
+                      [&] { return clip ? FileFeed(*clip) : ErrorAnswer(404); });
     });
     Rest("GET", "/rest/clips_metadata/*", [this](const RecordedRequest&, const Matched& matched) {
         const std::optional<int32_t> clip = Number(matched[0]);
@@ -432,9 +433,30 @@ void FakeCloudService::SetFaultOnEveryRoute(const FakeFault& fault) {
     }
 }
 
+void FakeCloudService::ClearFault(const FakeFaultPlace& place) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_.erase({place.route, place.page, place.file});
+}
+
+int FakeCloudService::FaultMet(const FakeFaultPlace& place) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = faults_.find({place.route, place.page, place.file});
+    return found != faults_.end() ? found->second.met : 0;
+}
+
 void FakeCloudService::ClearFaults() {
     std::lock_guard<std::mutex> lock(mutex_);
     faults_.clear();
+}
+
+void FakeCloudService::BeginOutage(const FakeFault& fault) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    outage_ = fault;
+}
+
+void FakeCloudService::EndOutage() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    outage_.reset();
 }
 
 std::vector<std::vector<std::pair<std::string, std::string>>> FakeCloudService::TrafficReports() const {
@@ -444,7 +466,13 @@ std::vector<std::vector<std::pair<std::string, std::string>>> FakeCloudService::
 
 bool FakeCloudService::FindFault(FakeRoute route, int32_t page, const std::string& file, FakeFault& fault) {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& key : {std::make_tuple(route, page, file), std::make_tuple(route, int32_t{0}, std::string())}) {
+    if (outage_) {
+        fault = *outage_;
+        return true;
+    }
+    // The place itself, then the file on every page, then the whole route.
+    for (const auto& key : {std::make_tuple(route, page, file), std::make_tuple(route, int32_t{0}, file),
+                            std::make_tuple(route, int32_t{0}, std::string())}) {
         const auto found = faults_.find(key);
         if (found == faults_.end()) continue;
         PlacedFault& placed = found->second;

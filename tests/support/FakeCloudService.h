@@ -47,7 +47,7 @@
 //
 // Everything below /rest/ and /ftproot/ asks for Basic authentication with
 // the account of the options. Every request is recorded (Requests()). Faults are switched
-// per route and page or file (SetFault). Documents are written with tinyxml2.
+// per route and page or file (SetFault); an outage (BeginOutage) comes before them all. Documents are written with tinyxml2.
 //
 // Extending it: a new request is one line in RegisterRoutes plus its
 // answer; new data goes into FakeCloudData (generated from the seed, or
@@ -59,6 +59,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -113,10 +114,10 @@ struct FakeFault {
 };
 
 // Where a fault applies: a route, one page of its feed (0: every page) or one
-// of its files by name ("": every file). The clip metadata route names its
-// files by clip number ("5003"); the shot feed names a query for one shot
-// by its global shot id, so that a fault on a page of the feed leaves such
-// queries alone.
+// of its files by name ("": every file). The clip metadata and file list
+// routes name their files by clip number ("5003"); the shot feed names a
+// query for one shot by its global shot id, so that a fault on a page of the
+// feed leaves such queries alone.
 struct FakeFaultPlace {
     FakeFaultPlace(FakeRoute route, int32_t page = 0, std::string file = {})
         : route(route), page(page), file(std::move(file)) {}
@@ -170,7 +171,16 @@ public:
     // The fault on every route, for every page and file: a service in
     // maintenance answers 503 everywhere.
     void SetFaultOnEveryRoute(const FakeFault& fault);
+    // Ends the fault of that place; the faults of other places stay.
+    void ClearFault(const FakeFaultPlace& place);
+    // The requests that have met the fault of that place since it was set; 0 without one.
+    int FaultMet(const FakeFaultPlace& place) const;
     void ClearFaults();
+    // An outage: until EndOutage every request of every route meets the
+    // fault (its times ignored), whatever fault its own place has; those
+    // faults stay for after it.
+    void BeginOutage(const FakeFault& fault);
+    void EndOutage();
 
     // The traffic reports received, as their decoded form fields.
     std::vector<std::vector<std::pair<std::string, std::string>>> TrafficReports() const;
@@ -234,6 +244,7 @@ private:
         int met = 0;  // requests that met it
     };
     std::map<std::tuple<FakeRoute, int32_t, std::string>, PlacedFault> faults_;
+    std::optional<FakeFault> outage_;
     std::vector<std::vector<std::pair<std::string, std::string>>> trafficReports_;
     // Last: it goes first and stops calling into the members above.
     HttpTestServer server_;

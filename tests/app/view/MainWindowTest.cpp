@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,7 +15,9 @@
 #include <QStackedWidget>
 #include <QTranslator>
 #include <QTest>
+#include <QToolTip>
 #include <QWindow>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -126,6 +129,146 @@ const PeriodCase kPeriodCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AutoDownloadPeriodTest, ::testing::ValuesIn(kPeriodCases),
                          [](const ::testing::TestParamInfo<PeriodCase>& info) { return std::string(info.param.name); });
+
+// A text of `length` characters that starts with head and ends with tail,
+// with as many middles between them as it takes.
+QString TextOfLength(const QString& head, const QString& middle, const QString& tail, int length) {
+    QString text = head;
+    while (text.size() + tail.size() < length) {
+        text += middle;
+    }
+    text.truncate(length - tail.size());
+    return text + tail;
+}
+
+QString Folder(int length) {
+    return TextOfLength(QStringLiteral("/home/editor"), QStringLiteral("/news-desk-proxies"), QStringLiteral("/final"),
+                        length);
+}
+
+// The header's texts that the user or the service decides: the account,
+// the service address and the download folder.
+struct HeaderTextCase {
+    const char* name;
+    const char* key;
+    const char* label;
+    QString text;
+    bool cut;  // longer than the room the window's first width leaves it
+};
+
+void PrintTo(const HeaderTextCase& c, std::ostream* out) { *out << c.name; }
+
+class HeaderTextTest : public MainWindowTest, public ::testing::WithParamInterface<HeaderTextCase> {
+protected:
+    // How much of a text the header has room for is a matter of the font.
+    const ScopedProgramFont programFont_;
+};
+
+// Text of any length shows on one line, cut in the middle when it does not
+// fit and whole in the tooltip; the window asks for no more room than with
+// "---" there, and keeps its width.
+TEST_P(HeaderTextTest, ShowsALongTextCutInTheMiddleWithoutWideningTheWindow) {
+    const HeaderTextCase& c = GetParam();
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+    const auto* label = Child<QLabel>(c.label);
+    ASSERT_EQ(label->text(), QStringLiteral("---"));
+    const int width = Window().width();
+    const int minimumWidth = Window().minimumSizeHint().width();
+    const int preferredWidth = Window().sizeHint().width();
+
+    view_.configuration.Set(c.key, c.text.toStdString().c_str());
+    Window().RefreshInformation(false);
+    QCoreApplication::processEvents();  // lays the window out anew
+    EXPECT_EQ(Window().minimumSizeHint().width(), minimumWidth);
+    EXPECT_EQ(Window().sizeHint().width(), preferredWidth);
+    EXPECT_EQ(Window().width(), width);
+
+    const QString shown = label->text();
+    EXPECT_EQ(label->toolTip(), c.text);
+    if (!c.cut) {
+        EXPECT_EQ(shown, c.text);
+        return;
+    }
+    const QStringList ends = shown.split(QChar(0x2026));
+    ASSERT_EQ(ends.size(), 2) << shown.toStdString();
+    EXPECT_GE(ends[0].size(), 4) << shown.toStdString();
+    EXPECT_GE(ends[1].size(), 4) << shown.toStdString();
+    EXPECT_TRUE(c.text.startsWith(ends[0])) << shown.toStdString();
+    EXPECT_TRUE(c.text.endsWith(ends[1])) << shown.toStdString();
+}
+
+const HeaderTextCase kHeaderTextCases[] = {
+    {"ShortFolder", ConfigKey::DownloadDirectoryPath, "downloadFolderValueLabel", Folder(41), false},
+    {"Folder121", ConfigKey::DownloadDirectoryPath, "downloadFolderValueLabel", Folder(121), true},
+    {"Folder181", ConfigKey::DownloadDirectoryPath, "downloadFolderValueLabel", Folder(181), true},
+    {"Folder261", ConfigKey::DownloadDirectoryPath, "downloadFolderValueLabel", Folder(261), true},
+    {"JapaneseFolder", ConfigKey::DownloadDirectoryPath, "downloadFolderValueLabel",
+     TextOfLength(QStringLiteral("/home/編集部"), QStringLiteral("/報道素材の保存先"), QStringLiteral("/最終版"), 121),
+     true},
+    {"Url121", ConfigKey::VeltroUrl, "serverUrlValueLabel",
+     TextOfLength(QStringLiteral("https://cloud"), QStringLiteral(".media-archive"), QStringLiteral(".test/api"), 121),
+     true},
+    {"Url261", ConfigKey::VeltroUrl, "serverUrlValueLabel",
+     TextOfLength(QStringLiteral("https://cloud.test"), QStringLiteral("/tenant-archive"), QStringLiteral("/api"), 261),
+     true},
+    {"UserId121", ConfigKey::VeltroUserId, "userIdValueLabel",
+     TextOfLength(QStringLiteral("news"), QStringLiteral(".desk-reporter"), QStringLiteral("@example.test"), 121),
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lengths, HeaderTextTest, ::testing::ValuesIn(kHeaderTextCases),
+                         [](const ::testing::TestParamInfo<HeaderTextCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A header text shows whole in a tooltip that can be read: the header's light
+// text colours are not the tooltip's.
+TEST_F(MainWindowTest, TheHeaderTooltipsCanBeRead) {
+    view_.configuration.Set(ConfigKey::VeltroUrl, "https://cloud.test/api");
+    view_.configuration.Set(ConfigKey::VeltroUserId, "reporter");
+    view_.configuration.Set(ConfigKey::DownloadDirectoryPath, "/home/editor/proxies");
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+    for (const char* name : {"userIdValueLabel", "serverUrlValueLabel", "downloadFolderValueLabel"}) {
+        SCOPED_TRACE(name);
+        auto* label = Child<QLabel>(name);
+        QToolTip::showText(label->mapToGlobal(QPoint(1, 1)), label->toolTip(), label);
+        const QWidget* tip = nullptr;
+        for (const QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->inherits("QTipLabel") && widget->isVisible()) {
+                tip = widget;
+            }
+        }
+        ASSERT_NE(tip, nullptr);
+        const QColor text = tip->palette().color(tip->foregroundRole());
+        const QColor background = tip->palette().color(tip->backgroundRole());
+        EXPECT_GE(std::abs(text.lightness() - background.lightness()), 128)
+            << text.name().toStdString() << " on " << background.name().toStdString();
+        QToolTip::hideText();
+    }
+}
+
+// A wider window shows more of a long folder, a narrower one less again.
+TEST_F(MainWindowTest, ShowsMoreOfALongFolderInAWiderWindow) {
+    const QString folder = Folder(261);
+    view_.configuration.Set(ConfigKey::DownloadDirectoryPath, folder.toStdString().c_str());
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+    const auto* label = Child<QLabel>("downloadFolderValueLabel");
+    const QString first = label->text();
+    const int firstWidth = Window().width();
+
+    Window().resize(firstWidth + 600, Window().height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label->text() != first; }, kPatienceMs)) << first.toStdString();
+    const QString wider = label->text();
+    EXPECT_GT(wider.size(), first.size() + 50) << wider.toStdString();
+    EXPECT_TRUE(wider.contains(QChar(0x2026))) << wider.toStdString();
+
+    Window().resize(firstWidth, Window().height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == first; }, kPatienceMs)) << label->text().toStdString();
+    EXPECT_EQ(label->toolTip(), folder);
+}
 
 // The stop button repeats StopDownload while the service is still stopping,
 // and only then: any other answer ends the loop, so the window never freezes.

@@ -13,6 +13,7 @@
 #include "framework/net/NetworkCredential.h"
 #include "framework/net/NetworkOrigin.h"
 #include "framework/net/NetworkProxySettings.h"
+#include "framework/net/UrlForLog.h"
 #include "framework/object/ComPtr.h"
 #include "framework/object/QuennaException.h"
 #include "framework/object/TextBuffer.h"
@@ -293,6 +294,30 @@ TEST(RequestUrlText, EmptyUrlIsRefused) {
     } catch (const quenna::net::NetworkException& error) {
         EXPECT_EQ(E_INVALIDARG, error.GetResult());
         EXPECT_STREQ("URL is empty.", error.what());
+    }
+}
+
+// What of a URL names its resource (compared, never logged) and what of it
+// is logged: neither keeps user information.
+TEST(RequestUrlText, TheResourceKeepsTheQueryAndTheLogLeavesItOut) {
+    const struct {
+        const char* url;
+        const char* resource;
+        const char* forLog;
+    } cases[] = {
+        {"http://h/a?page=3", "http://h/a?page=3", "http://h/a"},
+        {"https://h:8443/a?page=1&preview=true#top", "https://h:8443/a?page=1&preview=true", "https://h:8443/a"},
+        {"http://user:pw@h/a?page=3#top", "http://h/a?page=3", "http://h/a"},
+        {"http://user:p@ss@h/a", "http://h/a", "http://h/a"},
+        // An "@" after the host belongs to the path or the query.
+        {"http://h?mail=a@b", "http://h?mail=a@b", "http://h"},
+        {"http://user:pw@h?mail=a@b", "http://h?mail=a@b", "http://h"},
+        {"http://h/a@b?mail=c@d", "http://h/a@b?mail=c@d", "http://h/a@b"},
+        {"h/a?page=3", "h/a?page=3", "h/a"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.resource, ResourceUrl(c.url)) << c.url;
+        EXPECT_EQ(c.forLog, UrlForLog(c.url)) << c.url;
     }
 }
 

@@ -492,10 +492,10 @@ TEST_F(HttpClientTest, LogsAFailureWithoutCredentialsOrQuery) {
     ASSERT_EQ(S_OK, setup->SetLogManager(nullptr));
 }
 
-// One send of a sequence: a path and the status its route answers with
-// (NoAnswer: the server refuses connections meanwhile).
+// One send of a sequence: a path with its query, if any, and the status its
+// route answers with (NoAnswer: the server refuses connections meanwhile).
 struct Sent {
-    const char* path;
+    const char* target;
     int status;
 };
 constexpr int NoAnswer = 0;
@@ -546,6 +546,36 @@ const SequenceCase kSequenceCases[] = {
      {{"/a", 403}, {"/a", 403}, {"/b", 404}, {"/a", 403}, {"/a", 200}, {"/a", 403}},
      {{Warn, "Status=403"}, {Warn, "Status=404"}, {Warn, "Status=403"}},
      6},
+    // Each resource that failed in an outage outlasts it, not only the first.
+    {"EveryResourceThatFailedInAnOutageKeepsFailingUnlogged",
+     {{"/a", 503}, {"/b", 503}, {"/a", 200}, {"/b", 503}, {"/a", 200}, {"/b", 503}},
+     {{Warn, "Status=503"}, {Info, "after 2 without"}},
+     5},
+    // Two pages of one feed are two resources: a good answer to one clears
+    // nothing of the other.
+    {"OnePageKeepsAnswering503WhileTheOthersAnswer",
+     {{"/feed?page=1", 200},
+      {"/feed?page=3", 503},
+      {"/feed?page=1", 200},
+      {"/feed?page=2", 200},
+      {"/feed?page=3", 503},
+      {"/feed?page=1", 200},
+      {"/feed?page=3", 503}},
+     {{Warn, "Status=503"}, {Info, "after 1 without"}},
+     6},
+    {"OnePageKeepsAnswering504WhileTheOthersAnswer",
+     {{"/feed?page=3&preview=true", 504},
+      {"/feed?page=1&preview=true", 200},
+      {"/feed?page=3&preview=true", 504},
+      {"/feed?page=1&preview=true", 200},
+      {"/feed?page=3&preview=true", 504}},
+     {{Warn, "Status=504"}, {Info, "after 1 without"}},
+     4},
+    {"APageThatFailsIsLoggedOnceWhileTheOthersAnswer",
+     {{"/feed?page=3", 500}, {"/feed?page=1", 200}, {"/feed?page=3", 500}, {"/feed?page=1", 200},
+      {"/feed?page=3", 500}},
+     {{Warn, "Status=500"}},
+     5},
 };
 
 class HttpClientSequenceTest : public HttpClientTest, public ::testing::WithParamInterface<SequenceCase> {};
@@ -562,8 +592,9 @@ TEST_P(HttpClientSequenceTest, LogsAnOutageAtItsStartAndEndAndAFailedAnswerOnceA
             answering = sent.status != NoAnswer;
             answering ? server_.AnswerAgain() : server_.StopAnswering();
         }
-        if (answering) server_.SetRoute(sent.path, TextRoute("body", sent.status));
-        Get(server_.Url(sent.path));
+        const std::string target = sent.target;
+        if (answering) server_.SetRoute(target.substr(0, target.find('?')), TextRoute("body", sent.status));
+        Get(server_.Url(target));
     }
 
     const auto records = manager->logger->Records();
@@ -571,6 +602,7 @@ TEST_P(HttpClientSequenceTest, LogsAnOutageAtItsStartAndEndAndAFailedAnswerOnceA
     for (size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(c.lines[i].level, records[i].level) << "line " << i;
         EXPECT_NE(std::string::npos, records[i].message.find(c.lines[i].part)) << records[i].message;
+        EXPECT_EQ(std::string::npos, records[i].message.find('?')) << "a query in " << records[i].message;
     }
     ComPtr<net::IHttpAnswerRecord> record;
     ASSERT_EQ(S_OK, client_.As(record));

@@ -282,9 +282,19 @@ bool LogWatch::Logged(const std::string& part) {
     });
 }
 
-std::vector<std::string> LogWatch::Messages() {
-    for (std::string& message : capture_.TakeMessages()) messages_.push_back(std::move(message));
-    return messages_;
+void LogWatch::Take() {
+    for (RecordCollector::Record& record : capture_.TakeRecords()) records_.push_back(std::move(record));
+}
+
+std::vector<std::string> LogWatch::Messages() { return MessagesFrom(quenna::logging::LogLevelTrace); }
+
+std::vector<std::string> LogWatch::MessagesFrom(quenna::logging::LogLevel level) {
+    Take();
+    std::vector<std::string> messages;
+    for (const RecordCollector::Record& record : records_) {
+        if (record.level >= level) messages.push_back(record.message);
+    }
+    return messages;
 }
 
 std::vector<std::string> AwaitLines(const std::function<std::vector<std::string>()>& list, size_t count) {

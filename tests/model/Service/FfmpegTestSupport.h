@@ -200,10 +200,14 @@ public:
     bool Logged(const std::string& part);
     // The messages logged so far.
     std::vector<std::string> Messages();
+    // The messages logged so far at level or above.
+    std::vector<std::string> MessagesFrom(quenna::logging::LogLevel level);
 
 private:
+    void Take();
+
     LogCapture capture_;
-    std::vector<std::string> messages_;
+    std::vector<RecordCollector::Record> records_;
 };
 
 // Hands a combine or transcode manager the repository, listener, settings

@@ -642,6 +642,74 @@ TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn
     }
 }
 
+// Six shots with auto download on (its feed reads go on meanwhile), three
+// clips at a time, and one file of one clip, or that clip's file list, that
+// the service answers 5xx for ever while it serves the rest: that shot ends
+// in error after a few tries, once, and the other five are downloaded whole.
+struct FailingFileCase {
+    const char* name;
+    const char* kind;  // of the clip's file that fails; "": its main media; nullptr: its file list
+    int status;
+};
+
+void PrintTo(const FailingFileCase& c, std::ostream* out) { *out << c.name; }
+
+class OneFailingFileTest : public ClipDownloadTest, public ::testing::WithParamInterface<FailingFileCase> {
+protected:
+    OneFailingFileTest() : ClipDownloadTest(6) {}
+};
+
+TEST_P(OneFailingFileTest, EndsItsShotInErrorAndTheOtherShotsAreDownloaded) {
+    const FailingFileCase& c = GetParam();
+    const bool fileList = c.kind == nullptr;
+    const FakeShot failing = FakeShotAt(2);
+    FakeClip lost = failing.clips[1];
+    const FakeFile& file = *(fileList || *c.kind == '\0' ? lost.MainMedia() : FileOfKind(lost, c.kind));
+    if (fileList) {
+        fake.SetFault(FakeFaultPlace(FakeRoute::FileFeed, 0, std::to_string(lost.number)), FakeFault{c.status});
+    } else {
+        fake.SetFault(FakeFaultPlace(FakeRoute::File, 0, file.name), FakeFault{c.status});
+    }
+    ProxyDownloadSettings settings = Settings();
+    settings.AutoDownload = 1;
+    StartAndRegister(settings);
+
+    const std::string error = std::to_string(failing.number) + " Error";
+    ASSERT_TRUE(events.Heard(error));
+    for (const FakeShot& shot : fake.Data().shots) {
+        if (shot.number == failing.number) continue;
+        ASSERT_TRUE(HeardDownloaded(shot.number)) << shot.number << ": the queue goes on";
+        for (const FakeClip& clip : shot.clips) ExpectWholeMedia(clip);
+    }
+    EXPECT_EQ(ShotStatus::Error, Shot(failing.number)->GetStatus());
+    EXPECT_FALSE(Shot(failing.number)->GetSuspendFlag()) << "not a network failure that waits for the user";
+    EXPECT_NE(ClipStatus::Downloaded, StatusOf(lost.number));
+    EXPECT_EQ(1u, events.LinesOf(error).size());
+    EXPECT_TRUE(events.LinesOf("error ").empty()) << "no failure for the window to show";
+    // Status answers, each asked once on the wire.
+    const size_t attempts = static_cast<size_t>(Corvane::SDK::DownloadAttemptsWithoutProgress);
+    EXPECT_EQ(attempts, fileList ? FileListRequests(lost.number) : FileRequests(lost.number, file.name).size());
+    const auto linesWith = [&](const std::string& part) {
+        const std::vector<std::string> messages = log.Messages();
+        return std::count_if(messages.begin(), messages.end(),
+                             [&](const std::string& message) { return message.find(part) != std::string::npos; });
+    };
+    if (fileList) {
+        EXPECT_EQ(1, linesWith("Failed to get clip files from Veltro server.")) << "the first attempt, not each";
+        EXPECT_EQ(1, linesWith("The service answers, yet the clip's file list failed")) << "the end, once";
+    } else {
+        EXPECT_EQ(1, linesWith("Response Status Code=" + std::to_string(c.status))) << "the first attempt, not each";
+        EXPECT_EQ(1, linesWith("The clip's file cannot be downloaded.([0xA1020002]")) << "the end, once";
+    }
+    EXPECT_EQ(ServiceState::Running, manager->GetState());
+}
+
+INSTANTIATE_TEST_SUITE_P(MediaSideFileOrFileList, OneFailingFileTest,
+                         ::testing::Values(FailingFileCase{"Media", "", 503}, FailingFileCase{"ClipDocument", "CLIP", 503},
+                                           FailingFileCase{"FileList503", nullptr, 503},
+                                           FailingFileCase{"FileList500", nullptr, 500}),
+                         [](const ::testing::TestParamInfo<FailingFileCase>& info) { return info.param.name; });
+
 TEST_F(ClipDownloadTest, AShotStoredAheadOfItsClipsIsDownloadedWhenAskedForInBetween) {
     // The shot-list thread stores a shot's row before its clips; a request
     // that comes in between must wait for the clips, not be dropped for want of them.

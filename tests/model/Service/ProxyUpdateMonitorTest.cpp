@@ -160,8 +160,16 @@ TEST_F(UpdateMonitorTest, TheNewestByUploadTimeIsAskedForAndTheBaselineOutlivesA
     EXPECT_EQ(Lines{}, updates_.List());
 }
 
-// However many polls in a row fail, the log holds the first and the end.
+// However many polls in a row fail, the log holds the first and the end;
+// the good polls after it log nothing, and the next streak is logged alike.
 TEST_F(UpdateMonitorTest, AnEmptyListOrAFailingServiceIsLoggedOnceAStreakAndKeepsTheBaseline) {
+    const auto linesWith = [&](const std::string& text) {
+        const Lines messages = log.Messages();
+        return std::count_if(messages.begin(), messages.end(),
+                             [&](const std::string& message) { return message.find(text) != std::string::npos; });
+    };
+    const std::string started = "Failed to get lastest shot update time.";
+    const std::string ended = "Got latest shot update time after ";
     Start();
     AwaitAnswerAfterNow();
     FakeCloudData kept(FakeCloudData::Options{});
@@ -169,7 +177,7 @@ TEST_F(UpdateMonitorTest, AnEmptyListOrAFailingServiceIsLoggedOnceAStreakAndKeep
         kept = data;
         data.shots.clear();
     });
-    EXPECT_TRUE(log.Logged("[0x00000001] Failed to get lastest shot update time."));
+    EXPECT_TRUE(log.Logged("[0x00000001] " + started));
     AwaitAnswerAfterNow();
 
     fake.SetFault(corvane::test::FakeFaultPlace(corvane::test::FakeRoute::ShotFeed), {500});
@@ -180,17 +188,23 @@ TEST_F(UpdateMonitorTest, AnEmptyListOrAFailingServiceIsLoggedOnceAStreakAndKeep
     // The same newest shot as before the gap: nothing new.
     fake.ChangeData([&](FakeCloudData& data) { data = kept; });
     AwaitAnswerAfterNow();
-    EXPECT_TRUE(log.Logged("Got latest shot update time after "));
-    size_t failures = 0;
-    for (const std::string& message : log.Messages()) {
-        failures += message.find("Failed to get lastest shot update time.") != std::string::npos ? 1 : 0;
-    }
-    EXPECT_EQ(1u, failures) << "one line for every poll of the streak";
+    AwaitAnswerAfterNow();
+    EXPECT_EQ(1, linesWith(started)) << "one line for every poll of the streak";
+    EXPECT_EQ(1, linesWith(ended)) << "and one for its end, none for the good polls after it";
     EXPECT_EQ(Lines{}, updates_.List());
     std::string report;
     fake.ChangeData([&](FakeCloudData& data) { report = AddNewest(data, NewestPlus(data, 60, 540), false); });
     AwaitAnswerAfterNow();
     EXPECT_EQ(Lines{report}, updates_.List());
+
+    // A second streak, after the first ended.
+    fake.SetFault(corvane::test::FakeFaultPlace(corvane::test::FakeRoute::ShotFeed), {500});
+    AwaitAnswerAfterNow();
+    fake.ClearFaults();
+    AwaitAnswerAfterNow();
+    EXPECT_EQ(2, linesWith(started));
+    EXPECT_EQ(2, linesWith(ended));
+    EXPECT_EQ(Lines{report}, updates_.List()) << "the baseline outlives the streak";
 }
 
 TEST(UpdateTimes, AreValidWithin14HoursOfUtcAndComparedAsInstants) {

@@ -75,12 +75,17 @@ public:
 
     quenna::logging::ILogManager* Manager() const { return manager_.Get(); }
 
-    // The messages logged since the last call.
+    // The records logged since the last call (of either).
+    std::vector<RecordCollector::Record> TakeRecords() {
+        std::vector<RecordCollector::Record> records = collector_.Records();
+        records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(taken_));
+        taken_ += records.size();
+        return records;
+    }
+    // Their messages.
     std::vector<std::string> TakeMessages() {
-        const std::vector<RecordCollector::Record> records = collector_.Records();
         std::vector<std::string> messages;
-        for (size_t i = taken_; i < records.size(); ++i) messages.push_back(records[i].message);
-        taken_ = records.size();
+        for (RecordCollector::Record& record : TakeRecords()) messages.push_back(std::move(record.message));
         return messages;
     }
 

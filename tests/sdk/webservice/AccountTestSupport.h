@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/logging/LogManager.h"
 #include "sdk/element/AtomValues.h"
-#include "tests/framework/logging/RecordCollector.h"
 #include "tests/sdk/webservice/WebServiceTestSupport.h"
 
 namespace corvane::test {
@@ -83,39 +81,6 @@ inline void ExpectEarlyReturns(Corvane::SDK::IWebService& service, const std::ve
         EXPECT_EQ(reinterpret_cast<quenna::IErrorInfo*>(0x1), sentinel) << c.name;
     }
 }
-
-// What a web service and its HTTP client log while this object lives.
-class ServiceLog {
-public:
-    ServiceLog(Corvane::SDK::WebService& service, quenna::net::QtHttpClient& client)
-        : service_(service), client_(client) {
-        EXPECT_EQ(S_OK, manager_->AddSink(collector_.NewSink().Get(), 0));
-        EXPECT_EQ(S_OK, service_.SetLogManager(manager_.Get()));
-        EXPECT_EQ(S_OK, client_.SetLogManager(manager_.Get()));
-    }
-    ~ServiceLog() {
-        EXPECT_EQ(S_OK, client_.SetLogManager(nullptr));
-        EXPECT_EQ(S_OK, service_.SetLogManager(nullptr));
-    }
-    ServiceLog(const ServiceLog&) = delete;
-    ServiceLog& operator=(const ServiceLog&) = delete;
-
-    size_t Count() const { return collector_.Count(); }
-    // Fails for every record that holds one of the texts.
-    void ExpectNowhere(const std::vector<std::string>& texts) const {
-        for (const RecordCollector::Record& record : collector_.Records()) {
-            for (const std::string& text : texts) {
-                EXPECT_EQ(std::string::npos, record.message.find(text)) << record.message;
-            }
-        }
-    }
-
-private:
-    Corvane::SDK::WebService& service_;
-    quenna::net::QtHttpClient& client_;
-    const quenna::ComPtr<quenna::logging::LogManager> manager_ = quenna::MakeObject<quenna::logging::LogManager>();
-    RecordCollector collector_;
-};
 
 class AccountRequestTest : public WebServiceTest {
 protected:

@@ -146,6 +146,35 @@ TEST_F(ShotListTest, ALaterPageThatFailsEndsTheListingWithThePagesBefore) {
     }
 }
 
+// The client's log takes each page for a resource of its own: a page that
+// keeps failing while the others answer is told once, whatever the reads.
+TEST_F(ShotListTest, APageThatKeepsFailingIsLoggedOnceOverManyReads) {
+    const ServiceLog log(*service_, *client_);
+    const auto readFiveTimes = [&](int status) {
+        fake_.SetFault({FakeRoute::ShotFeed, 3}, StatusFault(status));
+        for (int read = 0; read < 5; ++read) EXPECT_EQ((std::vector<int32_t>{1, 2, 3}), List(1, 0).pages) << status;
+    };
+    readFiveTimes(503);
+    // Once answered well, the page's next failure is told again.
+    fake_.ClearFaults();
+    EXPECT_EQ(7u, List(1, 0).pages.size());
+    readFiveTimes(504);
+
+    // Each outage at its start on page 3, and at its end on page 1 of the next read.
+    const std::vector<std::pair<uint32_t, std::string>> expected = {
+        {quenna::logging::LogLevelWarn, "Status=503"},
+        {quenna::logging::LogLevelInfo, "answered again after 1 without"},
+        {quenna::logging::LogLevelWarn, "Status=504"},
+        {quenna::logging::LogLevelInfo, "answered again after 1 without"}};
+    const auto records = log.Records();
+    ASSERT_EQ(expected.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(expected[i].first, records[i].level) << records[i].message;
+        EXPECT_NE(std::string::npos, records[i].message.find(expected[i].second)) << records[i].message;
+    }
+    log.ExpectNowhere({"page=", Password});
+}
+
 TEST_F(ShotListTest, AFirstPageThatFailsFailsTheListing) {
     struct Case {
         const char* name;

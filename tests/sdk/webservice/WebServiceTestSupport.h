@@ -10,12 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "framework/logging/LogManager.h"
 #include "framework/net/QtHttpClient.h"
 #include "framework/object/ComPtr.h"
 #include "framework/object/ErrorInfo.h"
 #include "framework/object/ResultCodes.h"
 #include "framework/object/TextBuffer.h"
 #include "sdk/webservice/WebService.h"
+#include "tests/framework/logging/RecordCollector.h"
 #include "tests/support/FakeCloudService.h"
 
 namespace corvane::test {
@@ -63,6 +65,40 @@ inline FakeFault UnparsableFault() {
     fault.unparsable = true;
     return fault;
 }
+
+// What a web service and its HTTP client log while this object lives.
+class ServiceLog {
+public:
+    ServiceLog(Corvane::SDK::WebService& service, quenna::net::QtHttpClient& client)
+        : service_(service), client_(client) {
+        EXPECT_EQ(S_OK, manager_->AddSink(collector_.NewSink().Get(), 0));
+        EXPECT_EQ(S_OK, service_.SetLogManager(manager_.Get()));
+        EXPECT_EQ(S_OK, client_.SetLogManager(manager_.Get()));
+    }
+    ~ServiceLog() {
+        EXPECT_EQ(S_OK, client_.SetLogManager(nullptr));
+        EXPECT_EQ(S_OK, service_.SetLogManager(nullptr));
+    }
+    ServiceLog(const ServiceLog&) = delete;
+    ServiceLog& operator=(const ServiceLog&) = delete;
+
+    size_t Count() const { return collector_.Count(); }
+    std::vector<RecordCollector::Record> Records() const { return collector_.Records(); }
+    // Fails for every record that holds one of the texts.
+    void ExpectNowhere(const std::vector<std::string>& texts) const {
+        for (const RecordCollector::Record& record : collector_.Records()) {
+            for (const std::string& text : texts) {
+                EXPECT_EQ(std::string::npos, record.message.find(text)) << record.message;
+            }
+        }
+    }
+
+private:
+    Corvane::SDK::WebService& service_;
+    quenna::net::QtHttpClient& client_;
+    const quenna::ComPtr<quenna::logging::LogManager> manager_ = quenna::MakeObject<quenna::logging::LogManager>();
+    RecordCollector collector_;
+};
 
 class WebServiceTest : public ::testing::Test {
 protected:
