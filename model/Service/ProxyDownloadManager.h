@@ -194,10 +194,13 @@ private:
     // auto download hands on more of an archive (ClipsWaitingForMore).
     bool DownloadQueueIsShort() const;
     HRESULT ResolveNewShotRequests();
-    // Turns a request of the new-shot queue into a shot request once its
-    // shot is stored (with clipsRequired, stored with its clips); false when
-    // it is not, and the request is to wait on. A failed look-up drops it.
-    bool TakeUpNewShotRequest(const ShotDownloadRequest& request, bool clipsRequired);
+    // Turns the waiting requests of the new-shot queue whose numbers are
+    // picked into shot requests where their shots are stored (with
+    // clipsRequired, stored with their clips); a failed look-up drops one.
+    // A request leaves the queue only as it is taken up. Returns the picked
+    // numbers whose shots are not stored (so).
+    std::set<int32_t> TakeUpStoredShots(const std::function<bool(int32_t number)>& picked, bool clipsRequired);
+    void TakeUpShotRequest(const ShotDownloadRequest& request, Repository::IProxyShotData& shot);
     // Takes the requests for these shots, registered just now, out of the
     // new-shot queue in their order and turns them into shot requests; clears numbers.
     void TakeUpRegisteredShots(std::vector<int32_t>& numbers);
@@ -208,8 +211,9 @@ private:
     // shots registered become shot requests at once, those of shots no
     // longer listed end.
     HRESULT RegisterRequestedShots(const std::set<int32_t>& waiting);
-    // Takes the requests for these shots out of the new-shot queue, each said once.
-    void EndUnlistedRequests(const std::vector<int32_t>& numbers);
+    // Takes the requests for these shots out of the new-shot queue, each said
+    // once with why ("Shot N asked for <why>: ...").
+    void EndUnlistedRequests(const std::vector<int32_t>& numbers, const char* why);
     // A listing failed (kind: what was listed): the first failure of a
     // streak is logged; one without a usable answer is said once an outage
     // (listingOutage_), also within a streak.

@@ -61,7 +61,8 @@ void ProxyDownloadManager::ShotListThread() {
         std::make_unique<ShotListUpdate>(*repository_, settings_.ServerUrl, Logger(), *titleReader_, pace);
     newShotScan_ = std::make_unique<NewShotScan>(Logger(), *titleReader_);
     requestedShots_ = std::make_unique<RequestedShotRegistration>(
-        *shotListUpdate_, *titleReader_, Logger(), [this](int32_t number) { return IsStoredWhole(number); });
+        *shotListUpdate_, *titleReader_, Logger(), [this](int32_t number) { return IsStoredWhole(number); },
+        interval);
     // A web service of its own numbers its sends afresh.
     listingOutage_ = quenna::net::PacedOutageTelling();
     auto last = std::chrono::steady_clock::now();
@@ -176,51 +177,62 @@ bool ProxyDownloadManager::DownloadQueueIsShort() const {
 }
 
 HRESULT ProxyDownloadManager::ResolveNewShotRequests() {
-    for (int pass = 0; pass < 2; ++pass) {
-        std::deque<ShotDownloadRequest> pending;
-        while (const std::optional<ShotDownloadRequest> request = newShots_.PopFront()) {
-            // A shot stored without its clips (its registration was cut
-            // short) is registered again once; one that still has none is
-            // dispatched and refused there.
-            if (!TakeUpNewShotRequest(*request, pass == 0)) pending.push_back(*request);
-        }
-        for (const ShotDownloadRequest& request : pending) newShots_.Push(request);
-        if (pass == 0 && !pending.empty()) RegisterRequestedShots(NumbersOf(pending));
-    }
+    // A shot stored without its clips (its registration was cut short) is
+    // registered again once; one that still has none is dispatched and
+    // refused there, unless its registration failed: then it waits for the
+    // update, which registers it again.
+    const std::set<int32_t> waiting = TakeUpStoredShots([](int32_t) { return true; }, true);
+    if (!waiting.empty()) RegisterRequestedShots(waiting);
+    TakeUpStoredShots([this](int32_t number) { return !shotListUpdate_->RegistersAgain(number); }, false);
     return S_OK;
 }
 
-bool ProxyDownloadManager::TakeUpNewShotRequest(const ShotDownloadRequest& request, bool clipsRequired) {
-    const int32_t shotNumber = static_cast<int32_t>(request.shotKey);
-    const std::string number = std::to_string(shotNumber);
-    ComPtr<IProxyShotData> shot;
-    const HRESULT found = repository_->GetShotByName(MakeShotName(settings_.ServerUrl, number).c_str(), shot.Put());
-    if (FAILED(found)) {
-        Logger()
-            .At(__FILE__, __LINE__)
-            .Warning("Failed to query shot data.(0x%08X) : ShotNumber=%d", Code(found), static_cast<int>(shotNumber));
-        return true;
+std::set<int32_t> ProxyDownloadManager::TakeUpStoredShots(const std::function<bool(int32_t number)>& picked,
+                                                          bool clipsRequired) {
+    std::set<int32_t> notStored;
+    for (const ShotDownloadRequest& request : newShots_.Waiting()) {
+        const int32_t shotNumber = static_cast<int32_t>(request.shotKey);
+        if (!picked(shotNumber)) continue;
+        ComPtr<IProxyShotData> shot;
+        const HRESULT found =
+            repository_->GetShotByName(MakeShotName(settings_.ServerUrl, std::to_string(shotNumber)).c_str(),
+                                       shot.Put());
+        if (FAILED(found)) {
+            // Dropped: a request that cannot be looked up would be looked up at every cycle.
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Warning("Failed to query shot data.(0x%08X) : ShotNumber=%d", Code(found), static_cast<int>(shotNumber));
+        } else if (found != S_OK || (clipsRequired && !HasStoredClips(shot->GetId()))) {
+            notStored.insert(shotNumber);
+            continue;
+        }
+        // Taken out of the queue only now: a look at it from another thread
+        // (IsShotRequested) finds every request until it is taken up.
+        const bool taken = !newShots_
+                                .TakeAll([&](const ShotDownloadRequest& waiting) {
+                                    return waiting.IsSameRequest(request);
+                                })
+                                .empty();
+        if (taken && found == S_OK) TakeUpShotRequest(request, *shot);
     }
-    if (found != S_OK || (clipsRequired && !HasStoredClips(shot->GetId()))) return false;
+    return notStored;
+}
+
+void ProxyDownloadManager::TakeUpShotRequest(const ShotDownloadRequest& request, IProxyShotData& shot) {
     DownloadEvents events(CurrentListener());
-    const HRESULT added = AddShotRequest(*shot, request.resume, request.priority, SinkInto(events));
+    const HRESULT added = AddShotRequest(shot, request.resume, request.priority, SinkInto(events));
     if (FAILED(added)) {
         Logger()
             .At(__FILE__, __LINE__)
-            .Warning("Failed to add shot download request.(0x%08X) : Shot=%lld(%s)", Code(added),
-                     Id(shot->GetId()), number.c_str());
+            .Warning("Failed to add shot download request.(0x%08X) : Shot=%lld(%lld)", Code(added),
+                     Id(shot.GetId()), static_cast<long long>(request.shotKey));
     }
-    return true;
 }
 
 void ProxyDownloadManager::TakeUpRegisteredShots(std::vector<int32_t>& numbers) {
     if (numbers.empty()) return;
-    const std::vector<ShotDownloadRequest> taken = newShots_.TakeAll([&](const ShotDownloadRequest& request) {
-        return std::find(numbers.begin(), numbers.end(), request.shotKey) != numbers.end();
-    });
-    for (const ShotDownloadRequest& request : taken) {
-        if (!TakeUpNewShotRequest(request, false)) newShots_.Push(request);
-    }
+    const std::set<int32_t> registered(numbers.begin(), numbers.end());
+    TakeUpStoredShots([&](int32_t number) { return registered.count(number) != 0; }, false);
     numbers.clear();
 }
 
@@ -234,25 +246,27 @@ HRESULT ProxyDownloadManager::RegisterRequestedShots(const std::set<int32_t>& wa
     const RequestedShotRegistration::Outcome outcome = requestedShots_->Run(
         *webService, waiting, [this] { return ShotListStopRequested(); },
         [this](std::vector<int32_t>& numbers) { TakeUpRegisteredShots(numbers); });
-    EndUnlistedRequests(outcome.notListed);
+    EndUnlistedRequests(outcome.notListed, "is not listed by the service");
+    EndUnlistedRequests(outcome.notFound, "was not found on the pages of the shot list that answered, read "
+                                          "several times, and a page that may hold it keeps failing");
     if (FAILED(outcome.read)) NoteListingFailure("shot list for requested shots", outcome.read);
     return outcome.read;
 }
 
-void ProxyDownloadManager::EndUnlistedRequests(const std::vector<int32_t>& numbers) {
+void ProxyDownloadManager::EndUnlistedRequests(const std::vector<int32_t>& numbers, const char* why) {
     if (numbers.empty()) return;
+    const std::set<int32_t> unlisted(numbers.begin(), numbers.end());
+    // Registered since by the update, which reads the feed too.
+    TakeUpStoredShots([&](int32_t number) { return unlisted.count(number) != 0; }, true);
     const std::vector<ShotDownloadRequest> ended = newShots_.TakeAll([&](const ShotDownloadRequest& request) {
-        return std::find(numbers.begin(), numbers.end(), request.shotKey) != numbers.end();
+        return unlisted.count(static_cast<int32_t>(request.shotKey)) != 0;
     });
     DownloadEvents events(CurrentListener());
     for (const ShotDownloadRequest& request : ended) {
-        // Registered since by the update, which reads the feed too.
-        if (TakeUpNewShotRequest(request, true)) continue;
         const int32_t number = static_cast<int32_t>(request.shotKey);
         Logger()
             .At(__FILE__, __LINE__)
-            .Warning("Shot %d asked for is not listed by the service: its request is dropped.",
-                     static_cast<int>(number));
+            .Warning("Shot %d asked for %s: its request is dropped.", static_cast<int>(number), why);
         // Announced as requesting while it waited: no longer.
         NoteStatus(events, -1, number, DownloadStatus::Unknown, true);
     }

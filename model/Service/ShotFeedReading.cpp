@@ -433,14 +433,21 @@ RequestedShotRegistration::Outcome RequestedShotRegistration::Run(
     for (auto number = lookedFor_.begin(); number != lookedFor_.end();) {
         number = waiting.count(*number) != 0 ? std::next(number) : lookedFor_.erase(number);
     }
+    for (auto number = readsPastFailingPages_.begin(); number != readsPastFailingPages_.end();) {
+        number = lookedFor_.count(number->first) != 0 ? std::next(number) : readsPastFailingPages_.erase(number);
+    }
     std::set<int32_t> sought;
     bool newlyAsked = false;
+    bool onPassedOverPage = false;  // maybe: a read passed over a page and did not find it
     for (const int32_t number : waiting) {
         if (update_.RegistersAgain(number)) continue;
         sought.insert(number);
         newlyAsked = newlyAsked || (lookedFor_.count(number) == 0 && sought_.count(number) == 0);
+        onPassedOverPage = onPassedOverPage || readsPastFailingPages_.count(number) != 0;
     }
-    if (newlyAsked) {
+    const bool rereadDue = place_ == 0 && onPassedOverPage &&
+                           std::chrono::steady_clock::now() - lastReadEnd_ >= rereadPause_;
+    if (newlyAsked || rereadDue) {
         // Newest first: from the first page again.
         place_ = 1;
         pagePassedOver_ = false;
@@ -534,7 +541,14 @@ RequestedShotRegistration::Outcome RequestedShotRegistration::Run(
         place_ = 0;
         if (reachedEnd) {
             lookedFor_.insert(sought_.begin(), sought_.end());
-            if (!pagePassedOver_) outcome.notListed.assign(sought_.begin(), sought_.end());
+            lastReadEnd_ = std::chrono::steady_clock::now();
+            for (const int32_t number : sought_) {
+                if (!pagePassedOver_) {
+                    outcome.notListed.push_back(number);
+                } else if (++readsPastFailingPages_[number] >= ReadsPastFailingPages) {
+                    outcome.notFound.push_back(number);
+                }
+            }
         }
     }
     outcome.read = passedOver_.EndRead();

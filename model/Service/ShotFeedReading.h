@@ -24,6 +24,7 @@
 //
 // Threads: the shot-list thread alone; everything they are given is borrowed.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -240,27 +241,36 @@ private:
 // all of them but those the update registers again (their registration
 // failed). A shot that a whole read (every page from the first to the last
 // answered) did not find is no longer listed: its request is to end. One
-// that a read passing over a page did not find waits, and is looked for
-// again only by a read started for a shot asked for later: a shot that is
-// gone costs no read at every cycle. A read that ends early (the service
-// went out) goes on at the next call.
+// that a read passing over a page did not find may be on that page: it is
+// looked for again by a read of its own once a reread pause has passed, and
+// when ReadsPastFailingPages such reads have not found it, its request ends
+// too (a page that keeps failing while the others answer holds no request
+// for ever). A shot that is gone costs no read at every cycle. A read that
+// ends early (the service went out) goes on at the next call.
 class RequestedShotRegistration {
 public:
+    static constexpr int ReadsPastFailingPages = 3;
+
     struct Outcome {
         // S_OK; S_FALSE when the stop request was seen; the feed's failure
         // when no page answered (the caller notes it).
         HRESULT read = S_OK;
         std::vector<int32_t> notListed;  // their requests end, unless stored meanwhile
+        // Not found by ReadsPastFailingPages reads, each of which passed
+        // over a page that failed: their requests end, unless stored meanwhile.
+        std::vector<int32_t> notFound;
     };
 
     // storedWhole: whether the shot is stored with its clips (by the update,
-    // since it was asked for).
+    // since it was asked for). rereadPause: between two reads for a shot
+    // that a read passing over a page did not find.
     RequestedShotRegistration(ShotListUpdate& update, ShotTitleReader& titles, quenna::logging::LoggerHelper& logger,
-                              std::function<bool(int32_t number)> storedWhole)
+                              std::function<bool(int32_t number)> storedWhole, std::chrono::milliseconds rereadPause)
         : update_(update),
           titles_(titles),
           passedOver_(logger, "shot list for requested shots"),
-          storedWhole_(std::move(storedWhole)) {}
+          storedWhole_(std::move(storedWhole)),
+          rereadPause_(rereadPause) {}
 
     // One batch. waiting: the numbers of the shots asked for that are not
     // stored (or were not when the caller looked). onRegistered takes the
@@ -275,7 +285,11 @@ private:
     ShotTitleReader& titles_;
     PassedOverPages passedOver_;
     const std::function<bool(int32_t number)> storedWhole_;
+    const std::chrono::milliseconds rereadPause_;
     std::set<int32_t> lookedFor_;  // not found by a read to the feed's end since they were asked for
+    // Of those, the ones such reads passed over a page for, and how many.
+    std::map<int32_t, int> readsPastFailingPages_;
+    std::chrono::steady_clock::time_point lastReadEnd_;
     // The read under way.
     int32_t place_ = 0;       // its next page; 0: none
     std::set<int32_t> sought_;  // what it has not found yet

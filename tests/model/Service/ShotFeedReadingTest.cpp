@@ -47,6 +47,9 @@ using corvane::test::HttpTestServer;
 using corvane::test::RecordedRequest;
 using quenna::ComPtr;
 
+// A registration of shots asked for that looks for no shot twice in a test.
+constexpr std::chrono::milliseconds NoReread = std::chrono::hours(1);
+
 void PublishAll(FakeCloudData& data) {
     for (FakeShot& shot : data.shots) shot.published = shot.uploaded.Plus(120);
 }
@@ -636,7 +639,7 @@ TEST(FeedPassedOver, TwoFailingPagesInARowHideNoPageAfterThem) {
         for (const int32_t page : c.failing) asking.fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, unparsable);
         ShotListUpdate registering = asking.NewUpdate();
         RequestedShotRegistration registration(registering, asking.titles, asking.logger,
-                                               [&](int32_t number) { return StoredWhole(asking, number); });
+                                               [&](int32_t number) { return StoredWhole(asking, number); }, NoReread);
         const std::vector<int32_t> numbers = asking.ShotNumbers();
         std::set<int32_t> waiting(numbers.begin(), numbers.end());
         for (int i = 0; i < 2; ++i) {
@@ -706,7 +709,7 @@ TEST(FeedPassedOver, ARegistrationBatchInAnOutageAsksForOnePageAfterOneThatWasAn
     FeedPlace place(50, 5);  // 10 pages
     ShotListUpdate update = place.NewUpdate();
     RequestedShotRegistration registration(update, place.titles, place.logger,
-                                           [&](int32_t number) { return StoredWhole(place, number); });
+                                           [&](int32_t number) { return StoredWhole(place, number); }, NoReread);
     const std::vector<int32_t> numbers = place.ShotNumbers();
     std::set<int32_t> waiting(numbers.begin(), numbers.end());
     const auto batch = [&] {
@@ -733,6 +736,56 @@ TEST(FeedPassedOver, ARegistrationBatchInAnOutageAsksForOnePageAfterOneThatWasAn
     while (!waiting.empty() && batch() == S_OK) {
     }
     EXPECT_EQ(std::set<int32_t>{}, waiting) << "the service answers again: the rest are registered";
+}
+
+// A shot asked for that a read passing over a failing page did not find
+// may be on that page: it is looked for again after the reread pause, and
+// its request ends once ReadsPastFailingPages reads have not found it; one
+// whose page answers before that is registered. A page that kept failing
+// while the others answered held the request of a shot that no longer
+// exists for ever.
+TEST(FeedPassedOver, AShotAskedForBehindAPageThatKeepsFailingIsLookedForAFewTimesThenItsRequestEnds) {
+    constexpr int Reads = RequestedShotRegistration::ReadsPastFailingPages;
+    const struct {
+        const char* name;
+        bool onFailingPage;  // else a number the service never listed
+        int pageAnswersAtRead;  // 0: never
+        bool registered;
+    } cases[] = {
+        {"never listed, page failing for ever", false, 0, false},
+        {"on the page, which fails for ever", true, 0, false},
+        {"on the page, which answers at the last read", true, Reads, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedPlace place(25, 5);
+        corvane::test::FakeFault unparsable;
+        unparsable.unparsable = true;
+        place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 3}, unparsable);
+        const int32_t asked = c.onFailingPage ? *ShotsOnPages(place, {3}).begin() : 99999;
+        ShotListUpdate update = place.NewUpdate();
+        RequestedShotRegistration registration(update, place.titles, place.logger,
+                                               [&](int32_t number) { return StoredWhole(place, number); },
+                                               std::chrono::milliseconds(0));
+        std::set<int32_t> waiting{asked};
+        std::vector<int32_t> ended;
+        int reads = 0;
+        for (int call = 0; call < 4 * Reads && !waiting.empty() && ended.empty(); ++call) {
+            if (reads + 1 == c.pageAnswersAtRead) place.fake.ClearFaults();
+            const size_t pagesBefore = place.FeedPages();
+            const RequestedShotRegistration::Outcome outcome =
+                registration.Run(*place.webService, waiting, [] { return false; }, [&](std::vector<int32_t>& numbers) {
+                    for (const int32_t number : numbers) waiting.erase(number);
+                    numbers.clear();
+                });
+            EXPECT_TRUE(outcome.notListed.empty());
+            ended = outcome.notFound;
+            reads += place.FeedPages() > pagesBefore ? 1 : 0;
+        }
+        EXPECT_EQ(c.registered, StoredWhole(place, asked));
+        EXPECT_EQ(c.registered ? std::vector<int32_t>{} : std::vector<int32_t>{asked}, ended);
+        EXPECT_EQ(Reads, reads) << "reads of the feed for the shot";
+    }
 }
 
 // The entry of the shot changes where it stands in the feed (ordered by
@@ -1478,4 +1531,31 @@ TEST(FeedThroughTheManager, AShotAskedForThatFailsToRegisterIsTriedAgainLaterWhi
     EXPECT_EQ(1u, place.MessagesWith("Shot " + std::to_string(failing) + " could not be registered"));
 }
 
+
+// A shot asked for whose clip entries fail (its row is stored without
+// clips, as when an outage cuts its registration short) waits for the
+// update, which registers it again, and is downloaded once they answer; it
+// was dispatched without clips, refused ("Not found clips") and left
+// requested for the rest of the run.
+TEST(FeedThroughTheManager, AShotAskedForWhoseClipsFailedToRegisterIsDownloadedOnceTheyAnswer) {
+    for (const int status : {500, 503}) {
+        SCOPED_TRACE(status);
+        FeedPlace place(6, 5);
+        ProxyDownloadSettings settings = place.Settings();
+        settings.UpdatePeriod = 1;
+        ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns));
+        ASSERT_TRUE(place.log.Logged("Finish update shot list."));
+        const int32_t added = place.AddShots(1).front();
+        corvane::test::FakeFault failing;
+        failing.status = status;
+        place.fake.SetFault({corvane::test::FakeRoute::ClipFeed, 0, std::to_string(added)}, failing);
+        ASSERT_EQ(S_OK, place.manager->RequestShotDownload(added, true, true));
+        ASSERT_TRUE(place.log.Logged("Shot " + std::to_string(added) + " could not be registered"));
+        std::this_thread::sleep_for(std::chrono::seconds(2));  // cycles that would dispatch it
+        place.fake.ClearFaults();
+        EXPECT_TRUE(place.events.Heard(std::to_string(added) + " Downloaded"));
+        ASSERT_EQ(S_OK, place.manager->Stop(-1));
+        EXPECT_EQ(0u, place.MessagesWith("Not found clips"));
+    }
+}
 }  // namespace
