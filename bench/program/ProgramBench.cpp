@@ -29,15 +29,21 @@
 // its requests at the service, and those of the first shot list update.
 // An answer delay holds every answer about shots, clips and files that long,
 // as a service that is not on this machine does.
-//   bench_program --first-minutes [minutes (5)] [shots (3000)] [answer delay ms (0)]
+// With a count to delete, that many of the oldest shots are deleted on the
+// service once 50 shots are registered (auto download has asked for them
+// and they wait to be registered); with a minute to publish at, a new shot
+// is published then, and the minutes until it is downloaded are printed.
+// Each minute's line gives the shot feed's pages of that minute.
+//   bench_program --first-minutes [minutes (5)] [shots (3000)] [answer delay ms (0)] [deleted (0)]
+//                 [publish at minute (0: none)]
 // The failing-page run (--failing-page): 25 shots in pages of 5, page 3 of
-// the shot feed always answered with a body that is not XML, auto download
-// off (on with --auto), the download started with the header's hold button,
-// an update every 10 s: the shots and clips in the database (and the clips
-// downloaded) and the requests for each page after each of a few update
-// periods, and the log's WARN, ERROR and outage lines a minute. With
-// --status the page answers that status instead.
-//   bench_program --failing-page [periods (4)] [--auto] [--status CODE]
+// the shot feed (with --two, pages 2 and 3) always answered with a body
+// that is not XML, auto download off (on with --auto), the download started
+// with the header's hold button, an update every 10 s: the shots and clips
+// in the database (and the clips downloaded) and the requests for each page
+// after each of a few update periods, and the log's WARN, ERROR and outage
+// lines a minute. With --status the pages answer that status instead.
+//   bench_program --failing-page [periods (4)] [--auto] [--two] [--status CODE]
 // The outage runs (--outages): idle with auto download on and every shot
 // downloaded, the service gives no answer for a while, answers, and gives
 // none again; then, during a slow download, every path answers 503 for a
@@ -579,7 +585,7 @@ size_t CountOf(ProgramRun& program, const char* query) {
 }
 
 // The first minutes on a new database with auto download on.
-bool FirstMinutesRun(int minutes, int shots, int answerDelayMs) {
+bool FirstMinutesRun(int minutes, int shots, int answerDelayMs, int deleted, int publishMinute) {
     constexpr auto Longest = 60min;
     constexpr auto Poll = 5s;
     Setup setup(ServiceOptions(shots), true);
@@ -593,8 +599,9 @@ bool FirstMinutesRun(int minutes, int shots, int answerDelayMs) {
     for (const FakeRoute route : shotRoutes) {
         if (answerDelayMs > 0) service.SetFault({route}, later);
     }
-    std::printf("%s: a new program folder, auto download on, %d shots (%zu clips), answers %d ms late\n", label,
-                shots, ClipTotal(service), answerDelayMs);
+    std::printf("%s: a new program folder, auto download on, %d shots (%zu clips), answers %d ms late; %d deleted "
+                "during the registration; a shot published at minute %d\n",
+                label, shots, ClipTotal(service), answerDelayMs, deleted, publishMinute);
 
     DisplayDriver::WindowId window = 0;
     size_t logBefore = 0;
@@ -617,12 +624,58 @@ bool FirstMinutesRun(int minutes, int shots, int answerDelayMs) {
         std::printf("%s: %s: shot feed pages %zu, looks at one shot %zu\n", label, when, pages, looks);
     };
     const auto registered = [&] { return CountOf(program, "SELECT COUNT(DISTINCT ShotID) FROM Clip"); };
+    size_t feedPagesBefore = 0;
+    const auto feedPages = [&] {
+        size_t pages = 0;
+        for (const RecordedRequest& request : service.Requests()) {
+            pages += request.path == "/rest/shots/atom" && request.target.find("global_shot_id=") == std::string::npos;
+        }
+        return pages;
+    };
     const auto print = [&](const char* when) {
+        const size_t pages = feedPages();
         std::printf("%s: %s %6.1f s: %zu shots downloaded, %zu clips downloaded, %zu shots registered; "
-                    "%zu requests at the service; %s\n",
+                    "%zu requests at the service, %zu shot feed pages since the last line; %s\n",
                     label, when, Seconds(Clock::now() - start),
                     CountOf(program, "SELECT COUNT(*) FROM Shot WHERE Status = 3"), DownloadedClips(program),
-                    registered(), service.Requests().size() - requestsBefore, Load().c_str());
+                    registered(), service.Requests().size() - requestsBefore, pages - feedPagesBefore, Load().c_str());
+        feedPagesBefore = pages;
+    };
+    // The oldest shots, which are registered last, go while the registration runs.
+    if (deleted > 0) {
+        WaitFor([&] { return registered() >= 50 || !program.Running(); }, Longest, 250ms);
+        service.ChangeData([&](FakeCloudData& data) {
+            data.shots.erase(data.shots.begin(), data.shots.begin() + std::min<size_t>(deleted, data.shots.size()));
+        });
+        print("shots deleted at");
+        shots -= deleted;
+    }
+    int32_t published = 0;
+    Clock::time_point publishedAt{};
+    bool publishedDownloaded = false;
+    const auto followPublished = [&] {
+        if (publishMinute > 0 && published == 0 && Clock::now() - start >= std::chrono::minutes(publishMinute)) {
+            service.ChangeData([&](FakeCloudData& data) {
+                FakeTime newest;
+                for (const FakeShot& shot : data.shots) {
+                    if (shot.uploaded.utcSeconds > newest.utcSeconds) newest = shot.uploaded;
+                }
+                FakeShot& added = data.AddShot(newest.Plus(60));
+                added.published = added.uploaded.Plus(60);
+                published = added.number;
+            });
+            publishedAt = Clock::now();
+            ++shots;
+            std::printf("%s: shot %d published at %.1f s\n", label, static_cast<int>(published),
+                        Seconds(publishedAt - start));
+        }
+        if (published == 0 || publishedDownloaded) return;
+        const std::string query =
+            "SELECT COUNT(*) FROM Shot WHERE Status = 3 AND Name LIKE '%/Shots/" + std::to_string(published) + "'";
+        if (CountOf(program, query.c_str()) == 0) return;
+        publishedDownloaded = true;
+        std::printf("%s: shot %d downloaded %.1f min after it was published\n", label, static_cast<int>(published),
+                    Seconds(Clock::now() - publishedAt) / 60.0);
     };
     // The first update ends with this line (later ones log it at Debug level).
     const auto updateFinished = [&] {
@@ -634,6 +687,7 @@ bool FirstMinutesRun(int minutes, int shots, int answerDelayMs) {
         const auto end = start + std::chrono::minutes(minute);
         while (Clock::now() < end && program.Running()) {
             std::this_thread::sleep_for(std::min<Clock::duration>(Poll, end - Clock::now()));
+            followPublished();
             if (!allRegistered && registered() >= static_cast<size_t>(shots)) {
                 allRegistered = true;
                 print("every shot registered at");
@@ -651,9 +705,13 @@ bool FirstMinutesRun(int minutes, int shots, int answerDelayMs) {
         char when[32];
         std::snprintf(when, sizeof when, "minute %2d", minute);
         print(when);
-        if (minute >= minutes && allRegistered && updateDone) break;
+        if (minute >= minutes && allRegistered && updateDone && (publishMinute == 0 || publishedDownloaded)) break;
     }
     if (!allRegistered || !updateDone) std::printf("%s: the registration did not end within an hour\n", label);
+    if (published != 0 && !publishedDownloaded) {
+        std::printf("%s: shot %d not downloaded %.1f min after it was published\n", label, static_cast<int>(published),
+                    Seconds(Clock::now() - publishedAt) / 60.0);
+    }
     if (!StopDownload(program, setup.driver, window)) return false;
     return Close(label, program, setup.driver, window, logBefore);
 }
@@ -715,8 +773,8 @@ double PerMinute(size_t requests, Clock::duration span) {
     return 60.0 * static_cast<double>(requests) / Seconds(span);
 }
 
-// status 0: page 3 answers with a body that is not XML.
-bool FailingPageRun(int periods, bool autoDownload, int status) {
+// status 0: the failing pages answer with a body that is not XML.
+bool FailingPageRun(int periods, bool autoDownload, bool twoPages, int status) {
     constexpr int UpdateSeconds = 10;
     FakeCloudService::Options options;
     options.password = "bench-" + std::to_string(getpid());
@@ -727,9 +785,10 @@ bool FailingPageRun(int periods, bool autoDownload, int status) {
     failing.status = status;
     failing.unparsable = status == 0;
     setup.service.SetFault({FakeRoute::ShotFeed, 3}, failing);
+    if (twoPages) setup.service.SetFault({FakeRoute::ShotFeed, 2}, failing);
     SetProgramNumber(setup.program.Folder().string(), Corvane::ConfigKey::MonitoringInterval, UpdateSeconds);
-    const char* label = "page 3 failing";
-    std::printf("%s: 25 shots (%zu clips) in pages of 5, page 3 answered %s, auto download %s, an update every %d s\n",
+    const char* label = twoPages ? "pages 2 and 3 failing" : "page 3 failing";
+    std::printf("%s: 25 shots (%zu clips) in pages of 5, answered %s, auto download %s, an update every %d s\n",
                 label, ClipTotal(setup.service), status == 0 ? "not XML" : std::to_string(status).c_str(),
                 autoDownload ? "on" : "off", UpdateSeconds);
 
@@ -976,11 +1035,16 @@ int main(int argc, char** argv) {
                    : 1;
     }
     if (!args.empty() && args.front() == "--first-minutes") {
-        return FirstMinutesRun(std::max(1, number(1, 5)), number(2, 3000), std::max(0, number(3, 0))) ? 0 : 1;
+        return FirstMinutesRun(std::max(1, number(1, 5)), number(2, 3000), std::max(0, number(3, 0)),
+                               std::max(0, number(4, 0)), std::max(0, number(5, 0)))
+                   ? 0
+                   : 1;
     }
     if (!args.empty() && args.front() == "--failing-page") {
         const bool autoDownload = std::find(args.begin(), args.end(), "--auto") != args.end();
+        const bool twoPages = std::find(args.begin(), args.end(), "--two") != args.end();
         args.erase(std::remove(args.begin(), args.end(), "--auto"), args.end());
+        args.erase(std::remove(args.begin(), args.end(), "--two"), args.end());
         int status = 0;
         const auto statusOption = std::find(args.begin(), args.end(), "--status");
         if (statusOption != args.end()) {
@@ -988,7 +1052,7 @@ int main(int argc, char** argv) {
             status = std::atoi((statusOption + 1)->c_str());
             args.erase(statusOption, statusOption + 2);
         }
-        return FailingPageRun(std::max(1, number(1, 4)), autoDownload, status) ? 0 : 1;
+        return FailingPageRun(std::max(1, number(1, 4)), autoDownload, twoPages, status) ? 0 : 1;
     }
     if (!args.empty() && args.front() == "--failing-file") {
         return FailingFileRun(std::max(1, number(1, 5)), number(2, 503)) ? 0 : 1;

@@ -62,6 +62,10 @@ public:
     static constexpr std::chrono::seconds DownloadedEventDelay{1};
     // A login that failed is tried again after this pause.
     static constexpr std::chrono::seconds LoginRetryPause{5};
+    // Auto download hands on more of an archive while fewer clips than this
+    // (and than twice the clip tasks) wait: enough to keep the tasks busy
+    // until its next read, little for a shot published meanwhile to wait behind.
+    static constexpr size_t ClipsWaitingForMore = 20;
 
     ProxyDownloadManager();
     ~ProxyDownloadManager() override;
@@ -179,18 +183,37 @@ private:
     void ShotListThread();
     HRESULT UpdateShotList();
     HRESULT RequestAutoDownloadShots();
+    // A shot of auto download's range not handed on before: registered from
+    // its entry unless stored whole, then requested unless the user
+    // suspended it or it was requested before; false when it is to be
+    // handed on again.
+    bool RequestAutoDownloadShot(SDK::IWebService& webService, int32_t number, SDK::IShotEntryElement& entry);
+    // Whether the shot of that number is stored with its clips.
+    bool IsStoredWhole(int32_t number) const;
+    // Whether the shots and clips waiting for download are few enough that
+    // auto download hands on more of an archive (ClipsWaitingForMore).
+    bool DownloadQueueIsShort() const;
     HRESULT ResolveNewShotRequests();
-    // Turns a request of the new-shot queue into a shot request once its
-    // shot is stored (with clipsRequired, stored with its clips); false when
-    // it is not, and the request is to wait on. A failed look-up drops it.
-    bool TakeUpNewShotRequest(const ShotDownloadRequest& request, bool clipsRequired);
+    // Turns the waiting requests of the new-shot queue whose numbers are
+    // picked into shot requests where their shots are stored (with
+    // clipsRequired, stored with their clips); a failed look-up drops one.
+    // A request leaves the queue only as it is taken up. Returns the picked
+    // numbers whose shots are not stored (so).
+    std::set<int32_t> TakeUpStoredShots(const std::function<bool(int32_t number)>& picked, bool clipsRequired);
+    void TakeUpShotRequest(const ShotDownloadRequest& request, Repository::IProxyShotData& shot);
     // Takes the requests for these shots, registered just now, out of the
     // new-shot queue in their order and turns them into shot requests; clears numbers.
     void TakeUpRegisteredShots(std::vector<int32_t>& numbers);
-    // Registers the shots of the pending requests that the service lists,
-    // reading its feed newest first; the requests of each batch registered
-    // become shot requests at once.
-    HRESULT RegisterNewShots(const std::deque<ShotDownloadRequest>& pending);
+    // The shot numbers of the new-shot queue.
+    std::set<int32_t> WaitingNumbers() const;
+    // Registers a batch of the shots asked for (waiting: their numbers) that
+    // the service lists (RequestedShotRegistration); the requests of the
+    // shots registered become shot requests at once, those of shots no
+    // longer listed end.
+    HRESULT RegisterRequestedShots(const std::set<int32_t>& waiting);
+    // Takes the requests for these shots out of the new-shot queue, each said
+    // once with why ("Shot N asked for <why>: ...").
+    void EndUnlistedRequests(const std::vector<int32_t>& numbers, const char* why);
     // A listing failed (kind: what was listed): the first failure of a
     // streak is logged; one without a usable answer is said once an outage
     // (listingOutage_), also within a streak.
@@ -228,7 +251,7 @@ private:
     std::unique_ptr<ShotTitleReader> titleReader_;
     std::unique_ptr<ShotListUpdate> shotListUpdate_;
     std::unique_ptr<NewShotScan> newShotScan_;
-    std::unique_ptr<PassedOverPages> requestedShotPages_;  // of RegisterNewShots' reads
+    std::unique_ptr<RequestedShotRegistration> requestedShots_;
     std::vector<int64_t> incompleteShots_;  // OnStart fills it, the service thread takes it
     quenna::logging::FailureStreak listingFailures_;  // the shot-list thread's
     quenna::net::PacedOutageTelling listingOutage_;  // the shot-list thread's, made anew for each run

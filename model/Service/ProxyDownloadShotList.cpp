@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "model/Service/EntryNames.h"
@@ -30,6 +30,14 @@ using Repository::ShotStatus;
 
 namespace {
 
+// The shot numbers of requests of the new-shot queue.
+template <class Requests>
+std::set<int32_t> NumbersOf(const Requests& requests) {
+    std::set<int32_t> numbers;
+    for (const ShotDownloadRequest& request : requests) numbers.insert(static_cast<int32_t>(request.shotKey));
+    return numbers;
+}
+
 // A day of the auto-download range; nothing for a date that leaves that end open.
 std::optional<SDK::CalendarDate> RangeDay(const DateTimeOffset& date) {
     const bool valid = date.year >= 1 && date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31 &&
@@ -37,12 +45,6 @@ std::optional<SDK::CalendarDate> RangeDay(const DateTimeOffset& date) {
                        date.second <= 59 && date.offsetMinutes >= 0;
     if (!valid) return std::nullopt;
     return SDK::CalendarDate{date.year, date.month, date.day};
-}
-
-ComPtr<SDK::IShotEntryElement> ShotEntryAt(SDK::IDataElementList& list, int32_t index) {
-    ComPtr<SDK::IShotEntryElement> entry;
-    quenna::QueryInterfaceAs(list.GetItem(index), entry.Put());
-    return entry;
 }
 
 }  // namespace
@@ -58,7 +60,9 @@ void ProxyDownloadManager::ShotListThread() {
     shotListUpdate_ =
         std::make_unique<ShotListUpdate>(*repository_, settings_.ServerUrl, Logger(), *titleReader_, pace);
     newShotScan_ = std::make_unique<NewShotScan>(Logger(), *titleReader_);
-    requestedShotPages_ = std::make_unique<PassedOverPages>(Logger(), "shot list for requested shots");
+    requestedShots_ = std::make_unique<RequestedShotRegistration>(
+        *shotListUpdate_, *titleReader_, Logger(), [this](int32_t number) { return IsStoredWhole(number); },
+        interval);
     // A web service of its own numbers its sends afresh.
     listingOutage_ = quenna::net::PacedOutageTelling();
     auto last = std::chrono::steady_clock::now();
@@ -75,7 +79,10 @@ void ProxyDownloadManager::ShotListThread() {
         listingOutage_.BeginPass();
         // A failure of the auto-download listing is noted where it lists.
         if (settings_.AutoDownload != 0) RequestAutoDownloadShots();
-        if (first || std::chrono::steady_clock::now() - last > interval || newShots_.Count() > 0) {
+        // The shots asked for are registered by a read of their own: one the
+        // service no longer lists holds no update at every cycle.
+        const bool updateDue = first || std::chrono::steady_clock::now() - last > interval;
+        if (updateDue) {
             note("Start update shot list.");
             const HRESULT updated = UpdateShotList();
             if (FAILED(updated)) {
@@ -87,9 +94,9 @@ void ProxyDownloadManager::ShotListThread() {
                 NoteListingSuccess();
                 note("Finish update shot list.");
             }
-            ResolveNewShotRequests();
-            last = std::chrono::steady_clock::now();
         }
+        if (updateDue || newShots_.Count() > 0) ResolveNewShotRequests();
+        if (updateDue) last = std::chrono::steady_clock::now();
         first = false;
         SleepUnlessStopped(ShotListCycle);
     }
@@ -104,8 +111,10 @@ HRESULT ProxyDownloadManager::UpdateShotList() {
     return shotListUpdate_->Run(
         *webService, [this] { return ShotListStopRequested(); },
         [&] {
-            // A long list holds up neither the shots asked for by number nor auto download.
-            if (newShots_.Count() > 0) ResolveNewShotRequests();
+            // A long list holds up neither the shots asked for nor auto
+            // download: a batch of the registration of the shots asked for
+            // comes between entries, and a read of auto download once a cycle.
+            if (newShots_.Count() > 0) RegisterRequestedShots(WaitingNumbers());
             if (settings_.AutoDownload == 0 || std::chrono::steady_clock::now() - lastAutoDownload < ShotListCycle) {
                 return;
             }
@@ -120,16 +129,12 @@ HRESULT ProxyDownloadManager::RequestAutoDownloadShots() {
     if (!webService) return CORVANE_E_WRONG_STATE;
     const std::optional<SDK::CalendarDate> from = RangeDay(settings_.StartDate);
     const std::optional<SDK::CalendarDate> to = RangeDay(settings_.EndDate);
-    const HRESULT read = newShotScan_->Read(*webService, from ? &*from : nullptr, to ? &*to : nullptr, [this](int32_t number) {
-        const std::string name = MakeShotName(settings_.ServerUrl, std::to_string(number));
-        ComPtr<IProxyShotData> shot;
-        const HRESULT found = repository_->GetShotByName(name.c_str(), shot.Put());
-        // Never requested, or reset since: a shot the user suspended is left alone.
-        if (found != S_OK || (!shot->GetSuspendFlag() && shot->GetStatus() == ShotStatus::None)) {
-            return SUCCEEDED(RequestShotDownload(number, true, false));
-        }
-        return true;
-    });
+    // The archive of a first run is handed on as fast as it is downloaded:
+    // what is published meanwhile is found at once and queued behind little.
+    const HRESULT read = newShotScan_->Read(
+        *webService, from ? &*from : nullptr, to ? &*to : nullptr,
+        [&](int32_t number, SDK::IShotEntryElement& entry) { return RequestAutoDownloadShot(*webService, number, entry); },
+        [this] { return DownloadQueueIsShort(); });
     if (FAILED(read)) {
         NoteListingFailure("shot list for auto download", read);
     } else {
@@ -138,104 +143,133 @@ HRESULT ProxyDownloadManager::RequestAutoDownloadShots() {
     return read;
 }
 
-HRESULT ProxyDownloadManager::ResolveNewShotRequests() {
-    for (int pass = 0; pass < 2; ++pass) {
-        std::deque<ShotDownloadRequest> pending;
-        while (const std::optional<ShotDownloadRequest> request = newShots_.PopFront()) {
-            // A shot stored without its clips (its registration was cut
-            // short) is registered again once; one that still has none is
-            // dispatched and refused there.
-            if (!TakeUpNewShotRequest(*request, pass == 0)) pending.push_back(*request);
-        }
-        for (const ShotDownloadRequest& request : pending) newShots_.Push(request);
-        if (pass == 0 && !pending.empty()) RegisterNewShots(pending);
-    }
-    return S_OK;
-}
-
-bool ProxyDownloadManager::TakeUpNewShotRequest(const ShotDownloadRequest& request, bool clipsRequired) {
-    const int32_t shotNumber = static_cast<int32_t>(request.shotKey);
-    const std::string number = std::to_string(shotNumber);
+bool ProxyDownloadManager::RequestAutoDownloadShot(SDK::IWebService& webService, int32_t number,
+                                                   SDK::IShotEntryElement& entry) {
+    const std::string name = MakeShotName(settings_.ServerUrl, std::to_string(number));
     ComPtr<IProxyShotData> shot;
-    const HRESULT found = repository_->GetShotByName(MakeShotName(settings_.ServerUrl, number).c_str(), shot.Put());
-    if (FAILED(found)) {
-        Logger()
-            .At(__FILE__, __LINE__)
-            .Warning("Failed to query shot data.(0x%08X) : ShotNumber=%d", Code(found), static_cast<int>(shotNumber));
-        return true;
+    HRESULT found = repository_->GetShotByName(name.c_str(), shot.Put());
+    // Not stored whole: registered from the entry in hand, which spares a
+    // read of the feed for it. One that fails is asked for all the same and
+    // waits for the update, which registers it again.
+    if (!FAILED(found) && (found != S_OK || !HasStoredClips(shot->GetId()))) {
+        const ServiceEntryRegistrar::Outcome registered =
+            shotListUpdate_->Register(webService, entry, number, [this] { return ShotListStopRequested(); });
+        if (registered.step == ServiceEntryRegistrar::Step::Stopped) return false;
+        found = repository_->GetShotByName(name.c_str(), shot.Put());
     }
-    if (found != S_OK || (clipsRequired && !HasStoredClips(shot->GetId()))) return false;
-    DownloadEvents events(CurrentListener());
-    const HRESULT added = AddShotRequest(*shot, request.resume, request.priority, SinkInto(events));
-    if (FAILED(added)) {
-        Logger()
-            .At(__FILE__, __LINE__)
-            .Warning("Failed to add shot download request.(0x%08X) : Shot=%lld(%s)", Code(added),
-                     Id(shot->GetId()), number.c_str());
+    // Never requested, or reset since: a shot the user suspended is left alone.
+    if (found != S_OK || (!shot->GetSuspendFlag() && shot->GetStatus() == ShotStatus::None)) {
+        return SUCCEEDED(RequestShotDownload(number, true, false));
     }
     return true;
 }
 
+bool ProxyDownloadManager::IsStoredWhole(int32_t number) const {
+    ComPtr<IProxyShotData> shot;
+    return repository_->GetShotByName(MakeShotName(settings_.ServerUrl, std::to_string(number)).c_str(), shot.Put()) ==
+               S_OK &&
+           HasStoredClips(shot->GetId());
+}
+
+bool ProxyDownloadManager::DownloadQueueIsShort() const {
+    const size_t clipTasks = static_cast<size_t>(std::max(settings_.ParallelDownloadClips, 1));
+    return shots_.Count() + clips_.Count() < std::max(ClipsWaitingForMore, 2 * clipTasks);
+}
+
+HRESULT ProxyDownloadManager::ResolveNewShotRequests() {
+    // A shot stored without its clips (its registration was cut short) is
+    // registered again once; one that still has none is dispatched and
+    // refused there, unless its registration failed: then it waits for the
+    // update, which registers it again.
+    const std::set<int32_t> waiting = TakeUpStoredShots([](int32_t) { return true; }, true);
+    if (!waiting.empty()) RegisterRequestedShots(waiting);
+    TakeUpStoredShots([this](int32_t number) { return !shotListUpdate_->RegistersAgain(number); }, false);
+    return S_OK;
+}
+
+std::set<int32_t> ProxyDownloadManager::TakeUpStoredShots(const std::function<bool(int32_t number)>& picked,
+                                                          bool clipsRequired) {
+    std::set<int32_t> notStored;
+    for (const ShotDownloadRequest& request : newShots_.Waiting()) {
+        const int32_t shotNumber = static_cast<int32_t>(request.shotKey);
+        if (!picked(shotNumber)) continue;
+        ComPtr<IProxyShotData> shot;
+        const HRESULT found =
+            repository_->GetShotByName(MakeShotName(settings_.ServerUrl, std::to_string(shotNumber)).c_str(),
+                                       shot.Put());
+        if (FAILED(found)) {
+            // Dropped: a request that cannot be looked up would be looked up at every cycle.
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Warning("Failed to query shot data.(0x%08X) : ShotNumber=%d", Code(found), static_cast<int>(shotNumber));
+        } else if (found != S_OK || (clipsRequired && !HasStoredClips(shot->GetId()))) {
+            notStored.insert(shotNumber);
+            continue;
+        }
+        // Taken out of the queue only now: a look at it from another thread
+        // (IsShotRequested) finds every request until it is taken up.
+        const bool taken = !newShots_
+                                .TakeAll([&](const ShotDownloadRequest& waiting) {
+                                    return waiting.IsSameRequest(request);
+                                })
+                                .empty();
+        if (taken && found == S_OK) TakeUpShotRequest(request, *shot);
+    }
+    return notStored;
+}
+
+void ProxyDownloadManager::TakeUpShotRequest(const ShotDownloadRequest& request, IProxyShotData& shot) {
+    DownloadEvents events(CurrentListener());
+    const HRESULT added = AddShotRequest(shot, request.resume, request.priority, SinkInto(events));
+    if (FAILED(added)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Warning("Failed to add shot download request.(0x%08X) : Shot=%lld(%lld)", Code(added),
+                     Id(shot.GetId()), static_cast<long long>(request.shotKey));
+    }
+}
+
 void ProxyDownloadManager::TakeUpRegisteredShots(std::vector<int32_t>& numbers) {
     if (numbers.empty()) return;
-    const std::vector<ShotDownloadRequest> taken = newShots_.TakeAll([&](const ShotDownloadRequest& request) {
-        return std::find(numbers.begin(), numbers.end(), request.shotKey) != numbers.end();
-    });
-    for (const ShotDownloadRequest& request : taken) {
-        if (!TakeUpNewShotRequest(request, false)) newShots_.Push(request);
-    }
+    const std::set<int32_t> registered(numbers.begin(), numbers.end());
+    TakeUpStoredShots([&](int32_t number) { return registered.count(number) != 0; }, false);
     numbers.clear();
 }
 
-HRESULT ProxyDownloadManager::RegisterNewShots(const std::deque<ShotDownloadRequest>& pending) {
+std::set<int32_t> ProxyDownloadManager::WaitingNumbers() const { return NumbersOf(newShots_.Waiting()); }
+
+HRESULT ProxyDownloadManager::RegisterRequestedShots(const std::set<int32_t>& waiting) {
     const ComPtr<SDK::IWebService> webService = CurrentWebService();
     if (!webService) return CORVANE_E_WRONG_STATE;
-    const auto stopRequested = [this] { return ShotListStopRequested(); };
-    std::unordered_set<int32_t> wanted;
-    for (const ShotDownloadRequest& request : pending) wanted.insert(static_cast<int32_t>(request.shotKey));
-    // Newest first, a page at a time, and the shots registered are queued
-    // batch by batch: on a new database auto download asks for the whole
-    // archive, whose older shots are registered while the newer ones download.
-    std::vector<int32_t> registered;
-    requestedShotPages_->BeginRead();
-    for (int32_t page = 1; !wanted.empty(); ++page) {
-        if (ShotListStopRequested()) return S_FALSE;
-        bool hasNextPage = false;
-        ComPtr<SDK::IDataElementList> list;
-        const HRESULT listed = ReadShotFeedPage(*webService, page, nullptr, nullptr, hasNextPage, list);
-        if (FAILED(listed)) {
-            // Passed over: the shots on the pages after it are registered all the same.
-            if (requestedShotPages_->Failed(page, listed)) continue;
-            break;
-        }
-        requestedShotPages_->Answered(page);
-        for (int32_t i = 0; list && i < list->GetCount() && !wanted.empty(); ++i) {
-            if (ShotListStopRequested()) return S_FALSE;
-            const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(*list, i);
-            if (!entry) continue;
-            const int32_t number = titleReader_->NumberOf(*entry);
-            // Each once: a shot that fails waits in the queue for the next update.
-            if (number <= 0 || wanted.erase(number) == 0) continue;
-            // Registered as an update registers, so that the next update leaves it alone.
-            const ServiceEntryRegistrar::Outcome outcome =
-                shotListUpdate_->Register(*webService, *entry, number, stopRequested);
-            if (outcome.step == ServiceEntryRegistrar::Step::ShotFailed ||
-                outcome.step == ServiceEntryRegistrar::Step::ClipListFailed) {
-                continue;
-            }
-            // The remaining requests wait for the next update.
-            if (outcome.step == ServiceEntryRegistrar::Step::Stopped || outcome.clipFailed) return S_FALSE;
-            registered.push_back(number);
-            if (registered.size() >= static_cast<size_t>(ShotListUpdate::EntriesBetweenRequests)) {
-                TakeUpRegisteredShots(registered);
-            }
-        }
-        TakeUpRegisteredShots(registered);
-        if (!hasNextPage) break;
+    // Newest first, a batch at a time, and the shots registered are queued
+    // as they come: the others wait for the next batch.
+    const RequestedShotRegistration::Outcome outcome = requestedShots_->Run(
+        *webService, waiting, [this] { return ShotListStopRequested(); },
+        [this](std::vector<int32_t>& numbers) { TakeUpRegisteredShots(numbers); });
+    EndUnlistedRequests(outcome.notListed, "is not listed by the service");
+    EndUnlistedRequests(outcome.notFound, "was not found on the pages of the shot list that answered, read "
+                                          "several times, and a page that may hold it keeps failing");
+    if (FAILED(outcome.read)) NoteListingFailure("shot list for requested shots", outcome.read);
+    return outcome.read;
+}
+
+void ProxyDownloadManager::EndUnlistedRequests(const std::vector<int32_t>& numbers, const char* why) {
+    if (numbers.empty()) return;
+    const std::set<int32_t> unlisted(numbers.begin(), numbers.end());
+    // Registered since by the update, which reads the feed too.
+    TakeUpStoredShots([&](int32_t number) { return unlisted.count(number) != 0; }, true);
+    const std::vector<ShotDownloadRequest> ended = newShots_.TakeAll([&](const ShotDownloadRequest& request) {
+        return unlisted.count(static_cast<int32_t>(request.shotKey)) != 0;
+    });
+    DownloadEvents events(CurrentListener());
+    for (const ShotDownloadRequest& request : ended) {
+        const int32_t number = static_cast<int32_t>(request.shotKey);
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Warning("Shot %d asked for %s: its request is dropped.", static_cast<int>(number), why);
+        // Announced as requesting while it waited: no longer.
+        NoteStatus(events, -1, number, DownloadStatus::Unknown, true);
     }
-    const HRESULT read = requestedShotPages_->EndRead();
-    if (FAILED(read)) NoteListingFailure("shot list for requested shots", read);
-    return read;
 }
 
 HRESULT ProxyDownloadManager::ResetIncompleteShots() {

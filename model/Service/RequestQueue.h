@@ -89,6 +89,12 @@ public:
         return taken;
     }
 
+    // The waiting requests, in their order; they stay waiting.
+    std::vector<T> Waiting() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::vector<T>(requests_.begin(), requests_.end());
+    }
+
     size_t Count() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return requests_.size();

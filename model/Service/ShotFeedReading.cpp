@@ -59,27 +59,62 @@ HRESULT ReadShotFeedPage(SDK::IWebService& webService, int32_t page, const SDK::
 
 void PassedOverPages::BeginRead() {
     answered_ = false;
-    failedInARow_ = 0;
+    probed_ = false;
+    unansweredInARow_ = 0;
     firstFailedPage_ = 0;
     firstFailure_ = S_OK;
 }
 
-bool PassedOverPages::Failed(int32_t page, HRESULT code) {
-    pages_.insert(page);
+int32_t PassedOverPages::Failed(int32_t page, HRESULT code, int32_t next) {
+    const bool failedBefore = !pages_.insert(page).second;
     if (firstFailedPage_ == 0) {
         firstFailedPage_ = page;
         firstFailure_ = code;
     }
-    // The first page without a usable answer: the service is out, and an
-    // outage costs a read no more requests than a service that answers.
-    if (!answered_ && quenna::net::IsOutage(code)) return false;
-    return ++failedInARow_ < 2;
+    const bool unanswered = quenna::net::IsOutage(code);
+    if (!answered_) {
+        // The service is out: an outage costs a read no more requests than a
+        // service that answers.
+        if (unanswered) return 0;
+        if (!lastReadAnswered_) {
+            if (!probed_) {
+                probed_ = true;
+                return ProbePage(next);
+            }
+            ++probeStep_;
+            return 0;
+        }
+    }
+    if (unanswered) {
+        // One that failed at an earlier read fails on its own: the service answers the others.
+        if (!failedBefore && ++unansweredInARow_ >= 2) return 0;
+    } else {
+        unansweredInARow_ = 0;
+    }
+    return next > 0 && next <= lastPage_ ? next : 0;
 }
 
-void PassedOverPages::Answered(int32_t page) {
+int32_t PassedOverPages::ProbePage(int32_t next) {
+    if (next <= 0) return 0;
+    if (lastPage_ > 0 && next + probeStep_ - 1 > lastPage_) probeStep_ = 1;
+    const int32_t probe = next + probeStep_ - 1;
+    return lastPage_ > 0 && probe > lastPage_ ? 0 : probe;
+}
+
+void PassedOverPages::Answered(int32_t page, int32_t entries, bool hasNextPage, int32_t total) {
     pages_.erase(page);
     answered_ = true;
-    failedInARow_ = 0;
+    unansweredInARow_ = 0;
+    probeStep_ = 1;
+    if (hasNextPage) perPage_ = std::max(perPage_, entries);
+    if (total > 0 && perPage_ > 0) {
+        lastPage_ = std::max((total + perPage_ - 1) / perPage_, hasNextPage ? page + 1 : 1);
+    } else if (hasNextPage) {
+        lastPage_ = std::max(lastPage_, page + 1);
+    } else {
+        // The feed ends here, or before an empty page.
+        lastPage_ = std::max(entries > 0 ? page : page - 1, 1);
+    }
 }
 
 int32_t PassedOverPages::NextAtOrAfter(int32_t page) const {
@@ -88,6 +123,7 @@ int32_t PassedOverPages::NextAtOrAfter(int32_t page) const {
 }
 
 HRESULT PassedOverPages::EndRead() {
+    lastReadAnswered_ = answered_;
     if (firstFailedPage_ == 0) {
         if (const int64_t reads = readsPassingOver_.Succeed(); reads > 0) {
             logger_.At(__FILE__, __LINE__)
@@ -171,14 +207,15 @@ HRESULT ShotListUpdate::ReadFeed(SDK::IWebService& webService, const std::functi
         // A page that fails is passed over by the sweep as by the read.
         sweep_.Read(page);
         if (FAILED(read)) {
-            if (!passedOver_.Failed(page, read)) break;
             // Whether it held changes or named a next page is not known: the
             // read goes on as past a page that held changes.
-            page = pageAfter(page);
+            const int32_t next = passedOver_.Failed(page, read, pageAfter(page));
+            if (next == 0 && passedOver_.IsLastKnown(page)) sweep_.Completed(page, now_());
+            page = next;
             continue;
         }
-        passedOver_.Answered(page);
         const int32_t count = list ? list->GetCount() : 0;
+        passedOver_.Answered(page, count, hasNextPage, total);
         if (page == 1) sweep_.Listed(total, hasNextPage ? count : 0);
         bool pageHeldShots = false;
         bool pageHeldNews = false;
@@ -330,29 +367,34 @@ void ShotListUpdate::Settle(SDK::IShotEntryElement& entry, int32_t number, bool 
 }
 
 HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate* from, const SDK::CalendarDate* to,
-                          const std::function<bool(int32_t number)>& onShot) {
-    bool wholeRange = false;
+                          const ShotHandler& onShot, const std::function<bool()>& handOnMore) {
     bool anyEntry = false;
-    // From page 1 on while pages hold shots not handed on yet (every page
-    // until a read of this run has reached the range's end), and the pages
-    // the last read passed over.
-    bool walking = true;  // from page 1 on
-    const auto pageAfter = [&](int32_t page) { return walking ? page + 1 : passedOver_.NextAtOrAfter(page + 1); };
+    bool walking = true;  // from page 1 on, while pages hold shots not handed on yet
+    const auto pageAfter = [&](int32_t page) {
+        int32_t next = walking ? page + 1 : passedOver_.NextAtOrAfter(page + 1);
+        // The run's first read of the whole range goes on only while more is
+        // wanted; a page of it not dealt with is read again by the next read.
+        if (!wholeRangeRead_ && (next == 0 || next >= firstReadNext_)) {
+            next = page < firstReadNext_ && handOnMore() ? firstReadNext_ : 0;
+        }
+        return next;
+    };
     passedOver_.BeginRead();
-    for (int32_t page = 1; page > 0 && !wholeRange;) {
+    for (int32_t page = 1; page > 0;) {
         bool hasNextPage = false;
+        int32_t total = 0;
         ComPtr<SDK::IDataElementList> list;
-        const HRESULT read = ReadShotFeedPage(webService, page, from, to, hasNextPage, list);
+        const HRESULT read = ReadShotFeedPage(webService, page, from, to, hasNextPage, list, &total);
         if (FAILED(read)) {
-            if (!passedOver_.Failed(page, read)) break;
             // Whether it held new shots or named a next page is not known: the read goes on.
-            page = pageAfter(page);
+            WholeRangeRead(page, true, passedOver_.IsLastKnown(page));
+            page = passedOver_.Failed(page, read, pageAfter(page));
             continue;
         }
-        passedOver_.Answered(page);
-        wholeRange = !hasNextPage;
-        bool pageHeldNews = false;
         const int32_t count = list ? list->GetCount() : 0;
+        passedOver_.Answered(page, count, hasNextPage, total);
+        bool pageHeldNews = false;
+        bool dealtWith = true;
         anyEntry = anyEntry || count > 0;
         for (int32_t i = 0; i < count; ++i) {
             const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(list.Get(), i);
@@ -360,17 +402,157 @@ HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate*
             const int32_t number = titles_.NumberOf(*entry);
             if (number < 0 || handled_.count(number) != 0) continue;
             pageHeldNews = true;
-            if (onShot(number)) handled_.insert(number);
+            if (onShot(number, *entry)) {
+                handled_.insert(number);
+            } else {
+                dealtWith = false;
+            }
         }
-        // Newest first: a page without a shot not handed on yet ends the read
-        // from the newest on.
-        walking = !wholeRangeRead_ || pageHeldNews;
+        WholeRangeRead(page, dealtWith, !hasNextPage);
+        if (!hasNextPage) break;
+        // Newest first: a page without a shot not handed on yet ends the walk from the newest on.
+        walking = pageHeldNews;
         page = pageAfter(page);
     }
-    if (wholeRange) wholeRangeRead_ = true;
     const HRESULT read = passedOver_.EndRead();
     if (FAILED(read)) return read;
     return anyEntry ? S_OK : S_FALSE;
+}
+
+void NewShotScan::WholeRangeRead(int32_t page, bool done, bool last) {
+    if (page != firstReadNext_ || !done) return;
+    ++firstReadNext_;
+    if (last) wholeRangeRead_ = true;
+}
+
+RequestedShotRegistration::Outcome RequestedShotRegistration::Run(
+    SDK::IWebService& webService, const std::set<int32_t>& waiting, const std::function<bool()>& stopRequested,
+    const std::function<void(std::vector<int32_t>& numbers)>& onRegistered) {
+    Outcome outcome;
+    // Asked for again later, a shot is looked for anew.
+    for (auto number = lookedFor_.begin(); number != lookedFor_.end();) {
+        number = waiting.count(*number) != 0 ? std::next(number) : lookedFor_.erase(number);
+    }
+    for (auto number = readsPastFailingPages_.begin(); number != readsPastFailingPages_.end();) {
+        number = lookedFor_.count(number->first) != 0 ? std::next(number) : readsPastFailingPages_.erase(number);
+    }
+    std::set<int32_t> sought;
+    bool newlyAsked = false;
+    bool onPassedOverPage = false;  // maybe: a read passed over a page and did not find it
+    for (const int32_t number : waiting) {
+        if (update_.RegistersAgain(number)) continue;
+        sought.insert(number);
+        newlyAsked = newlyAsked || (lookedFor_.count(number) == 0 && sought_.count(number) == 0);
+        onPassedOverPage = onPassedOverPage || readsPastFailingPages_.count(number) != 0;
+    }
+    const bool rereadDue = place_ == 0 && onPassedOverPage &&
+                           std::chrono::steady_clock::now() - lastReadEnd_ >= rereadPause_;
+    if (newlyAsked || rereadDue) {
+        // Newest first: from the first page again.
+        place_ = 1;
+        pagePassedOver_ = false;
+        sought_ = std::move(sought);
+    } else {
+        // What the read under way looks for that is still waiting, and not left to the update.
+        for (auto number = sought_.begin(); number != sought_.end();) {
+            number = sought.count(*number) != 0 ? std::next(number) : sought_.erase(number);
+        }
+    }
+    if (place_ == 0 || sought_.empty()) {
+        place_ = 0;
+        return outcome;
+    }
+    std::vector<int32_t> registered;
+    size_t registrations = 0;
+    bool reachedEnd = false;
+    passedOver_.BeginRead();
+    // The read moves on page by page (place_); a page asked for out of turn
+    // (one further on, tried after a read without any answer) leaves it.
+    for (int32_t page = place_; page > 0 && !sought_.empty();) {
+        if (stopRequested()) {
+            outcome.read = S_FALSE;
+            return outcome;
+        }
+        bool hasNextPage = false;
+        int32_t total = 0;
+        ComPtr<SDK::IDataElementList> list;
+        const HRESULT listed = ReadShotFeedPage(webService, page, nullptr, nullptr, hasNextPage, list, &total);
+        if (FAILED(listed)) {
+            // Passed over: the shots on the pages after it are registered all the same.
+            const int32_t next = passedOver_.Failed(page, listed, page + 1);
+            if (page == place_) {
+                reachedEnd = next == 0 && passedOver_.IsLastKnown(page);
+                // Ended early: the next call asks for this page again.
+                if (next != 0 || reachedEnd) {
+                    pagePassedOver_ = true;
+                    place_ = reachedEnd ? 0 : page + 1;
+                }
+            }
+            page = next;
+            continue;
+        }
+        const int32_t count = list ? list->GetCount() : 0;
+        passedOver_.Answered(page, count, hasNextPage, total);
+        for (int32_t i = 0; i < count && !sought_.empty(); ++i) {
+            if (stopRequested()) {
+                outcome.read = S_FALSE;
+                return outcome;
+            }
+            const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(list.Get(), i);
+            if (!entry) continue;
+            const int32_t number = titles_.NumberOf(*entry);
+            if (number < 0 || sought_.erase(number) == 0) continue;
+            if (!storedWhole_(number)) {
+                const ServiceEntryRegistrar::Outcome registration =
+                    update_.Register(webService, *entry, number, stopRequested);
+                ++registrations;
+                // A shot that fails waits for the update, which registers it again.
+                if (registration.step == ServiceEntryRegistrar::Step::ShotFailed ||
+                    registration.step == ServiceEntryRegistrar::Step::ClipListFailed) {
+                    continue;
+                }
+                if (Stopped(registration)) {
+                    outcome.read = S_FALSE;
+                    return outcome;
+                }
+                // The others of the page wait for the next call, which reads it again.
+                if (registration.clipFailed) {
+                    onRegistered(registered);
+                    outcome.read = passedOver_.EndRead();
+                    return outcome;
+                }
+            }
+            registered.push_back(number);
+            if (registered.size() >= static_cast<size_t>(ShotListUpdate::EntriesBetweenRequests)) {
+                onRegistered(registered);
+            }
+        }
+        onRegistered(registered);
+        if (page == place_) {
+            reachedEnd = !hasNextPage;
+            place_ = hasNextPage ? page + 1 : 0;
+        }
+        page = place_;
+        // A batch: the scan and the shots asked for meanwhile come between two.
+        if (registrations >= static_cast<size_t>(ShotListUpdate::EntriesBetweenRequests)) break;
+    }
+    // The read is done: what it did not find is not listed, or was on a page passed over.
+    if (place_ == 0 || sought_.empty()) {
+        place_ = 0;
+        if (reachedEnd) {
+            lookedFor_.insert(sought_.begin(), sought_.end());
+            lastReadEnd_ = std::chrono::steady_clock::now();
+            for (const int32_t number : sought_) {
+                if (!pagePassedOver_) {
+                    outcome.notListed.push_back(number);
+                } else if (++readsPastFailingPages_[number] >= ReadsPastFailingPages) {
+                    outcome.notFound.push_back(number);
+                }
+            }
+        }
+    }
+    outcome.read = passedOver_.EndRead();
+    return outcome;
 }
 
 }  // namespace Corvane::Model::Service

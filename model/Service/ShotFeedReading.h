@@ -1,6 +1,6 @@
 #pragma once
 
-// The download manager's two reads of the service's shot feed, both newest
+// The download manager's reads of the service's shot feed, all newest
 // first (by upload time) and page by page:
 //  - ShotListUpdate registers the shots that are new or whose entry changed
 //    since they were last registered whole (SettledShots keeps that in the
@@ -11,22 +11,27 @@
 //    the shots not published yet (UnpublishedShotWatch) and tries again the
 //    ones whose registration failed;
 //  - NewShotScan hands on, for auto download, the shots of a date range it
-//    has not handed on before, stopping at the first page without one.
+//    has not handed on before, stopping at the first page without one;
+//  - RequestedShotRegistration registers the shots asked for that are not
+//    stored yet.
 // The first read of a run reads every page (an earlier run may have been
-// cut short). A page that fails is passed over by both and asked for again
-// at their next read (PassedOverPages). NewShotScan remembers what it has
-// handed on for one run.
-// Entries whose title is not a shot number are skipped by both
+// cut short): the update's at once, auto download's as fast as its
+// downloads are taken in. A page that fails is passed over by each, and by
+// the pages after it, and asked for again at their next read
+// (PassedOverPages). NewShotScan remembers what it has handed on for one run.
+// Entries whose title is not a shot number are skipped by each
 // (ShotTitleReader), names are made from the number.
 //
 // Threads: the shot-list thread alone; everything they are given is borrowed.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "framework/logging/FailureStreak.h"
 #include "framework/logging/LoggerHelper.h"
@@ -62,23 +67,36 @@ HRESULT ReadShotFeedPage(SDK::IWebService& webService, int32_t page, const SDK::
                          const SDK::CalendarDate* to, bool& hasNextPage, quenna::ComPtr<SDK::IDataElementList>& out,
                          int32_t* totalResults = nullptr);
 
-// The pages of the shot feed that reads of it could not read. A page that
-// fails is passed over: its read goes on with the next page, and the next
-// read asks for it again. Two pages in a row that fail end a read (the
-// service is taken as not answering), so that a service that answers
-// nothing costs a read two requests, not one a page; a first page without
-// a usable answer (an outage, IsOutage) ends it at once. Reads that pass over
-// a page are logged once for their run, and again when a read passes over
-// none, with their count.
+// The pages of the shot feed that a reader of it could not read, and how far
+// the feed goes as its answers tell. A page that fails is passed over: the
+// read goes on with the pages after it, however many of them fail, as long
+// as the feed is known to go on (a page named a next one, or the feed's
+// total of entries says so), and the next read asks for it again. A read
+// ends early only when the service gives no usable answer (IsOutage): at
+// such a page when no page of the read has answered, and, once one has, at
+// the second such page in a row that no earlier read found failing (the
+// service went out during the read).
+// After a read that had no answer at all, a read asks for at most two
+// pages: the one it begins with and, when that fails, one further on, a
+// page further at each such read (back to the next one past the feed's
+// known end): a service that answers no page costs a read two requests, and
+// a feed whose first pages fail for good is still read past them.
+// Reads that pass over a page are logged once for their run, and again when
+// a read passes over none, with their count.
 class PassedOverPages {
 public:
     // feed: what the log lines call the feed read ("shot list").
     PassedOverPages(quenna::logging::LoggerHelper& logger, const char* feed) : logger_(logger), feed_(feed) {}
 
     void BeginRead();
-    // The page failed: whether the read goes on.
-    bool Failed(int32_t page, HRESULT code);
-    void Answered(int32_t page);
+    // The page failed; next: the page the read would ask for next (0: none).
+    // The page to ask for next; 0 ends the read.
+    int32_t Failed(int32_t page, HRESULT code, int32_t next);
+    // The page answered with that many entries, naming a next page or not;
+    // total: the entries of the feed it told (0: not told).
+    void Answered(int32_t page, int32_t entries, bool hasNextPage, int32_t total);
+    // Whether the answers so far name no page after this one.
+    bool IsLastKnown(int32_t page) const { return lastPage_ > 0 && page >= lastPage_; }
     // The first page at or after `page` that a read passed over and no read
     // has read since; 0 for none.
     int32_t NextAtOrAfter(int32_t page) const;
@@ -87,12 +105,21 @@ public:
     HRESULT EndRead();
 
 private:
+    // The page a read that had no answer tries after its first page failed
+    // (next: the page after that one).
+    int32_t ProbePage(int32_t next);
+
     quenna::logging::LoggerHelper& logger_;
     const char* const feed_;
     std::set<int32_t> pages_;
+    int32_t lastPage_ = 0;  // the feed's last page as far as its answers tell; 0: not known
+    int32_t perPage_ = 0;   // the most entries seen on a page that named a next one
+    bool lastReadAnswered_ = false;
+    int32_t probeStep_ = 1;  // how far past the next page a read that had no answer tries
     // Of the read under way.
     bool answered_ = false;
-    int32_t failedInARow_ = 0;
+    bool probed_ = false;
+    int32_t unansweredInARow_ = 0;  // pages without a usable answer that no earlier read found failing
     int32_t firstFailedPage_ = 0;
     HRESULT firstFailure_ = S_OK;
     // Reads in a row that answered and passed over a page.
@@ -124,6 +151,8 @@ public:
     // does not register them again while their entry stays as it was.
     ServiceEntryRegistrar::Outcome Register(SDK::IWebService& webService, SDK::IShotEntryElement& entry,
                                             int32_t number, const std::function<bool()>& stopRequested);
+    // Whether the shot's registration failed: every update registers it again.
+    bool RegistersAgain(int32_t number) const { return retries_.count(number) != 0; }
 
 private:
     // A shot whose registration failed (or whose entry has no update time):
@@ -170,22 +199,101 @@ private:
 
 class NewShotScan {
 public:
+    // A shot to hand on, with its entry: whether it was dealt with (false:
+    // it is handed on again at the next read).
+    using ShotHandler = std::function<bool(int32_t number, SDK::IShotEntryElement& entry)>;
+
     explicit NewShotScan(quenna::logging::LoggerHelper& logger, ShotTitleReader& titles)
         : titles_(titles), passedOver_(logger, "shot list for auto download") {}
 
     // Hands each shot of the range (null: that end open) that no earlier read
-    // of this run has handed on to onShot, which answers whether it dealt
-    // with it (false: hand it on again at the next read). S_OK; S_FALSE when
-    // the pages read hold no shot; the failure of the feed when no page of it
-    // answered (a page that failed is passed over: PassedOverPages).
-    HRESULT Read(SDK::IWebService& webService, const SDK::CalendarDate* from, const SDK::CalendarDate* to,
-                 const std::function<bool(int32_t number)>& onShot);
+    // of this run has handed on to onShot. Newest first: from page 1 on while
+    // pages hold shots not handed on yet, and the pages the last read passed
+    // over; until the run has read the whole range once, then the next pages
+    // of that first read, while handOnMore answers true. So an archive is
+    // handed on a page at a time as fast as it is taken in, and what is
+    // published meanwhile comes first. S_OK; S_FALSE when the pages read hold
+    // no shot; the failure of the feed when no page of it answered (a page
+    // that failed is passed over: PassedOverPages).
+    HRESULT Read(
+        SDK::IWebService& webService, const SDK::CalendarDate* from, const SDK::CalendarDate* to,
+        const ShotHandler& onShot, const std::function<bool()>& handOnMore = [] { return true; });
 
 private:
+    // The page was read or passed over (done: every new shot of it was dealt
+    // with); last: it is the range's last. The run's first read of the whole
+    // range moves on when it is its next page.
+    void WholeRangeRead(int32_t page, bool done, bool last);
+
     ShotTitleReader& titles_;
     PassedOverPages passedOver_;
     std::unordered_set<int32_t> handled_;
+    int32_t firstReadNext_ = 1;  // the first page the run's first read of the whole range has not read
     bool wholeRangeRead_ = false;
+};
+
+// The registration of the shots asked for that are not stored yet: a read
+// of the feed, newest first, that registers them as an update does
+// (ShotListUpdate::Register), a batch at a time: each call registers at
+// least EntriesBetweenRequests shots (to the end of that page) and keeps its
+// place for the next call. A shot asked for that no read has looked for yet
+// starts the read again from the first page (the newest first); it looks for
+// all of them but those the update registers again (their registration
+// failed). A shot that a whole read (every page from the first to the last
+// answered) did not find is no longer listed: its request is to end. One
+// that a read passing over a page did not find may be on that page: it is
+// looked for again by a read of its own once a reread pause has passed, and
+// when ReadsPastFailingPages such reads have not found it, its request ends
+// too (a page that keeps failing while the others answer holds no request
+// for ever). A shot that is gone costs no read at every cycle. A read that
+// ends early (the service went out) goes on at the next call.
+class RequestedShotRegistration {
+public:
+    static constexpr int ReadsPastFailingPages = 3;
+
+    struct Outcome {
+        // S_OK; S_FALSE when the stop request was seen; the feed's failure
+        // when no page answered (the caller notes it).
+        HRESULT read = S_OK;
+        std::vector<int32_t> notListed;  // their requests end, unless stored meanwhile
+        // Not found by ReadsPastFailingPages reads, each of which passed
+        // over a page that failed: their requests end, unless stored meanwhile.
+        std::vector<int32_t> notFound;
+    };
+
+    // storedWhole: whether the shot is stored with its clips (by the update,
+    // since it was asked for). rereadPause: between two reads for a shot
+    // that a read passing over a page did not find.
+    RequestedShotRegistration(ShotListUpdate& update, ShotTitleReader& titles, quenna::logging::LoggerHelper& logger,
+                              std::function<bool(int32_t number)> storedWhole, std::chrono::milliseconds rereadPause)
+        : update_(update),
+          titles_(titles),
+          passedOver_(logger, "shot list for requested shots"),
+          storedWhole_(std::move(storedWhole)),
+          rereadPause_(rereadPause) {}
+
+    // One batch. waiting: the numbers of the shots asked for that are not
+    // stored (or were not when the caller looked). onRegistered takes the
+    // numbers of the shots now stored whole, after every
+    // EntriesBetweenRequests of them and at every page's end.
+    Outcome Run(SDK::IWebService& webService, const std::set<int32_t>& waiting,
+                const std::function<bool()>& stopRequested,
+                const std::function<void(std::vector<int32_t>& numbers)>& onRegistered);
+
+private:
+    ShotListUpdate& update_;
+    ShotTitleReader& titles_;
+    PassedOverPages passedOver_;
+    const std::function<bool(int32_t number)> storedWhole_;
+    const std::chrono::milliseconds rereadPause_;
+    std::set<int32_t> lookedFor_;  // not found by a read to the feed's end since they were asked for
+    // Of those, the ones such reads passed over a page for, and how many.
+    std::map<int32_t, int> readsPastFailingPages_;
+    std::chrono::steady_clock::time_point lastReadEnd_;
+    // The read under way.
+    int32_t place_ = 0;       // its next page; 0: none
+    std::set<int32_t> sought_;  // what it has not found yet
+    bool pagePassedOver_ = false;  // it went on past a page that failed
 };
 
 }  // namespace Corvane::Model::Service

@@ -303,7 +303,7 @@ void FakeCloudService::RegisterRoutes() {
     Rest("GET", "/rest/shots/*/atom", [this](const RecordedRequest& request, const Matched& matched) {
         const Query query{HttpTestServer::QueryItems(request.target)};
         const std::optional<int32_t> shot = Number(matched[0]);
-        return Answer(FakeRoute::ClipFeed, query.Page(), "",
+        return Answer(FakeRoute::ClipFeed, query.Page(), matched[0],
                       [&] { return shot ? ClipFeed(*shot, query) : ErrorAnswer(404); });
     });
     Rest("DELETE", "/rest/shots/*", [this](const RecordedRequest&, const Matched& matched) {

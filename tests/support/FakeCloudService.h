@@ -115,7 +115,8 @@ struct FakeFault {
 
 // Where a fault applies: a route, one page of its feed (0: every page) or one
 // of its files by name ("": every file). The clip metadata and file list
-// routes name their files by clip number ("5003"); the shot feed names a
+// routes name their files by clip number ("5003"), the clip feed by its
+// shot's number ("1003"); the shot feed names a
 // query for one shot by its global shot id, so that a fault on a page of the
 // feed leaves such queries alone.
 struct FakeFaultPlace {

@@ -149,23 +149,22 @@ TEST_F(DownloadTest, ClipsThatEndTogetherFinishTheirShotOnce) {
     EXPECT_EQ(1, std::count(lines.begin(), lines.end(), text + " Downloaded"));
 }
 
-TEST_F(DownloadTest, AnUnknownShotNumberWaitsUntilTheServiceListsItAndIsThenDownloaded) {
-    ASSERT_EQ(S_OK, Start(Settings()));
+TEST_F(DownloadTest, AShotNumberNotStoredYetIsRegisteredAndDownloaded) {
+    ProxyDownloadSettings settings = Settings();
+    settings.UpdatePeriod = 3600;  // the first update alone
+    ASSERT_EQ(S_OK, Start(settings));
     ASSERT_TRUE(log.Logged("Finish update shot list."));
-    const int32_t unknown = ShotNumbers().back() + 1;
-
-    ASSERT_EQ(S_OK, manager->RequestShotDownload(unknown, true, false));
-    ASSERT_EQ(S_OK, manager->RequestShotDownload(unknown, true, false)) << "asked again while it waits";
-    bool requested = false;
-    EXPECT_EQ(S_OK, manager->IsShotRequested(unknown, &requested));
-    EXPECT_TRUE(requested);
-
-    // The service lists the shot a little later.
+    // The service lists a shot after the update.
     fake.ChangeData([](FakeCloudData& data) {
         FakeShot& added = data.AddShot(data.shots.back().uploaded.Plus(60));
         added.published = added.uploaded.Plus(60);
     });
-    ASSERT_EQ(unknown, ShotNumbers().back());
+    const int32_t unknown = ShotNumbers().back();
+    ASSERT_FALSE(Shot(unknown));
+
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(unknown, true, false));
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(unknown, true, false)) << "asked again at once";
+    bool requested = true;
     const std::string text = std::to_string(unknown);
     ASSERT_TRUE(events.Heard(text + " Downloaded"));
     const Lines lines = EventsOf(unknown);
@@ -336,8 +335,8 @@ TEST_F(AutoDownloadTest, TheDateRangeIsAskedForAndExactlyItsShotsThatAreNotReque
     std::set<int32_t> requested;
     for (const std::string& line : events.List()) {
         const size_t blank = line.find(' ');
-        if (line.substr(blank + 1) == "Requesting unstored") requested.insert(std::stoi(line.substr(0, blank)));
         if (line.substr(blank + 1) == "Requested") {
+            requested.insert(std::stoi(line.substr(0, blank)));
             EXPECT_EQ(1u, events.LinesOf(line).size()) << line << " once";
         }
     }
@@ -612,10 +611,10 @@ TEST_F(DownloadTest, StartReturnsWhileItsLoginWaitsForTheServiceAndTheServiceThr
 TEST_F(DownloadTest, AListingThatFailsForSomeCyclesIsLoggedOnceAndOnceWhenItSucceedsAgain) {
     corvane::test::FakeFault failing;
     failing.status = 500;  // an answer, unlike 503: no outage
-    failing.times = 3;
-    // The feed's one page and the one after it: a page that fails is passed
-    // over, and a second failure in a row ends the update.
-    for (const int32_t page : {1, 2}) fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, failing);
+    // An update of a feed that answers no page asks for two (its first page
+    // and one further on): the first six pages asked for fail three updates.
+    failing.times = 6;
+    fake.SetFault({corvane::test::FakeRoute::ShotFeed}, failing);
     ProxyDownloadSettings settings = Settings();
     settings.UpdatePeriod = 1;
     ASSERT_EQ(S_OK, Start(settings, ClipTasks::None));

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/logging/LoggerHelper.h"
@@ -36,6 +37,7 @@ using Corvane::Model::Repository::IProxyClipData;
 using Corvane::Model::Repository::IProxyMetadata;
 using Corvane::Model::Repository::IProxyRepository;
 using Corvane::Model::Repository::IProxyShotData;
+using Corvane::SDK::IShotEntryElement;
 using corvane::test::DownloadWorkplace;
 using corvane::test::Eventually;
 using corvane::test::FakeCloudData;
@@ -44,6 +46,9 @@ using corvane::test::FakeShot;
 using corvane::test::HttpTestServer;
 using corvane::test::RecordedRequest;
 using quenna::ComPtr;
+
+// A registration of shots asked for that looks for no shot twice in a test.
+constexpr std::chrono::milliseconds NoReread = std::chrono::hours(1);
 
 void PublishAll(FakeCloudData& data) {
     for (FakeShot& shot : data.shots) shot.published = shot.uploaded.Plus(120);
@@ -542,14 +547,15 @@ TEST(FeedPassedOver, APageThatAlwaysFailsIsPassedOverAndAskedForAgainAtEachUpdat
 // failure, for its caller to note; the shot that failed is not tried
 // again, and nothing is logged as passed over. A first page without a
 // usable answer (an outage) ends the update at once: an outage costs no
-// more requests than a service that answers. A first page that fails
-// otherwise is passed over, and the second one failing too ends it.
+// more requests than a service that answers. Pages that fail otherwise are
+// passed over, every page the feed was known to hold; after that update
+// found none answering, an update asks for two pages.
 TEST(FeedPassedOver, AnUpdateOfAServiceThatAnswersNoPageAsksForOnePageInAnOutageAndTwoOtherwise) {
     struct Case {
         int status;
-        size_t pagesAnUpdate;
+        size_t pagesInThreeUpdates;
     };
-    for (const Case& c : {Case{503, 1}, Case{502, 1}, Case{500, 2}}) {
+    for (const Case& c : {Case{503, 3}, Case{502, 3}, Case{504, 3}, Case{500, 5 + 2 + 2}}) {
         SCOPED_TRACE(c.status);
         FeedPlace place(25, 5);
         const int32_t failing = place.ShotNumbers().front();
@@ -562,8 +568,223 @@ TEST(FeedPassedOver, AnUpdateOfAServiceThatAnswersNoPageAsksForOnePageInAnOutage
         place.fake.SetFault({corvane::test::FakeRoute::ShotFeed}, unavailable);
         place.fake.ClearRequests();
         for (int i = 0; i < 3; ++i) EXPECT_TRUE(FAILED(place.UpdateAMinuteLater(update))) << i;
-        EXPECT_EQ(3 * c.pagesAnUpdate, place.Requests()) << "the pages at each update, and nothing else";
+        EXPECT_EQ(c.pagesInThreeUpdates, place.Requests()) << "the pages of the updates, and nothing else";
         EXPECT_EQ(0u, place.MessagesWith("Passed over"));
+    }
+}
+
+// The shots of the fake's pages of five, oldest first, on the feed's pages (the newest on page 1).
+std::set<int32_t> ShotsOnPages(const FeedPlace& place, const std::set<int32_t>& pages) {
+    const std::vector<int32_t> numbers = place.ShotNumbers();
+    std::set<int32_t> shots;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (pages.count(static_cast<int32_t>((numbers.size() - 1 - i) / 5 + 1)) != 0) shots.insert(numbers[i]);
+    }
+    return shots;
+}
+
+// Two pages in a row that always fail, wherever they stand: the update,
+// auto download's read and the registration of the shots asked for go on
+// past them, so that within two reads (the first two pages failing, the
+// second read tries further on) every other shot is registered or handed
+// on; the read of the whole feed is made, so that an idle read asks for the
+// first page and the two failing ones only.
+TEST(FeedPassedOver, TwoFailingPagesInARowHideNoPageAfterThem) {
+    const struct {
+        const char* name;
+        std::set<int32_t> failing;
+    } cases[] = {
+        {"pages 2 and 3", {2, 3}},
+        {"the first two", {1, 2}},
+        {"the last two", {4, 5}},
+    };
+    corvane::test::FakeFault unparsable;
+    unparsable.unparsable = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedPlace place(25, 5);
+        for (const int32_t page : c.failing) place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, unparsable);
+        const std::set<int32_t> onFailingPages = ShotsOnPages(place, c.failing);
+        std::set<int32_t> others;
+        for (const int32_t number : place.ShotNumbers()) {
+            if (onFailingPages.count(number) == 0) others.insert(number);
+        }
+
+        // A read of the first two pages alone fails: no page answered.
+        ShotListUpdate update = place.NewUpdate();
+        for (int i = 0; i < 2; ++i) place.UpdateAMinuteLater(update);
+        for (const int32_t number : place.ShotNumbers()) {
+            EXPECT_EQ(others.count(number) != 0, StoredWhole(place, number)) << number;
+        }
+        place.fake.ClearRequests();
+        EXPECT_EQ(S_OK, place.UpdateAMinuteLater(update));
+        EXPECT_EQ(3u, place.FeedPages()) << "an idle update";
+
+        NewShotScan scan(place.logger, place.titles);
+        std::set<int32_t> handed;
+        const auto read = [&] {
+            return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
+                handed.insert(number);
+                return true;
+            });
+        };
+        for (int i = 0; i < 2; ++i) read();
+        EXPECT_EQ(others, handed);
+        place.fake.ClearRequests();
+        EXPECT_EQ(S_OK, read());
+        EXPECT_EQ(3u, place.FeedPages()) << "an idle read";
+
+        // Every shot asked for, on a database of its own.
+        FeedPlace asking(25, 5);
+        for (const int32_t page : c.failing) asking.fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, unparsable);
+        ShotListUpdate registering = asking.NewUpdate();
+        RequestedShotRegistration registration(registering, asking.titles, asking.logger,
+                                               [&](int32_t number) { return StoredWhole(asking, number); }, NoReread);
+        const std::vector<int32_t> numbers = asking.ShotNumbers();
+        std::set<int32_t> waiting(numbers.begin(), numbers.end());
+        for (int i = 0; i < 2; ++i) {
+            registration.Run(*asking.webService, waiting, [] { return false; }, [&](std::vector<int32_t>& registered) {
+                for (const int32_t number : registered) waiting.erase(number);
+                registered.clear();
+            });
+        }
+        EXPECT_EQ(onFailingPages, waiting);
+        for (const int32_t number : others) EXPECT_TRUE(StoredWhole(asking, number)) << number;
+    }
+}
+
+// The service goes out during the first update, after its first page: the
+// update ends at the second page in a row without an answer, not at the
+// last page; once the service answers again, the next update reads the
+// pages it passed over.
+TEST(FeedPassedOver, AServiceThatGoesOutDuringAReadEndsItAtTheSecondPageWithoutAnAnswer) {
+    FeedPlace place(25, 5);
+    corvane::test::FakeFault unavailable;
+    unavailable.status = 503;
+    for (int32_t page = 2; page <= 5; ++page) place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, unavailable);
+    ShotListUpdate update = place.NewUpdate();
+    ASSERT_EQ(S_OK, place.Update(update));
+    EXPECT_EQ(3u, place.FeedPages());
+    for (const int32_t number : ShotsOnPages(place, {1})) EXPECT_TRUE(StoredWhole(place, number)) << number;
+
+    place.fake.ClearFaults();
+    ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+    for (const int32_t number : place.ShotNumbers()) EXPECT_TRUE(StoredWhole(place, number)) << number;
+}
+
+// Two pages that fail with answered pages between them (pages 3 and 6 of
+// 8), a body that is not XML or a gateway's 504: each is passed over on its
+// own, so that the first update registers the shots of the pages after the
+// second.
+TEST(FeedPassedOver, TwoFailingPagesWithAnsweredPagesBetweenThemArePassedOverEachOnItsOwn) {
+    corvane::test::FakeFault unparsable;
+    unparsable.unparsable = true;
+    corvane::test::FakeFault gatewayTimeout;
+    gatewayTimeout.status = 504;
+    const struct {
+        const char* name;
+        corvane::test::FakeFault fault;
+    } cases[] = {
+        {"not XML", unparsable},
+        {"answered 504", gatewayTimeout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedPlace place(40, 5);
+        for (const int32_t page : {3, 6}) place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, c.fault);
+        ShotListUpdate update = place.NewUpdate();
+        EXPECT_EQ(S_OK, place.Update(update));
+        EXPECT_EQ(1u, place.FeedPage(7));
+        const std::set<int32_t> after = ShotsOnPages(place, {7, 8});
+        ASSERT_EQ(10u, after.size());
+        for (const int32_t number : after) EXPECT_TRUE(StoredWhole(place, number)) << number;
+    }
+}
+
+// The registration of the shots asked for keeps its place between batches;
+// each batch is a read of its own: once one was answered, a batch in an
+// outage asks for one page, passes over none and ends with the failure,
+// for its caller to note.
+TEST(FeedPassedOver, ARegistrationBatchInAnOutageAsksForOnePageAfterOneThatWasAnswered) {
+    FeedPlace place(50, 5);  // 10 pages
+    ShotListUpdate update = place.NewUpdate();
+    RequestedShotRegistration registration(update, place.titles, place.logger,
+                                           [&](int32_t number) { return StoredWhole(place, number); }, NoReread);
+    const std::vector<int32_t> numbers = place.ShotNumbers();
+    std::set<int32_t> waiting(numbers.begin(), numbers.end());
+    const auto batch = [&] {
+        return registration
+            .Run(*place.webService, waiting, [] { return false; },
+                 [&](std::vector<int32_t>& registered) {
+                     for (const int32_t number : registered) waiting.erase(number);
+                     registered.clear();
+                 })
+            .read;
+    };
+    ASSERT_EQ(S_OK, batch());
+    ASSERT_FALSE(waiting.empty()) << "the read goes on at the next batch";
+
+    corvane::test::FakeFault unavailable;
+    unavailable.status = 503;
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed}, unavailable);
+    place.fake.ClearRequests();
+    for (int cycle = 0; cycle < 3; ++cycle) EXPECT_TRUE(FAILED(batch())) << cycle;
+    EXPECT_EQ(3u, place.FeedPages()) << "one page a batch";
+    EXPECT_EQ(0u, place.MessagesWith("Passed over"));
+
+    place.fake.ClearFaults();
+    while (!waiting.empty() && batch() == S_OK) {
+    }
+    EXPECT_EQ(std::set<int32_t>{}, waiting) << "the service answers again: the rest are registered";
+}
+
+// A shot asked for that a read passing over a failing page did not find
+// may be on that page: it is looked for again after the reread pause, and
+// its request ends once ReadsPastFailingPages reads have not found it; one
+// whose page answers before that is registered. A page that kept failing
+// while the others answered held the request of a shot that no longer
+// exists for ever.
+TEST(FeedPassedOver, AShotAskedForBehindAPageThatKeepsFailingIsLookedForAFewTimesThenItsRequestEnds) {
+    constexpr int Reads = RequestedShotRegistration::ReadsPastFailingPages;
+    const struct {
+        const char* name;
+        bool onFailingPage;  // else a number the service never listed
+        int pageAnswersAtRead;  // 0: never
+        bool registered;
+    } cases[] = {
+        {"never listed, page failing for ever", false, 0, false},
+        {"on the page, which fails for ever", true, 0, false},
+        {"on the page, which answers at the last read", true, Reads, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedPlace place(25, 5);
+        corvane::test::FakeFault unparsable;
+        unparsable.unparsable = true;
+        place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 3}, unparsable);
+        const int32_t asked = c.onFailingPage ? *ShotsOnPages(place, {3}).begin() : 99999;
+        ShotListUpdate update = place.NewUpdate();
+        RequestedShotRegistration registration(update, place.titles, place.logger,
+                                               [&](int32_t number) { return StoredWhole(place, number); },
+                                               std::chrono::milliseconds(0));
+        std::set<int32_t> waiting{asked};
+        std::vector<int32_t> ended;
+        int reads = 0;
+        for (int call = 0; call < 4 * Reads && !waiting.empty() && ended.empty(); ++call) {
+            if (reads + 1 == c.pageAnswersAtRead) place.fake.ClearFaults();
+            const size_t pagesBefore = place.FeedPages();
+            const RequestedShotRegistration::Outcome outcome =
+                registration.Run(*place.webService, waiting, [] { return false; }, [&](std::vector<int32_t>& numbers) {
+                    for (const int32_t number : numbers) waiting.erase(number);
+                    numbers.clear();
+                });
+            EXPECT_TRUE(outcome.notListed.empty());
+            ended = outcome.notFound;
+            reads += place.FeedPages() > pagesBefore ? 1 : 0;
+        }
+        EXPECT_EQ(c.registered, StoredWhole(place, asked));
+        EXPECT_EQ(c.registered ? std::vector<int32_t>{} : std::vector<int32_t>{asked}, ended);
+        EXPECT_EQ(Reads, reads) << "reads of the feed for the shot";
     }
 }
 
@@ -616,14 +837,25 @@ TEST(FeedWholeRead, AChangeOnTheLastPageIsRegisteredWithinTheWholeReadPeriod) {
 // move it onto a page the sweep has read (the last one it read, or one
 // further up): it is registered within the whole-read period all the same.
 TEST(FeedWholeRead, AChangeIsRegisteredWithinTheWholeReadPeriodWhenShotsAboveItAreDeleted) {
-    for (const int deleted : {6, 12}) {
-        SCOPED_TRACE(std::to_string(deleted) + " deleted");
+    const struct {
+        int deleted;
+        size_t changed;  // oldest first
+        const char* where;
+    } cases[] = {
+        {6, 4, "the top of the last page"},
+        {12, 4, "the top of the last page"},
+        // Fewer than a page: it moves onto the last page read, by one place.
+        {1, 9, "the top of the first page the sweep has not read"},
+    };
+    for (const auto& c : cases) {
+        const int deleted = c.deleted;
+        SCOPED_TRACE(std::to_string(deleted) + " deleted, the change at " + c.where);
         FeedPlace place(30, 5);  // 6 pages
         ShotListPace pace;
         pace.wholeReadPeriod = std::chrono::minutes(10);
         ShotListUpdate update = place.NewUpdate(pace);
         ASSERT_EQ(S_OK, place.Update(update));
-        const int32_t changed = place.ShotNumbers()[4];  // oldest first: the top of the last page
+        const int32_t changed = place.ShotNumbers()[c.changed];
         ASSERT_TRUE(place.AwaitRegistered(changed));
 
         ChangeInPlace(place, changed, "changed where it stands");
@@ -866,7 +1098,7 @@ TEST(FeedAutoDownload, AnIdleReadCostsOneRequestWhateverTheNumberOfShots) {
         NewShotScan scan(place.logger, place.titles);
         std::vector<int32_t> handed;
         bool refuseNext = false;
-        const auto onShot = [&](int32_t number) {
+        const auto onShot = [&](int32_t number, IShotEntryElement&) {
             if (refuseNext) {
                 refuseNext = false;
                 return false;  // not dealt with: handed on again next time
@@ -911,7 +1143,7 @@ TEST(FeedAutoDownload, APageThatAlwaysFailsIsPassedOverAndAskedForAgainAtEachRea
     NewShotScan scan(place.logger, place.titles);
     std::vector<int32_t> handed;
     const auto read = [&] {
-        return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number) {
+        return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
             handed.push_back(number);
             return true;
         });
@@ -1021,20 +1253,22 @@ TEST(FeedThroughTheManager, AShotRegisteredForAutoDownloadIsNotRegisteredAgainBy
     EXPECT_EQ(once, metadataWrites);
 }
 
-// On a new database every shot is asked for at once, by auto download or
-// by number, and all but the first entries of the update wait for the
-// registration of the shots asked for. It registers them newest first and
-// queues the downloads of each batch as soon as it is registered: a
-// download is queued after at most a batch of registrations, in the order
-// asked; each shot is registered once, and no page of the feed is read more
-// often than by auto download's first read, the update and the registration.
+// On a new database every shot is asked for: by auto download, which hands
+// the archive on a page at a time as its downloads are taken in and
+// registers what is not stored yet, or by number, all at once, which the
+// registration of the shots asked for registers newest first, a batch at a
+// time, queueing each batch's downloads as soon as it is registered. The
+// first download is queued before more than a batch of shots is registered,
+// every one in the order asked (by number, one after at most a batch of
+// registrations); each shot is registered once, and no page but the first
+// is read more than twice (by auto download's first read or the
+// registration, and by the update).
 TEST(FeedThroughTheManager, OnANewDatabaseDownloadsAreQueuedBatchByBatchWhileOlderShotsWaitToBeRegistered) {
     struct Case {
         const char* name;
         bool autoDownload;
-        size_t readsOfAPage;  // of every page but the first, which auto download reads every cycle
     };
-    for (const Case& c : {Case{"auto download", true, 3}, Case{"asked for by number", false, 2}}) {
+    for (const Case& c : {Case{"auto download", true}, Case{"asked for by number", false}}) {
         SCOPED_TRACE(c.name);
         // What happened on the shot-list thread, in order: a shot registered
         // (its metadata written, by shot id) or a download queued (by shot number).
@@ -1079,6 +1313,7 @@ TEST(FeedThroughTheManager, OnANewDatabaseDownloadsAreQueuedBatchByBatchWhileOld
         std::lock_guard<std::mutex> lock(mutex);
         std::vector<int64_t> queued;
         std::map<int64_t, int> registrations;  // by shot id
+        size_t beforeFirstQueued = 0;
         size_t mostBetweenTwoQueued = 0;
         size_t sinceQueued = 0;
         for (const auto& [happening, key] : happenings) {
@@ -1086,25 +1321,67 @@ TEST(FeedThroughTheManager, OnANewDatabaseDownloadsAreQueuedBatchByBatchWhileOld
                 ++registrations[key];
                 ++sinceQueued;
             } else {
+                if (queued.empty()) beforeFirstQueued = sinceQueued;
                 if (!queued.empty()) mostBetweenTwoQueued = std::max(mostBetweenTwoQueued, sinceQueued);
                 queued.push_back(key);
                 sinceQueued = 0;
             }
         }
-        EXPECT_GE(static_cast<size_t>(ShotListUpdate::EntriesBetweenRequests), mostBetweenTwoQueued)
-            << "registrations between two downloads queued";
+        const size_t batch = ShotListUpdate::EntriesBetweenRequests;
+        EXPECT_GE(batch, beforeFirstQueued) << "registrations before the first download queued";
+        if (!c.autoDownload) {
+            EXPECT_GE(batch, mostBetweenTwoQueued) << "registrations between two downloads queued";
+        }
         EXPECT_EQ(newestFirst, queued);
         EXPECT_EQ(newestFirst.size(), registrations.size());
         for (const auto& [shotId, count] : registrations) EXPECT_EQ(1, count) << shotId;
-        for (int32_t page = 2; page <= Pages; ++page) EXPECT_GE(c.readsOfAPage, place.FeedPage(page)) << "page " << page;
+        for (int32_t page = 2; page <= Pages; ++page) EXPECT_GE(2u, place.FeedPage(page)) << "page " << page;
     }
 }
 
-// A shot asked for on a page of the feed that always fails waits, and with
-// it in the queue every cycle runs an update and the registration of the
-// shots asked for, which meet the page again. Both pass over it, logged
-// once for the run of failures, not as a failed listing at every cycle; a
-// shot asked for on a page after it is downloaded.
+// The first run on an archive with auto download on, its downloads held
+// so that what is queued stays queued: the first shots are queued after
+// the range's first page is read, not its whole; a shot published then is
+// found at the next read and queued ahead of the older shots, which are
+// handed on only as fast as the downloads take them in.
+TEST(FeedThroughTheManager, OnAFirstRunDownloadsBeginAtOnceAndAShotPublishedMeanwhileGoesAheadOfTheBacklog) {
+    FeedPlace place(300, 5);  // 60 pages
+    std::mutex mutex;
+    std::vector<int32_t> queued;
+    size_t pagesBeforeFirstQueued = 0;
+    place.events.onStatus = [&](int32_t shotNumber, int32_t status) {
+        if (status != static_cast<int32_t>(DownloadStatus::Requested)) return;
+        const size_t pages = place.FeedPages();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (queued.empty()) pagesBeforeFirstQueued = pages;
+        queued.push_back(shotNumber);
+    };
+    place.script.Hold(true);
+    ProxyDownloadSettings settings = place.Settings();
+    settings.AutoDownload = 1;
+    settings.UpdatePeriod = 3600;  // the first update alone
+    ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns));
+    ASSERT_TRUE(Eventually([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return !queued.empty();
+    }));
+    const int32_t published = place.AddShots(1).front();
+    ASSERT_TRUE(place.events.Heard(std::to_string(published) + " Requested"));
+    place.script.Hold(false);
+    ASSERT_EQ(S_OK, place.manager->Stop(-1));
+
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_GT(60u, pagesBeforeFirstQueued) << "feed pages read before the first download was queued";
+    const size_t ahead = static_cast<size_t>(std::find(queued.begin(), queued.end(), published) - queued.begin());
+    EXPECT_GE(ProxyDownloadManager::ClipsWaitingForMore + 5u, ahead)
+        << "shots of the archive queued before the one published: no more than fill the download queue, a page over";
+}
+
+// A shot asked for on a page of the feed that always fails waits: the
+// registration of the shots asked for passes over the page as the update
+// does, logged once, not as a failed listing, and a shot asked for on a
+// page after it is downloaded. The one that waits is not dropped (the read
+// was not whole) and costs no read at every cycle.
 TEST(FeedThroughTheManager, TheRegistrationOfShotsAskedForPassesOverAPageThatAlwaysFails) {
     FeedPlace place(15, 5);
     corvane::test::FakeFault unparsable;
@@ -1115,22 +1392,116 @@ TEST(FeedThroughTheManager, TheRegistrationOfShotsAskedForPassesOverAPageThatAlw
     const int32_t onPage2 = numbers[7];
     const int32_t onPage3 = numbers[2];
     ProxyDownloadSettings settings = place.Settings();
-    settings.UpdatePeriod = 3600;  // while a shot waits, an update every cycle all the same
+    settings.UpdatePeriod = 3600;  // the first update alone
     ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns));
     ASSERT_EQ(S_OK, place.manager->RequestShotDownload(onPage2, true, true));
     ASSERT_EQ(S_OK, place.manager->RequestShotDownload(onPage3, true, true));
     ASSERT_TRUE(place.events.Heard(std::to_string(onPage3) + " Downloaded"));
-    ASSERT_TRUE(Eventually([&] { return place.FeedPage(2) >= 8; }));
+    ASSERT_TRUE(place.log.Logged("Passed over page 2 of the shot list for requested shots"));
+
+    const size_t pages = place.FeedPages();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(pages, place.FeedPages()) << "three cycles later";
+    bool requested = false;
+    EXPECT_EQ(S_OK, place.manager->IsShotRequested(onPage2, &requested));
+    EXPECT_TRUE(requested);
     ASSERT_EQ(S_OK, place.manager->Stop(-1));
     EXPECT_EQ(0u, place.MessagesWith("Failed to get shot list for requested shots"));
+    EXPECT_EQ(0u, place.MessagesWith("is not listed by the service"));
     EXPECT_EQ(1u, place.MessagesWith("Passed over page 2 of the shot list for requested shots"));
     EXPECT_EQ(1u, place.MessagesWith("Passed over page 2 of the shot list."));
     EXPECT_TRUE(place.events.LinesOf(std::to_string(onPage2) + " Downloaded").empty());
 }
 
+// The shot's row is never written: its registration fails until the
+// service lists it no more.
+ComPtr<corvane::test::RepositoryRelay> RefusingShotRow(FeedPlace& place, int32_t number) {
+    const std::string name = MakeShotName(place.fake.BaseUrl(), std::to_string(number));
+    return quenna::MakeObject<corvane::test::RepositoryRelay>(
+        ComPtr<IProxyRepository>(place.store.Repository()), [name](const corvane::test::RepositoryRelay::Write& write) {
+            ComPtr<IProxyShotData> shot;
+            return write.table != corvane::test::RepositoryRelay::Table::Shot ||
+                   FAILED(quenna::QueryInterfaceAs(write.record, shot.Put())) || name != shot->GetName();
+        });
+}
+
+// A shot asked for that the service does not list (any more): asked for by
+// number after it was deleted, or by auto download and deleted while its
+// registration failed. One whole read of the feed that does not find it
+// ends its request, said once by its number and told to the window; from
+// then on the feed is read at the pace of the update and of auto download
+// (a page a cycle each), not from end to end at every cycle.
+TEST(FeedThroughTheManager, AShotAskedForThatTheServiceNoLongerListsIsDroppedAfterOneWholeRead) {
+    struct Case {
+        const char* name;
+        bool autoDownload;
+    };
+    for (const Case& c : {Case{"asked for by number", false}, Case{"asked for by auto download", true}}) {
+        SCOPED_TRACE(c.name);
+        FeedPlace place(25, 5);
+        // By number: never listed; by auto download: the oldest, on the last page.
+        const int32_t gone = c.autoDownload ? place.ShotNumbers().front() : place.ShotNumbers().back() + 1;
+        const ComPtr<corvane::test::RepositoryRelay> relay = RefusingShotRow(place, gone);
+        ProxyDownloadSettings settings = place.Settings();
+        settings.AutoDownload = c.autoDownload ? 1 : 0;
+        settings.UpdatePeriod = c.autoDownload ? 0 : 3600;  // the update tries a failed shot again at each one
+        ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns, relay.Get()));
+        const std::string text = std::to_string(gone);
+        if (c.autoDownload) {
+            // Asked for, and waiting: its registration failed.
+            ASSERT_TRUE(place.events.Heard(text + " Requesting unstored"));
+            place.fake.ChangeData([&](FakeCloudData& data) {
+                data.shots.erase(std::find_if(data.shots.begin(), data.shots.end(),
+                                              [&](const FakeShot& shot) { return shot.number == gone; }));
+            });
+        } else {
+            ASSERT_TRUE(place.log.Logged("Finish update shot list."));
+            ASSERT_EQ(S_OK, place.manager->RequestShotDownload(gone, true, false));
+        }
+        const std::string dropped = "Shot " + text + " asked for is not listed by the service";
+        ASSERT_TRUE(place.log.Logged(dropped));
+        EXPECT_TRUE(place.events.Heard(text + " Unknown unstored"));
+        bool requested = true;
+        EXPECT_EQ(S_OK, place.manager->IsShotRequested(gone, &requested));
+        EXPECT_FALSE(requested);
+
+        // Three cycles on: each reads the first page for auto download and
+        // for the update (every cycle here), and no other.
+        place.fake.ClearRequests();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        EXPECT_GE(c.autoDownload ? 2u * 4u : 0u, place.FeedPages()) << "pages in three cycles";
+        EXPECT_EQ(place.FeedPages(), place.FeedPage(1));
+        ASSERT_EQ(S_OK, place.manager->Stop(-1));
+        EXPECT_EQ(1u, place.MessagesWith(dropped)) << "said once";
+    }
+}
+
+// A shot asked for by number that the service lists but whose registration
+// keeps failing (the update failed to register it first): the registration
+// of the shots asked for leaves it to the updates, an hour apart here; it
+// waits, said once, and costs no read at every cycle.
+TEST(FeedThroughTheManager, AShotAskedForWhoseRegistrationKeepsFailingWaitsWithoutAReadAtEveryCycle) {
+    FeedPlace place(25, 5);
+    const int32_t failing = place.ShotNumbers().front();  // on the last page
+    const ComPtr<corvane::test::RepositoryRelay> relay = RefusingShotRow(place, failing);
+    ProxyDownloadSettings settings = place.Settings();
+    settings.UpdatePeriod = 3600;
+    ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns, relay.Get()));
+    ASSERT_TRUE(place.log.Logged("Finish update shot list."));
+    const size_t pages = place.FeedPages();
+    ASSERT_EQ(S_OK, place.manager->RequestShotDownload(failing, true, false));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(pages, place.FeedPages()) << "three cycles later";
+    bool requested = false;
+    EXPECT_EQ(S_OK, place.manager->IsShotRequested(failing, &requested));
+    EXPECT_TRUE(requested);
+    ASSERT_EQ(S_OK, place.manager->Stop(-1));
+    EXPECT_EQ(1u, place.MessagesWith("Shot " + std::to_string(failing) + " could not be registered"));
+}
+
 // A shot asked for whose registration fails is passed over by the
 // registration of the shots asked for, whose others are downloaded, and is
-// registered at a later update and downloaded too.
+// registered by a later update and downloaded too.
 TEST(FeedThroughTheManager, AShotAskedForThatFailsToRegisterIsTriedAgainLaterWhileTheOthersGoOn) {
     std::atomic<int> attempts{0};
     FeedPlace place(40, 5);
@@ -1150,6 +1521,7 @@ TEST(FeedThroughTheManager, AShotAskedForThatFailsToRegisterIsTriedAgainLaterWhi
         });
     ProxyDownloadSettings settings = place.Settings();
     settings.AutoDownload = 1;
+    settings.UpdatePeriod = 0;  // the update tries a failed shot again at each one, every cycle here
     ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns, relay.Get()));
     for (const int32_t number : numbers) {
         ASSERT_TRUE(place.events.Heard(std::to_string(number) + " Downloaded")) << number;
@@ -1159,4 +1531,31 @@ TEST(FeedThroughTheManager, AShotAskedForThatFailsToRegisterIsTriedAgainLaterWhi
     EXPECT_EQ(1u, place.MessagesWith("Shot " + std::to_string(failing) + " could not be registered"));
 }
 
+
+// A shot asked for whose clip entries fail (its row is stored without
+// clips, as when an outage cuts its registration short) waits for the
+// update, which registers it again, and is downloaded once they answer; it
+// was dispatched without clips, refused ("Not found clips") and left
+// requested for the rest of the run.
+TEST(FeedThroughTheManager, AShotAskedForWhoseClipsFailedToRegisterIsDownloadedOnceTheyAnswer) {
+    for (const int status : {500, 503}) {
+        SCOPED_TRACE(status);
+        FeedPlace place(6, 5);
+        ProxyDownloadSettings settings = place.Settings();
+        settings.UpdatePeriod = 1;
+        ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns));
+        ASSERT_TRUE(place.log.Logged("Finish update shot list."));
+        const int32_t added = place.AddShots(1).front();
+        corvane::test::FakeFault failing;
+        failing.status = status;
+        place.fake.SetFault({corvane::test::FakeRoute::ClipFeed, 0, std::to_string(added)}, failing);
+        ASSERT_EQ(S_OK, place.manager->RequestShotDownload(added, true, true));
+        ASSERT_TRUE(place.log.Logged("Shot " + std::to_string(added) + " could not be registered"));
+        std::this_thread::sleep_for(std::chrono::seconds(2));  // cycles that would dispatch it
+        place.fake.ClearFaults();
+        EXPECT_TRUE(place.events.Heard(std::to_string(added) + " Downloaded"));
+        ASSERT_EQ(S_OK, place.manager->Stop(-1));
+        EXPECT_EQ(0u, place.MessagesWith("Not found clips"));
+    }
+}
 }  // namespace
