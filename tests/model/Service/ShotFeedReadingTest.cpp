@@ -733,7 +733,8 @@ TEST(FeedPassedOver, ARegistrationBatchInAnOutageAsksForOnePageAfterOneThatWasAn
     EXPECT_EQ(0u, place.MessagesWith("Passed over"));
 
     place.fake.ClearFaults();
-    while (!waiting.empty() && batch() == S_OK) {
+    // 50 shots at EntriesBetweenRequests a batch: a few batches, not a hundred.
+    for (int batches = 0; batches < 100 && !waiting.empty() && batch() == S_OK; ++batches) {
     }
     EXPECT_EQ(std::set<int32_t>{}, waiting) << "the service answers again: the rest are registered";
 }
