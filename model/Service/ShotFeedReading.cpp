@@ -58,6 +58,7 @@ HRESULT ReadShotFeedPage(SDK::IWebService& webService, int32_t page, const SDK::
 }
 
 void PassedOverPages::BeginRead() {
+    readTotal_ = 0;
     answered_ = false;
     probed_ = false;
     unansweredInARow_ = 0;
@@ -91,6 +92,10 @@ int32_t PassedOverPages::Failed(int32_t page, HRESULT code, int32_t next) {
     } else {
         unansweredInARow_ = 0;
     }
+    // Shots added above it since the last read push its shots onto the page
+    // after it: that page is read too, whatever the read would ask for next.
+    const bool grown = readTotal_ == 0 || lastReadTotal_ == 0 || readTotal_ > lastReadTotal_;
+    if (failedBefore && grown && (next <= 0 || next > page + 1)) next = page + 1;
     return next > 0 && next <= lastPage_ ? next : 0;
 }
 
@@ -103,6 +108,7 @@ int32_t PassedOverPages::ProbePage(int32_t next) {
 
 void PassedOverPages::Answered(int32_t page, int32_t entries, bool hasNextPage, int32_t total) {
     pages_.erase(page);
+    if (readTotal_ == 0) readTotal_ = total;
     answered_ = true;
     unansweredInARow_ = 0;
     probeStep_ = 1;
@@ -124,6 +130,7 @@ int32_t PassedOverPages::NextAtOrAfter(int32_t page) const {
 
 HRESULT PassedOverPages::EndRead() {
     lastReadAnswered_ = answered_;
+    if (readTotal_ > 0) lastReadTotal_ = readTotal_;
     if (firstFailedPage_ == 0) {
         if (const int64_t reads = readsPassingOver_.Succeed(); reads > 0) {
             logger_.At(__FILE__, __LINE__)

@@ -81,6 +81,9 @@ HRESULT ReadShotFeedPage(SDK::IWebService& webService, int32_t page, const SDK::
 // page further at each such read (back to the next one past the feed's
 // known end): a service that answers no page costs a read two requests, and
 // a feed whose first pages fail for good is still read past them.
+// A read that meets a page failing again reads the page after it too when
+// the feed has grown since the last read (or does not tell its size): the
+// shots of the failing page that newer shots pushed there.
 // Reads that pass over a page are logged once for their run, and again when
 // a read passes over none, with their count.
 class PassedOverPages {
@@ -114,9 +117,11 @@ private:
     std::set<int32_t> pages_;
     int32_t lastPage_ = 0;  // the feed's last page as far as its answers tell; 0: not known
     int32_t perPage_ = 0;   // the most entries seen on a page that named a next one
+    int32_t lastReadTotal_ = 0;  // the feed's entries as the last read that was told them found; 0: not told
     bool lastReadAnswered_ = false;
     int32_t probeStep_ = 1;  // how far past the next page a read that had no answer tries
     // Of the read under way.
+    int32_t readTotal_ = 0;  // the feed's entries as its first page told them; 0: not told
     bool answered_ = false;
     bool probed_ = false;
     int32_t unansweredInARow_ = 0;  // pages without a usable answer that no earlier read found failing

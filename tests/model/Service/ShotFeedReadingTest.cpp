@@ -47,6 +47,13 @@ using corvane::test::HttpTestServer;
 using corvane::test::RecordedRequest;
 using quenna::ComPtr;
 
+// A page answered 200 with a body that is not XML.
+corvane::test::FakeFault NotXml() {
+    corvane::test::FakeFault fault;
+    fault.unparsable = true;
+    return fault;
+}
+
 // A registration of shots asked for that looks for no shot twice in a test.
 constexpr std::chrono::milliseconds NoReread = std::chrono::hours(1);
 
@@ -482,10 +489,8 @@ TEST(FeedRetry, AShotWhoseRowsCouldNotBeWrittenIsRegisteredWholeByTheNextUpdate)
 // update and logged once for the run; once it reads, its shots are
 // registered, and that is logged once too.
 TEST(FeedPassedOver, APageThatAlwaysFailsIsPassedOverAndAskedForAgainAtEachUpdate) {
-    corvane::test::FakeFault unparsable;
-    unparsable.unparsable = true;
-    corvane::test::FakeFault refused;
-    refused.status = 500;
+    const corvane::test::FakeFault unparsable = NotXml();
+    const corvane::test::FakeFault refused{500};
     const struct {
         const char* name;
         int32_t page;
@@ -563,8 +568,7 @@ TEST(FeedPassedOver, AnUpdateOfAServiceThatAnswersNoPageAsksForOnePageInAnOutage
         ShotListUpdate update = place.NewUpdate();
         ASSERT_EQ(S_OK, place.Update(update));
 
-        corvane::test::FakeFault unavailable;
-        unavailable.status = c.status;
+        const corvane::test::FakeFault unavailable{c.status};
         place.fake.SetFault({corvane::test::FakeRoute::ShotFeed}, unavailable);
         place.fake.ClearRequests();
         for (int i = 0; i < 3; ++i) EXPECT_TRUE(FAILED(place.UpdateAMinuteLater(update))) << i;
@@ -583,6 +587,48 @@ std::set<int32_t> ShotsOnPages(const FeedPlace& place, const std::set<int32_t>& 
     return shots;
 }
 
+// A page that keeps failing while shots are added above it: the shots it
+// held that were pushed onto the next page are registered by the next
+// update and handed on by auto download's next read; neither read that
+// page again before the sweep came to it, so auto download never did.
+TEST(FeedPassedOver, ShotsPushedOffAPageThatKeepsFailingAreReadOnTheNextPage) {
+    FeedPlace place(25, 5);
+    const corvane::test::FakeFault unparsable = NotXml();
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 3}, unparsable);
+    ShotListUpdate update = place.NewUpdate();
+    NewShotScan scan(place.logger, place.titles);
+    std::set<int32_t> handed;
+    const auto read = [&] {
+        return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
+            handed.insert(number);
+            return true;
+        });
+    };
+    ASSERT_EQ(S_OK, place.Update(update));
+    ASSERT_EQ(S_OK, read());
+    const std::set<int32_t> onFailingPage = ShotsOnPages(place, {3});
+
+    const std::vector<int32_t> added = place.AddShots(2);
+    std::set<int32_t> pushed;
+    for (const int32_t number : ShotsOnPages(place, {4})) {
+        if (onFailingPage.count(number) != 0) pushed.insert(number);
+    }
+    ASSERT_EQ(2u, pushed.size());
+    ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+    ASSERT_EQ(S_OK, read());
+    for (const int32_t number : pushed) {
+        EXPECT_TRUE(StoredWhole(place, number)) << number;
+        EXPECT_EQ(1u, handed.count(number)) << number;
+    }
+    for (const int32_t number : added) EXPECT_EQ(1u, handed.count(number)) << number;
+
+    // Nothing added since: the page after the failing one is not asked for again.
+    place.fake.ClearRequests();
+    ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+    ASSERT_EQ(S_OK, read());
+    EXPECT_EQ(0u, place.FeedPage(4));
+}
+
 // Two pages in a row that always fail, wherever they stand: the update,
 // auto download's read and the registration of the shots asked for go on
 // past them, so that within two reads (the first two pages failing, the
@@ -598,8 +644,7 @@ TEST(FeedPassedOver, TwoFailingPagesInARowHideNoPageAfterThem) {
         {"the first two", {1, 2}},
         {"the last two", {4, 5}},
     };
-    corvane::test::FakeFault unparsable;
-    unparsable.unparsable = true;
+    const corvane::test::FakeFault unparsable = NotXml();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FeedPlace place(25, 5);
@@ -659,8 +704,7 @@ TEST(FeedPassedOver, TwoFailingPagesInARowHideNoPageAfterThem) {
 // pages it passed over.
 TEST(FeedPassedOver, AServiceThatGoesOutDuringAReadEndsItAtTheSecondPageWithoutAnAnswer) {
     FeedPlace place(25, 5);
-    corvane::test::FakeFault unavailable;
-    unavailable.status = 503;
+    const corvane::test::FakeFault unavailable{503};
     for (int32_t page = 2; page <= 5; ++page) place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, unavailable);
     ShotListUpdate update = place.NewUpdate();
     ASSERT_EQ(S_OK, place.Update(update));
@@ -677,10 +721,8 @@ TEST(FeedPassedOver, AServiceThatGoesOutDuringAReadEndsItAtTheSecondPageWithoutA
 // own, so that the first update registers the shots of the pages after the
 // second.
 TEST(FeedPassedOver, TwoFailingPagesWithAnsweredPagesBetweenThemArePassedOverEachOnItsOwn) {
-    corvane::test::FakeFault unparsable;
-    unparsable.unparsable = true;
-    corvane::test::FakeFault gatewayTimeout;
-    gatewayTimeout.status = 504;
+    const corvane::test::FakeFault unparsable = NotXml();
+    const corvane::test::FakeFault gatewayTimeout{504};
     const struct {
         const char* name;
         corvane::test::FakeFault fault;
@@ -724,8 +766,7 @@ TEST(FeedPassedOver, ARegistrationBatchInAnOutageAsksForOnePageAfterOneThatWasAn
     ASSERT_EQ(S_OK, batch());
     ASSERT_FALSE(waiting.empty()) << "the read goes on at the next batch";
 
-    corvane::test::FakeFault unavailable;
-    unavailable.status = 503;
+    const corvane::test::FakeFault unavailable{503};
     place.fake.SetFault({corvane::test::FakeRoute::ShotFeed}, unavailable);
     place.fake.ClearRequests();
     for (int cycle = 0; cycle < 3; ++cycle) EXPECT_TRUE(FAILED(batch())) << cycle;
@@ -760,8 +801,7 @@ TEST(FeedPassedOver, AShotAskedForBehindAPageThatKeepsFailingIsLookedForAFewTime
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FeedPlace place(25, 5);
-        corvane::test::FakeFault unparsable;
-        unparsable.unparsable = true;
+        const corvane::test::FakeFault unparsable = NotXml();
         place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 3}, unparsable);
         const int32_t asked = c.onFailingPage ? *ShotsOnPages(place, {3}).begin() : 99999;
         ShotListUpdate update = place.NewUpdate();
@@ -1001,8 +1041,7 @@ TEST(FeedUnpublished, AShotWhoseLookFailsIsLookedAtAgainAsIfFoundUnchanged) {
     ChangeInPlace(place, recording, "take 1");
     ASSERT_EQ(1, UpdatesUntilMemo(place, update, recording, "take 1", 1));
 
-    corvane::test::FakeFault refused;
-    refused.status = 500;
+    corvane::test::FakeFault refused{500};
     refused.times = 1;
     place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 1, place.fake.Data().FindShot(recording)->globalShotId},
                         refused);
@@ -1138,8 +1177,7 @@ TEST(FeedAutoDownload, AnIdleReadCostsOneRequestWhateverTheNumberOfShots) {
 // logged once; once it reads, its shots are handed on.
 TEST(FeedAutoDownload, APageThatAlwaysFailsIsPassedOverAndAskedForAgainAtEachRead) {
     FeedPlace place(25, 5);
-    corvane::test::FakeFault unparsable;
-    unparsable.unparsable = true;
+    const corvane::test::FakeFault unparsable = NotXml();
     place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 3}, unparsable);
     NewShotScan scan(place.logger, place.titles);
     std::vector<int32_t> handed;
@@ -1385,8 +1423,7 @@ TEST(FeedThroughTheManager, OnAFirstRunDownloadsBeginAtOnceAndAShotPublishedMean
 // was not whole) and costs no read at every cycle.
 TEST(FeedThroughTheManager, TheRegistrationOfShotsAskedForPassesOverAPageThatAlwaysFails) {
     FeedPlace place(15, 5);
-    corvane::test::FakeFault unparsable;
-    unparsable.unparsable = true;
+    const corvane::test::FakeFault unparsable = NotXml();
     place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 2}, unparsable);
     // Oldest first: page 2 holds the middle five, page 3 the oldest.
     const std::vector<int32_t> numbers = place.ShotNumbers();
@@ -1547,8 +1584,7 @@ TEST(FeedThroughTheManager, AShotAskedForWhoseClipsFailedToRegisterIsDownloadedO
         ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns));
         ASSERT_TRUE(place.log.Logged("Finish update shot list."));
         const int32_t added = place.AddShots(1).front();
-        corvane::test::FakeFault failing;
-        failing.status = status;
+        const corvane::test::FakeFault failing{status};
         place.fake.SetFault({corvane::test::FakeRoute::ClipFeed, 0, std::to_string(added)}, failing);
         ASSERT_EQ(S_OK, place.manager->RequestShotDownload(added, true, true));
         ASSERT_TRUE(place.log.Logged("Shot " + std::to_string(added) + " could not be registered"));
