@@ -94,8 +94,7 @@ int32_t PassedOverPages::Failed(int32_t page, HRESULT code, int32_t next) {
     }
     // Shots added above it since the last read push its shots onto the page
     // after it: that page is read too, whatever the read would ask for next.
-    const bool grown = readTotal_ == 0 || lastReadTotal_ == 0 || readTotal_ > lastReadTotal_;
-    if (failedBefore && grown && (next <= 0 || next > page + 1)) next = page + 1;
+    if (failedBefore && FeedGrew() && (next <= 0 || next > page + 1)) next = page + 1;
     return next > 0 && next <= lastPage_ ? next : 0;
 }
 
@@ -106,8 +105,12 @@ int32_t PassedOverPages::ProbePage(int32_t next) {
     return lastPage_ > 0 && probe > lastPage_ ? 0 : probe;
 }
 
+bool PassedOverPages::FeedGrew() const {
+    return readTotal_ == 0 || lastReadTotal_ == 0 || readTotal_ > lastReadTotal_;
+}
+
 void PassedOverPages::Answered(int32_t page, int32_t entries, bool hasNextPage, int32_t total) {
-    pages_.erase(page);
+    const bool passedOverBefore = pages_.erase(page) != 0;
     if (readTotal_ == 0) readTotal_ = total;
     answered_ = true;
     unansweredInARow_ = 0;
@@ -121,6 +124,9 @@ void PassedOverPages::Answered(int32_t page, int32_t entries, bool hasNextPage, 
         // The feed ends here, or before an empty page.
         lastPage_ = std::max(entries > 0 ? page : page - 1, 1);
     }
+    // Answering again after shots were added above it: some of its shots
+    // were pushed onto the next page, which this read asks for too.
+    if (passedOverBefore && FeedGrew() && page < lastPage_) pages_.insert(page + 1);
 }
 
 int32_t PassedOverPages::NextAtOrAfter(int32_t page) const {

@@ -81,9 +81,9 @@ HRESULT ReadShotFeedPage(SDK::IWebService& webService, int32_t page, const SDK::
 // page further at each such read (back to the next one past the feed's
 // known end): a service that answers no page costs a read two requests, and
 // a feed whose first pages fail for good is still read past them.
-// A read that meets a page failing again reads the page after it too when
-// the feed has grown since the last read (or does not tell its size): the
-// shots of the failing page that newer shots pushed there.
+// A read that meets a page failing again, or answering again, reads the
+// page after it too when the feed has grown since the last read (or does
+// not tell its size): the shots of that page that newer shots pushed there.
 // Reads that pass over a page are logged once for their run, and again when
 // a read passes over none, with their count.
 class PassedOverPages {
@@ -108,6 +108,8 @@ public:
     HRESULT EndRead();
 
 private:
+    // Whether the feed has more entries than at the last read, or either did not tell.
+    bool FeedGrew() const;
     // The page a read that had no answer tries after its first page failed
     // (next: the page after that one).
     int32_t ProbePage(int32_t next);

@@ -587,46 +587,50 @@ std::set<int32_t> ShotsOnPages(const FeedPlace& place, const std::set<int32_t>& 
     return shots;
 }
 
-// A page that keeps failing while shots are added above it: the shots it
-// held that were pushed onto the next page are registered by the next
-// update and handed on by auto download's next read; neither read that
-// page again before the sweep came to it, so auto download never did.
-TEST(FeedPassedOver, ShotsPushedOffAPageThatKeepsFailingAreReadOnTheNextPage) {
-    FeedPlace place(25, 5);
-    const corvane::test::FakeFault unparsable = NotXml();
-    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 3}, unparsable);
-    ShotListUpdate update = place.NewUpdate();
-    NewShotScan scan(place.logger, place.titles);
-    std::set<int32_t> handed;
-    const auto read = [&] {
-        return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
-            handed.insert(number);
-            return true;
-        });
-    };
-    ASSERT_EQ(S_OK, place.Update(update));
-    ASSERT_EQ(S_OK, read());
-    const std::set<int32_t> onFailingPage = ShotsOnPages(place, {3});
+// A page that fails while shots are added above it, and fails again or
+// answers again: the shots it held that were pushed onto the next page are
+// registered by the next update and handed on by auto download's next
+// read; neither read that page again before the sweep came to it, so auto
+// download never did.
+TEST(FeedPassedOver, ShotsPushedOffAPageThatFailedAreReadOnTheNextPage) {
+    for (const bool failsAgain : {true, false}) {
+        SCOPED_TRACE(failsAgain ? "the page fails again" : "the page answers again");
+        FeedPlace place(25, 5);
+        place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 3}, NotXml());
+        ShotListUpdate update = place.NewUpdate();
+        NewShotScan scan(place.logger, place.titles);
+        std::set<int32_t> handed;
+        const auto read = [&] {
+            return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
+                handed.insert(number);
+                return true;
+            });
+        };
+        ASSERT_EQ(S_OK, place.Update(update));
+        ASSERT_EQ(S_OK, read());
+        const std::set<int32_t> onFailingPage = ShotsOnPages(place, {3});
 
-    const std::vector<int32_t> added = place.AddShots(2);
-    std::set<int32_t> pushed;
-    for (const int32_t number : ShotsOnPages(place, {4})) {
-        if (onFailingPage.count(number) != 0) pushed.insert(number);
-    }
-    ASSERT_EQ(2u, pushed.size());
-    ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
-    ASSERT_EQ(S_OK, read());
-    for (const int32_t number : pushed) {
-        EXPECT_TRUE(StoredWhole(place, number)) << number;
-        EXPECT_EQ(1u, handed.count(number)) << number;
-    }
-    for (const int32_t number : added) EXPECT_EQ(1u, handed.count(number)) << number;
+        const std::vector<int32_t> added = place.AddShots(2);
+        std::set<int32_t> pushed;
+        for (const int32_t number : ShotsOnPages(place, {4})) {
+            if (onFailingPage.count(number) != 0) pushed.insert(number);
+        }
+        ASSERT_EQ(2u, pushed.size());
+        if (!failsAgain) place.fake.ClearFaults();
+        ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+        ASSERT_EQ(S_OK, read());
+        for (const int32_t number : pushed) {
+            EXPECT_TRUE(StoredWhole(place, number)) << number;
+            EXPECT_EQ(1u, handed.count(number)) << number;
+        }
+        for (const int32_t number : added) EXPECT_EQ(1u, handed.count(number)) << number;
 
-    // Nothing added since: the page after the failing one is not asked for again.
-    place.fake.ClearRequests();
-    ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
-    ASSERT_EQ(S_OK, read());
-    EXPECT_EQ(0u, place.FeedPage(4));
+        // Nothing added since: the page after it is not asked for again.
+        place.fake.ClearRequests();
+        ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+        ASSERT_EQ(S_OK, read());
+        EXPECT_EQ(0u, place.FeedPage(4));
+    }
 }
 
 // Two pages in a row that always fail, wherever they stand: the update,
