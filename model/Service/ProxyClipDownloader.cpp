@@ -353,7 +353,7 @@ HRESULT ProxyClipDownloader::GetDownloadFiles(const std::string& shotFolder, IPr
     ComPtr<SDK::IClipFilesElement> list;
     int32_t refusals = 0;
     // Failures in a row while the service answered: a list that keeps failing
-    // while the rest is served is given up as a file that does is.
+    // while the rest is served is given up, as a file that keeps failing is.
     int32_t fruitless = 0;
     // The first failure is logged, then how the asking ended, with the count.
     quenna::logging::FailureStreak failures;

@@ -188,6 +188,8 @@ private:
     // suspended it or it was requested before; false when it is to be
     // handed on again.
     bool RequestAutoDownloadShot(SDK::IWebService& webService, int32_t number, SDK::IShotEntryElement& entry);
+    // The stored shot of that number on this server: S_OK, S_FALSE when none is stored, or the failure.
+    HRESULT FindOwnShot(int32_t number, quenna::ComPtr<Repository::IProxyShotData>& shot) const;
     // Whether the shot of that number is stored with its clips.
     bool IsStoredWhole(int32_t number) const;
     // Whether the shots and clips waiting for download are few enough that

@@ -3,6 +3,7 @@
 // and the shots requested again when the service starts.
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,14 +30,6 @@ using Repository::ShotColumn;
 using Repository::ShotStatus;
 
 namespace {
-
-// The shot numbers of requests of the new-shot queue.
-template <class Requests>
-std::set<int32_t> NumbersOf(const Requests& requests) {
-    std::set<int32_t> numbers;
-    for (const ShotDownloadRequest& request : requests) numbers.insert(static_cast<int32_t>(request.shotKey));
-    return numbers;
-}
 
 // A day of the auto-download range; nothing for a date that leaves that end open.
 std::optional<SDK::CalendarDate> RangeDay(const DateTimeOffset& date) {
@@ -145,9 +138,8 @@ HRESULT ProxyDownloadManager::RequestAutoDownloadShots() {
 
 bool ProxyDownloadManager::RequestAutoDownloadShot(SDK::IWebService& webService, int32_t number,
                                                    SDK::IShotEntryElement& entry) {
-    const std::string name = MakeShotName(settings_.ServerUrl, std::to_string(number));
     ComPtr<IProxyShotData> shot;
-    HRESULT found = repository_->GetShotByName(name.c_str(), shot.Put());
+    HRESULT found = FindOwnShot(number, shot);
     // Not stored whole: registered from the entry in hand, which spares a
     // read of the feed for it. One that fails is asked for all the same and
     // waits for the update, which registers it again.
@@ -155,7 +147,7 @@ bool ProxyDownloadManager::RequestAutoDownloadShot(SDK::IWebService& webService,
         const ServiceEntryRegistrar::Outcome registered =
             shotListUpdate_->Register(webService, entry, number, [this] { return ShotListStopRequested(); });
         if (registered.step == ServiceEntryRegistrar::Step::Stopped) return false;
-        found = repository_->GetShotByName(name.c_str(), shot.Put());
+        found = FindOwnShot(number, shot);
     }
     // Never requested, or reset since: a shot the user suspended is left alone.
     if (found != S_OK || (!shot->GetSuspendFlag() && shot->GetStatus() == ShotStatus::None)) {
@@ -164,11 +156,13 @@ bool ProxyDownloadManager::RequestAutoDownloadShot(SDK::IWebService& webService,
     return true;
 }
 
+HRESULT ProxyDownloadManager::FindOwnShot(int32_t number, ComPtr<IProxyShotData>& shot) const {
+    return repository_->GetShotByName(MakeShotName(settings_.ServerUrl, std::to_string(number)).c_str(), shot.Put());
+}
+
 bool ProxyDownloadManager::IsStoredWhole(int32_t number) const {
     ComPtr<IProxyShotData> shot;
-    return repository_->GetShotByName(MakeShotName(settings_.ServerUrl, std::to_string(number)).c_str(), shot.Put()) ==
-               S_OK &&
-           HasStoredClips(shot->GetId());
+    return FindOwnShot(number, shot) == S_OK && HasStoredClips(shot->GetId());
 }
 
 bool ProxyDownloadManager::DownloadQueueIsShort() const {
@@ -190,15 +184,15 @@ HRESULT ProxyDownloadManager::ResolveNewShotRequests() {
 std::set<int32_t> ProxyDownloadManager::TakeUpStoredShots(const std::function<bool(int32_t number)>& picked,
                                                           bool clipsRequired) {
     std::set<int32_t> notStored;
+    // The shots of the requests to take out of the queue; none for a request
+    // whose look-up failed, which is dropped: it would be looked up at every cycle.
+    std::map<int32_t, ComPtr<IProxyShotData>> stored;
     for (const ShotDownloadRequest& request : newShots_.Waiting()) {
         const int32_t shotNumber = static_cast<int32_t>(request.shotKey);
         if (!picked(shotNumber)) continue;
         ComPtr<IProxyShotData> shot;
-        const HRESULT found =
-            repository_->GetShotByName(MakeShotName(settings_.ServerUrl, std::to_string(shotNumber)).c_str(),
-                                       shot.Put());
+        const HRESULT found = FindOwnShot(shotNumber, shot);
         if (FAILED(found)) {
-            // Dropped: a request that cannot be looked up would be looked up at every cycle.
             Logger()
                 .At(__FILE__, __LINE__)
                 .Warning("Failed to query shot data.(0x%08X) : ShotNumber=%d", Code(found), static_cast<int>(shotNumber));
@@ -206,14 +200,17 @@ std::set<int32_t> ProxyDownloadManager::TakeUpStoredShots(const std::function<bo
             notStored.insert(shotNumber);
             continue;
         }
-        // Taken out of the queue only now: a look at it from another thread
-        // (IsShotRequested) finds every request until it is taken up.
-        const bool taken = !newShots_
-                                .TakeAll([&](const ShotDownloadRequest& waiting) {
-                                    return waiting.IsSameRequest(request);
-                                })
-                                .empty();
-        if (taken && found == S_OK) TakeUpShotRequest(request, *shot);
+        stored[shotNumber] = found == S_OK ? shot : nullptr;
+    }
+    // Taken out of the queue only now: a look at it from another thread
+    // (IsShotRequested) finds every request until it is taken up.
+    const std::vector<ShotDownloadRequest> taken = newShots_.TakeAll([&](const ShotDownloadRequest& request) {
+        return stored.count(static_cast<int32_t>(request.shotKey)) != 0;
+    });
+    for (const ShotDownloadRequest& request : taken) {
+        if (const ComPtr<IProxyShotData>& shot = stored[static_cast<int32_t>(request.shotKey)]) {
+            TakeUpShotRequest(request, *shot);
+        }
     }
     return notStored;
 }
@@ -236,7 +233,11 @@ void ProxyDownloadManager::TakeUpRegisteredShots(std::vector<int32_t>& numbers) 
     numbers.clear();
 }
 
-std::set<int32_t> ProxyDownloadManager::WaitingNumbers() const { return NumbersOf(newShots_.Waiting()); }
+std::set<int32_t> ProxyDownloadManager::WaitingNumbers() const {
+    std::set<int32_t> numbers;
+    for (const ShotDownloadRequest& request : newShots_.Waiting()) numbers.insert(static_cast<int32_t>(request.shotKey));
+    return numbers;
+}
 
 HRESULT ProxyDownloadManager::RegisterRequestedShots(const std::set<int32_t>& waiting) {
     const ComPtr<SDK::IWebService> webService = CurrentWebService();

@@ -93,7 +93,7 @@ public:
 
     void BeginRead();
     // The page failed; next: the page the read would ask for next (0: none).
-    // The page to ask for next; 0 ends the read.
+    // Returns the page to ask for next; 0 ends the read.
     int32_t Failed(int32_t page, HRESULT code, int32_t next);
     // The page answered with that many entries, naming a next page or not;
     // total: the entries of the feed it told (0: not told).
