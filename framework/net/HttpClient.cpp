@@ -10,6 +10,57 @@
 
 namespace quenna::net {
 
+namespace {
+
+// What a send asked for, query included, for the record and the log: a
+// failure of one page of a feed is not cleared by a good answer to another.
+std::string ResourceOf(IHttpRequest* request) {
+    std::string resource;
+    RunGuarded([&] {
+        int32_t method = 0;
+        request->GetMethod(&method);
+        resource = std::to_string(method) + " " + ResourceUrl(HttpRequestHelper(request).BuildUrl());
+        return S_OK;
+    });
+    return resource;
+}
+
+std::chrono::seconds RetryAfterOf(IHttpResponse* response) {
+    ComPtr<IHttpResponseHeaders> headers;
+    if (FAILED(QueryInterfaceAs(response, headers.Put()))) return {};
+    std::string value;
+    ReadText([&](char* b, int32_t n, int32_t* o) { return headers->GetHeader("Retry-After", b, n, o); }, value);
+    return ParseRetryAfter(value);
+}
+
+}  // namespace
+
+// Hands the data on to the caller's listener, and notes the send served at its first bytes.
+class HttpClient::ServedOnData final : public Implements<IHttpDownloadEventListener> {
+public:
+    ServedOnData(HttpClient& client, IHttpDownloadEventListener* listener, IHttpRequest* request, uint64_t sendNumber)
+        : client_(client), listener_(listener), request_(request), sendNumber_(sendNumber) {}
+
+    HRESULT OnDataReceived(const uint8_t* data, int32_t length, uint64_t requestId) override {
+        if (!served_) {
+            served_ = true;
+            client_.kinds_.Note(SendKind::Transfer, sendNumber_, client_.lastSend_.load(),
+                                SendKindRecord::Outcome::Served, [this] { return ResourceOf(request_.Get()); });
+        }
+        return listener_->OnDataReceived(data, length, requestId);
+    }
+    HRESULT OnProgress(int64_t bytesReceived, int64_t bytesTotal) override {
+        return listener_->OnProgress(bytesReceived, bytesTotal);
+    }
+
+private:
+    HttpClient& client_;
+    const ComPtr<IHttpDownloadEventListener> listener_;
+    const ComPtr<IHttpRequest> request_;
+    const uint64_t sendNumber_;
+    bool served_ = false;  // the client's network thread alone
+};
+
 HttpClient::HttpClient(const char* loggerName)
     : loggerName_(loggerName),
       credential_(MakeObject<NetworkCredential>()),
@@ -30,7 +81,8 @@ HRESULT HttpClient::CreateRequest(uint32_t method, IHttpRequest** request) {
 HRESULT HttpClient::SendRequest(IHttpRequest* request, IHttpResponse** response, uint32_t timeoutMs) {
     if (response != nullptr) *response = nullptr;
     if (request == nullptr || response == nullptr) return E_POINTER;
-    return Respond(request, response, [&](IHttpResponse* made) { return ExecuteRequest(request, made, timeoutMs); });
+    return Respond(SendKind::Call, request, response,
+                   [&](IHttpResponse* made, uint64_t) { return ExecuteRequest(request, made, timeoutMs); });
 }
 
 HRESULT HttpClient::Abort(uint64_t requestId) {
@@ -45,8 +97,11 @@ HRESULT HttpClient::Download(IHttpRequest* request, IHttpDownloadEventListener* 
     const HRESULT read = request->GetMethod(&method);
     if (FAILED(read)) return read;
     if (method != HttpMethodGet && method != HttpMethodPost) return E_INVALIDARG;
-    return Respond(request, response,
-                   [&](IHttpResponse* made) { return ExecuteDownload(request, made, listener, timeoutMs); });
+    return Respond(SendKind::Transfer, request, response, [&](IHttpResponse* made, uint64_t sendNumber) {
+        // The file store serves as soon as the data begins, not when a long transfer ends.
+        const ComPtr<ServedOnData> served = MakeObject<ServedOnData>(*this, listener, request, sendNumber);
+        return ExecuteDownload(request, made, served.Get(), timeoutMs);
+    });
 }
 
 HRESULT HttpClient::Upload(IHttpRequest* request, IHttpUploadEventListener* listener, IHttpResponse** response) {
@@ -56,7 +111,8 @@ HRESULT HttpClient::Upload(IHttpRequest* request, IHttpUploadEventListener* list
     const HRESULT read = request->GetMethod(&method);
     if (FAILED(read)) return read;
     if (method != HttpMethodPost) return E_INVALIDARG;
-    return Respond(request, response, [&](IHttpResponse* made) { return ExecuteUpload(request, made, listener); });
+    return Respond(SendKind::Call, request, response,
+                   [&](IHttpResponse* made, uint64_t) { return ExecuteUpload(request, made, listener); });
 }
 
 HRESULT HttpClient::GetNetworkCredential(INetworkCredential** credential) {
@@ -81,27 +137,39 @@ HRESULT HttpClient::SetLogManager(logging::ILogManager* manager) {
     return FAILED(bound) ? bound : S_OK;
 }
 
+HRESULT HttpClient::GetKindAnswers(int32_t kind, KindAnswers* out) {
+    if (out == nullptr) return E_POINTER;
+    if (kind < 0 || kind >= SendKindCount) return E_INVALIDARG;
+    *out = kinds_.Read(static_cast<SendKind>(kind), lastSend_.load());
+    return S_OK;
+}
+
 template <class Execute>
-HRESULT HttpClient::Respond(IHttpRequest* request, IHttpResponse** response, Execute&& execute) {
+HRESULT HttpClient::Respond(SendKind kind, IHttpRequest* request, IHttpResponse** response, Execute&& execute) {
     return RunGuarded([&] {
         ComPtr<IHttpResponse> made(MakeObject<HttpResponse>());
         const uint64_t sendNumber = ++lastSend_;
         // The response goes out whatever happens to the send.
-        const HRESULT result = RunGuarded([&] { return execute(made.Get()); });
+        const HRESULT result = RunGuarded([&] { return execute(made.Get(), sendNumber); });
         int32_t status = 0;
         made->GetStatusCode(&status);
-        RecordAnswer(sendNumber, status);
+        RecordAnswer(kind, sendNumber, status, result, request, made.Get());
         LogOutcome(sendNumber, status, result, request, made.Get());
         *response = made.Detach();
         return result;
     });
 }
 
-void HttpClient::RecordAnswer(uint64_t sendNumber, int32_t status) {
-    if (!IsUsableAnswer(status)) return;
-    uint64_t highest = lastAnswered_.load();
-    while (highest < sendNumber && !lastAnswered_.compare_exchange_weak(highest, sendNumber)) {
+void HttpClient::RecordAnswer(SendKind kind, uint64_t sendNumber, int32_t status, HRESULT result,
+                              IHttpRequest* request, IHttpResponse* response) {
+    if (IsUsableAnswer(status)) {
+        uint64_t highest = lastAnswered_.load();
+        while (highest < sendNumber && !lastAnswered_.compare_exchange_weak(highest, sendNumber)) {
+        }
     }
+    const SendKindRecord::Outcome outcome = SendKindRecord::OutcomeOf(status, status == 0 && IsUnanswered(result));
+    kinds_.Note(kind, sendNumber, lastSend_.load(), outcome, [&] { return ResourceOf(request); },
+                outcome == SendKindRecord::Outcome::Failed ? RetryAfterOf(response) : std::chrono::seconds{});
 }
 
 void HttpClient::LogOutcome(uint64_t sendNumber, int32_t status, HRESULT result, IHttpRequest* request,
@@ -129,13 +197,7 @@ void HttpClient::LogOutcome(uint64_t sendNumber, int32_t status, HRESULT result,
         if (url.empty()) url = UrlForLog(builtUrl());
         return url;
     };
-    // The resource is what was asked for, query included: a failure of one
-    // page of a feed is not cleared by a good answer to another.
-    const SendFailureLog::Lines lines = failureLog_.Note(send, lastSend_.load(), [&] {
-        int32_t method = 0;
-        request->GetMethod(&method);
-        return std::to_string(method) + " " + ResourceUrl(builtUrl());
-    });
+    const SendFailureLog::Lines lines = failureLog_.Note(send, lastSend_.load(), [&] { return ResourceOf(request); });
     if (lines.outageEnded > 0) {
         logger_.At(__FILE__, __LINE__)
             .Info("HTTP requests answered again after %lld without a usable answer. : URL=%s",

@@ -11,6 +11,7 @@
 #include "framework/net/NetworkCredential.h"
 #include "framework/net/NetworkProxySettings.h"
 #include "framework/net/SendFailureLog.h"
+#include "framework/net/SendKindRecord.h"
 #include "framework/object/ComPtr.h"
 #include "framework/object/Implements.h"
 
@@ -34,6 +35,7 @@ public:
 
     uint64_t GetLastSendNumber() override { return lastSend_.load(); }
     uint64_t GetLastAnsweredSendNumber() override { return lastAnswered_.load(); }
+    HRESULT GetKindAnswers(int32_t kind, KindAnswers* out) override;
 
 protected:
     // loggerName names the logger taken from the log manager.
@@ -51,11 +53,15 @@ protected:
     NetworkProxyValues ProxyValues() const { return proxySettings_->Values(); }
 
 private:
+    class ServedOnData;
+
+    // execute(response, sendNumber) sends.
     template <class Execute>
-    HRESULT Respond(IHttpRequest* request, IHttpResponse** response, Execute&& execute);
+    HRESULT Respond(SendKind kind, IHttpRequest* request, IHttpResponse** response, Execute&& execute);
     // Notes a usable answer to the send of that number in the record
-    // (status: the answer's, 0 without one).
-    void RecordAnswer(uint64_t sendNumber, int32_t status);
+    // (status: the answer's, 0 without one), and how it ended for its kind.
+    void RecordAnswer(SendKind kind, uint64_t sendNumber, int32_t status, HRESULT result, IHttpRequest* request,
+                      IHttpResponse* response);
     // As failureLog_ tells.
     void LogOutcome(uint64_t sendNumber, int32_t status, HRESULT result, IHttpRequest* request,
                     IHttpResponse* response);
@@ -67,6 +73,7 @@ private:
     ComPtr<logging::ILogManager> logManager_;
     logging::LoggerHelper logger_;
     SendFailureLog failureLog_;
+    SendKindRecord kinds_;
     std::atomic<uint64_t> lastSend_{0};
     std::atomic<uint64_t> lastAnswered_{0};
 };

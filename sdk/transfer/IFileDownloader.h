@@ -59,6 +59,16 @@ constexpr bool IsRefusal(HRESULT result) {
            result == quenna::QUENNA_E_NET_CONTENT_GONE;
 }
 
+// A status that stands for a failed call's result where the retry rule
+// (quenna::net::RetryBook) tells answers apart: a refusal for good (404), a
+// refused account or proxy login (401, 407), else 0 (any other failure).
+constexpr int32_t RetryStatusOf(HRESULT result) {
+    if (IsRefusal(result)) return 404;
+    if (result == quenna::QUENNA_E_NET_AUTHENTICATION_REQUIRED) return 401;
+    if (result == quenna::QUENNA_E_NET_PROXY_AUTHENTICATION_REQUIRED) return 407;
+    return 0;
+}
+
 // Reached by converting an IFileDownloader, not by QueryInterface.
 struct ILogCtrl {
     // Null is allowed: no log lines from then on.

@@ -142,6 +142,47 @@ uint64_t WebService::GetLastAnsweredSendNumber() {
     return record ? record->GetLastAnsweredSendNumber() : 0;
 }
 
+HRESULT WebService::GetKindAnswers(int32_t kind, quenna::net::KindAnswers* out) {
+    if (out == nullptr) return E_POINTER;
+    if (kind < 0 || kind >= quenna::net::SendKindCount) return E_INVALIDARG;
+    *out = quenna::net::ReadKindAnswers(AnswerRecord().Get(), static_cast<quenna::net::SendKind>(kind));
+    return S_OK;
+}
+
+HRESULT WebService::NoteFailure(const char* resource, int32_t kind, const quenna::net::RetryPace* pace, int32_t status,
+                                quenna::net::RetryStep* out) {
+    if (resource == nullptr || pace == nullptr || out == nullptr) return E_POINTER;
+    quenna::net::KindAnswers answers;
+    const HRESULT read = GetKindAnswers(kind, &answers);
+    if (FAILED(read)) return read;
+    return quenna::RunGuarded([&] {
+        *out = retries_.Failed(resource, *pace, status, answers);
+        return S_OK;
+    });
+}
+
+int32_t WebService::NoteServed(const char* resource) {
+    int32_t failures = 0;
+    if (resource != nullptr) {
+        quenna::RunGuarded([&] {
+            failures = retries_.Served(resource);
+            return S_OK;
+        });
+    }
+    return failures;
+}
+
+int64_t WebService::GetDueInMs(const char* resource) {
+    int64_t due = 0;
+    if (resource != nullptr) {
+        quenna::RunGuarded([&] {
+            due = retries_.DueIn(resource).count();
+            return S_OK;
+        });
+    }
+    return due;
+}
+
 ServiceConnection WebService::Connect() const {
     std::lock_guard<std::mutex> lock(stateMutex_);
     return ServiceConnection(client_, settings_.URL);

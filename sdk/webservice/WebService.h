@@ -31,15 +31,18 @@
 #include "framework/object/ComPtr.h"
 #include "framework/object/Implements.h"
 #include "framework/net/IHttpAnswerRecord.h"
+#include "framework/net/IRetryBook.h"
+#include "framework/net/RetryBook.h"
 #include "sdk/webservice/IWebService.h"
 #include "sdk/webservice/ServiceConnection.h"
 
 namespace Corvane::SDK {
 
 // Answers IHttpAnswerRecord for its HTTP client (every request of the
-// service and of its file transfers goes through it); zero without one.
-class WebService final
-    : public quenna::Implements<IWebService, quenna::logging::ISetLogManager, quenna::net::IHttpAnswerRecord> {
+// service and of its file transfers goes through it); zero without one. Keeps
+// the retry rule of every caller that shares it (IRetryBook), over that record.
+class WebService final : public quenna::Implements<IWebService, quenna::logging::ISetLogManager,
+                                                   quenna::net::IHttpAnswerRecord, quenna::net::IRetryBook> {
 public:
     HRESULT SetHttpClient(quenna::net::IHttpClient* client) override;
     HRESULT SetNetworkSettings(const WebServiceNetworkSettings* settings) override;
@@ -116,6 +119,11 @@ public:
 
     uint64_t GetLastSendNumber() override;
     uint64_t GetLastAnsweredSendNumber() override;
+    HRESULT GetKindAnswers(int32_t kind, quenna::net::KindAnswers* out) override;
+    HRESULT NoteFailure(const char* resource, int32_t kind, const quenna::net::RetryPace* pace, int32_t status,
+                        quenna::net::RetryStep* out) override;
+    int32_t NoteServed(const char* resource) override;
+    int64_t GetDueInMs(const char* resource) override;
 
     // The request builder of the file transfers: a new request of the method
     // for path joined to the base URL, or for path itself when absoluteUrl.
@@ -145,6 +153,7 @@ private:
     // The origin the held client's credential was last allowed; under configureMutex_.
     std::string allowedOrigin_;
     quenna::logging::LoggerHelper logger_;
+    quenna::net::RetryBook retries_;
 };
 
 }  // namespace Corvane::SDK

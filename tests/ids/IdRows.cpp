@@ -13,6 +13,7 @@
 #include "framework/io/IFileOperation.h"
 #include "framework/logging/LogInterfaces.h"
 #include "framework/net/IHttpAnswerRecord.h"
+#include "framework/net/IRetryBook.h"
 #include "framework/net/NetInterfaces.h"
 #include "framework/object/IErrorInfo.h"
 #include "framework/sys/IProcessOperation.h"
@@ -84,6 +85,7 @@ const std::vector<InterfaceRow>& InterfaceRows() {
         {"IHttpUploadEventListener", &quenna::net::IHttpUploadEventListener::Iid},
         {"IHttpClient", &quenna::net::IHttpClient::Iid},
         {"IHttpAnswerRecord", &quenna::net::IHttpAnswerRecord::Iid},
+        {"IRetryBook", &quenna::net::IRetryBook::Iid},
         {"IErrorInfo", &quenna::IErrorInfo::Iid},
         {"IProcessOperation", &quenna::sys::IProcessOperation::Iid},
         // Corvane.SDK
@@ -225,7 +227,8 @@ const std::vector<ClassRow>& ClassRows() {
          {&quenna::sys::IProcessOperation::Iid}},
         // Corvane.SDK
         {"Web Service", Library::Sdk, &sdk::CLSID_WebService,
-         {&sdk::IWebService::Iid, &logging::ISetLogManager::Iid, &quenna::net::IHttpAnswerRecord::Iid}},
+         {&sdk::IWebService::Iid, &logging::ISetLogManager::Iid, &quenna::net::IHttpAnswerRecord::Iid,
+          &quenna::net::IRetryBook::Iid}},
         {"XML Clip Serializer", Library::Sdk, &sdk::CLSID_XmlClipSerializer, {&sdk::IClipSerializer::Iid}},
         // Corvane.Model
         {"Proxy Repository", Library::Model, &Corvane::Model::CLSID_ProxyRepository,
