@@ -59,8 +59,11 @@ class RetryBook {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Failures while others of its kind are served before a resource is given up.
-    static constexpr int32_t GiveUpAfter = 6;
+    // Failures while others of its kind are served before a resource is
+    // given up: at the longest delay of about the update period, one that
+    // fails for a minute while the rest is served is still asked again,
+    // one that fails for two is given up.
+    static constexpr int32_t GiveUpAfter = 7;
     // Resources kept at most; beyond, the one due first is forgotten.
     static constexpr size_t MaxResources = 4096;
 
