@@ -5,7 +5,9 @@
 #include <mutex>
 #include <thread>
 
+#include "framework/net/IHttpAnswerRecord.h"
 #include "framework/net/QtUploadEventCallback.h"
+#include "framework/net/RetryBook.h"
 #include "tests/framework/net/HttpClientTestSupport.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -313,6 +315,54 @@ TEST_F(HttpDownloadTest, ManyThreadsWhileTheServerCutsHalfTheTransfers) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, first: " << (wrong.empty() ? "" : wrong.front());
+}
+
+// What the retry rule learns from the client's record: a long transfer
+// serves its kind as soon as its data begins, not when it ends, so that the
+// failures of another file that begin meanwhile count against that file;
+// and the wait that a failed answer's Retry-After asks of its kind.
+TEST_F(HttpDownloadTest, ATransferServesItsKindAsItsDataBeginsAndAFailedAnswersRetryAfterIsKept) {
+    HttpRoute busy = TextRoute("busy", 503);
+    busy.headers.emplace_back("Retry-After", "7");
+    server_.SetRoute("/busy", busy);
+    // Stalls after a first piece until released: under way for as long as the test needs.
+    server_.SetRoute("/file", FaultyFile(HttpFault::Stall, 64 * 1024));
+    ComPtr<IHttpAnswerRecord> record;
+    ASSERT_EQ(S_OK, client_.As(record));
+    const auto transfers = [&] { return ReadKindAnswers(record.Get(), SendKind::Transfer); };
+    RetryBook book;
+    const RetryPace pace{1s, 60s};
+    const auto failBusy = [&] {
+        auto listener = MakeObject<RecordingDownloadListener>();
+        const Answer answer = Download(MakeRequest(HttpMethodGet, server_.Url("/busy")).Get(), listener.Get());
+        EXPECT_EQ(503, answer.status);
+        EXPECT_EQ("", listener->Data());
+        return book.Failed("/busy", pace, answer.status, transfers());
+    };
+
+    const RetryStep first = failBusy();
+    EXPECT_TRUE(first.streakBegins);
+    const KindAnswers afterFailure = transfers();
+    EXPECT_EQ(0u, afterFailure.lastServed);
+    EXPECT_GT(afterFailure.retryAfterMs, 5000);
+    EXPECT_LE(afterFailure.retryAfterMs, 7001);
+    EXPECT_GE(first.delay, 5s) << "the service's wait before the rule's first delay";
+    EXPECT_EQ(0, ReadKindAnswers(record.Get(), SendKind::Call).retryAfterMs) << "asked of transfers only";
+
+    auto listener = MakeObject<RecordingDownloadListener>();
+    const auto longRequest = MakeRequest(HttpMethodGet, server_.Url("/file"));
+    std::future<Answer> longTransfer =
+        std::async(std::launch::async, [&] { return Download(longRequest.Get(), listener.Get()); });
+    ASSERT_TRUE(WaitUntil([&] { return !listener->Data().empty(); }));
+    EXPECT_GT(transfers().lastServed, afterFailure.lastSend) << "served as its data began";
+
+    const RetryStep second = failBusy();
+    EXPECT_FALSE(second.kindFails);
+    EXPECT_EQ(1, second.counted) << "another file was served since its first failure";
+    EXPECT_EQ(0u, transfers().outageSince);
+    EXPECT_EQ(1u, server_.StalledAnswerCount()) << "the long transfer was under way throughout";
+    server_.DropStalledConnections();
+    EXPECT_TRUE(FAILED(longTransfer.get().result));
 }
 
 TEST_F(HttpDownloadTest, AbortFromAnotherThreadEndsTheDownload) {
