@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,11 +38,13 @@ struct ClipDownloadJob {
 // The worker the download manager gives one clip at a time: it brings the
 // clip's files into the download tree and writes the clip's state into the
 // repository; its result tells the manager what became of the clip (S_OK
-// downloaded; see ProxyDownloadManager for the failures it acts on).
+// downloaded; see ProxyDownloadManager for the failures it acts on). A clip
+// that ended with SDK::CORVANE_E_DOWNLOAD_DEFERRED is asked for again once
+// DueIn() has passed.
 //
-// Threads: the manager sets the job before Start and reads Job() while the
-// task is idle or has ended; the task reports its progress from its own
-// thread and the manager reads it every pass.
+// Threads: the manager sets the job before Start and reads Job() and DueIn()
+// while the task is idle or has ended; the task reports its progress from its
+// own thread and the manager reads it every pass.
 class ClipDownloadTask : public AsyncTaskBase {
 public:
     void SetJob(ClipDownloadJob job) { job_ = std::move(job); }
@@ -50,9 +54,13 @@ public:
         std::lock_guard<std::mutex> lock(progressMutex_);
         return progress_;
     }
+    // How long the clip of a deferred job waits before it is asked for again.
+    std::chrono::milliseconds DueIn() const { return std::chrono::milliseconds(dueInMs_.load()); }
 
 protected:
     using AsyncTaskBase::AsyncTaskBase;
+
+    void SetDueIn(std::chrono::milliseconds dueIn) { dueInMs_ = dueIn.count(); }
 
     void ReportProgress(const ClipDownloadProgress& progress) {
         std::lock_guard<std::mutex> lock(progressMutex_);
@@ -61,6 +69,7 @@ protected:
 
 private:
     ClipDownloadJob job_;
+    std::atomic<int64_t> dueInMs_{0};
     mutable std::mutex progressMutex_;
     ClipDownloadProgress progress_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace Corvane::Model::Service {
@@ -21,6 +22,10 @@ struct ClipDownloadRequest {
     int64_t shotId = 0;
     int64_t clipId = 0;
     bool resume = false;
+    // A clip whose download was deferred (a file or its file list failed
+    // while nothing else was answered) waits until due; a new one is due at once.
+    bool deferred = false;
+    std::chrono::steady_clock::time_point due{};
 
     bool IsSameRequest(const ClipDownloadRequest& other) const {
         return shotId == other.shotId && clipId == other.clipId && resume == other.resume;

@@ -1,15 +1,15 @@
 #include "model/Service/ProxyClipDownloader.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <string_view>
 #include <utility>
 
 #include "framework/io/IFileOperation.h"
-#include "framework/logging/FailureStreak.h"
-#include "framework/net/NetworkFailures.h"
-#include "framework/net/OutagePause.h"
+#include "framework/net/IRetryBook.h"
 #include "framework/object/ErrorInfoHelper.h"
 #include "framework/object/ResultCodes.h"
 #include "model/ModelResultCodes.h"
@@ -37,8 +37,24 @@ namespace {
 
 constexpr std::chrono::milliseconds PollInterval{200};
 constexpr int32_t StopCheckIntervalMs = 10;
-constexpr std::chrono::milliseconds ListRetryDelay{1000};
 constexpr int32_t TransferTimeoutMs = 10000;
+// A file list or a file that failed is asked for again after this at first;
+// the delay grows up to about the update period.
+constexpr std::chrono::milliseconds FirstRetryDelay{1000};
+
+std::chrono::milliseconds LongestRetryDelay(const ProxyDownloadSettings& settings) {
+    return std::chrono::seconds(std::max(settings.UpdatePeriod, 1));
+}
+
+// The retry rule of the web service (none: a failure is never counted).
+ComPtr<quenna::net::IRetryBook> RetryBookOf(SDK::IWebService* webService) {
+    ComPtr<quenna::net::IRetryBook> book;
+    quenna::QueryInterfaceAs(webService, book.Put());
+    return book;
+}
+
+// A clip whose file or file list is asked for again later: not a failure to tell.
+bool IsDeferral(HRESULT result) { return result == SDK::CORVANE_E_DOWNLOAD_DEFERRED; }
 
 // The main files whose name a task is choosing right now: a name is held
 // here from the moment a task looks at it until the clip's AssetPath holds
@@ -142,6 +158,7 @@ std::unique_ptr<ClipDownloadTask> ProxyClipDownloader::Create(std::string name, 
 
 HRESULT ProxyClipDownloader::OnStart() {
     current_ = Current{};
+    SetDueIn(std::chrono::milliseconds::zero());
     progress_ = ClipDownloadProgress{};
     ReportProgress(progress_);
     return S_OK;
@@ -152,7 +169,12 @@ HRESULT ProxyClipDownloader::Run() {
     Logger().At(__FILE__, __LINE__).Info("Start clip download. : ClipID=%lld", Id(clipId));
     const HRESULT result = DownloadClip(clipId);
     const Current& c = current_;
-    if (FAILED(result)) {
+    if (IsDeferral(result)) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Info("Defer clip download : Shot=%lld(%d), Clip=%lld(%d), DueInMs=%lld", Id(c.shotId), c.shotNumber,
+                  Id(c.clipId), c.clipNumber, static_cast<long long>(DueIn().count()));
+    } else if (FAILED(result)) {
         Logger()
             .At(__FILE__, __LINE__)
             .Error("Failed to download clip.(0x%08X) : Shot=%lld(%d), Clip=%lld(%d)", Code(result), Id(c.shotId),
@@ -252,7 +274,12 @@ HRESULT ProxyClipDownloader::DownloadClip(int64_t clipId) {
         ReportProgress(progress_);
         SendTrafficReport(files);
     } else {
-        if (FAILED(result)) {
+        if (IsDeferral(result)) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Info("Deferred clip download. Run clean up. : Shot=%lld(%d), Clip=%lld(%d)", Id(c.shotId),
+                      c.shotNumber, Id(c.clipId), c.clipNumber);
+        } else if (FAILED(result)) {
             Logger()
                 .At(__FILE__, __LINE__)
                 .Warning("Failed to clip download. Run clean up.(0x%08X) : Shot=%lld(%d), Clip=%lld(%d)", Code(result),
@@ -283,6 +310,7 @@ HRESULT ProxyClipDownloader::DownloadFiles(IProxyClipData& clip, IProxyShotData&
         return created;
     }
     const HRESULT listed = GetDownloadFiles(shotFolder, clip, shot.GetFormat(), files);
+    if (IsDeferral(listed)) return listed;
     if (FAILED(listed)) {
         Logger()
             .At(__FILE__, __LINE__)
@@ -304,6 +332,7 @@ HRESULT ProxyClipDownloader::DownloadFiles(IProxyClipData& clip, IProxyShotData&
     HRESULT result = S_OK;
     for (const DownloadFileEntry& entry : files) {
         result = DownloadClipFile(clip, entry);
+        if (IsDeferral(result)) return result;
         if (FAILED(result)) {
             Logger()
                 .At(__FILE__, __LINE__)
@@ -350,69 +379,70 @@ HRESULT ProxyClipDownloader::GetDownloadFiles(const std::string& shotFolder, IPr
                                               const std::string& format, std::vector<DownloadFileEntry>& files) {
     files.clear();
     const int32_t clipNumber = ClipNumberFromName(clip.GetName()).value_or(0);
+    const Current& c = current_;
     ComPtr<SDK::IClipFilesElement> list;
-    int32_t refusals = 0;
-    // Failures in a row while the service answered: a list that keeps failing
-    // while the rest is served is given up, as a file that keeps failing is.
-    int32_t fruitless = 0;
-    // The first failure is logged, then how the asking ended, with the count.
-    quenna::logging::FailureStreak failures;
-    ComPtr<quenna::net::IHttpAnswerRecord> record;
-    quenna::QueryInterfaceAs(webService_.Get(), record.Put());
-    quenna::net::OutagePause outage(std::move(record));
-    const auto stoppedWithin = [this](std::chrono::milliseconds pause) { return SleepUnlessStopped(pause); };
+    // Asked again by the retry rule of the web service, as a file is: the
+    // first failure is logged, then how the asking ended.
+    quenna::net::ResourceRetry retry(RetryBookOf(webService_.Get()), "clip files " + std::to_string(clipNumber),
+                                     quenna::net::SendKind::Call, {FirstRetryDelay, LongestRetryDelay(settings_)});
+    int32_t failures = 0;
     while (!IsStopRequested()) {
         list = nullptr;
         ComPtr<quenna::IErrorInfo> error;
         const HRESULT got = webService_->GetClipFiles(nullptr, clipNumber, list.Put(), error.Put());
         if (SUCCEEDED(got) && list) break;
-        if (failures.Fail()) {
+        const quenna::net::RetryStep step = retry.Failed(SDK::RetryStatusOf(got));
+        failures = step.failures;
+        if (step.streakBegins) {
             Logger()
                 .At(__FILE__, __LINE__)
-                .Warning("Failed to get clip files from Veltro server.(0x%08X) : ClipNumber=%d (asked again; "
-                         "logged again when it ends)",
-                         Code(got), clipNumber);
+                .Warning("Failed to get clip files from Veltro server.(0x%08X) : ClipNumber=%d%s", Code(got),
+                         clipNumber, step.refused ? "" : " (asked again; logged again when it ends)");
         }
-        // A clip the service no longer has (or refuses) is given up after a
-        // few tries; the network and the service's own failures are waited out.
-        if (SDK::IsRefusal(got) && ++refusals >= ClientErrorTries) {
-            const Current& c = current_;
+        if (step.refused) {
+            // A clip the service no longer has, or refuses: asking again cannot change it.
             Logger()
                 .At(__FILE__, __LINE__)
-                .Error("The service refuses the clip's file list after %lld attempts.(%s) : Shot=%lld(%d), "
-                       "Clip=%lld(%d)",
-                       static_cast<long long>(failures.Failures()),
+                .Error("The service refuses the clip's file list.(%s) : Shot=%lld(%d), Clip=%lld(%d)",
                        quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get()).c_str(), Id(c.shotId),
                        c.shotNumber, Id(c.clipId), c.clipNumber);
             return SDK::CORVANE_E_DOWNLOAD_REFUSED;
         }
-        if (got == quenna::QUENNA_E_NET_REQUEST_TIMEOUT) continue;  // the time-out has waited
-        // Without a usable answer it counts only once the service has answered
-        // another request since: an outage is waited out.
-        const bool outageFailure = quenna::net::IsOutage(got);
-        if (outageFailure ? outage.SleepThrough(ListRetryDelay, stoppedWithin) : stoppedWithin(ListRetryDelay)) {
-            break;
-        }
-        if ((!outageFailure || outage.Answered()) && ++fruitless >= SDK::DownloadAttemptsWithoutProgress) {
-            const Current& c = current_;
+        if (step.next == quenna::net::RetryStep::Next::GiveUp) {
             Logger()
                 .At(__FILE__, __LINE__)
-                .Error("The service answers, yet the clip's file list failed %d times in a row.(0x%08X) : "
-                       "Shot=%lld(%d), Clip=%lld(%d)",
-                       static_cast<int>(fruitless), Code(got), Id(c.shotId), c.shotNumber, Id(c.clipId),
-                       c.clipNumber);
+                .Error("The service answers, yet the clip's file list failed %d times in a row, %d of them while "
+                       "it answered others.(0x%08X) : Shot=%lld(%d), Clip=%lld(%d)",
+                       static_cast<int>(step.failures), static_cast<int>(step.counted), Code(got), Id(c.shotId),
+                       c.shotNumber, Id(c.clipId), c.clipNumber);
             return SDK::CORVANE_E_DOWNLOAD_NO_PROGRESS;
         }
+        if (step.kindFails || step.accountRefused) {
+            // Nothing else is answered either: the clip makes way for others
+            // and is asked for again once it is due.
+            const std::chrono::milliseconds due = retry.DueIn();
+            SetDueIn(due);
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Info("Clip files deferred after %d failed attempts.(0x%08X) : ClipNumber=%d, DueInMs=%lld",
+                      static_cast<int>(step.failures), Code(got), clipNumber, static_cast<long long>(due.count()));
+            return SDK::CORVANE_E_DOWNLOAD_DEFERRED;
+        }
+        if (SleepUnlessStopped(step.delay)) break;
     }
-    if (const int64_t failed = failures.Succeed(); failed > 0 && list) {
+    if (!list) {
+        if (failures > 0) {
+            Logger()
+                .At(__FILE__, __LINE__)
+                .Info("Stopped asking for clip files after %lld failed attempts. : ClipNumber=%d",
+                      static_cast<long long>(failures), clipNumber);
+        }
+        return S_FALSE;
+    }
+    if (const int32_t failed = retry.Served(); failed > 0) {
         Logger()
             .At(__FILE__, __LINE__)
             .Info("Got clip files from Veltro server after %lld failed attempts. : ClipNumber=%d",
-                  static_cast<long long>(failed), clipNumber);
-    } else if (failed > 0) {
-        Logger()
-            .At(__FILE__, __LINE__)
-            .Info("Stopped asking for clip files after %lld failed attempts. : ClipNumber=%d",
                   static_cast<long long>(failed), clipNumber);
     }
     if (IsStopRequested()) return S_FALSE;
@@ -460,6 +490,13 @@ HRESULT ProxyClipDownloader::DownloadClipFile(IProxyClipData& clip, const Downlo
     downloader->SetLogManager(LogManager().Get());
     downloader->SetQueueLimit(settings_.QueueUpperLimit, settings_.QueueLowerLimit);
     downloader->SetAppMemoryLimit(settings_.AppMemoryUpperLimit, settings_.AppMemoryLowerLimit);
+    // A file that fails while no other file comes does not hold this task:
+    // the clip makes way for others and is asked for again once it is due.
+    SDK::FileRetryRule retryRule;
+    retryRule.longestDelayMs = static_cast<int32_t>(
+        std::min<int64_t>(LongestRetryDelay(settings_).count(), std::numeric_limits<int32_t>::max()));
+    retryRule.deferWhenKindFails = true;
+    downloader->SetRetryRule(retryRule);
 
     int64_t offset = 0;
     const int64_t stored = clip.GetDownloadSize();
@@ -508,11 +545,19 @@ HRESULT ProxyClipDownloader::DownloadClipFile(IProxyClipData& clip, const Downlo
             ComPtr<quenna::IErrorInfo> error;
             downloader->GetErrorInfo(error.Put());
             const std::string description = quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get());
+            const HRESULT code = downloader->GetFailureCode();
+            if (IsDeferral(code)) {
+                SetDueIn(std::chrono::milliseconds(downloader->GetDueInMs()));
+                Logger()
+                    .At(__FILE__, __LINE__)
+                    .Info("File download deferred.(%s) : FileName=%s", description.c_str(), entry.path.c_str());
+                result = code;
+                break;
+            }
             Logger()
                 .At(__FILE__, __LINE__)
                 .Error("Download error.(%s) : FileName=%s, URL=%s", description.c_str(), entry.path.c_str(),
                        entry.url.c_str());
-            const HRESULT code = downloader->GetFailureCode();
             if (code == SDK::CORVANE_E_DOWNLOAD_REFUSED || code == SDK::CORVANE_E_DOWNLOAD_NO_PROGRESS) {
                 // This file is not to be had now; the other clips and shots go on.
                 const Current& c = current_;

@@ -40,17 +40,21 @@ struct DownloadFileEntry {
 // Status 0 (its side files deleted, its main media kept for a resume), so
 // that a later request or resume takes it up again.
 //
+// Its file list and its files are asked again by the retry rule of the web
+// service (quenna::net::RetryBook), at a pace from 1 s up to the update
+// period: one refused for good gives the clip up at once
+// (SDK::CORVANE_E_DOWNLOAD_REFUSED), one that keeps failing while others of
+// its kind are answered after the rule's bound
+// (SDK::CORVANE_E_DOWNLOAD_NO_PROGRESS). One that fails again while nothing
+// else of its kind is answered ends the clip with
+// SDK::CORVANE_E_DOWNLOAD_DEFERRED and DueIn(): the task makes way for other
+// clips rather than wait out what may be an outage of the service.
+//
 // Threads: the task thread runs the job; the manager reads Progress() and
 // Result() (ClipDownloadTask). The repository and the web service are shared
 // with the other tasks.
 class ProxyClipDownloader final : public ClipDownloadTask {
 public:
-    // A file list the service refuses (SDK::IsRefusal) is asked for this
-    // often, 1 s apart, before the clip is given up. One that fails otherwise
-    // is given up after SDK::DownloadAttemptsWithoutProgress failures in a
-    // row while the service answers; an outage is waited out until Stop.
-    static constexpr int32_t ClientErrorTries = 3;
-
     ProxyClipDownloader(std::string name, const ClipDownloadContext& context);
     ~ProxyClipDownloader() override;
 
@@ -75,7 +79,8 @@ private:
     HRESULT DownloadFiles(Repository::IProxyClipData& clip, Repository::IProxyShotData& shot,
                           std::vector<DownloadFileEntry>& files, std::vector<int32_t>& shotColumns);
     HRESULT CreateShotDirectories(const std::string& assetPath, std::string& shotFolder);
-    // S_OK with the list (possibly empty), S_FALSE when stopped, or the code of a clip the service refuses.
+    // S_OK with the list (possibly empty), S_FALSE when stopped, or the code
+    // by which the retry rule gave it up or deferred it.
     HRESULT GetDownloadFiles(const std::string& shotFolder, Repository::IProxyClipData& clip, const std::string& format,
                              std::vector<DownloadFileEntry>& files);
     // Writes the clip's AssetPath (its main media) while the name claim is held.

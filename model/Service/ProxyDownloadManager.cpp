@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/io/IFileOperation.h"
+#include "framework/net/IHttpAnswerRecord.h"
 #include "framework/net/NetworkFailures.h"
 #include "model/Service/DateTimeText.h"
 #include "model/Service/DownloadTree.h"
@@ -675,8 +676,18 @@ HRESULT ProxyDownloadManager::DispatchShot(const ShotDownloadRequest& request) {
 }
 
 void ProxyDownloadManager::StartClips(ClipPool& pool) {
+    if (!pool.HasIdleTask() || clips_.Count() == 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    // While what a clip needs fails as a whole, only the clips that failed in
+    // it are asked again, as they are due: they probe for its end. A clip
+    // that has not failed yet starts only when nothing probes, so that an
+    // outage costs a few requests, not one for each clip queued.
+    const bool outage = ClipKindsFail();
+    const auto isDeferred = [](const ClipDownloadRequest& request) { return request.deferred; };
     while (pool.HasIdleTask() && !IsStopRequested()) {
-        const std::optional<ClipDownloadRequest> request = clips_.PopFront();
+        const bool probesOnly = outage && (pool.HasRunningTask() || clips_.Contains(isDeferred));
+        const std::optional<ClipDownloadRequest> request = clips_.TakeFirst(
+            [&](const ClipDownloadRequest& waiting) { return waiting.due <= now && (waiting.deferred || !probesOnly); });
         if (!request) return;
         const HRESULT started = pool.StartNext([&](ClipDownloadTask& task) { return PrepareClip(task, *request); });
         if (started == CORVANE_E_SHOT_SUSPENDED) {
@@ -693,6 +704,13 @@ void ProxyDownloadManager::StartClips(ClipPool& pool) {
                        Id(request->clipId));
         }
     }
+}
+
+bool ProxyDownloadManager::ClipKindsFail() const {
+    ComPtr<quenna::net::IHttpAnswerRecord> record;
+    quenna::QueryInterfaceAs(CurrentWebService().Get(), record.Put());
+    return quenna::net::ReadKindAnswers(record.Get(), quenna::net::SendKind::Transfer).outageSince != 0 ||
+           quenna::net::ReadKindAnswers(record.Get(), quenna::net::SendKind::Call).outageSince != 0;
 }
 
 HRESULT ProxyDownloadManager::PrepareClip(ClipDownloadTask& task, const ClipDownloadRequest& request) {
@@ -837,6 +855,18 @@ void ProxyDownloadManager::ActOnResult(const ClipDownloadTask& task, bool atStop
     const ClipDownloadJob& job = task.Job();
     if (result == S_OK) {
         downloadedClips_.push_back(job);
+        return;
+    }
+    if (result == SDK::CORVANE_E_DOWNLOAD_DEFERRED) {
+        // Not given up: the clip waits in the queue, its shot as it was and
+        // its bytes on disk for the resume, until it is due; the workers take
+        // other clips meanwhile. A stop leaves it to what is on disk.
+        if (!atStop) {
+            ClipDownloadRequest again{job.shotId, job.clipId, job.resume};
+            again.deferred = true;
+            again.due = std::chrono::steady_clock::now() + task.DueIn();
+            clips_.PushToFront(again);
+        }
         return;
     }
     const auto entry = progress_.entries.find(job.shotId);

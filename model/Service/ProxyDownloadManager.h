@@ -46,7 +46,7 @@ namespace Corvane::Model::Service {
 //
 // Queues: new shots (keyed by shot number: not in the repository yet),
 // shots (keyed by id), waiting shots (not published yet, looked at again
-// every update period) and clips.
+// every update period) and clips (a deferred clip waits in it until due).
 //
 // Threads: interface callers (the service mutex guards the setters and the
 // two request operations), the service thread, the shot-list thread and the
@@ -154,7 +154,11 @@ private:
     void CheckWaitingShots();
     void DispatchShotRequests();
     HRESULT DispatchShot(const ShotDownloadRequest& request);
+    // Starts queued clips that are due on the idle tasks.
     void StartClips(ClipPool& pool);
+    // Whether the requests a clip needs (its file list, its files) fail as a
+    // whole now, by the web service's record of its answers.
+    bool ClipKindsFail() const;
     HRESULT PrepareClip(ClipDownloadTask& task, const ClipDownloadRequest& request);
     // Every pass: the progress of the shots with a running clip, and once the
     // quiet figures of a shot whose clips wait their turn.
@@ -163,7 +167,8 @@ private:
     // when the table does not follow that clip.
     bool NoteClipProgress(const ClipDownloadTask& task);
     // What an ended task's result means; atStop: the service is stopping.
-    // A downloaded clip's shot is finished later, by FinishEndedShots.
+    // A downloaded clip's shot is finished later, by FinishEndedShots; a
+    // deferred clip goes back into the clip queue until it is due.
     void ActOnResult(const ClipDownloadTask& task, bool atStop);
     // The shots of the clips downloaded since the last call: after the idle
     // workers have taken their next clips, since finishing a shot asks the

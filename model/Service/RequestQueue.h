@@ -64,6 +64,25 @@ public:
         return front;
     }
 
+    // The first waiting request for which matches(request) holds, taken
+    // out; the others keep their order. Nothing when none matches.
+    template <class Matches>
+    std::optional<T> TakeFirst(Matches&& matches) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = std::find_if(requests_.begin(), requests_.end(), matches);
+        if (found == requests_.end()) return std::nullopt;
+        std::optional<T> taken(std::move(*found));
+        requests_.erase(found);
+        return taken;
+    }
+
+    // Whether a request for which matches(request) holds is waiting; the queue stays as it is.
+    template <class Matches>
+    bool Contains(Matches&& matches) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::any_of(requests_.begin(), requests_.end(), matches);
+    }
+
     // Whether a request for which matches(request) holds is waiting. The one
     // found and every request in front of it move behind the others, in their
     // order, as if they had been popped up to the match and pushed back.

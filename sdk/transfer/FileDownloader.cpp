@@ -12,9 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "framework/logging/FailureStreak.h"
-#include "framework/net/NetworkFailures.h"
-#include "framework/net/OutagePause.h"
+#include "framework/net/IRetryBook.h"
 #include "framework/net/UrlForLog.h"
 #include "framework/object/ErrorHandling.h"
 #include "framework/object/QuennaException.h"
@@ -48,15 +46,15 @@ struct FileDownloader::Job {
     int64_t startOffset = 0;  // as given, for the log
     int64_t position = 0;     // where the file goes on
     int32_t timeoutMs = 0;
-    std::chrono::milliseconds outageLimit = quenna::net::OutagePause::Limit;
+    FileRetryRule retryRule;
     std::string range;
     std::optional<std::string> password;
 };
 
 namespace {
 
-// Between a failed attempt and the next one.
-constexpr std::chrono::seconds RetryDelay{1};
+// Between a failed attempt and the next one, at first.
+constexpr std::chrono::seconds FirstRetryDelay{1};
 // The limit of silence after an attempt ran into its own.
 constexpr int32_t ShortTimeoutMs = 1000;
 // How often a suspended download looks at the limits again.
@@ -128,9 +126,6 @@ int64_t MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// Statuses that the same request may meet no more a little later.
-bool IsPassingStatus(int32_t status) { return status == 408 || status == 429 || status / 100 == 5; }
-
 // N of the "bytes */N" that a 416 answer names, if it names one.
 std::optional<int64_t> UnsatisfiedRangeSize(quenna::net::IHttpResponse* response) {
     ComPtr<quenna::net::IHttpResponseHeaders> headers;
@@ -160,6 +155,14 @@ HRESULT CheckTarget(const char* url, const char* localPath) {
     if (url == nullptr || localPath == nullptr) return E_POINTER;
     if (*url == '\0' || *localPath == '\0') return E_INVALIDARG;
     return S_OK;
+}
+
+// What the retry rule names a file: its URL as asked for.
+std::string ResourceOf(const std::string& url) { return quenna::net::ResourceUrl(url); }
+
+quenna::net::RetryPace PaceOf(const FileRetryRule& rule) {
+    return {FirstRetryDelay, std::max<std::chrono::milliseconds>(std::chrono::milliseconds(rule.longestDelayMs),
+                                                                  FirstRetryDelay)};
 }
 
 bool IsFinal(int32_t state) {
@@ -255,7 +258,7 @@ HRESULT FileDownloader::Start(Job job) {
     if (InProgress()) return S_FALSE;
     // The threads of a download that has ended.
     JoinThreads();
-    job.outageLimit = outagePauseLimit_;
+    job.retryRule = retryRule_;
     const bool queued = job.kind == Job::Kind::Resumable;
     bool suspended = false;
     if (queued) {
@@ -281,6 +284,7 @@ HRESULT FileDownloader::Start(Job job) {
         position_ = job.position;
         initialOffset_ = job.position;
         arrivals_ = ByteArrivals(Clock::now());
+        if (queued) resource_ = ResourceOf(job.url);
     }
     const auto shared = std::make_shared<const Job>(std::move(job));
     try {
@@ -350,9 +354,19 @@ void FileDownloader::SetBeforeWrite(std::function<void(size_t)> beforeWrite) {
     beforeWrite_ = std::move(beforeWrite);
 }
 
-void FileDownloader::SetOutagePauseLimit(std::chrono::milliseconds limit) {
+HRESULT FileDownloader::SetRetryRule(const FileRetryRule& rule) {
     std::lock_guard<std::mutex> control(controlMutex_);
-    outagePauseLimit_ = limit;
+    retryRule_ = rule;
+    return S_OK;
+}
+
+int64_t FileDownloader::GetDueInMs() {
+    std::string resource;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        resource = resource_;
+    }
+    return resource.empty() ? 0 : webService_->GetDueInMs(resource.c_str());
 }
 
 // The download thread of a resumable download.
@@ -368,51 +382,36 @@ void FileDownloader::RunResumable(const Job& job) {
         [&] {
             if (!WaitForFile()) return S_OK;
             int32_t timeoutMs = job.timeoutMs;
-            // The furthest the file has come, and the answered attempts in a row that went no further.
+            // Every failed attempt goes by the retry rule that the web service
+            // keeps for everyone who asks for this file: a new byte ends its
+            // streak; one that fails while other files come is given up after
+            // a bound; when no file comes at all it is waited out (or ended
+            // for its caller to ask again later, when it asked for that).
+            quenna::net::ResourceRetry retry(quenna::ComPtr<quenna::net::IRetryBook>(webService_.Get()),
+                                             ResourceOf(job.url), quenna::net::SendKind::Transfer, PaceOf(job.retryRule));
+            // The furthest the file has come, and the failures in a row since.
             int64_t reached = CurrentPosition();
-            int32_t fruitless = 0;
-            // The service answers, yet the file gets no further: asking again
-            // without end would hold up every download behind this one.
-            const auto countFruitless = [&](const std::string& outcome) {
-                if (++fruitless < DownloadAttemptsWithoutProgress) return;
-                throw NetworkException(FormatText("%s %d times in a row without a new byte. : Position=%lld",
-                                                  outcome.c_str(), static_cast<int>(fruitless),
-                                                  static_cast<long long>(reached)),
-                                       CORVANE_E_DOWNLOAD_NO_PROGRESS);
+            int32_t failures = 0;
+            const auto goesOn = [&](int64_t position) {
+                if (const int32_t ended = retry.Served(); ended > 0) {
+                    logger_.At(__FILE__, __LINE__)
+                        .Info("Download goes on after %d failed attempts. : Range=%lld, FileName=%s",
+                              static_cast<int>(ended), static_cast<long long>(position), path);
+                }
+                failures = 0;
             };
-            // Attempts while the service is away, without an answer or with one
-            // that says come back later (IsPassingStatus): the first is logged,
-            // then its end.
-            quenna::logging::FailureStreak waiting;
-            quenna::net::OutagePause outage(ComPtr<quenna::net::IHttpAnswerRecord>(webService_.Get()),
-                                            job.outageLimit);
-            const auto endingWithin = [this](std::chrono::milliseconds pause) { return !WaitUnlessEnding(pause); };
             while (!Ending()) {
                 if (!WaitWhileSuspended(job.localPath)) break;
-                int64_t position = 0;
-                {
-                    std::lock_guard<std::mutex> lock(stateMutex_);
-                    position = position_;
-                }
-                if (waiting.Failures() == 0) {
+                const int64_t position = CurrentPosition();
+                if (failures == 0) {
                     logger_.At(__FILE__, __LINE__)
                         .Info("Start download : Range=%lld, FileName=%s", static_cast<long long>(position), path);
                 }
                 const AttemptEnd end = SendAttempt(job, position, timeoutMs);
                 if (Ending() || end.result == 1) break;
-                const int64_t now = CurrentPosition();
-                const bool advanced = now > reached;
-                if (advanced) {
+                if (const int64_t now = CurrentPosition(); now > reached) {
                     reached = now;
-                    fruitless = 0;
-                }
-                if ((end.status != 0 && !IsPassingStatus(end.status)) || end.bytes > 0) {
-                    if (const int64_t failed = waiting.Succeed(); failed > 0) {
-                        logger_.At(__FILE__, __LINE__)
-                            .Info("Download goes on after %lld attempts without a usable answer. : Range=%lld, "
-                                  "FileName=%s",
-                                  static_cast<long long>(failed), static_cast<long long>(position), path);
-                    }
+                    goesOn(position);
                 }
                 // Held back by a limit: the next round waits for it.
                 if (end.suspended) continue;
@@ -432,9 +431,9 @@ void FileDownloader::RunResumable(const Job& job) {
                     progress_.percent = 0;
                     continue;
                 }
-                const bool answered = end.status != 0;
                 const bool success = end.status / 100 == 2;
                 if (success && SUCCEEDED(end.result) && (end.announced < 0 || end.bytes == end.announced)) {
+                    goesOn(position);
                     transferred = true;
                     break;
                 }
@@ -443,63 +442,72 @@ void FileDownloader::RunResumable(const Job& job) {
                     logger_.At(__FILE__, __LINE__)
                         .Info("Download already complete. : Size=%lld, FileName=%s", static_cast<long long>(position),
                               path);
+                    goesOn(position);
                     std::lock_guard<std::mutex> lock(stateMutex_);
                     progress_.totalBytes = position;
                     progress_.receivedBytes = position;
                     transferred = true;
                     break;
                 }
-                if (answered && !success) {
-                    const bool passing = IsPassingStatus(end.status);
-                    if (!passing || waiting.Fail()) {
+                // A failed attempt: an answer outside 200-299, a transfer that
+                // broke off (a body shorter than announced, too), or no answer.
+                const quenna::net::RetryStep step = retry.Failed(success ? 0 : end.status);
+                failures = step.failures;
+                const bool answeredBadly = end.status != 0 && !success;
+                const HRESULT result = answeredBadly || FAILED(end.result) ? end.result
+                                                                           : quenna::QUENNA_E_NET_REMOTE_HOST_CLOSED;
+                if (step.streakBegins) {
+                    const char* const told = step.refused ? "" : " (asked again; logged again when it goes on)";
+                    if (answeredBadly) {
                         logger_.At(__FILE__, __LINE__)
                             .Warning("Failed to HTTP Response.(0x%08X) : Response Status Code=%d, Reason Phrase=%s%s",
-                                     static_cast<uint32_t>(end.result), end.status, end.reason.c_str(),
-                                     passing ? " (tried again; logged again when the service answers)" : "");
+                                     static_cast<uint32_t>(result), end.status, end.reason.c_str(), told);
+                    } else {
+                        logger_.At(__FILE__, __LINE__)
+                            .Warning("Failed to send HTTP Request.(0x%08X) : Response Status Code=%d, Reason Phrase=%s%s",
+                                     static_cast<uint32_t>(result), end.status, end.reason.c_str(), told);
                     }
-                    if (!passing) {
-                        throw NetworkException(FormatText("HTTP Response : %d %s", end.status, end.reason.c_str()),
-                                               IsRefusalStatus(end.status) ? CORVANE_E_DOWNLOAD_REFUSED
-                                                                           : CORVANE_E_DOWNLOAD_STATUS);
-                    }
-                    const std::string answer = FormatText("%d %s", end.status, end.reason.c_str());
-                    // An answer that says the service cannot serve at all (IsOutageStatus) is
-                    // waited out; it counts once the service has answered another request since.
-                    if (!quenna::net::IsOutageStatus(end.status)) {
-                        if (!advanced) countFruitless("The file was answered " + answer);
-                        if (endingWithin(RetryDelay)) break;
-                        continue;
-                    }
-                    if (outage.SleepThrough(RetryDelay, endingWithin)) break;
-                    if (outage.Answered() && !advanced) {
-                        countFruitless("The service answers others, yet the file was answered " + answer);
-                    }
-                    continue;
                 }
-                // The transfer broke off (a body shorter than announced, too).
-                const HRESULT result = FAILED(end.result) ? end.result : quenna::QUENNA_E_NET_REMOTE_HOST_CLOSED;
-                const bool noAnswer = end.status == 0 && end.bytes == 0;
-                if (!noAnswer || waiting.Fail()) {
-                    logger_.At(__FILE__, __LINE__)
-                        .Warning("Failed to send HTTP Request.(0x%08X) : Response Status Code=%d, Reason Phrase=%s%s",
-                                 static_cast<uint32_t>(result), end.status, end.reason.c_str(),
-                                 noAnswer ? " (tried again; logged again when the service answers)" : "");
+                if (step.refused) {
+                    throw NetworkException(FormatText("HTTP Response : %d %s", end.status, end.reason.c_str()),
+                                           CORVANE_E_DOWNLOAD_REFUSED);
                 }
-                if (answered && !advanced) countFruitless("The transfer broke off");
+                const auto outcome = [&] {
+                    if (answeredBadly) return FormatText("The file was answered %d %s", end.status, end.reason.c_str());
+                    if (end.status != 0) return std::string("The transfer broke off");
+                    return FormatText("The file was not answered (0x%08X)", static_cast<uint32_t>(result));
+                };
+                if (step.next == quenna::net::RetryStep::Next::GiveUp) {
+                    throw NetworkException(
+                        FormatText("%s %d times in a row, %d of them while other files came. : Position=%lld",
+                                   outcome().c_str(), static_cast<int>(step.failures), static_cast<int>(step.counted),
+                                   static_cast<long long>(reached)),
+                        CORVANE_E_DOWNLOAD_NO_PROGRESS);
+                }
+                if (job.retryRule.deferWhenKindFails && (step.kindFails || step.accountRefused)) {
+                    throw NetworkException(
+                        FormatText("%s %d times in a row, %s; asked again in %lld ms. : Position=%lld",
+                                   outcome().c_str(), static_cast<int>(step.failures),
+                                   step.accountRefused ? "the account is refused" : "while no other file came",
+                                   static_cast<long long>(retry.DueIn().count()), static_cast<long long>(reached)),
+                        CORVANE_E_DOWNLOAD_DEFERRED);
+                }
                 if (result == quenna::QUENNA_E_NET_REQUEST_TIMEOUT) {
+                    // The time-out has waited; the next attempt waits less for a sign of life.
                     timeoutMs = ShortTimeoutMs;
                     continue;
                 }
                 if (result != quenna::QUENNA_E_NET_RENEW_REQUIRED) timeoutMs = job.timeoutMs;
-                if ((noAnswer && quenna::net::IsUnanswered(result)) ? outage.SleepThrough(RetryDelay, endingWithin)
-                                                                    : endingWithin(RetryDelay)) {
-                    break;
-                }
+                if (!WaitUnlessEnding(step.delay)) break;
             }
             return S_OK;
         },
         &failure);
-    if (FAILED(failed)) {
+    if (failed == CORVANE_E_DOWNLOAD_DEFERRED) {
+        logger_.At(__FILE__, __LINE__)
+            .Info("[0x%08X] Download deferred.(%s)", static_cast<uint32_t>(failed), failure.c_str());
+        Fail(failed, failure);
+    } else if (FAILED(failed)) {
         logger_.At(__FILE__, __LINE__)
             .Error("[0x%08X] Failed to download.(%s)", static_cast<uint32_t>(failed), failure.c_str());
         Fail(failed, failure);

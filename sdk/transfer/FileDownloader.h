@@ -26,7 +26,6 @@
 
 #include "framework/logging/LoggerHelper.h"
 #include "framework/net/NetInterfaces.h"
-#include "framework/net/OutagePause.h"
 #include "framework/object/ComPtr.h"
 #include "framework/object/ErrorInfo.h"
 #include "framework/object/Implements.h"
@@ -61,6 +60,8 @@ public:
     HRESULT SetAppMemoryLimit(int32_t upperMB, int32_t lowerMB) override;
     HRESULT GetFailureCode() override;
     int32_t WaitForEnd(int32_t timeoutMs) override;
+    HRESULT SetRetryRule(const FileRetryRule& rule) override;
+    int64_t GetDueInMs() override;
     HRESULT SetLogManager(quenna::logging::ILogManager* manager) override;
 
     // The HTTP client's network thread, during an attempt: 0 goes on, 1 stops
@@ -73,9 +74,6 @@ public:
     // For tests and benchmarks, before a start: called on the write-file
     // thread before each chunk is written (a slow disk).
     void SetBeforeWrite(std::function<void(size_t length)> beforeWrite);
-    // For tests, before a start: the longest pause after an attempt without
-    // a usable answer while nothing else is answered (OutagePause::Limit).
-    void SetOutagePauseLimit(std::chrono::milliseconds limit);
     // The most bytes the write queue held at once during the last resumable download.
     int64_t PeakQueuedBytes() const { return queue_.PeakBytes(); }
 
@@ -141,7 +139,7 @@ private:
     std::thread writeThread_;
     std::string localPath_;  // of the last StartDownload, for the log
     std::function<void(size_t)> beforeWrite_;
-    std::chrono::milliseconds outagePauseLimit_ = quenna::net::OutagePause::Limit;
+    FileRetryRule retryRule_;
 
     // Every thread; under stateMutex_.
     mutable std::mutex stateMutex_;
@@ -152,6 +150,7 @@ private:
     quenna::ComPtr<quenna::IErrorInfo> error_;  // new for each failure, never changed once made
     HRESULT failureCode_ = S_OK;                // the code error_ describes
     const char* errorSource_ = "";
+    std::string resource_;  // what the retry rule names the file of the last resumable download
     quenna::ComPtr<quenna::logging::ILogManager> logManager_;
     bool queued_ = false;  // a resumable download: data goes through the write queue
     bool stopRequested_ = false;

@@ -14,26 +14,21 @@
 
 namespace Corvane::SDK {
 
-// A resumable download ended on an answer outside 200-299 that asking again
-// cannot change (the description names status and reason).
-constexpr HRESULT CORVANE_E_DOWNLOAD_STATUS = MakeResult(0xA0050024u);
 // The service refuses the file or the clip's file list (an answer of a
 // status IsRefusalStatus names): asking again cannot change it, and it says
 // nothing of the network. Outside the network family on purpose: the callers
 // tell it from a network failure by its code.
 constexpr HRESULT CORVANE_E_DOWNLOAD_REFUSED = MakeResult(0xA1020001u);
-// The service answers, but the file does not come: its transfer broke off,
-// or it was answered with a status that asks to come back later, for
-// DownloadAttemptsWithoutProgress attempts in a row without a new byte.
+// The service serves others of its kind, yet the file (or the clip's file
+// list) keeps failing: given up by the retry rule (quenna::net::RetryBook)
+// after its failures while others of its kind were served.
 constexpr HRESULT CORVANE_E_DOWNLOAD_NO_PROGRESS = MakeResult(0xA1020002u);
-
-// Answered attempts in a row that bring no new byte of the file before a
-// resumable download gives up. Attempts that reach no answer at all (no
-// connection, no name) do not count, nor does an answer that the service
-// cannot serve now (502, 503, 504) until the service has answered another
-// request since: an outage is waited out, one file that keeps failing while
-// the service serves the rest is not.
-constexpr int32_t DownloadAttemptsWithoutProgress = 10;
+// Not given up: the file (or the file list) failed again while nothing else
+// of its kind was served, so that it cannot tell a bad file from a file
+// store that is down; the download ended rather than hold its caller, who
+// asked for that (FileRetryRule) and asks again once it is due
+// (IFileDownloader::GetDueInMs). What has arrived stays for the resume.
+constexpr HRESULT CORVANE_E_DOWNLOAD_DEFERRED = MakeResult(0xA1020003u);
 
 // A status that refuses the request for good: a 4xx other than 401 and 407
 // (a login, the account's or the proxy's, which is a matter of the
@@ -68,6 +63,17 @@ constexpr int32_t RetryStatusOf(HRESULT result) {
     if (result == quenna::QUENNA_E_NET_PROXY_AUTHENTICATION_REQUIRED) return 407;
     return 0;
 }
+
+// How a resumable download asks again after a failed attempt, by the retry
+// rule of its web service: after 1 s, doubled at each failure in a row up
+// to longestDelayMs. With deferWhenKindFails the download ends with
+// CORVANE_E_DOWNLOAD_DEFERRED, rather than wait, when nothing else of its
+// kind was served since its last failure, or when the account is refused;
+// without it, it waits that out.
+struct FileRetryRule {
+    int32_t longestDelayMs = 60000;
+    bool deferWhenKindFails = false;
+};
 
 // Reached by converting an IFileDownloader, not by QueryInterface.
 struct ILogCtrl {
@@ -117,8 +123,12 @@ struct IFileDownloader : IUnknown, ILogCtrl {
     // Running; S_FALSE in the other states.
     virtual HRESULT GetErrorInfo(quenna::IErrorInfo** out) = 0;
     // GET of url (relative to the service's base URL unless absoluteUrl),
-    // retried and resumed with ranges until the whole file is in localPath;
-    // startOffset bytes of the file are there already (below 0: none).
+    // resumed with ranges until the whole file is in localPath; a failed
+    // attempt is asked again by the retry rule (FileRetryRule), which gives
+    // the file up with CORVANE_E_DOWNLOAD_REFUSED or
+    // CORVANE_E_DOWNLOAD_NO_PROGRESS, or defers it with
+    // CORVANE_E_DOWNLOAD_DEFERRED; startOffset bytes of the file are there
+    // already (below 0: none).
     // timeoutMs is the longest silence of an answer (0 or less: the client's
     // default). S_FALSE, changing nothing, while a download is in progress.
     virtual HRESULT StartDownload(const char* url, bool absoluteUrl, const char* localPath, bool ignoreTraffic,
@@ -145,6 +155,12 @@ struct IFileDownloader : IUnknown, ILogCtrl {
     // Waits until the download is no longer under way or timeoutMs has
     // passed (0 or less: only looks); the state then. Any thread.
     virtual int32_t WaitForEnd(int32_t timeoutMs) = 0;
+    // Before a start: how a resumable download asks again (FileRetryRule;
+    // a longest delay below 1 s is 1 s).
+    virtual HRESULT SetRetryRule(const FileRetryRule& rule) = 0;
+    // How long until the file of the last resumable download may be asked
+    // for again by the retry rule (0: now, or it is not failing). Any thread.
+    virtual int64_t GetDueInMs() = 0;
 
 protected:
     ~IFileDownloader() = default;

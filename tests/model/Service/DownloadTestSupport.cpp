@@ -7,6 +7,7 @@
 #include "framework/object/TextFormat.h"
 #include "model/Service/EntryNames.h"
 #include "model/Service/PathText.h"
+#include "sdk/transfer/IFileDownloader.h"
 #include "tests/model/Service/CloudServiceTestSupport.h"
 
 namespace corvane::test {
@@ -32,6 +33,18 @@ HRESULT StandInScript::ResultFor(int64_t clipId) const {
     return found != results_.end() ? found->second : S_OK;
 }
 
+void StandInScript::SetDeferral(int64_t clipId, std::chrono::milliseconds dueIn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    results_[clipId] = Corvane::SDK::CORVANE_E_DOWNLOAD_DEFERRED;
+    dueIn_[clipId] = dueIn;
+}
+
+std::chrono::milliseconds StandInScript::DueInFor(int64_t clipId) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = dueIn_.find(clipId);
+    return found != dueIn_.end() ? found->second : std::chrono::milliseconds::zero();
+}
+
 void StandInScript::NoteStarted(int64_t clipId) {
     std::lock_guard<std::mutex> lock(mutex_);
     started_.push_back(clipId);
@@ -50,6 +63,7 @@ HRESULT StandInClipTask::Run() {
         if (SleepUnlessStopped(std::chrono::milliseconds(10))) return S_FALSE;
     }
     const HRESULT result = script_.ResultFor(clipId);
+    if (result == Corvane::SDK::CORVANE_E_DOWNLOAD_DEFERRED) SetDueIn(script_.DueInFor(clipId));
     if (result != S_OK) return result;
     ComPtr<IProxyShotData> shot;
     ComPtr<IProxyClipData> clip;

@@ -7,6 +7,7 @@
 // result each test chooses.
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,9 @@ public:
     // The result of the clip's task; S_OK (downloaded) unless set.
     void SetResult(int64_t clipId, HRESULT result);
     HRESULT ResultFor(int64_t clipId) const;
+    // The clip's task ends deferred, due again after dueIn.
+    void SetDeferral(int64_t clipId, std::chrono::milliseconds dueIn);
+    std::chrono::milliseconds DueInFor(int64_t clipId) const;
     // While held, tasks wait (until released or stopped) before they work.
     void Hold(bool held) { held_ = held; }
     bool IsHeld() const { return held_; }
@@ -38,6 +42,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::map<int64_t, HRESULT> results_;
+    std::map<int64_t, std::chrono::milliseconds> dueIn_;
     std::vector<int64_t> started_;
     std::atomic<bool> held_{false};
 };

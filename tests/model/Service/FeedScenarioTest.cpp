@@ -102,7 +102,8 @@ constexpr std::chrono::seconds ClientRequestLimit{3};
 constexpr std::chrono::seconds StalledAnswer{6};
 // Reads of the feed's first page by the update (its cycles) that the download
 // queue may stand still while a shot can be downloaded: a file that keeps
-// failing holds its worker for DownloadAttemptsWithoutProgress seconds or so.
+// failing while others come holds its worker for a second between its
+// failures, up to the retry rule's bound (RetryBook::GiveUpAfter).
 constexpr size_t StandStillReads = 40;
 // The update's reads of the first page at rest, counted.
 constexpr size_t RestReads = 8;

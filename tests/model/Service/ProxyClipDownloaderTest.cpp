@@ -24,6 +24,8 @@
 #include "model/Service/EntryNames.h"
 #include "model/Service/PathComponent.h"
 #include "model/Service/PathText.h"
+#include "framework/net/IHttpAnswerRecord.h"
+#include "framework/net/RetryBook.h"
 #include "model/Service/ProxyClipDownloader.h"
 #include "sdk/transfer/IFileDownloader.h"
 #include "tests/model/Service/DownloadTestSupport.h"
@@ -55,8 +57,6 @@ using corvane::test::HttpTestServer;
 using corvane::test::RecordedRequest;
 using quenna::ComPtr;
 namespace fs = std::filesystem;
-
-constexpr const char* DownloadStatusError = "error 0xA0050024";
 
 // Polls a condition that reads the repository, at a pace that leaves the database alone.
 template <class Condition>
@@ -93,7 +93,8 @@ protected:
         return options;
     }
 
-    explicit ClipDownloadTest(int shotCount = 4) : DownloadWorkplace(Options(shotCount)) {
+    explicit ClipDownloadTest(int shotCount = 4) : ClipDownloadTest(Options(shotCount)) {}
+    explicit ClipDownloadTest(const FakeCloudService::Options& options) : DownloadWorkplace(options) {
         fake.ChangeData([](FakeCloudData& data) {
             for (size_t i = 0; i < data.shots.size(); ++i) {
                 FakeShot& shot = data.shots[i];
@@ -512,7 +513,8 @@ TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn
         size_t clip;  // the clip of the first shot that cannot be had
         bool fileList;
         FakeFault fault;
-        size_t attempts;  // at that clip's media (or its file list)
+        size_t attempts;  // at that clip's media (or its file list), at least
+        size_t most;      // and at most
     };
     const FakeShot shot = FakeShotAt(1);
     const FakeShot next = FakeShotAt(2);
@@ -525,29 +527,32 @@ TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn
     FakeFault breaks;
     breaks.transfer = HttpFault::BreakAtByte;
     breaks.afterBytes = mediaSize / 2;
-    // Answered as often as the clip downloader asks before it gives up; one more ask would get the list.
+    // Answered once: asked again, the list would come.
     const auto listRefused = [&](int code) {
         FakeFault fault = status(code);
-        fault.times = ProxyClipDownloader::ClientErrorTries;
+        fault.times = 1;
         return fault;
     };
+    // The first failure of a streak, then those while other files came, up
+    // to the bound; with one clip task the media that keeps failing makes
+    // way for other clips when nothing else came since its last failure.
+    const size_t bound = 1 + static_cast<size_t>(quenna::net::RetryBook::GiveUpAfter);
     const GiveUpCase cases[] = {
-        {"its media is gone", 1, false, status(404), 1},
-        {"its media is forbidden", 1, false, status(403), 1},
-        {"its media is gone for good", 1, false, status(410), 1},
+        {"its media is gone", 1, false, status(404), 1, 1},
+        {"its media is forbidden", 1, false, status(403), 1, 1},
+        {"its media is gone for good", 1, false, status(410), 1, 1},
         // One answer brings the first half; then every attempt breaks where the last one did.
-        {"its media always breaks at the same byte", 1, false, breaks,
-         1 + static_cast<size_t>(Corvane::SDK::DownloadAttemptsWithoutProgress)},
-        {"its file list is gone", 0, true, listRefused(404),
-         static_cast<size_t>(ProxyClipDownloader::ClientErrorTries)},
+        {"its media always breaks at the same byte", 1, false, breaks, bound, bound + 1},
+        // The clip's other files come before it, each time it is started again.
+        {"its media answers 503 for ever", 1, false, status(503), bound, 2 * bound},
+        {"its file list is gone", 0, true, listRefused(404), 1, 1},
         // Refused as a file would be, though the HTTP client names these statuses as it names 408 and 429.
-        {"its file list is a bad request", 0, true, listRefused(400),
-         static_cast<size_t>(ProxyClipDownloader::ClientErrorTries)},
-        {"its file list cannot be processed", 0, true, listRefused(422),
-         static_cast<size_t>(ProxyClipDownloader::ClientErrorTries)},
+        {"its file list is a bad request", 0, true, listRefused(400), 1, 1},
+        {"its file list cannot be processed", 0, true, listRefused(422), 1, 1},
     };
     ProxyDownloadSettings settings = Settings();
     settings.ParallelDownloadClips = 1;  // the next shot waits for this one's clips
+    settings.UpdatePeriod = 1;           // the retry rule's longest delay
     for (const GiveUpCase& c : cases) {
         SCOPED_TRACE(c.name);
         const FakeClip& lost = shot.clips[c.clip];
@@ -580,18 +585,7 @@ TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn
             return named;
         };
         const size_t namedBefore = namedLines();
-        // The file downloader's attempts at a file, by its log: the HTTP client may send one
-        // attempt twice when a connection closes before the body, so the fake's count is no measure.
-        const size_t logStart = log.Messages().size();
-        const auto attemptsAt = [&](const std::string& path) {
-            const std::vector<std::string> messages = log.Messages();
-            return static_cast<size_t>(
-                std::count_if(messages.begin() + static_cast<std::ptrdiff_t>(logStart), messages.end(),
-                              [&](const std::string& message) {
-                                  return message.find("Start download : Range=") != std::string::npos &&
-                                         message.find("FileName=" + path) != std::string::npos;
-                              }));
-        };
+        const size_t warningsBefore = log.MessagesFrom(quenna::logging::LogLevelWarn).size();
         ASSERT_EQ(S_OK, manager->RequestShotDownload(shot.number, false, false));
         ASSERT_EQ(S_OK, manager->RequestShotDownload(next.number, false, false));
 
@@ -604,19 +598,21 @@ TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn
         EXPECT_FALSE(Shot(shot.number)->GetSuspendFlag());
         EXPECT_NE(ClipStatus::Downloaded, StatusOf(lost.number));
         for (const FakeClip& clip : next.clips) ExpectWholeMedia(clip);
+        // Within the bound (an answer lost on a busy machine is one failure more), not one a second until Stop.
+        // The HTTP client may send a file's attempt twice when a connection closes before the body.
         if (c.fileList) {
-            // A few tries (an answer lost on a busy machine counts as a network failure), not one a second until
-            // Stop; the clips after the lost one are not asked for, their shot is in error.
             size_t listed = 0;
             for (const FakeClip& clip : shot.clips) listed += FileListRequests(clip.number);
             EXPECT_GE(listed, c.attempts);
-            EXPECT_LE(listed, c.attempts + 2);
+            EXPECT_LE(listed, c.most + 2);
         } else {
-            EXPECT_EQ(c.attempts, attemptsAt(MainFileOf(lost.number)));
-            EXPECT_TRUE(FileRequests(shot.clips.back().number, shot.clips.back().MainMedia()->name).empty())
-                << "the clip after the lost one is not asked for: its shot is in error";
+            const size_t asked = FileRequests(lost.number, lost.MainMedia()->name).size();
+            EXPECT_GE(asked, c.attempts);
+            EXPECT_LE(asked, 2 * c.most);
         }
-        EXPECT_GT(namedLines(), namedBefore);
+        EXPECT_EQ(1u, namedLines() - namedBefore) << "once, saying why";
+        // The first failure and the end, not a line per attempt.
+        EXPECT_LE(log.MessagesFrom(quenna::logging::LogLevelWarn).size() - warningsBefore, 12u);
 
         // The shot in error can be asked for again; without the fault it is downloaded.
         fake.ClearFaults();
@@ -645,11 +641,16 @@ TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn
 // Six shots with auto download on (its feed reads go on meanwhile), three
 // clips at a time, and one file of one clip, or that clip's file list, that
 // the service answers 5xx for ever while it serves the rest: that shot ends
-// in error after a few tries, once, and the other five are downloaded whole.
+// in error after the retry rule's bound, once, and the other five are
+// downloaded whole. One that fails for fewer times than the bound is
+// downloaded with the rest. (A clip's first file that fails once nothing
+// else is left to download cannot be told from a file store that is down:
+// it is waited for, so the file that fails here follows one that comes.)
 struct FailingFileCase {
     const char* name;
     const char* kind;  // of the clip's file that fails; "": its main media; nullptr: its file list
     int status;
+    int times;  // 0: for ever
 };
 
 void PrintTo(const FailingFileCase& c, std::ostream* out) { *out << c.name; }
@@ -659,41 +660,59 @@ protected:
     OneFailingFileTest() : ClipDownloadTest(6) {}
 };
 
-TEST_P(OneFailingFileTest, EndsItsShotInErrorAndTheOtherShotsAreDownloaded) {
+TEST_P(OneFailingFileTest, EndsItsShotInErrorAfterTheBoundAndTheOtherShotsAreDownloaded) {
     const FailingFileCase& c = GetParam();
     const bool fileList = c.kind == nullptr;
+    const bool forEver = c.times == 0;
     const FakeShot failing = FakeShotAt(2);
     FakeClip lost = failing.clips[1];
     const FakeFile& file = *(fileList || *c.kind == '\0' ? lost.MainMedia() : FileOfKind(lost, c.kind));
+    FakeFault fault{c.status};
+    fault.times = c.times;
     if (fileList) {
-        fake.SetFault(FakeFaultPlace(FakeRoute::FileFeed, 0, std::to_string(lost.number)), FakeFault{c.status});
+        fake.SetFault(FakeFaultPlace(FakeRoute::FileFeed, 0, std::to_string(lost.number)), fault);
     } else {
-        fake.SetFault(FakeFaultPlace(FakeRoute::File, 0, file.name), FakeFault{c.status});
+        fake.SetFault(FakeFaultPlace(FakeRoute::File, 0, file.name), fault);
     }
     ProxyDownloadSettings settings = Settings();
     settings.AutoDownload = 1;
+    settings.UpdatePeriod = 1;  // the retry rule's longest delay
     StartAndRegister(settings);
 
     const std::string error = std::to_string(failing.number) + " Error";
-    ASSERT_TRUE(events.Heard(error));
+    if (forEver) {
+        ASSERT_TRUE(events.Heard(error));
+    }
     for (const FakeShot& shot : fake.Data().shots) {
-        if (shot.number == failing.number) continue;
+        if (forEver && shot.number == failing.number) continue;
         ASSERT_TRUE(HeardDownloaded(shot.number)) << shot.number << ": the queue goes on";
         for (const FakeClip& clip : shot.clips) ExpectWholeMedia(clip);
     }
-    EXPECT_EQ(ShotStatus::Error, Shot(failing.number)->GetStatus());
-    EXPECT_FALSE(Shot(failing.number)->GetSuspendFlag()) << "not a network failure that waits for the user";
-    EXPECT_NE(ClipStatus::Downloaded, StatusOf(lost.number));
-    EXPECT_EQ(1u, events.LinesOf(error).size());
     EXPECT_TRUE(events.LinesOf("error ").empty()) << "no failure for the window to show";
-    // Status answers, each asked once on the wire.
-    const size_t attempts = static_cast<size_t>(Corvane::SDK::DownloadAttemptsWithoutProgress);
-    EXPECT_EQ(attempts, fileList ? FileListRequests(lost.number) : FileRequests(lost.number, file.name).size());
+    EXPECT_EQ(ServiceState::Running, manager->GetState());
     const auto linesWith = [&](const std::string& part) {
         const std::vector<std::string> messages = log.Messages();
         return std::count_if(messages.begin(), messages.end(),
                              [&](const std::string& message) { return message.find(part) != std::string::npos; });
     };
+    const size_t asked = fileList ? FileListRequests(lost.number) : FileRequests(lost.number, file.name).size();
+    if (!forEver) {
+        EXPECT_TRUE(events.LinesOf(error).empty());
+        EXPECT_EQ(static_cast<size_t>(c.times) + 1, asked);
+        EXPECT_EQ(1, linesWith(fileList ? "Got clip files from Veltro server after" : "Download goes on after"));
+        return;
+    }
+    EXPECT_EQ(ShotStatus::Error, Shot(failing.number)->GetStatus());
+    EXPECT_FALSE(Shot(failing.number)->GetSuspendFlag()) << "not a network failure that waits for the user";
+    EXPECT_NE(ClipStatus::Downloaded, StatusOf(lost.number));
+    EXPECT_EQ(1u, events.LinesOf(error).size());
+    // Status answers, each asked once on the wire: the first of the streak,
+    // then those the rule counts while the rest is served, and at most as
+    // many that found nothing else served since the one before (a busy
+    // machine), each of which made way for other clips.
+    const size_t bound = 1 + static_cast<size_t>(quenna::net::RetryBook::GiveUpAfter);
+    EXPECT_GE(asked, bound);
+    EXPECT_LE(asked, 2 * bound);
     if (fileList) {
         EXPECT_EQ(1, linesWith("Failed to get clip files from Veltro server.")) << "the first attempt, not each";
         EXPECT_EQ(1, linesWith("The service answers, yet the clip's file list failed")) << "the end, once";
@@ -701,14 +720,161 @@ TEST_P(OneFailingFileTest, EndsItsShotInErrorAndTheOtherShotsAreDownloaded) {
         EXPECT_EQ(1, linesWith("Response Status Code=" + std::to_string(c.status))) << "the first attempt, not each";
         EXPECT_EQ(1, linesWith("The clip's file cannot be downloaded.([0xA1020002]")) << "the end, once";
     }
-    EXPECT_EQ(ServiceState::Running, manager->GetState());
 }
 
 INSTANTIATE_TEST_SUITE_P(MediaSideFileOrFileList, OneFailingFileTest,
-                         ::testing::Values(FailingFileCase{"Media", "", 503}, FailingFileCase{"ClipDocument", "CLIP", 503},
-                                           FailingFileCase{"FileList503", nullptr, 503},
-                                           FailingFileCase{"FileList500", nullptr, 500}),
+                         ::testing::Values(FailingFileCase{"Media", "", 503, 0},
+                                           FailingFileCase{"Icon", "ICON", 503, 0},
+                                           FailingFileCase{"FileList503", nullptr, 503, 0},
+                                           FailingFileCase{"FileList500", nullptr, 500, 0},
+                                           FailingFileCase{"MediaForAWhile", "", 500, 4},
+                                           FailingFileCase{"FileList503ForAWhile", nullptr, 503, 4}),
                          [](const ::testing::TestParamInfo<FailingFileCase>& info) { return info.param.name; });
+
+// Every file fails for a while in the middle of the downloads (the file
+// store answers 500 or 503, or does not answer at all) while the service's
+// calls answer: an outage of the files, waited out whatever the status. No
+// shot ends in error; once the files come again every shot is downloaded,
+// without a restart. Meanwhile the clips that failed probe and the others
+// wait, so that few files are asked for, and the log holds a few lines.
+struct FileStoreOutageCase {
+    const char* name;
+    int status;  // of every file; 0: the file store does not answer
+    int32_t clipTasks;
+};
+
+void PrintTo(const FileStoreOutageCase& c, std::ostream* out) { *out << c.name; }
+
+class FileStoreOutageTest : public ClipDownloadTest, public ::testing::WithParamInterface<FileStoreOutageCase> {
+protected:
+    static FakeCloudService::Options SmallMedia() {
+        FakeCloudService::Options options = Options(6);
+        options.data.mediaSize = 40000;
+        return options;
+    }
+
+    FileStoreOutageTest() : ClipDownloadTest(SmallMedia()), store(SmallMedia()) {
+        // Every file lives on a file store of its own, which serves the same files.
+        fake.ChangeData([&](FakeCloudData& data) {
+            for (FakeShot& shot : data.shots) {
+                for (FakeClip& clip : shot.clips) {
+                    for (FakeFile& file : clip.files) file.urlBase = store.BaseUrl();
+                }
+            }
+        });
+        const FakeCloudData data = fake.Data();
+        store.ChangeData([&](FakeCloudData& served) { served = data; });
+    }
+    // The manager goes before the file store it downloads from.
+    ~FileStoreOutageTest() override { manager->Stop(-1); }
+
+    size_t DownloadedShots() const {
+        size_t downloaded = 0;
+        for (const int32_t number : ShotNumbers())
+            downloaded += events.LinesOf(std::to_string(number) + " Downloaded").empty() ? 0 : 1;
+        return downloaded;
+    }
+    quenna::net::KindAnswers Files() const {
+        return quenna::net::ReadKindAnswers(webService.Get(), quenna::net::SendKind::Transfer);
+    }
+
+    FakeCloudService store;
+};
+
+TEST_P(FileStoreOutageTest, EndsNoShotInErrorAndEveryShotIsDownloadedWhenTheFilesComeAgain) {
+    const FileStoreOutageCase& c = GetParam();
+    // Files that take a while, so that the outage finds downloads under way.
+    FakeFault slow;
+    slow.transfer = HttpFault::Throttle;
+    slow.throttleChunk = 8192;
+    slow.delay = std::chrono::milliseconds(30);
+    store.SetFault(FakeFaultPlace(FakeRoute::File), slow);
+    ProxyDownloadSettings settings = Settings();
+    settings.AutoDownload = 1;
+    // The retry rule's longest delay: longer than a clip takes to fail
+    // twice, so that the clips queued would be asked for between the
+    // probes, were they not held back.
+    settings.UpdatePeriod = 4;
+    settings.ParallelDownloadClips = c.clipTasks;
+    StartAndRegister(settings);
+    ASSERT_TRUE(Eventually([&] { return DownloadedShots() > 0; }));
+
+    const size_t askedBefore = store.Requests().size();
+    const size_t warningsBefore = log.MessagesFrom(quenna::logging::LogLevelWarn).size();
+    if (c.status == 0) {
+        store.Server().StopAnswering();
+    } else {
+        store.SetFault(FakeFaultPlace(FakeRoute::File), FakeFault{c.status});
+    }
+    ASSERT_LT(DownloadedShots(), ShotNumbers().size()) << "the outage came after the downloads";
+    // It lasts until the record of answers sees the files fail as a whole,
+    // and the update has read the feed a few times since, answered; where
+    // the file store answers, until it was asked many times in all.
+    ASSERT_TRUE(Eventually([&] { return Files().outageSince != 0; }));
+    const size_t feedReads = ShotFeedQueries().size();
+    ASSERT_TRUE(Soon([&] { return ShotFeedQueries().size() >= feedReads + 5; }));
+    if (c.status != 0) {
+        ASSERT_TRUE(Soon([&] { return store.Requests().size() >= askedBefore + 20; }));
+        std::set<std::string> asked;
+        const std::vector<RecordedRequest> requests = store.Requests();
+        for (size_t i = askedBefore; i < requests.size(); ++i) asked.insert(requests[i].path);
+        EXPECT_LE(asked.size(), 3u + 2u * static_cast<size_t>(c.clipTasks))
+            << "the clips that failed are asked again; the others wait for the end of the outage";
+    }
+    if (c.status == 0) {
+        store.Server().AnswerAgain();
+    } else {
+        store.ClearFaults();
+    }
+
+    for (const FakeShot& shot : fake.Data().shots) {
+        ASSERT_TRUE(HeardDownloaded(shot.number)) << shot.number;
+        EXPECT_EQ(ShotStatus::Downloaded, Shot(shot.number)->GetStatus());
+        EXPECT_TRUE(events.LinesOf(std::to_string(shot.number) + " Error").empty()) << shot.number;
+        for (const FakeClip& clip : shot.clips) ExpectWholeMedia(clip);
+    }
+    EXPECT_TRUE(events.LinesOf("error ").empty()) << "no failure for the window to show";
+    const std::vector<std::string> warnings = log.MessagesFrom(quenna::logging::LogLevelWarn);
+    EXPECT_LE(warnings.size() - warningsBefore, 4u + 2u * static_cast<size_t>(c.clipTasks))
+        << "a line as each file's failures begin, not one for each attempt: " << warnings.back();
+    EXPECT_TRUE(log.MessagesFrom(quenna::logging::LogLevelError).empty()) << "nothing was given up";
+    EXPECT_EQ(ServiceState::Running, manager->GetState());
+}
+
+INSTANTIATE_TEST_SUITE_P(StatusOrNoAnswerWithOneOrTwoClipTasks, FileStoreOutageTest,
+                         ::testing::Values(FileStoreOutageCase{"Answer500OneTask", 500, 1},
+                                           FileStoreOutageCase{"Answer500TwoTasks", 500, 2},
+                                           FileStoreOutageCase{"Answer503OneTask", 503, 1},
+                                           FileStoreOutageCase{"Answer503TwoTasks", 503, 2},
+                                           FileStoreOutageCase{"NoAnswerOneTask", 0, 1},
+                                           FileStoreOutageCase{"NoAnswerTwoTasks", 0, 2}),
+                         [](const ::testing::TestParamInfo<FileStoreOutageCase>& info) { return info.param.name; });
+
+// A clip's file list asked for through an outage of the service (every
+// request answers 503): however often it fails meanwhile, nothing else is
+// answered either, so none of its failures counts against it; the shot is
+// downloaded once the service answers again.
+TEST_F(ClipDownloadTest, AFileListAskedForThroughAnOutageIsNotGivenUp) {
+    ProxyDownloadSettings settings = Settings();
+    settings.UpdatePeriod = 1;  // the retry rule's longest delay: a failure about every second
+    StartAndRegister(settings);
+    const FakeShot shot = FakeShotAt(0);
+    FakeFault unavailable;
+    unavailable.status = 503;
+    fake.BeginOutage(unavailable);
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(shot.number, false, false));
+    // More failures than one that fails while others are answered may have.
+    const size_t bound = 1 + static_cast<size_t>(quenna::net::RetryBook::GiveUpAfter);
+    const std::string error = std::to_string(shot.number) + " Error";
+    ASSERT_TRUE(Soon([&] { return FileListRequests(shot.clips[0].number) > bound || !events.LinesOf(error).empty(); }));
+    fake.EndOutage();
+
+    const std::string downloaded = std::to_string(shot.number) + " Downloaded";
+    ASSERT_TRUE(Eventually([&] { return !events.LinesOf(downloaded).empty() || !events.LinesOf(error).empty(); }));
+    ASSERT_EQ(std::vector<std::string>{}, events.LinesOf(error)) << "given up in the outage";
+    ASSERT_TRUE(HeardDownloaded(shot.number));
+    for (const FakeClip& clip : shot.clips) ExpectWholeMedia(clip);
+}
 
 TEST_F(ClipDownloadTest, AShotStoredAheadOfItsClipsIsDownloadedWhenAskedForInBetween) {
     // The shot-list thread stores a shot's row before its clips; a request
@@ -741,12 +907,14 @@ TEST_F(ClipDownloadTest, StopWhileTheFileListIsAskedForCancelsTheClip) {
     for (const FakeClip& clip : shot.clips) EXPECT_EQ(ClipStatus::NotDownloaded, StatusOf(clip.number));
     EXPECT_NE(ShotStatus::Downloaded, Shot(shot.number)->GetStatus());
     EXPECT_TRUE(fake.TrafficReports().empty());
-    bool canceled = false;
+    // Canceled while asking, or (nothing else answered either) deferred and waiting its turn.
+    bool ended = false;
     for (const std::string& message : log.Messages()) {
         EXPECT_EQ(std::string::npos, message.find("Completed to clip download.")) << message;
-        canceled = canceled || message.find("Cancel to clip download") != std::string::npos;
+        ended = ended || message.find("Cancel to clip download") != std::string::npos ||
+                message.find("Defer clip download") != std::string::npos;
     }
-    EXPECT_TRUE(canceled);
+    EXPECT_TRUE(ended);
 }
 
 TEST_F(ClipDownloadTest, AClipListedWithoutItsMediaOrItsDocumentIsNotDownloaded) {
@@ -1010,8 +1178,17 @@ TEST_F(ClipDownloadTest, FilesOfAnotherOriginNeverGetTheAccountsCredential) {
     });
     StartAndRegister(Settings());
     ASSERT_EQ(S_OK, manager->RequestShotDownload(shot.number, false, false));
-    ASSERT_TRUE(events.Heard(std::to_string(shot.number) + " Canceled"));
-    ASSERT_TRUE(events.Heard(DownloadStatusError)) << "refused without the credential";
+    // Refused without the credential: the account is a matter of the
+    // settings, asked again later and never given up for; other clips go on meanwhile.
+    const auto askedAgain = [&] {
+        std::set<std::string> asked;
+        for (const RecordedRequest& request : other.Requests()) {
+            if (!asked.insert(request.path).second) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(Soon(askedAgain));
+    EXPECT_NE(ShotStatus::Error, Shot(shot.number)->GetStatus());
     ASSERT_EQ(S_OK, manager->Stop(-1));
 
     ASSERT_FALSE(other.Requests().empty());

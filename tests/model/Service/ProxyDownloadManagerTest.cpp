@@ -18,6 +18,7 @@
 #include "model/ModelResultCodes.h"
 #include "model/Service/EntryNames.h"
 #include "model/Service/ServiceEntryRegistrar.h"
+#include "sdk/transfer/IFileDownloader.h"
 #include "tests/model/Service/DownloadTestSupport.h"
 #include "tests/model/Service/RepositoryRelay.h"
 
@@ -518,6 +519,56 @@ TEST_F(ClipResultTest, EachClipResultIsActedOnAndNoFailureLeavesTheShotSilent) {
         }
         EXPECT_NE(ShotStatus::Downloaded, Shot(numbers[i])->GetStatus());
     }
+}
+
+// A clip whose download was deferred waits in the clip queue until it is
+// due while the clip task takes the others, and is taken again then; its
+// shot stays downloading, hears of no failure, and at stop says what is on
+// disk.
+TEST_F(ClipResultTest, ADeferredClipWaitsUntilDueWhileTheOthersAreTaken) {
+    ProxyDownloadSettings settings = Settings();
+    settings.ParallelDownloadClips = 1;
+    ASSERT_EQ(S_OK, Start(settings));
+    std::vector<int32_t> numbers;  // shots of two clips or more
+    for (const FakeShot& shot : fake.Data().shots) {
+        if (shot.clips.size() >= 2) numbers.push_back(shot.number);
+    }
+    ASSERT_GE(numbers.size(), 2u);
+    const int32_t waiting = numbers[0];  // a clip of it is due again only long after the test
+    const int32_t retried = numbers[1];  // a clip of it is due again at once
+    for (const int32_t number : {waiting, retried}) ASSERT_TRUE(AwaitRegistered(number));
+    const int64_t late = Clips(Shot(waiting)->GetId()).front()->GetId();
+    const int64_t soon = Clips(Shot(retried)->GetId()).front()->GetId();
+    script.SetDeferral(late, std::chrono::hours(1));
+    script.SetDeferral(soon, std::chrono::milliseconds(0));
+    const auto startsOf = [&](int64_t clipId) {
+        const std::vector<int64_t> started = script.Started();
+        return std::count(started.begin(), started.end(), clipId);
+    };
+
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(waiting, false, false));
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(retried, false, false));
+    ASSERT_TRUE(Eventually([&] { return startsOf(soon) >= 2; })) << "taken again once due";
+    script.SetResult(soon, S_OK);
+    ASSERT_TRUE(events.Heard(std::to_string(retried) + " Downloaded flag-off"));
+    // Every other clip of the waiting shot was taken meanwhile; its deferred one once.
+    for (const auto& clip : Clips(Shot(waiting)->GetId())) {
+        EXPECT_EQ(1, startsOf(clip->GetId())) << clip->GetId();
+        if (clip->GetId() != late) {
+            EXPECT_EQ(ClipStatus::Downloaded, clip->GetStatus());
+        }
+    }
+    EXPECT_EQ(ShotStatus::Downloading, Shot(waiting)->GetStatus());
+    for (const int32_t number : {waiting, retried}) {
+        for (const char* status : {" Error", " Canceled"}) {
+            EXPECT_EQ(Lines{}, events.LinesOf(std::to_string(number) + status)) << number;
+        }
+    }
+    EXPECT_EQ(Lines{}, events.LinesOf("error ")) << "no failure for the window to show";
+
+    ASSERT_EQ(S_OK, manager->Stop(-1));
+    EXPECT_EQ(ShotStatus::Downloading, Shot(waiting)->GetStatus()) << "its other clips are on disk";
+    EXPECT_EQ(std::to_string(waiting) + " Downloading", EventsOf(waiting).back());
 }
 
 TEST_F(ClipResultTest, AtStopUnfinishedShotsGoBackToWhatIsOnDisk) {

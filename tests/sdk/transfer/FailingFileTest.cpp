@@ -1,6 +1,8 @@
-// One file that keeps failing while the service answers the rest ends after
-// a few attempts, so that it holds no download slot for ever; a service that
-// answers nothing usable (503 everywhere) is waited for without limit.
+// A file that keeps failing, by the retry rule of the web service: given up
+// after the rule's bound while other files come, so that it holds no
+// download slot for ever; waited for without limit while no file comes at
+// all (the file store is down); and, for a caller that asked for it, ended
+// as deferred rather than waited for, with the time it is due again.
 
 #include <condition_variable>
 #include <memory>
@@ -8,6 +10,7 @@
 #include <thread>
 
 #include "framework/logging/LogManager.h"
+#include "framework/net/RetryBook.h"
 #include "tests/framework/logging/RecordCollector.h"
 #include "tests/sdk/transfer/FileDownloadTestSupport.h"
 
@@ -16,47 +19,60 @@ namespace {
 
 using namespace Corvane::SDK;
 using quenna::ComPtr;
+using quenna::net::RetryBook;
 
 constexpr uint64_t Size = 64 * 1024;
 constexpr uint64_t Piece = 16 * 1024;
-constexpr size_t Bound = static_cast<size_t>(DownloadAttemptsWithoutProgress);
 
-// Another caller of the same web service, as the download manager's feed
-// reads are: asks for the shot count every few milliseconds while it lives.
-class OtherRequests {
+// The attempts at a file that fails from its first answer on: the first of
+// its streak, then those that count.
+constexpr size_t Bound = static_cast<size_t>(RetryBook::GiveUpAfter) + 1;
+
+// The rule at the pace of a test: asked again after 1 s, never later.
+FileRetryRule QuickRule(bool deferWhenKindFails = false) {
+    FileRetryRule rule;
+    rule.longestDelayMs = 1000;
+    rule.deferWhenKindFails = deferWhenKindFails;
+    return rule;
+}
+
+// Other files of the same web service, as other clips are: one downloaded
+// whole after the other while it lives.
+class OtherFiles {
 public:
-    explicit OtherRequests(WebService& service) : thread_([this, &service] { Run(service); }) {}
-    ~OtherRequests() {
+    OtherFiles(ComPtr<FileDownloader> downloader, std::string url, std::string target)
+        : downloader_(std::move(downloader)), url_(std::move(url)), target_(std::move(target)),
+          thread_([this] { Run(); }) {}
+    ~OtherFiles() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
         }
-        wake_.notify_all();
+        downloader_->Stop();
         thread_.join();
     }
 
-    // The requests that were asked and those that were answered well.
-    size_t Asked() const { return asked_.load(); }
-    size_t Answered() const { return answered_.load(); }
+    size_t Served() const { return served_.load(); }
 
 private:
-    void Run(WebService& service) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (!stopping_) {
-            lock.unlock();
-            ComPtr<IShotNumberElement> counters;
-            answered_ += service.GetShotNumber(nullptr, counters.Put(), nullptr) == S_OK ? 1 : 0;
-            ++asked_;
-            lock.lock();
-            wake_.wait_for(lock, 20ms, [this] { return stopping_; });
+    void Run() {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (stopping_) return;
+                if (downloader_->StartDownload(url_.c_str(), false, target_.c_str(), true, 0, 10000) != S_OK) return;
+            }
+            served_ += WaitForEnd(downloader_.Get()) == FileDownloadCompleted ? 1 : 0;
+            downloader_->Stop();
         }
     }
 
+    ComPtr<FileDownloader> downloader_;
+    const std::string url_;
+    const std::string target_;
     std::mutex mutex_;
-    std::condition_variable wake_;
     bool stopping_ = false;
-    std::atomic<size_t> asked_{0};
-    std::atomic<size_t> answered_{0};
+    std::atomic<size_t> served_{0};
     std::thread thread_;  // last: starts once the rest is there
 };
 
@@ -79,40 +95,45 @@ struct LoggedDownloader {
     ComPtr<FileDownloader> downloader;
 };
 
-TEST_F(FileDownloadTest, AFileThatKeepsFailingWhileTheServiceAnswersTheRestEndsAfterTheBoundOfAttempts) {
+class FailingFileTest : public FileDownloadTest {
+protected:
+    // Other files come from now on, until the test ends.
+    void LetOtherFilesCome() {
+        const std::string url = AddFile("other.bin", 4096);
+        others_ = std::make_unique<OtherFiles>(NewDownloader(), url, folder_.File("other.bin"));
+        ASSERT_TRUE(WaitUntil([&] { return others_->Served() > 0; }));
+    }
+
+    void TearDown() override { others_.reset(); }
+
+    std::unique_ptr<OtherFiles> others_;
+};
+
+TEST_F(FailingFileTest, AFileThatKeepsFailingWhileOtherFilesComeEndsAfterTheBoundOfAttempts) {
     struct FailingCase {
         const char* name;
-        int status;          // of every answer to the file (after the first, with pieceFirst)
-        uint64_t onDisk;     // bytes of the file from an earlier download, resumed from
-        bool pieceFirst;     // the first answer brings a piece, then breaks off
-        size_t warnings;     // the downloader's WARN lines
+        int status;       // of every answer to the file
+        uint64_t onDisk;  // bytes of the file from an earlier download, resumed from
+        bool deferrable;  // the caller asked for deferral: other files come, so it is not deferred
     };
     const FailingCase cases[] = {
-        {"503", 503, 0, false, 1},
-        {"504", 504, 0, false, 1},
-        {"500", 500, 0, false, 1},
-        {"503 to a resumed file", 503, Piece, false, 1},
-        // One line for the piece that broke off, one as the 503 answers begin.
-        {"503 after a piece", 503, 0, true, 2},
+        {"503", 503, 0, false},
+        {"504", 504, 0, false},
+        {"500", 500, 0, true},
+        {"503 to a resumed file", 503, Piece, true},
     };
-    // The cases side by side: each is the others' neighbour, and the shot
-    // count is asked for throughout.
-    OtherRequests others(*service_);
+    LetOtherFilesCome();
+    // The cases side by side: each is the others' neighbour.
     std::vector<std::unique_ptr<LoggedDownloader>> downloads;
     std::vector<std::string> urls;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const FailingCase& c = cases[i];
         const std::string name = "failing" + std::to_string(i) + ".bin";
         urls.push_back(AddFile(name, Size));
-        if (c.pieceFirst) {
-            fake_.SetFault({FakeRoute::FtpFile, 0, name}, TransferFault(HttpFault::DropConnection, Piece, 1));
-            // After the place's own fault is spent.
-            fake_.SetFault({FakeRoute::FtpFile}, StatusFault(c.status));
-        } else {
-            fake_.SetFault({FakeRoute::FtpFile, 0, name}, StatusFault(c.status));
-        }
+        fake_.SetFault({FakeRoute::FtpFile, 0, name}, StatusFault(c.status));
         if (c.onDisk > 0) WriteWholeFile(folder_.File(name), Served(c.onDisk));
         downloads.push_back(std::make_unique<LoggedDownloader>(NewDownloader()));
+        downloads.back()->downloader->SetRetryRule(QuickRule(c.deferrable));
         ASSERT_EQ(S_OK, downloads.back()->downloader->StartDownload(urls.back().c_str(), false,
                                                                     folder_.File(name).c_str(), true,
                                                                     static_cast<int64_t>(c.onDisk), 10000));
@@ -125,45 +146,97 @@ TEST_F(FileDownloadTest, AFileThatKeepsFailingWhileTheServiceAnswersTheRestEndsA
         EXPECT_EQ(CORVANE_E_DOWNLOAD_NO_PROGRESS, downloader.GetFailureCode());
         EXPECT_NE(std::string::npos, ErrorDescription(&downloader).find("answered " + std::to_string(c.status)))
             << ErrorDescription(&downloader);
-        // The attempts that met the status; a connection that broke may have
-        // been asked once more by the HTTP client itself, without a Range.
-        const std::string range = c.onDisk > 0 || c.pieceFirst ? "bytes=" + std::to_string(Piece) + "-" : "";
+        // The first failure, then those that count; one that found no other
+        // file served since the last (a slow machine) does not count.
         const std::vector<std::string> ranges = RangesAsked(urls[i]);
-        EXPECT_EQ(Bound, static_cast<size_t>(std::count(ranges.begin(), ranges.end(), range)));
+        EXPECT_GE(ranges.size(), Bound);
+        EXPECT_LE(ranges.size(), Bound + 2);
+        const std::string range = c.onDisk > 0 ? "bytes=" + std::to_string(Piece) + "-" : "";
+        EXPECT_EQ(ranges.size(), static_cast<size_t>(std::count(ranges.begin(), ranges.end(), range)));
         // What did arrive stays, for a resume.
         const std::string written = ReadWholeFile(folder_.File("failing" + std::to_string(i) + ".bin"));
-        EXPECT_TRUE(written == Served(c.onDisk > 0 || c.pieceFirst ? Piece : 0)) << written.size();
+        EXPECT_TRUE(written == Served(c.onDisk)) << written.size();
         // The first failure and the end: a few lines, not a line per attempt.
-        EXPECT_EQ(c.warnings, downloads[i]->Lines(quenna::logging::LogLevelWarn));
+        EXPECT_EQ(1u, downloads[i]->Lines(quenna::logging::LogLevelWarn));
         EXPECT_EQ(1u, downloads[i]->Lines(quenna::logging::LogLevelError));
         EXPECT_LT(downloads[i]->records.Count(), Bound) << "fewer than the attempts";
     }
-    EXPECT_GT(others.Answered(), 0u);
 }
 
-TEST_F(FileDownloadTest, AServiceThatAnswers503ToEverythingIsWaitedForAndTheFileComesWhenItServesAgain) {
+TEST_F(FailingFileTest, AFileStoreThatAnswers503ToEveryFileIsWaitedForAndTheFileComesWhenItServesAgain) {
     const std::string url = AddFile("maintenance.bin", Size);
-    fake_.SetFaultOnEveryRoute(StatusFault(503));
-    OtherRequests others(*service_);
+    fake_.SetFault({FakeRoute::FtpFile}, StatusFault(503));
     LoggedDownloader download(NewDownloader());
-    // An attempt about once a second rather than once every half minute:
-    // more of them than the bound within seconds.
-    download.downloader->SetOutagePauseLimit(1ms);
+    download.downloader->SetRetryRule(QuickRule());
     const std::string target = folder_.File("maintenance.bin");
     ASSERT_EQ(S_OK, download.downloader->StartDownload(url.c_str(), false, target.c_str(), true, 0, 10000));
+    // More attempts than a file that fails while others come gets.
     ASSERT_TRUE(WaitUntil([&] {
         return RequestsFor(url).size() > Bound + 1 || !IsUnderWay(download.downloader->GetState());
     }));
     ASSERT_EQ(FileDownloadRunning, download.downloader->GetState()) << ErrorDescription(download.downloader.Get());
-    EXPECT_GT(others.Asked(), 0u);
-    EXPECT_EQ(0u, others.Answered()) << "nothing was answered well";
 
     fake_.ClearFaults();
     EXPECT_EQ(FileDownloadCompleted, WaitForEnd(download.downloader.Get()));
     EXPECT_TRUE(ReadWholeFile(target) == Served(Size));
+    EXPECT_EQ(0, download.downloader->GetDueInMs());
     EXPECT_EQ(1u, download.Lines(quenna::logging::LogLevelWarn)) << "the first 503";
     EXPECT_EQ(0u, download.Lines(quenna::logging::LogLevelError));
     EXPECT_LT(download.records.Count(), Bound);
+}
+
+// A caller that asked for it (the clip downloader, which has other clips
+// to go on with) gets the file back, not given up, when it fails again while
+// no other file comes, or when the file server refuses the account; a
+// refusal of the file itself still ends it at once.
+TEST_F(FailingFileTest, ADeferrableFileEndsDeferredWhileNoOtherFileComes) {
+    struct DeferCase {
+        const char* name;
+        int status;
+        size_t attempts;
+        HRESULT code;
+    };
+    const DeferCase cases[] = {
+        {"503", 503, 2, CORVANE_E_DOWNLOAD_DEFERRED},
+        {"500", 500, 2, CORVANE_E_DOWNLOAD_DEFERRED},
+        {"the account refused", 401, 1, CORVANE_E_DOWNLOAD_DEFERRED},
+        {"gone", 404, 1, CORVANE_E_DOWNLOAD_REFUSED},
+    };
+    for (const DeferCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "deferred" + std::to_string(c.status) + ".bin";
+        const std::string url = AddFile(name, Size);
+        const std::string target = folder_.File(name);
+        WriteWholeFile(target, Served(Piece));
+        fake_.SetFault({FakeRoute::FtpFile, 0, name}, StatusFault(c.status));
+        LoggedDownloader download(NewDownloader());
+        download.downloader->SetRetryRule(QuickRule(true));
+        ASSERT_EQ(S_OK, download.downloader->StartDownload(url.c_str(), false, target.c_str(), true,
+                                                           static_cast<int64_t>(Piece), 10000));
+        EXPECT_EQ(FileDownloadFailed, WaitForEnd(download.downloader.Get()));
+        EXPECT_EQ(c.code, download.downloader->GetFailureCode()) << ErrorDescription(download.downloader.Get());
+        EXPECT_EQ(c.attempts, RequestsFor(url).size());
+        EXPECT_TRUE(ReadWholeFile(target) == Served(Piece)) << "kept for the resume";
+        if (c.code == CORVANE_E_DOWNLOAD_DEFERRED) {
+            // Due within the rule's longest delay, and said without a failure's line.
+            const int64_t due = download.downloader->GetDueInMs();
+            EXPECT_GT(due, 0);
+            EXPECT_LE(due, QuickRule().longestDelayMs);
+            EXPECT_EQ(0u, download.Lines(quenna::logging::LogLevelError));
+        }
+
+        // The streak goes on with whoever asks next: a file that answers
+        // again ends it with one line, and no new warning.
+        fake_.ClearFaults();
+        const size_t warnings = download.Lines(quenna::logging::LogLevelWarn);
+        download.downloader->Stop();
+        ASSERT_EQ(S_OK, download.downloader->StartDownload(url.c_str(), false, target.c_str(), true,
+                                                           static_cast<int64_t>(Piece), 10000));
+        EXPECT_EQ(FileDownloadCompleted, WaitForEnd(download.downloader.Get()));
+        EXPECT_TRUE(ReadWholeFile(target) == Served(Size));
+        EXPECT_EQ(warnings, download.Lines(quenna::logging::LogLevelWarn));
+        download.downloader->Stop();
+    }
 }
 
 }  // namespace

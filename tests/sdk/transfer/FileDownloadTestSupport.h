@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/net/IHttpAnswerRecord.h"
 #include "platform/SystemProbe.h"
 #include "sdk/transfer/FileDownloader.h"
 #include "tests/sdk/webservice/WebServiceTestSupport.h"
@@ -129,19 +130,25 @@ private:
 };
 
 // An HTTP client that sends through a real one, except for the downloads and
-// uploads a test takes over.
-class ForwardingHttpClient final : public quenna::Implements<quenna::net::IHttpClient> {
+// uploads a test takes over; its record of answers is the real one's, unless
+// a test tells it what the record says.
+class ForwardingHttpClient final
+    : public quenna::Implements<quenna::net::IHttpClient, quenna::net::IHttpAnswerRecord> {
 public:
     using DownloadHook = std::function<HRESULT(quenna::net::IHttpRequest*, quenna::net::IHttpDownloadEventListener*,
                                                quenna::net::IHttpResponse**, int32_t)>;
 
     using UploadHook = std::function<HRESULT(quenna::net::IHttpRequest*, quenna::net::IHttpUploadEventListener*,
                                              quenna::net::IHttpResponse**)>;
+    using RecordHook = std::function<quenna::net::KindAnswers(quenna::net::SendKind kind)>;
 
-    explicit ForwardingHttpClient(quenna::net::IHttpClient* client) : client_(client) {}
+    explicit ForwardingHttpClient(quenna::net::IHttpClient* client) : client_(client) {
+        quenna::QueryInterfaceAs(client, record_.Put());
+    }
     // Before the client is handed to a web service.
     void OnDownload(DownloadHook hook) { download_ = std::move(hook); }
     void OnUpload(UploadHook hook) { upload_ = std::move(hook); }
+    void OnKindAnswers(RecordHook hook) { kindAnswers_ = std::move(hook); }
 
     HRESULT CreateRequest(uint32_t method, quenna::net::IHttpRequest** request) override {
         return client_->CreateRequest(method, request);
@@ -167,10 +174,24 @@ public:
         return client_->GetNetworkProxySettings(settings);
     }
 
+    uint64_t GetLastSendNumber() override { return record_ ? record_->GetLastSendNumber() : 0; }
+    uint64_t GetLastAnsweredSendNumber() override { return record_ ? record_->GetLastAnsweredSendNumber() : 0; }
+    HRESULT GetKindAnswers(int32_t kind, quenna::net::KindAnswers* out) override {
+        if (out == nullptr) return E_POINTER;
+        if (!kindAnswers_) {
+            *out = quenna::net::ReadKindAnswers(record_.Get(), static_cast<quenna::net::SendKind>(kind));
+            return S_OK;
+        }
+        *out = kindAnswers_(static_cast<quenna::net::SendKind>(kind));
+        return S_OK;
+    }
+
 private:
     quenna::ComPtr<quenna::net::IHttpClient> client_;
+    quenna::ComPtr<quenna::net::IHttpAnswerRecord> record_;
     DownloadHook download_;
     UploadHook upload_;
+    RecordHook kindAnswers_;
 };
 
 class FileDownloadTest : public WebServiceTest {

@@ -1,8 +1,9 @@
 // The resumable download over a link scripted attempt by attempt: pieces
 // that break off, answers that stall after their head, and outages without
 // any answer or with 503, each as a real one ends, but in the order a test
-// sets. Every attempt ends at once (its silence taken as the time-out), so no
-// test waits but for the pause after a 503.
+// sets, while other files come between the attempts (as the record of
+// answers tells the retry rule). Every attempt ends at once (its silence
+// taken as the time-out), so no test waits but for the pause after a 503.
 
 #include <charconv>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "framework/logging/LogManager.h"
+#include "framework/net/RetryBook.h"
 #include "framework/net/HttpResponse.h"
 #include "framework/object/ResultCodes.h"
 #include "tests/framework/logging/RecordCollector.h"
@@ -100,10 +102,19 @@ protected:
         scripted->OnDownload([&](quenna::net::IHttpRequest* request, quenna::net::IHttpDownloadEventListener* listener,
                                  quenna::net::IHttpResponse** response,
                                  int32_t) { return link.Download(request, listener, response); });
+        // Another file is served with every attempt.
+        scripted->OnKindAnswers([&](quenna::net::SendKind) {
+            quenna::net::KindAnswers answers;
+            answers.lastSend = answers.lastServed = link.Played();
+            return answers;
+        });
         EXPECT_EQ(S_OK, service_->SetHttpClient(scripted.Get()));
         const std::string target = folder_.File("flaky.bin");
         auto downloader = NewDownloader();
         static_cast<ILogCtrl*>(downloader.Get())->SetLogManager(logManager);
+        FileRetryRule quick;
+        quick.longestDelayMs = 1000;
+        downloader->SetRetryRule(quick);
         EXPECT_EQ(S_OK, downloader->StartDownload("/ftproot/flaky.bin", false, target.c_str(), true, 0, 10000));
         const int32_t state = WaitForEnd(downloader.Get());
         EXPECT_EQ(S_OK, downloader->Stop());
@@ -116,11 +127,14 @@ protected:
 };
 
 TEST_F(FlakyLinkTest, AttemptsWithoutANewByteEndTheDownloadOnlyWhenTheyComeInARow) {
+    // The attempt that brings a piece and then stalls is the first failure
+    // of its streak; the rule counts those after it while other files come.
+    constexpr int Bound = quenna::net::RetryBook::GiveUpAfter;
     // Fewer stalls in a row than the bound, more of them in all: every piece
     // that comes begins the count again.
-    constexpr int StallsPerPiece = DownloadAttemptsWithoutProgress / 2 + 1;
-    static_assert(StallsPerPiece < DownloadAttemptsWithoutProgress);
-    static_assert(2 * StallsPerPiece >= DownloadAttemptsWithoutProgress);
+    constexpr int StallsPerPiece = Bound / 2 + 1;
+    static_assert(StallsPerPiece < Bound);
+    static_assert(2 * StallsPerPiece >= Bound);
     std::vector<Step> steps{Step::Piece};
     for (int piece = 0; piece < 2; ++piece) {
         steps.insert(steps.end(), StallsPerPiece, Step::Stall);
@@ -132,7 +146,7 @@ TEST_F(FlakyLinkTest, AttemptsWithoutANewByteEndTheDownloadOnlyWhenTheyComeInARo
 
     // The stalls do count: as many in a row as the bound end the download.
     std::vector<Step> stuck{Step::Piece};
-    stuck.insert(stuck.end(), DownloadAttemptsWithoutProgress, Step::Stall);
+    stuck.insert(stuck.end(), Bound, Step::Stall);
     ScriptedLink stuckLink(3 * Piece, stuck);
     EXPECT_EQ(FileDownloadFailed, DownloadOver(stuckLink, 3 * Piece));
     EXPECT_EQ(stuck.size(), stuckLink.Played());
@@ -159,17 +173,14 @@ TEST_P(FlakyLinkOutageTest, EachOutageOfOneDownloadIsLoggedAtItsStartAndItsEnd) 
     int ended = 0;
     int warnings = 0;
     for (const RecordCollector::Record& record : collector.Records()) {
-        began += record.message.find("logged again when the service answers") != std::string::npos ? 1 : 0;
-        ended += record.message.find("Download goes on after 3 attempts without a usable answer.") !=
-                         std::string::npos
-                     ? 1
-                     : 0;
+        began += record.message.find("logged again when it goes on") != std::string::npos ? 1 : 0;
+        // The piece's own silence and the three after it.
+        ended += record.message.find("Download goes on after 4 failed attempts.") != std::string::npos ? 1 : 0;
         warnings += record.level == quenna::logging::LogLevelWarn ? 1 : 0;
     }
     EXPECT_EQ(Outages, began);
     EXPECT_EQ(Outages, ended);
-    EXPECT_EQ(2 * Outages, warnings) << "one line for the piece that broke off and one at the outage's start, "
-                                        "none for the attempts after it";
+    EXPECT_EQ(Outages, warnings) << "one line as the piece breaks off, none for the attempts after it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Outages, FlakyLinkOutageTest, ::testing::Values(Step::Silence, Step::Unavailable),

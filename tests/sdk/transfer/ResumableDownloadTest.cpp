@@ -8,6 +8,7 @@
 
 #include "framework/object/ResultCodes.h"
 #include "framework/object/TextFormat.h"
+#include "framework/net/RetryBook.h"
 #include "tests/sdk/transfer/FileDownloadTestSupport.h"
 #include "tests/sdk/webservice/RefusalStatuses.h"
 
@@ -185,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Statuses, StatusAnswerTest,
                              StatusCase{"NotFound", 404, 0, FileDownloadFailed, 1, CORVANE_E_DOWNLOAD_REFUSED},
                              StatusCase{"Forbidden", 403, 0, FileDownloadFailed, 1, CORVANE_E_DOWNLOAD_REFUSED},
                              StatusCase{"Gone", 410, 0, FileDownloadFailed, 1, CORVANE_E_DOWNLOAD_REFUSED},
-                             // A login the service asks for is the settings' matter, as a network failure is.
-                             StatusCase{"Unauthorized", 401, 0, FileDownloadFailed, 1, CORVANE_E_DOWNLOAD_STATUS},
+                             // A refused account is the settings' matter: asked again, never given up for.
+                             StatusCase{"Unauthorized", 401, 2, FileDownloadCompleted, 3, S_OK},
                              StatusCase{"RequestTimeout", 408, 1, FileDownloadCompleted, 2, S_OK},
                              StatusCase{"TooManyRequests", 429, 1, FileDownloadCompleted, 2, S_OK},
                              StatusCase{"Unavailable", 503, 2, FileDownloadCompleted, 3, S_OK}),
@@ -215,7 +216,9 @@ TEST_F(FileDownloadTest, AFileIsRefusedByTheStatusesThatRefuseAFileListAndNoOthe
 
 TEST_F(FileDownloadTest, AnswersThatBreakOffAreAskedAgainWhileTheyBringNewBytesOnly) {
     constexpr uint64_t Piece = 16 * 1024;
-    const auto bound = static_cast<size_t>(DownloadAttemptsWithoutProgress);
+    // The failures that count once the first of a streak has come: each
+    // attempt without a new byte is answered, the service serves.
+    const auto bound = static_cast<size_t>(quenna::net::RetryBook::GiveUpAfter);
     struct BreakCase {
         const char* name;
         HttpFault fault;
@@ -241,6 +244,9 @@ TEST_F(FileDownloadTest, AnswersThatBreakOffAreAskedAgainWhileTheyBringNewBytesO
         const std::string target = folder_.File(name);
         const int attemptsBefore = attempts;
         auto downloader = NewDownloader();
+        FileRetryRule quick;
+        quick.longestDelayMs = 1000;
+        downloader->SetRetryRule(quick);
         ASSERT_EQ(S_OK, downloader->StartDownload(url.c_str(), false, target.c_str(), true, 0, 10000));
         EXPECT_EQ(c.endState, WaitForEnd(downloader.Get()));
         EXPECT_EQ(c.attempts, attempts - attemptsBefore);
