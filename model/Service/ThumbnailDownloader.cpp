@@ -68,6 +68,11 @@ HRESULT ThumbnailDownloader::Download() {
     HRESULT result = webService_->CreateFileDownloader(downloader.Put());
     if (FAILED(result)) return result;
     downloader->SetLogManager(LogManager().Get());
+    // The downloader's own retry rule, without deferral: a failed thumbnail
+    // is never asked for again by the manager, so one deferred in an outage
+    // of the file store would be lost. It waits the outage out on this
+    // worker (clips have workers of their own) and is given up, as the rule
+    // bounds it, when it keeps failing while other files come.
     result = downloader->StartDownload(url_.c_str(), true, filePath_.c_str(), true, 0, RequestTimeoutMs);
     if (FAILED(result)) {
         Logger()

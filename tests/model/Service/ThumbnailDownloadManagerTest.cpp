@@ -186,6 +186,30 @@ TEST_F(ThumbnailDownloadTest, AFailedOrStoppedDownloadLeavesNoFileAndIsNotReport
     EXPECT_EQ(Lines{}, downloaded_.List());
 }
 
+// A failed thumbnail is not asked for again: one whose files all fail (the
+// file store in maintenance) is waited for, not given up, and arrives
+// whole once the files come again.
+TEST_F(ThumbnailDownloadTest, AThumbnailIsWaitedForThroughAnOutageOfTheFiles) {
+    FakeFault unavailable;
+    unavailable.status = 503;
+    fake.SetFault(FakeFaultPlace(FakeRoute::File), unavailable);
+    Start(1);
+    ComPtr<Corvane::SDK::IShotEntryElement> entry = Entry(0);
+    const std::string file = folder_ + "/" + GlobalClipIdOf(*entry) + ".jpg";
+    ASSERT_EQ(S_OK, manager_->RequestThumbnailDownloads(entry.Get()));
+    // Asked again, with nothing else of the files answered in between.
+    ASSERT_TRUE(Eventually([&] { return fake.FaultMet(FakeFaultPlace(FakeRoute::File)) >= 3; }));
+    EXPECT_EQ(Lines{}, downloaded_.List());
+
+    fake.ClearFaults();
+    EXPECT_EQ(Lines{std::to_string(NumberOf(*entry)) + " " + file},
+              corvane::test::AwaitLines([this] { return downloaded_.List(); }, 1));
+    EXPECT_EQ(HttpTestServer::GeneratedBytes(0, IconOf(NumberOf(*entry)).generatedSize), corvane::test::ReadFile(file));
+    for (const std::string& message : log.Messages()) {
+        EXPECT_EQ(std::string::npos, message.find("Failed to download thumbnail.")) << "never given up";
+    }
+}
+
 TEST_F(ThumbnailDownloadTest, SettingsNeedAUrlAndAFolderAndChangeOnlyWhileStopped) {
     EXPECT_EQ(E_INVALIDARG, manager_->SetSettings({"", folder_, 1}));
     EXPECT_EQ(E_INVALIDARG, manager_->SetSettings({fake.BaseUrl(), "", 1}));
