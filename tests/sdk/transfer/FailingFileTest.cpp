@@ -28,14 +28,6 @@ constexpr uint64_t Piece = 16 * 1024;
 // its streak, then those that count.
 constexpr size_t Bound = static_cast<size_t>(RetryBook::GiveUpAfter) + 1;
 
-// The rule at the pace of a test: asked again after 1 s, never later.
-FileRetryRule QuickRule(bool deferWhenKindFails = false) {
-    FileRetryRule rule;
-    rule.longestDelayMs = 1000;
-    rule.deferWhenKindFails = deferWhenKindFails;
-    return rule;
-}
-
 // Other files of the same web service, as other clips are: one downloaded
 // whole after the other while it lives.
 class OtherFiles {

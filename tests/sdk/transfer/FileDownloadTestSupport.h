@@ -63,6 +63,14 @@ inline std::string ErrorDescription(Corvane::SDK::IFileDownloader* downloader) {
     return description;
 }
 
+// The retry rule at the pace of a test: a failed attempt is asked again after 1 s, never later.
+inline Corvane::SDK::FileRetryRule QuickRule(bool deferWhenKindFails = false) {
+    Corvane::SDK::FileRetryRule rule;
+    rule.longestDelayMs = 1000;
+    rule.deferWhenKindFails = deferWhenKindFails;
+    return rule;
+}
+
 inline FakeFault TransferFault(HttpFault kind, uint64_t afterBytes, int times = 1) {
     FakeFault fault;
     fault.transfer = kind;

@@ -112,9 +112,7 @@ protected:
         const std::string target = folder_.File("flaky.bin");
         auto downloader = NewDownloader();
         static_cast<ILogCtrl*>(downloader.Get())->SetLogManager(logManager);
-        FileRetryRule quick;
-        quick.longestDelayMs = 1000;
-        downloader->SetRetryRule(quick);
+        downloader->SetRetryRule(QuickRule());
         EXPECT_EQ(S_OK, downloader->StartDownload("/ftproot/flaky.bin", false, target.c_str(), true, 0, 10000));
         const int32_t state = WaitForEnd(downloader.Get());
         EXPECT_EQ(S_OK, downloader->Stop());

@@ -244,9 +244,7 @@ TEST_F(FileDownloadTest, AnswersThatBreakOffAreAskedAgainWhileTheyBringNewBytesO
         const std::string target = folder_.File(name);
         const int attemptsBefore = attempts;
         auto downloader = NewDownloader();
-        FileRetryRule quick;
-        quick.longestDelayMs = 1000;
-        downloader->SetRetryRule(quick);
+        downloader->SetRetryRule(QuickRule());
         ASSERT_EQ(S_OK, downloader->StartDownload(url.c_str(), false, target.c_str(), true, 0, 10000));
         EXPECT_EQ(c.endState, WaitForEnd(downloader.Get()));
         EXPECT_EQ(c.attempts, attempts - attemptsBefore);
