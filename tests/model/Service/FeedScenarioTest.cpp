@@ -13,7 +13,8 @@
 //    with each of its clips once; a wanted one (auto download, or asked
 //    for) is downloaded byte for byte once the service has published it
 //    where the update looks, and ends in error when one of its files keeps
-//    failing; nothing else is downloaded;
+//    failing while others come (the first file of a clip that fails once
+//    nothing else comes is waited for); nothing else is downloaded;
 //  - a request for a shot the feed no longer lists (or never did) ends, and
 //    nothing names that shot once the run has settled;
 //  - at rest, the feed requests of an update stay within its first page and
@@ -190,6 +191,9 @@ struct ShotFacts {
     bool askedFor = false;
     bool deleted = false;
     bool fileFails = false;  // a file its clips download fails for ever
+    // That file is the first its clip asks for: once nothing else is left to
+    // download, it cannot be told from a file store that is down.
+    bool firstFileFails = false;
 };
 
 // The feed's order: newest upload first, as the fake serves it.
@@ -448,7 +452,11 @@ protected:
             if (status != ShotStatus::None) unmet.push_back(name + " was never asked for, but has a download state");
         } else if (facts.fileFails && !AllClipsDownloaded(*shot)) {
             // (A clip downloaded before its file began failing is downloaded.)
-            if (status != ShotStatus::Error) {
+            // One whose failures came while nothing else was downloaded is
+            // waited for, asked again at the retry rule's pace, not given up.
+            const bool waitedFor =
+                facts.firstFileFails && (status == ShotStatus::Requested || status == ShotStatus::Downloading);
+            if (status != ShotStatus::Error && !waitedFor) {
                 unmet.push_back(name + ", whose file keeps failing, is not in error (status " +
                                 std::to_string(static_cast<int>(status)) + ")");
             }
@@ -780,6 +788,7 @@ protected:
         fault.status = step.status;
         place_.fake.SetFault({FakeRoute::File, 0, step.file}, fault);
         facts_[step.number].fileFails = true;
+        facts_[step.number].firstFileFails = facts_[step.number].firstFileFails || step.file == downloaded.front();
     }
 
     // Whether the first page may still fail as in an outage: the last fault
