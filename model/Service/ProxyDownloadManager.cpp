@@ -10,6 +10,7 @@
 
 #include "framework/io/IFileOperation.h"
 #include "framework/net/IRetryBook.h"
+#include "framework/net/NetworkFailures.h"
 #include "framework/object/TextFormat.h"
 #include "model/Service/DateTimeText.h"
 #include "model/Service/DownloadTree.h"
@@ -392,18 +393,21 @@ void ProxyDownloadManager::Run() {
     lastWaitingCheck_ = std::chrono::steady_clock::now();
     shotListQuit_ = false;
     outages_ = quenna::net::KindOutageWatch();
+    outageTelling_ = quenna::net::OutageTelling();
+    readsMeetOutage_ = false;
+    listingFailedAt_ = 0;
     accountRefused_ = false;
     {
-        // A web service of its own is made anew at each failed login: its
-        // rule would forget the streak, which this login then keeps itself.
+        // The rule of the web service handed in, shared with the controller's
+        // login; without one (a web service of its own is kept only once a
+        // login succeeds) the login keeps its streak itself.
         ComPtr<quenna::net::IRetryBook> book;
         quenna::QueryInterfaceAs(CurrentWebService().Get(), book.Put());
         const std::chrono::milliseconds period(std::max(settings_.UpdatePeriod, 1) * 1000LL);
-        const quenna::net::RetryPace pace =
-            loginPace_.value_or(quenna::net::RetryPace{FirstLoginDelay, std::max<std::chrono::milliseconds>(
-                                                                            period, FirstLoginDelay)});
-        login_ = std::make_unique<SDK::LoginRetry>(
-            std::move(book), SDK::LoginResource(settings_.ServerUrl, Credential().userId), pace);
+        const quenna::net::RetryPace pace = loginPace_.value_or(
+            quenna::net::RetryPace{FirstLoginDelay, std::max<std::chrono::milliseconds>(period, FirstLoginDelay)});
+        login_ = std::make_unique<SDK::LoginRetry>(std::move(book),
+                                                   SDK::LoginResource(settings_.ServerUrl, Credential().userId), pace);
     }
     if (!LogInUntilStopped()) {
         EndRun();
@@ -544,7 +548,13 @@ void ProxyDownloadManager::Tell(HRESULT code) {
 void ProxyDownloadManager::TellOutages() {
     ComPtr<quenna::net::IHttpAnswerRecord> record;
     quenna::QueryInterfaceAs(CurrentWebService().Get(), record.Put());
-    if (outages_.Look(record.Get())) PostError(CORVANE_E_SERVICE_UNREACHABLE);
+    const bool kindFails = outages_.Look(record.Get());
+    if (!readsMeetOutage_.exchange(false) && !kindFails) return;
+    // Once an outage, whichever says it first; again once a send started after it was served.
+    const quenna::net::ServiceAnswers answers = quenna::net::ReadAnswers(record.Get());
+    if (outageTelling_.Failed(answers.lastSend, std::max(answers.callsServed, answers.transfersServed))) {
+        PostError(CORVANE_E_SERVICE_UNREACHABLE);
+    }
 }
 
 bool ProxyDownloadManager::AccountLetIn() {
@@ -572,9 +582,22 @@ void ProxyDownloadManager::NoteListingFailure(const char* kind, HRESULT result) 
             .Error("[0x%08X] Failed to get %s from Veltro server. Tried again, logged again when it succeeds.",
                    Code(result), kind);
     }
+    // The record tells a kind failing as a whole from three resources that
+    // fail; the reads of an idle feed ask for one page. Two failed listings
+    // without a usable answer and with no call served between are, as far
+    // as the reads can tell, the calls failing as a whole: told once an
+    // outage with what the record says (TellOutages).
+    ComPtr<quenna::net::IHttpAnswerRecord> record;
+    quenna::QueryInterfaceAs(CurrentWebService().Get(), record.Put());
+    const quenna::net::KindAnswers calls = quenna::net::ReadKindAnswers(record.Get(), quenna::net::SendKind::Call);
+    if (quenna::net::IsOutage(result) && listingFailedAt_ != 0 && calls.lastServed <= listingFailedAt_) {
+        readsMeetOutage_ = true;
+    }
+    listingFailedAt_ = calls.lastSend;
 }
 
 void ProxyDownloadManager::NoteListingSuccess() {
+    listingFailedAt_ = 0;
     if (const int64_t failed = listingFailures_.Succeed(); failed > 0) {
         Logger()
             .At(__FILE__, __LINE__)

@@ -57,7 +57,10 @@ namespace Corvane::Model::Service {
 // registered or downloaded before. A read refused for the account later (its
 // password changed on the service) holds what needs the account until the
 // login, asked again at that pace, is let in; then it goes on by itself.
-// Outages are told as the web service's record of answers says they begin.
+// An outage is told once, as the web service's record of answers says that a
+// kind of request fails as a whole, or as the listings fail again without a
+// usable answer with no call served between (the reads of an idle feed ask
+// for too few pages for the record to tell).
 //
 // Threads: interface callers (the service mutex guards the setters and the
 // two request operations), the service thread, the shot-list thread and the
@@ -159,7 +162,8 @@ private:
     // asks again at the login's pace until it succeeds; false when the stop
     // came first (a stop ends the wait between logins at once).
     bool LogInUntilStopped();
-    // Every pass: an outage that the web service's record says has begun is told.
+    // Every pass: an outage is told once, as the web service's record says a
+    // kind of request fails as a whole, or the listings (readsMeetOutage_).
     void TellOutages();
 
     // --- Service thread until the shot-list thread starts, that thread afterwards ---
@@ -247,7 +251,8 @@ private:
     void EndUnlistedRequests(const std::vector<int32_t>& numbers, const char* why);
     // A listing failed (kind: what was listed): the first failure of a
     // streak is logged; one refused for the account holds what needs it
-    // until the login is let in again.
+    // until the login is let in again; one without a usable answer after
+    // another with no call served between is an outage for TellOutages.
     void NoteListingFailure(const char* kind, HRESULT result);
     // A listing succeeded: a streak of failures ends with one line.
     void NoteListingSuccess();
@@ -278,7 +283,10 @@ private:
     DeferredEvents events_;
     std::chrono::steady_clock::time_point lastWaitingCheck_;
     std::atomic<bool> shotListQuit_{false};
-    quenna::net::KindOutageWatch outages_;  // made anew for each run
+    quenna::net::KindOutageWatch outages_;     // the service thread's, made anew for each run
+    quenna::net::OutageTelling outageTelling_;  // the service thread's, made anew for each run
+    // The listings say that the calls fail as a whole; TellOutages takes it.
+    std::atomic<bool> readsMeetOutage_{false};
     // The login of the run, made by the service thread before its first
     // login; then the shot-list thread's.
     std::unique_ptr<SDK::LoginRetry> login_;
@@ -292,6 +300,9 @@ private:
     std::unique_ptr<RequestedShotRegistration> requestedShots_;
     std::vector<int64_t> incompleteShots_;  // OnStart fills it, the service thread takes it
     quenna::logging::FailureStreak listingFailures_;  // the shot-list thread's
+    // The record's last send at the listing's last failure; 0 after a
+    // listing that succeeded. The shot-list thread's.
+    uint64_t listingFailedAt_ = 0;
 };
 
 }  // namespace Corvane::Model::Service

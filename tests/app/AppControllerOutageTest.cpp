@@ -80,20 +80,13 @@ protected:
         cloud_.SetFault({FakeRoute::File}, slow_);
     }
 
-    // Starts the download of the first shot and waits until its bytes
-    // arrive. With wide set, the second shot's too, and three files at once:
-    // enough for the record of answers to tell the file store out from a
-    // file or two that fail on their own.
-    int32_t StartDownloading(ApplicationSettings settings, bool wide = false) {
+    // Starts the download of the first shot and waits until its bytes arrive.
+    int32_t StartDownloading(ApplicationSettings settings) {
         settings.monitoringInterval = 1;  // the download manager lists the service every second
-        if (wide) settings.parallelDownloadClips = 3;
         RelayEvents();
         StartLoggedIn(settings);
         const int32_t number = FirstShotNumber();
         EXPECT_EQ(S_OK, controller_->StartShotDownload(number, true));
-        if (wide) {
-            EXPECT_EQ(S_OK, controller_->StartShotDownload(cloud_.Data().shots[1].number, true));
-        }
         EXPECT_TRUE(ServeEventsUntil([&] {
             const std::vector<int> speeds = view_.Speeds();
             return !speeds.empty() && speeds.back() > 0;
@@ -101,21 +94,12 @@ protected:
         return number;
     }
 
-    // How the user comes to hear of the outage.
-    enum class Heard {
-        ByTheRecord,  // the files under way fail, enough of them
-        ByTheList,    // the user asks for the status monitor's list
-    };
-
     // The service goes away now. A few seconds on, the row's figures say
     // that nothing arrives, and keep saying it while the outage lasts; the
     // user is told once; once the service answers again the shot is
     // downloaded by itself, byte for byte.
-    void GoAwayAndComeBack(int32_t number, Heard heard) {
+    void GoAwayAndComeBack(int32_t number) {
         cloud_.Server().StopAnswering();
-        if (heard == Heard::ByTheList) {
-            ASSERT_EQ(S_OK, RequestFirstPage(*controller_));
-        }
         size_t quietFrom = 0;
         ASSERT_TRUE(ServeEventsUntil([&] {
             const std::vector<int> speeds = view_.Speeds();
@@ -154,14 +138,13 @@ protected:
 };
 
 TEST_F(OutageTest, WhileNothingArrivesTheRowShowsNoSpeedTheUserIsToldOnceAndTheDownloadGoesOnByItself) {
-    const int32_t number = StartDownloading(Processing(), true);
-    GoAwayAndComeBack(number, Heard::ByTheRecord);
+    const int32_t number = StartDownloading(Processing());
+    GoAwayAndComeBack(number);
 }
 
 // The service goes away after the first clip, while the next clip's file
 // list is asked for: no file is under way, yet the figures follow what
-// arrives, which is nothing. A page and a file list fail: too few for the
-// record to tell the service out, the status monitor's list tells it.
+// arrives, which is nothing.
 TEST_F(OutageTest, BetweenTwoClipsTheRowShowsNoSpeedToo) {
     ApplicationSettings settings = Processing();
     settings.parallelDownloadClips = 1;  // one clip after the other
@@ -174,22 +157,29 @@ TEST_F(OutageTest, BetweenTwoClipsTheRowShowsNoSpeedToo) {
     cloud_.SetFault({FakeRoute::FileFeed}, held);
     ASSERT_TRUE(ServeEventsUntil([&] { return cloud_.Server().StalledAnswerCount() == 1; }));
     cloud_.ClearFaults();
-    GoAwayAndComeBack(number, Heard::ByTheList);
+    GoAwayAndComeBack(number);
 }
 
 // Two outages in one run, each one box (the boxes counted, whatever codes
-// they carry). The first is seen by the download manager, as the record of
-// answers says that the files under way all fail, and ends with bytes
-// arriving again, which is all that says the service answers before the
-// second. The second is seen at once by the manager and by the status
-// monitor's list, which the user asks for during it.
+// they carry). The first is seen by the download manager's listing alone and
+// ends with bytes arriving again, which is all that says the service answers
+// before the second. The second is seen at once by that listing and by the
+// status monitor's list, which the user asks for during it.
 TEST_F(OutageTest, EachOutageShowsOneBoxWhicheverPathNoticesItFirst) {
     const std::string listingFailed = "Failed to get shot list from Veltro server.";
     const std::string listingAnswered = "Veltro server answers again after";
-    StartDownloading(Processing(), true);
+    ApplicationSettings settings = Processing();
+    settings.monitoringInterval = 1;  // the download manager lists the service every second
+    StartLoggedIn(settings);
+    ASSERT_EQ(S_OK, controller_->StartShotDownload(FirstShotNumber(), true));
+    ASSERT_TRUE(ServeEventsUntil([&] {
+        const std::vector<int> speeds = view_.Speeds();
+        return !speeds.empty() && speeds.back() > 0;
+    }));
 
     cloud_.Server().StopAnswering();
     ASSERT_TRUE(ServeEventsUntil([&] { return log_->CountOf(listingFailed) >= 1; }));
+    // Told once a listing has failed again with nothing served between.
     ASSERT_TRUE(ServeEventsUntil([&] { return !view_.PopupMessages().empty(); }));
     size_t quietFrom = 0;
     ASSERT_TRUE(ServeEventsUntil([&] {
@@ -328,11 +318,8 @@ TEST_F(OutageTest, AnOutageOf503AnswersIsToldOnceLoggedAtItsStartAndItsEndAndAsk
     EXPECT_LE(linesWith("Failed to HTTP Response"), 1) << "the first attempt of the clip, not every attempt";
 }
 
-// Two outages while nothing is to be downloaded. The download manager's
-// reads of an empty feed ask for one page, too few for the record of answers
-// to tell the service out from one page that fails: each outage is seen by a
-// request the user makes, the download manager's login at its start or the
-// status monitor's list.
+// Two outages while nothing is to be downloaded, each seen by the download
+// manager's listings alone.
 class IdleOutageTest : public corvane::test::RealServicesFixture {
 protected:
     IdleOutageTest() {
@@ -340,26 +327,22 @@ protected:
     }
 };
 
-// Auto download on, started during each outage: the first outage ends with
-// nothing but the manager's login and reads answered again, which is what
-// says the service answers before the second.
-TEST_F(IdleOutageTest, EachOutageShowsOneBoxWhenOnlyTheDownloadManagerSeesIt) {
+// Auto download on: the first outage ends with nothing but those listings
+// answered again, which is what says the service answers before the second.
+TEST_F(IdleOutageTest, EachOutageShowsOneBoxWhenOnlyTheListingsSeeIt) {
+    const std::string listingAnswered = "Veltro server answers again after";
     ApplicationSettings settings = Processing();
     settings.monitoringInterval = 1;  // the download manager lists the service every second
     settings.isAutoDownloadEnabled = true;
     StartLoggedIn(settings);
+    ASSERT_EQ(S_OK, controller_->StartDownload());
     for (size_t outage = 1; outage <= 2; ++outage) {
         cloud_.Server().StopAnswering();
-        ASSERT_EQ(S_OK, controller_->StartDownload());
         EXPECT_TRUE(ServeEventsUntil(
             [&] { return CountOf(view_.PopupMessages(), CORVANE_E_SERVICE_UNREACHABLE) >= outage; }))
             << "outage " << outage;
         cloud_.Server().AnswerAgain();
-        const size_t reads = ShotFeedReads(cloud_);
-        ASSERT_TRUE(ServeEventsUntil([&] {
-            return log_->CountOf("Logged in to Veltro server after") >= outage && ShotFeedReads(cloud_) > reads;
-        })) << "outage " << outage;
-        ASSERT_EQ(S_OK, controller_->StopDownload(UINT32_MAX));
+        ASSERT_TRUE(ServeEventsUntil([&] { return log_->CountOf(listingAnswered) >= outage; })) << "outage " << outage;
     }
     ASSERT_TRUE(ServePostedCalls());
     EXPECT_EQ((std::vector<HRESULT>(2, CORVANE_E_SERVICE_UNREACHABLE)), view_.PopupMessages());
