@@ -336,6 +336,8 @@ TEST_F(IdleOutageTest, EachOutageShowsOneBoxWhenOnlyTheListingsSeeIt) {
     settings.isAutoDownloadEnabled = true;
     StartLoggedIn(settings);
     ASSERT_EQ(S_OK, controller_->StartDownload());
+    // Logged in and listing: the outages meet the listings, not its login.
+    ASSERT_TRUE(ServeEventsUntil([&] { return log_->CountOf("Finish update shot list.") >= 1; }));
     for (size_t outage = 1; outage <= 2; ++outage) {
         cloud_.Server().StopAnswering();
         EXPECT_TRUE(ServeEventsUntil(
