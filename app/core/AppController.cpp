@@ -138,6 +138,26 @@ void AppController::TellServiceUnreachable() {
     viewUpdates_.Post([](IViewController& view) { view.SetPopupMessage(Model::CORVANE_E_SERVICE_UNREACHABLE); });
 }
 
+void AppController::TellAccountRefused() {
+    if (!outage_.Refused(quenna::net::ReadAnswers(answerRecord_.Get()))) return;
+    viewUpdates_.Post([](IViewController& view) { view.SetPopupMessage(CORVANE_E_NETWORK_SETTINGS); });
+}
+
+void AppController::TellLoginFailure(SDK::LoginFailure failure) {
+    switch (failure) {
+        case SDK::LoginFailure::Outage:
+            TellServiceUnreachable();
+            return;
+        case SDK::LoginFailure::Refused:
+            TellAccountRefused();
+            return;
+        case SDK::LoginFailure::Other:
+        case SDK::LoginFailure::None:
+            viewUpdates_.Post([](IViewController& view) { view.SetPopupMessage(CORVANE_E_NETWORK_SETTINGS); });
+            return;
+    }
+}
+
 HRESULT AppController::Login(bool loginOnly) {
     if (!webService_) return CORVANE_E_WRONG_STATE;
     if (!loginOnly) {

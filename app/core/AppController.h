@@ -20,6 +20,7 @@
 #include "framework/logging/LogInterfaces.h"
 #include "framework/logging/LoggerHelper.h"
 #include "framework/net/IHttpAnswerRecord.h"
+#include "framework/net/RetryBook.h"
 #include "framework/object/ComPtr.h"
 #include "model/Repository/ProxyInterfaces.h"
 #include "model/Service/IProxyCombineManager.h"
@@ -28,6 +29,7 @@
 #include "model/Service/IProxyUpdateMonitor.h"
 #include "model/Service/IThumbnailDownloadManager.h"
 #include "sdk/webservice/IWebService.h"
+#include "sdk/webservice/LoginRetry.h"
 #include "util/SeenTexts.h"
 #include "util/StdCancellationToken.h"
 #include "util/WorkerThread.h"
@@ -67,6 +69,9 @@ public:
     // which get the controller as their listener. A service that can share
     // the controller's web service gets it.
     void AddDependency(IUnknown* object);
+    // Before Start: how the main loop asks again for a login that fails (a
+    // first delay of 5 s, growing up to the monitoring interval, unless set).
+    void SetLoginPace(const quenna::net::RetryPace& pace) { loginPace_ = pace; }
 
     HRESULT SetApplicationSettings(const ApplicationSettings& settings) override;
     HRESULT SetNetworkSettings(const NetworkSettings& settings) override;
@@ -148,6 +153,7 @@ private:
     void TakeNetworkSettings(MainLoopState& state);
     void UpdateDownloadedShotListNow();
     void TryLogin(MainLoopState& state);
+    quenna::net::RetryPace LoginPace() const;
     void KeepLoggedInWork(MainLoopState& state);
     // The shot-list task: lists one page of cloud shots into the status monitor.
     void UpdateShotList(const ShotListRequest& request, util::StdCancellationToken& token);
@@ -220,8 +226,13 @@ private:
     // After a login that succeeded: a later message names no old cause.
     void ForgetLoginFailure();
     // The user hears once that the service gives no usable answer, until it
-    // answers again (outage_); the retries go on quietly.
+    // serves again (outage_); the retries go on quietly.
     void TellServiceUnreachable();
+    // The user hears once that the service refuses the account, until it
+    // lets it in again (outage_), whichever path of the program meets it.
+    void TellAccountRefused();
+    // A failed login as its kind of failure is told.
+    void TellLoginFailure(SDK::LoginFailure failure);
     // Whether a stored download shot matches; false when the repository cannot be read.
     template <class Matches>
     bool AnyStoredDownloadShot(Matches&& matches);
@@ -250,6 +261,7 @@ private:
 
     // Written by Start before the main loop starts, read-only afterwards.
     StartInfo startInfo_;
+    std::optional<quenna::net::RetryPace> loginPace_;
     SettingsHolder<ApplicationSettings> applicationSettings_;
     SettingsHolder<NetworkSettings> networkSettings_;
     RequestMailbox shotListMailbox_;

@@ -56,7 +56,6 @@ void AppController::OnProgress(int64_t /*shotId*/, int32_t shotNumber,
                                const Model::Service::ShotDownloadProgress* progress) {
     if (progress == nullptr) return;
     const Model::Service::ShotDownloadProgress p = *progress;
-    outage_.Progressed(shotNumber, p.Progress, p.Speed == 0);  // bytes arriving end an outage
     const std::string downloads = applicationSettings_.Get()->downloadDirectoryPath;
     // The free space shown follows the download.
     viewUpdates_.Post([shotNumber, p, downloads](IViewController& view) {
@@ -67,8 +66,14 @@ void AppController::OnProgress(int64_t /*shotId*/, int32_t shotNumber,
 }
 
 void AppController::OnError(int32_t code) {
+    // The download manager tells what the controller's own requests may
+    // have told already: the window gets one box for each outage and each refusal.
     if (code == Model::CORVANE_E_SERVICE_UNREACHABLE) {
         TellServiceUnreachable();
+        return;
+    }
+    if (code == Model::CORVANE_E_LOGIN_FAILED) {
+        TellAccountRefused();
         return;
     }
     viewUpdates_.Post([code](IViewController& view) { view.SetPopupMessage(code); });

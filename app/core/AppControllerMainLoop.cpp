@@ -2,16 +2,18 @@
 // requests of the two monitor panels, the login and the work done while
 // logged in.
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "app/core/AppController.h"
 #include "app/core/AppResultCodes.h"
 #include "app/core/ServiceSettings.h"
-#include "framework/logging/FailureStreak.h"
-#include "framework/net/NetworkFailures.h"
+#include "framework/net/IRetryBook.h"
 #include "framework/object/ComPtr.h"
 #include "platform/ThreadName.h"
+#include "sdk/webservice/LoginRetry.h"
 
 namespace Corvane {
 namespace {
@@ -20,8 +22,9 @@ using Clock = std::chrono::steady_clock;
 using Model::Service::ServiceState;
 
 constexpr std::chrono::milliseconds MainLoopPass{100};
-// A failed login is tried again only after this pause.
-constexpr std::chrono::seconds LoginRetryPause{5};
+// A failed login is asked again after this pause at first, after longer
+// ones (up to the monitoring interval) while it keeps failing.
+constexpr std::chrono::seconds FirstLoginDelay{5};
 constexpr int32_t WithoutLimit = -1;
 
 bool IsFiledAndStopped(Model::Service::IService* service) {
@@ -42,8 +45,8 @@ struct AppController::MainLoopState {
     bool isLoggedIn = false;
     bool isShotListDue = false;
     bool isCheckDue = true;
-    std::optional<Clock::time_point> lastLoginFailure;
-    quenna::logging::FailureStreak loginFailures;
+    // The login of the account that the network settings name; made anew when they change.
+    std::optional<SDK::LoginRetry> login;
     Clock::time_point lastCheck = Clock::now();
     // Last, so that it goes first: its end cancels and joins a running shot-list task.
     util::WorkerThread shotListWorker;
@@ -89,6 +92,7 @@ void AppController::TakeNetworkSettings(MainLoopState& state) {
         webService_->SetNetworkSettings(&web);
     }
     state.isLoginNeeded = true;
+    state.login.reset();
 }
 
 void AppController::UpdateDownloadedShotListNow() {
@@ -102,31 +106,34 @@ void AppController::UpdateDownloadedShotListNow() {
 void AppController::TryLogin(MainLoopState& state) {
     state.isLoggedIn = false;
     if (!webService_ || state.network->veltroURL.empty() || state.network->userID.empty()) return;
-    const Clock::time_point now = Clock::now();
-    if (state.lastLoginFailure && now - *state.lastLoginFailure <= LoginRetryPause) return;
+    if (!state.login) {
+        quenna::ComPtr<quenna::net::IRetryBook> book;
+        quenna::QueryInterfaceAs(webService_.Get(), book.Put());
+        state.login.emplace(std::move(book), SDK::LoginResource(state.network->veltroURL, state.network->userID),
+                            LoginPace());
+    }
+    if (state.login->DueIn() > std::chrono::milliseconds::zero()) return;
 
     quenna::ComPtr<quenna::IErrorInfo> errorInfo;
     const HRESULT result = WithWebService([&](SDK::IWebService& web) { return web.Login(errorInfo.Put()); });
     if (FAILED(result)) {
-        // The first failure is logged and told, with its cause (which the
-        // view reads from LastLoginFailure); the retries go on quietly. A
-        // refused account is no outage: it is told on its own.
-        const bool first = state.loginFailures.Fail();
-        LogLoginFailure(result, errorInfo.Get(), first);
-        if (first) {
+        // Logged when the streak begins and when a refusal begins within it,
+        // with its cause (which the view reads from LastLoginFailure); the
+        // retries go on quietly at the rule's pace.
+        const SDK::LoginRetry::Step step = state.login->Failed(result);
+        LogLoginFailure(result, errorInfo.Get(), step.log);
+        if (step.log) {
             logger_.At(__FILE__, __LINE__)
-                .Info("Login is tried again every %lld s, logged again when it succeeds.",
-                      static_cast<long long>(LoginRetryPause.count()));
-            if (quenna::net::IsOutage(result)) {
-                TellServiceUnreachable();
-            } else {
-                viewUpdates_.Post([](IViewController& view) { view.SetPopupMessage(CORVANE_E_NETWORK_SETTINGS); });
-            }
+                .Info("Login is tried again in %lld s, then less often while it fails (every %lld s at most), "
+                      "logged again when it succeeds.",
+                      static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(step.delay).count()),
+                      static_cast<long long>(
+                          std::chrono::duration_cast<std::chrono::seconds>(state.login->Pace().longest).count()));
         }
-        state.lastLoginFailure = Clock::now();
+        if (step.tell) TellLoginFailure(step.failure);
         return;
     }
-    if (const int64_t failed = state.loginFailures.Succeed(); failed > 0) {
+    if (const int32_t failed = state.login->Served(); failed > 0) {
         logger_.At(__FILE__, __LINE__)
             .Info("Logged in to server after %lld failed attempts.", static_cast<long long>(failed));
     }
@@ -134,7 +141,12 @@ void AppController::TryLogin(MainLoopState& state) {
     state.isLoggedIn = true;
     state.isShotListDue = true;
     state.isLoginNeeded = false;
-    state.lastLoginFailure.reset();
+}
+
+quenna::net::RetryPace AppController::LoginPace() const {
+    if (loginPace_) return *loginPace_;
+    const std::chrono::seconds longest(std::max(applicationSettings_.Get()->monitoringInterval, 1));
+    return {FirstLoginDelay, std::max<std::chrono::milliseconds>(longest, FirstLoginDelay)};
 }
 
 void AppController::KeepLoggedInWork(MainLoopState& state) {

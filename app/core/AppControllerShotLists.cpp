@@ -24,6 +24,7 @@
 #include "model/Service/DateTimeText.h"
 #include "model/Service/PathText.h"
 #include "sdk/transfer/IFileDownloader.h"
+#include "sdk/webservice/LoginRetry.h"
 
 namespace Corvane {
 namespace {
@@ -135,11 +136,13 @@ bool AppController::LoadCloudShotList(const ShotListRequest& request, util::StdC
                          static_cast<unsigned>(result));
         }
         // The view hears it once per list; the retries go on quietly until
-        // the service answers. An outage is told once, whichever of the
-        // controller and the services notices it first.
+        // the service answers. An outage and a refused account are each told
+        // once, whichever of the controller and the services notices it first.
         if (!toldView) {
             if (quenna::net::IsOutage(result)) {
                 TellServiceUnreachable();
+            } else if (SDK::IsAccountRefusal(result)) {
+                TellAccountRefused();
             } else {
                 viewUpdates_.Post([shown = ListFailureMessage(result)](IViewController& view) {
                     view.SetPopupMessage(shown);

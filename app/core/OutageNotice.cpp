@@ -1,33 +1,17 @@
 #include "app/core/OutageNotice.h"
 
+#include <algorithm>
+
 namespace Corvane {
 
 bool OutageNotice::Noticed(const ServiceAnswers& answers) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!telling_.Failed(answers)) return false;
-    progressWhenQuiet_.clear();
-    return true;
+    return outage_.Failed(answers.lastSend, std::max(answers.callsServed, answers.transfersServed));
 }
 
-void OutageNotice::Progressed(int32_t shotNumber, float progress, bool quiet) {
-    if (progress < 0.0F) return;
+bool OutageNotice::Refused(const ServiceAnswers& answers) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!telling_.Told()) return;
-    const auto pause = progressWhenQuiet_.find(shotNumber);
-    if (pause == progressWhenQuiet_.end()) {
-        if (quiet) progressWhenQuiet_.emplace(shotNumber, progress);
-        return;
-    }
-    if (progress > pause->second) {
-        EndUnderLock();  // bytes came after a pause
-        return;
-    }
-    pause->second = progress;
-}
-
-void OutageNotice::EndUnderLock() {
-    telling_.End();
-    progressWhenQuiet_.clear();
+    return refusal_.Failed(answers.lastSend, answers.callsServed);
 }
 
 }  // namespace Corvane

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <map>
 #include <mutex>
 
 #include "framework/net/OutageTelling.h"
@@ -10,38 +8,34 @@ namespace Corvane {
 
 using quenna::net::ServiceAnswers;
 
-// Whether the user is to hear that the service gives no usable answer: once
-// an outage, whichever of the controller's requests and the services' events
-// notices it first, and again only after the service has answered since.
+// Whether the user is to hear of a trouble of the service: each outage once,
+// and each refusal of the account once, whichever of the controller's
+// requests and the services' events notices it first; again only after the
+// service has served since, by the rule of quenna::net::OutageTelling.
 //
-// That the service answered is learnt from the record of every request, by
-// the rule of quenna::net::OutageTelling: an outage ends once a request sent
-// after its notice was answered, however late that request ends.
-//
-// A download's figures lag behind what arrives: bytes received before the
-// outage may still be taken in and counted for a while after the notice
-// (more so on a busy machine). So a download shows an answer only when its
-// progress grows after a figure since the notice said that nothing arrived
-// (no speed): bytes after such a pause came from the service.
+// That the service served is learnt from the record of every request: an
+// outage ends with any send served after its telling, a call or a transfer
+// (which counts as served as soon as its data begins); a refusal ends only
+// with a call served after it, since the files may be served without the
+// account. The two are told apart: a refusal that comes while an outage is
+// told is told all the same, and the other way round.
 //
 // Any thread.
 class OutageNotice {
 public:
-    // A request got no usable answer; answers: the record now. True for the
-    // first of an outage, the one to tell.
+    // A request got no usable answer, or the record says that a kind of
+    // request fails as a whole; answers: the record now. True for the first
+    // of an outage, the one to tell.
     bool Noticed(const ServiceAnswers& answers);
-    // A progress figure of a shot's download, 0 to 1 (below 0: none);
-    // quiet when it says that nothing arrived for a while.
-    void Progressed(int32_t shotNumber, float progress, bool quiet);
+
+    // The service refused the account or the proxy login; answers: the
+    // record now. True for the first of a refusal, the one to tell.
+    bool Refused(const ServiceAnswers& answers);
 
 private:
-    void EndUnderLock();
-
     std::mutex mutex_;
-    quenna::net::OutageTelling telling_;  // under mutex_
-    // Each shot's progress when it was seen quiet since the notice (lowered
-    // by a download begun anew); under mutex_.
-    std::map<int32_t, float> progressWhenQuiet_;
+    quenna::net::OutageTelling outage_;   // under mutex_
+    quenna::net::OutageTelling refusal_;  // under mutex_
 };
 
 }  // namespace Corvane

@@ -167,7 +167,11 @@ void HttpClient::RecordAnswer(SendKind kind, uint64_t sendNumber, int32_t status
         while (highest < sendNumber && !lastAnswered_.compare_exchange_weak(highest, sendNumber)) {
         }
     }
-    const SendKindRecord::Outcome outcome = SendKindRecord::OutcomeOf(status, status == 0 && IsUnanswered(result));
+    // An answer broken off in its body (a transfer cut mid-file) counted as
+    // served when it began; that resource failed all the same.
+    const bool brokenOff = status / 100 == 2 && IsUnanswered(result);
+    const SendKindRecord::Outcome outcome = brokenOff ? SendKindRecord::Outcome::Failed
+                                                      : SendKindRecord::OutcomeOf(status, status == 0 && IsUnanswered(result));
     kinds_.Note(kind, sendNumber, lastSend_.load(), outcome, [&] { return ResourceOf(request); },
                 outcome == SendKindRecord::Outcome::Failed ? RetryAfterOf(response) : std::chrono::seconds{});
 }

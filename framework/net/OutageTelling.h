@@ -4,6 +4,7 @@
 // Header only: the model and the application use it without the network
 // library.
 
+#include <array>
 #include <cstdint>
 
 #include "framework/net/IHttpAnswerRecord.h"
@@ -11,92 +12,72 @@
 namespace quenna::net {
 
 // A client's answers as its record tells them (IHttpAnswerRecord): the
-// number of the last send started, and the highest number of a send that got
-// a usable answer.
+// number of the last send started, and the highest number of a send served,
+// by kind (KindAnswers::lastServed; a transfer as its data begins).
 struct ServiceAnswers {
     uint64_t lastSend = 0;
-    uint64_t lastAnswered = 0;
+    uint64_t callsServed = 0;
+    uint64_t transfersServed = 0;
 };
 
 // The record's answers now; none without a record. The last send is read
-// first: an answer to any later send came after this reading too.
+// first: a send served that was started later came after this reading too.
 inline ServiceAnswers ReadAnswers(IHttpAnswerRecord* record) {
     ServiceAnswers answers;
     if (record != nullptr) {
         answers.lastSend = record->GetLastSendNumber();
-        answers.lastAnswered = record->GetLastAnsweredSendNumber();
+        answers.callsServed = ReadKindAnswers(record, SendKind::Call).lastServed;
+        answers.transfersServed = ReadKindAnswers(record, SendKind::Transfer).lastServed;
     }
     return answers;
 }
 
-// Whether a send without a usable answer (IsOutage) is the one to tell: the
-// first of an outage. The outage ends once a send started after it was told
-// got a usable answer, by any caller of the same client, however late that
-// send ends; a send started before proves nothing, since its answer may have
-// come before the outage. So a caller that asks seldom, and whose own
-// failures go on in a row while the service answers the others in between,
-// tells the next outage all the same. Without a record (no answers) an
-// outage ends only by End.
+// Whether a trouble of the service (an outage, a refused account) is the
+// one to tell: the first since the last telling ended. A telling ends once
+// a send started after it was served, by any caller of the same client,
+// however late that send ends; a send started before proves nothing, since
+// it may have been served before the trouble began. Without a record (no
+// answers) a telling never ends.
 //
 // Not locked: one thread, or under its owner's lock.
 class OutageTelling {
 public:
-    // A send got no usable answer; answers: the record now. True for the one to tell.
-    bool Failed(const ServiceAnswers& answers) {
-        if (told_ && answers.lastAnswered > lastSend_) told_ = false;  // answered since
+    // The trouble was met; lastSend: the record's last send now; served: the
+    // highest number of a send served of those that end it. True for the one to tell.
+    bool Failed(uint64_t lastSend, uint64_t served) {
+        if (told_ && served > lastSend_) told_ = false;  // served since
         if (told_) return false;
         told_ = true;
-        lastSend_ = answers.lastSend;
+        lastSend_ = lastSend;
         return true;
     }
 
-    // The same for a caller that has asked on since its last failure and got
-    // no usable answer: what the others got meanwhile ends nothing (the
-    // resource it asks for fails while the rest answer), and counts no more
-    // for a later failure either. True only while none is told.
-    bool FailedAgain(const ServiceAnswers& answers) {
-        const bool tell = !told_;
-        told_ = true;
-        lastSend_ = answers.lastSend;
-        return tell;
-    }
-
-    // The service answered, as the caller learnt otherwise than from the record.
-    void End() { told_ = false; }
-
-    // Whether an outage was told and has not been seen to end.
-    bool Told() const { return told_; }
-
 private:
     bool told_ = false;
-    // The record's last send at the telling, or at a later failure that went on with the outage.
-    uint64_t lastSend_ = 0;
+    uint64_t lastSend_ = 0;  // the record's last send at the telling
 };
 
-// OutageTelling for a loop that asks in passes. A failure in the pass of its
-// last failure without a usable answer, or in the next, goes on with that
-// outage: the loop asked on and got no answer, whatever the others got. Once
-// a whole pass went by without such a failure, the others' answers since may
-// end it: a loop that asks seldom learns from them that the service came
-// back in between.
-class PacedOutageTelling {
+// The outages of each kind of send that a client's record says have begun
+// (KindAnswers::outageSince): each once, at the first look after it began.
+// An outage that began and ended between two looks goes unseen.
+//
+// Not locked: one thread.
+class KindOutageWatch {
 public:
-    void BeginPass() { ++pass_; }
-
-    // A send of this pass got no usable answer; answers: the record now. True for the one to tell.
-    bool Failed(const ServiceAnswers& answers) {
-        const bool paused = pass_ > lastFailedPass_ + 1;
-        lastFailedPass_ = pass_;
-        return paused ? telling_.Failed(answers) : telling_.FailedAgain(answers);
+    // record: the client's record now (null: none). True when an outage of
+    // some kind began since the last look.
+    bool Look(IHttpAnswerRecord* record) {
+        bool began = false;
+        for (int32_t kind = 0; kind < SendKindCount; ++kind) {
+            const uint64_t since = ReadKindAnswers(record, static_cast<SendKind>(kind)).outageSince;
+            if (since != 0 && since != seen_[static_cast<size_t>(kind)]) began = true;
+            seen_[static_cast<size_t>(kind)] = since;
+        }
+        return began;
     }
 
-    // A send of the loop got a usable answer.
-    void End() { telling_.End(); }
-
 private:
-    OutageTelling telling_;
-    uint64_t pass_ = 0;
-    uint64_t lastFailedPass_ = 0;
+    std::array<uint64_t, SendKindCount> seen_{};  // outageSince at the last look, by kind
 };
 
 }  // namespace quenna::net

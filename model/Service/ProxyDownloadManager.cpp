@@ -10,7 +10,9 @@
 
 #include "framework/io/IFileOperation.h"
 #include "framework/net/IHttpAnswerRecord.h"
+#include "framework/net/IRetryBook.h"
 #include "framework/net/NetworkFailures.h"
+#include "framework/object/TextFormat.h"
 #include "model/Service/DateTimeText.h"
 #include "model/Service/DownloadTree.h"
 #include "model/Service/EntryNames.h"
@@ -187,6 +189,13 @@ HRESULT ProxyDownloadManager::SetClipTaskFactory(ClipDownloadTaskFactory factory
     });
 }
 
+HRESULT ProxyDownloadManager::SetLoginPace(const quenna::net::RetryPace& pace) {
+    return WhileStopped([&] {
+        loginPace_ = pace;
+        return S_OK;
+    });
+}
+
 HRESULT ProxyDownloadManager::ReadOwnShots(std::vector<ComPtr<IProxyShotData>>& out) {
     ComPtr<IRepositoryDataList> list;
     const HRESULT listed = repository_->GetAllShots(list.Put());
@@ -257,12 +266,6 @@ HRESULT ProxyDownloadManager::RequestShotDownload(int32_t shotNumber, bool resum
         WakePass();
         return S_OK;
     });
-}
-
-quenna::net::ServiceAnswers ProxyDownloadManager::CurrentAnswers() const {
-    ComPtr<quenna::net::IHttpAnswerRecord> record;
-    quenna::QueryInterfaceAs(CurrentWebService().Get(), record.Put());
-    return quenna::net::ReadAnswers(record.Get());
 }
 
 bool ProxyDownloadManager::HasStoredClips(int64_t shotId) const {
@@ -390,6 +393,23 @@ void ProxyDownloadManager::Run() {
     progress_.Clear();
     lastWaitingCheck_ = std::chrono::steady_clock::now();
     shotListQuit_ = false;
+    outages_ = quenna::net::KindOutageWatch();
+    outageTelling_ = quenna::net::OutageTelling();
+    readsMeetOutage_ = false;
+    listingFailedAt_ = 0;
+    accountRefused_ = false;
+    {
+        // The rule of the web service handed in, shared with the controller's
+        // login; without one (a web service of its own is kept only once a
+        // login succeeds) the login keeps its streak itself.
+        ComPtr<quenna::net::IRetryBook> book;
+        quenna::QueryInterfaceAs(CurrentWebService().Get(), book.Put());
+        const std::chrono::milliseconds period(std::max(settings_.UpdatePeriod, 1) * 1000LL);
+        const quenna::net::RetryPace pace = loginPace_.value_or(
+            quenna::net::RetryPace{FirstLoginDelay, std::max<std::chrono::milliseconds>(period, FirstLoginDelay)});
+        login_ = std::make_unique<SDK::LoginRetry>(std::move(book),
+                                                   SDK::LoginResource(settings_.ServerUrl, Credential().userId), pace);
+    }
     if (!LogInUntilStopped()) {
         EndRun();
         return;
@@ -418,6 +438,7 @@ void ProxyDownloadManager::Run() {
     } joiner{shotList, shotListQuit_};
 
     RunPasses(PassInterval, [&] {
+        TellOutages();
         CheckWaitingShots();
         DispatchShotRequests();
         if (pool) {
@@ -430,8 +451,12 @@ void ProxyDownloadManager::Run() {
                 NoteClipProgress(task);
                 ActOnResult(task, false);
             });
-            StartClips(*pool);
-            FinishEndedShots();
+            // A clip's file list and a finished shot's upload time need the
+            // account: they wait while the service refuses it.
+            if (!accountRefused_.load()) {
+                StartClips(*pool);
+                FinishEndedShots();
+            }
         }
         events_.SendDue();
     });
@@ -466,53 +491,114 @@ void ProxyDownloadManager::EndRun() {
 }
 
 bool ProxyDownloadManager::LogInUntilStopped() {
-    quenna::logging::FailureStreak failures;
     while (!IsStopRequested()) {
-        // Nothing is kept after a failure, so that the next attempt logs in afresh.
-        std::string failure;
-        const HRESULT loggedIn = webService_.EnsureLoggedIn(Logger(), LogManager().Get(), settings_.ServerUrl,
-                                                            Credential(), ProxySettings(), S_OK, &failure);
-        if (SUCCEEDED(loggedIn)) {
-            if (const int64_t failed = failures.Succeed(); failed > 0) {
-                Logger()
-                    .At(__FILE__, __LINE__)
-                    .Info("Logged in to Veltro server after %lld failed attempts.", static_cast<long long>(failed));
-            }
-            return true;
+        // The account's login may be due later for a failure of another
+        // caller that shares the web service.
+        const std::chrono::milliseconds due = login_->DueIn();
+        if (due > std::chrono::milliseconds::zero()) {
+            if (SleepUnlessStopped(due)) break;
+            continue;
         }
-        if (failures.Fail()) {
-            Logger()
-                .At(__FILE__, __LINE__)
-                .Error("%s Tried again every %lld s, logged again when it succeeds.", failure.c_str(),
-                       static_cast<long long>(LoginRetryPause.count()));
-            // Said once: the service thread keeps trying.
-            PostError(quenna::net::IsOutage(loggedIn) ? CORVANE_E_SERVICE_UNREACHABLE : CORVANE_E_LOGIN_FAILED);
-            events_.SendDue();
-        }
-        if (SleepUnlessStopped(LoginRetryPause)) break;
+        if (LogIn()) return true;
     }
     return false;
 }
 
+bool ProxyDownloadManager::LogIn() {
+    std::string failure;
+    const HRESULT loggedIn =
+        webService_.LogIn(Logger(), LogManager().Get(), settings_.ServerUrl, Credential(), ProxySettings(), failure);
+    if (FAILED(loggedIn)) {
+        NoteLoginFailure(loggedIn, failure);
+        return false;
+    }
+    if (const int32_t failed = login_->Served(); failed > 0) {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Info("Logged in to Veltro server after %lld failed attempts.", static_cast<long long>(failed));
+    }
+    if (accountRefused_.exchange(false)) {
+        Logger().At(__FILE__, __LINE__).Info("The Veltro server lets the account in again: reads and downloads go on.");
+    }
+    return true;
+}
+
+void ProxyDownloadManager::NoteLoginFailure(HRESULT result, const std::string& failure) {
+    const SDK::LoginRetry::Step step = login_->Failed(result);
+    if (step.log) {
+        const auto seconds = [](std::chrono::milliseconds delay) {
+            return static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(delay).count());
+        };
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Error("%s Login is tried again in %lld s, then less often while it fails (every %lld s at most), "
+                   "logged again when it succeeds.",
+                   failure.c_str(), seconds(step.delay), seconds(login_->Pace().longest));
+    }
+    // Said when it begins: the login is asked again quietly. The window
+    // makes one box of what the controller's own requests told already.
+    if (step.tell) {
+        Tell(step.failure == SDK::LoginFailure::Outage ? CORVANE_E_SERVICE_UNREACHABLE : CORVANE_E_LOGIN_FAILED);
+    }
+}
+
+void ProxyDownloadManager::Tell(HRESULT code) {
+    if (IProxyDownloadEventListener* listener = CurrentListener()) listener->OnError(code);
+}
+
+void ProxyDownloadManager::TellOutages() {
+    ComPtr<quenna::net::IHttpAnswerRecord> record;
+    quenna::QueryInterfaceAs(CurrentWebService().Get(), record.Put());
+    const bool kindFails = outages_.Look(record.Get());
+    if (!readsMeetOutage_.exchange(false) && !kindFails) return;
+    // Once an outage, whichever says it first; again once a send started after it was served.
+    const quenna::net::ServiceAnswers answers = quenna::net::ReadAnswers(record.Get());
+    if (outageTelling_.Failed(answers.lastSend, std::max(answers.callsServed, answers.transfersServed))) {
+        PostError(CORVANE_E_SERVICE_UNREACHABLE);
+    }
+}
+
+bool ProxyDownloadManager::AccountLetIn() {
+    if (!accountRefused_.load()) return true;
+    const std::chrono::milliseconds due = login_->DueIn();
+    if (due > std::chrono::milliseconds::zero()) {
+        SleepUnlessStopped(std::min<std::chrono::milliseconds>(due, ShotListCycle));
+        return false;
+    }
+    return LogIn();
+}
+
 void ProxyDownloadManager::NoteListingFailure(const char* kind, HRESULT result) {
+    if (SDK::IsAccountRefusal(result)) {
+        // Its password changed on the service, say. Said once, however many
+        // reads of this cycle meet it; the login tells when it is let in.
+        if (accountRefused_.exchange(true)) return;
+        NoteLoginFailure(result, quenna::FormatText("[0x%08X] The Veltro server refuses the account for the %s.",
+                                                    Code(result), kind));
+        return;
+    }
     if (listingFailures_.Fail()) {
         Logger()
             .At(__FILE__, __LINE__)
             .Error("[0x%08X] Failed to get %s from Veltro server. Tried again, logged again when it succeeds.",
                    Code(result), kind);
     }
-    // Not only at the streak's first failure: with auto download off the
-    // listings ask once an update period, and when the service has answered
-    // other requests in between, this is the next outage. Listings that ask
-    // pass after pass meet one outage, whatever the others get: a feed that
-    // keeps failing while files come shows one box.
-    if (!quenna::net::IsOutage(result) || !listingOutage_.Failed(CurrentAnswers())) return;
-    // The shot-list thread has no deferred list of its own; no lock is held here.
-    if (IProxyDownloadEventListener* listener = CurrentListener()) listener->OnError(CORVANE_E_SERVICE_UNREACHABLE);
+    // The record tells a kind failing as a whole from three resources that
+    // fail; the reads of an idle feed ask for one page. Two failed listings
+    // without a usable answer and with no call served between are, as far
+    // as the reads can tell, the calls failing as a whole: told once an
+    // outage with what the record says (TellOutages).
+    ComPtr<quenna::net::IHttpAnswerRecord> record;
+    quenna::QueryInterfaceAs(CurrentWebService().Get(), record.Put());
+    const quenna::net::KindAnswers calls = quenna::net::ReadKindAnswers(record.Get(), quenna::net::SendKind::Call);
+    if (quenna::net::IsOutage(result) && listingFailedAt_ != 0 && calls.lastServed <= listingFailedAt_) {
+        readsMeetOutage_ = true;
+    }
+    listingFailedAt_ = calls.lastSend;
 }
 
 void ProxyDownloadManager::NoteListingSuccess() {
-    listingOutage_.End();
+    listingFailedAt_ = 0;
     if (const int64_t failed = listingFailures_.Succeed(); failed > 0) {
         Logger()
             .At(__FILE__, __LINE__)

@@ -8,11 +8,13 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/logging/FailureStreak.h"
 #include "framework/net/OutageTelling.h"
+#include "framework/net/RetryBook.h"
 #include "framework/object/ComPtr.h"
 #include "model/Repository/ProxyInterfaces.h"
 #include "model/Service/ClipDownloadTask.h"
@@ -28,6 +30,7 @@
 #include "model/Service/ShotFeedReading.h"
 #include "model/Service/TaskPool.h"
 #include "sdk/transfer/ByteArrivals.h"
+#include "sdk/webservice/LoginRetry.h"
 
 namespace Corvane::Model::Service {
 
@@ -48,6 +51,17 @@ namespace Corvane::Model::Service {
 // shots (keyed by id), waiting shots (not published yet, looked at again
 // every update period) and clips (a deferred clip waits in it until due).
 //
+// The service logs in on its service thread before anything else, whether
+// its web service is its own or handed in, and asks again at the retry
+// rule's pace until the service lets its account in; nothing is read,
+// registered or downloaded before. A read refused for the account later (its
+// password changed on the service) holds what needs the account until the
+// login, asked again at that pace, is let in; then it goes on by itself.
+// An outage is told once, as the web service's record of answers says that a
+// kind of request fails as a whole, or as the listings fail again without a
+// usable answer with no call served between (the reads of an idle feed ask
+// for too few pages for the record to tell).
+//
 // Threads: interface callers (the service mutex guards the setters and the
 // two request operations), the service thread, the shot-list thread and the
 // clip tasks. Listener calls are never made under a lock: a request
@@ -60,8 +74,9 @@ public:
     static constexpr std::chrono::milliseconds PassInterval{100};
     static constexpr std::chrono::milliseconds ShotListCycle{1000};
     static constexpr std::chrono::seconds DownloadedEventDelay{1};
-    // A login that failed is tried again after this pause.
-    static constexpr std::chrono::seconds LoginRetryPause{5};
+    // A login that failed is asked again after this pause at first, after
+    // longer ones (up to the update period) while it keeps failing.
+    static constexpr std::chrono::seconds FirstLoginDelay{5};
     // Auto download hands on more of an archive while fewer clips than this
     // (and than twice the clip tasks) wait: enough to keep the tasks busy
     // until its next read, little for a shot published meanwhile to wait behind.
@@ -85,6 +100,9 @@ public:
     // unless set). Without a factory the clips of requested shots wait in
     // the clip queue.
     HRESULT SetClipTaskFactory(ClipDownloadTaskFactory factory);
+    // Only while stopped: how a failed login is asked again (FirstLoginDelay
+    // growing up to the update period, unless set).
+    HRESULT SetLoginPace(const quenna::net::RetryPace& pace);
 
 protected:
     // Checks the download directory and sets the shots whose download did
@@ -124,8 +142,6 @@ private:
     // --- Any thread ---
     IProxyDownloadEventListener* CurrentListener() const { return listener_.load(); }
     quenna::ComPtr<SDK::IWebService> CurrentWebService() const { return webService_.Current(); }
-    // What the current web service's record of answers says now; nothing without one.
-    quenna::net::ServiceAnswers CurrentAnswers() const;
     // The stored shots of this server (their names begin with "<ServerUrl>/Shots/";
     // a server whose URL begins with this one's has shots of its own).
     HRESULT ReadOwnShots(std::vector<quenna::ComPtr<Repository::IProxyShotData>>& out);
@@ -142,9 +158,22 @@ private:
     bool HasStoredClips(int64_t shotId) const;
 
     // --- Service thread ---
-    // Logs in with a web service of its own unless one was handed in, again
-    // every LoginRetryPause until it succeeds; false when the stop came first.
+    // Logs in, with a web service of its own unless one was handed in, and
+    // asks again at the login's pace until it succeeds; false when the stop
+    // came first (a stop ends the wait between logins at once).
     bool LogInUntilStopped();
+    // Every pass: an outage is told once, as the web service's record says a
+    // kind of request fails as a whole, or the listings (readsMeetOutage_).
+    void TellOutages();
+
+    // --- Service thread until the shot-list thread starts, that thread afterwards ---
+    // One login: true when the account is let in, which ends a refusal.
+    bool LogIn();
+    // The login failed (failure: its description), or a read was refused for
+    // the account: logged and told as the login's rule says.
+    void NoteLoginFailure(HRESULT result, const std::string& failure);
+    // The listener hears it now; no lock is held here.
+    void Tell(HRESULT code);
     // What every run ends with, also one stopped before it logged in.
     void EndRun();
     void PostStatus(int64_t shotId, int32_t shotNumber, DownloadStatus status, bool flag,
@@ -185,6 +214,10 @@ private:
 
     // --- Shot-list thread (ProxyDownloadShotList.cpp) ---
     bool ShotListStopRequested() const { return IsStopRequested() || shotListQuit_.load(); }
+    // Whether the service lets the account in. While it refuses it, this
+    // waits until the login is due (a cycle at most, less when stopped) and
+    // asks for it again.
+    bool AccountLetIn();
     void ShotListThread();
     HRESULT UpdateShotList();
     HRESULT RequestAutoDownloadShots();
@@ -222,8 +255,9 @@ private:
     // once with why ("Shot N asked for <why>: ...").
     void EndUnlistedRequests(const std::vector<int32_t>& numbers, const char* why);
     // A listing failed (kind: what was listed): the first failure of a
-    // streak is logged; one without a usable answer is said once an outage
-    // (listingOutage_), also within a streak.
+    // streak is logged; one refused for the account holds what needs it
+    // until the login is let in again; one without a usable answer after
+    // another with no call served between is an outage for TellOutages.
     void NoteListingFailure(const char* kind, HRESULT result);
     // A listing succeeded: a streak of failures ends with one line.
     void NoteListingSuccess();
@@ -239,6 +273,7 @@ private:
     std::atomic<IProxyDownloadEventListener*> listener_{nullptr};
     quenna::ComPtr<Repository::IProxyRepository> repository_;
     ClipDownloadTaskFactory clipTaskFactory_;
+    std::optional<quenna::net::RetryPace> loginPace_;
 
     ServiceWebService webService_;  // SetWebService may come while the threads use it
 
@@ -253,6 +288,15 @@ private:
     DeferredEvents events_;
     std::chrono::steady_clock::time_point lastWaitingCheck_;
     std::atomic<bool> shotListQuit_{false};
+    quenna::net::KindOutageWatch outages_;     // the service thread's, made anew for each run
+    quenna::net::OutageTelling outageTelling_;  // the service thread's, made anew for each run
+    // The listings say that the calls fail as a whole; TellOutages takes it.
+    std::atomic<bool> readsMeetOutage_{false};
+    // The login of the run, made by the service thread before its first
+    // login; then the shot-list thread's.
+    std::unique_ptr<SDK::LoginRetry> login_;
+    // A read was refused for the account and no login has been let in since.
+    std::atomic<bool> accountRefused_{false};
 
     // The shot-list thread's own, made anew for each run.
     std::unique_ptr<ShotTitleReader> titleReader_;
@@ -261,7 +305,9 @@ private:
     std::unique_ptr<RequestedShotRegistration> requestedShots_;
     std::vector<int64_t> incompleteShots_;  // OnStart fills it, the service thread takes it
     quenna::logging::FailureStreak listingFailures_;  // the shot-list thread's
-    quenna::net::PacedOutageTelling listingOutage_;  // the shot-list thread's, made anew for each run
+    // The record's last send at the listing's last failure; 0 after a
+    // listing that succeeded. The shot-list thread's.
+    uint64_t listingFailedAt_ = 0;
 };
 
 }  // namespace Corvane::Model::Service

@@ -56,8 +56,6 @@ void ProxyDownloadManager::ShotListThread() {
     requestedShots_ = std::make_unique<RequestedShotRegistration>(
         *shotListUpdate_, *titleReader_, Logger(), [this](int32_t number) { return IsStoredWhole(number); },
         interval);
-    // A web service of its own numbers its sends afresh.
-    listingOutage_ = quenna::net::PacedOutageTelling();
     auto last = std::chrono::steady_clock::now();
     bool first = true;
     // The first update belongs to the start; later ones are idle passes, which say nothing at Info level.
@@ -69,7 +67,8 @@ void ProxyDownloadManager::ShotListThread() {
         }
     };
     while (!ShotListStopRequested()) {
-        listingOutage_.BeginPass();
+        // Nothing is read while the service refuses the account.
+        if (!AccountLetIn()) continue;
         // A failure of the auto-download listing is noted where it lists.
         if (settings_.AutoDownload != 0) RequestAutoDownloadShots();
         // The shots asked for are registered by a read of their own: one the

@@ -11,6 +11,27 @@ namespace Corvane::Model::Service {
 
 using quenna::ComPtr;
 
+namespace {
+
+// Logs webService in; a failure is described in failure when one is given, else logged.
+HRESULT LogInto(SDK::IWebService& webService, quenna::logging::LoggerHelper& logger, std::string* failure) {
+    ComPtr<quenna::IErrorInfo> error;
+    const HRESULT login = webService.Login(error.Put());
+    if (SUCCEEDED(login)) return login;
+    const std::string description = error ? quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get()) : "";
+    const std::string text =
+        quenna::FormatText("[0x%08X] Failed to login Veltro server.", static_cast<uint32_t>(login));
+    if (failure != nullptr) {
+        *failure = description.empty() ? text : description + " " + text;
+    } else {
+        if (!description.empty()) logger.At(__FILE__, __LINE__).Error("%s", description.c_str());
+        logger.At(__FILE__, __LINE__).Error("%s", text.c_str());
+    }
+    return login;
+}
+
+}  // namespace
+
 void ServiceWebService::Set(SDK::IWebService* webService) {
     ComPtr<SDK::IWebService> previous;  // released after the lock
     std::lock_guard<std::mutex> lock(mutex_);
@@ -59,20 +80,8 @@ HRESULT ServiceWebService::EnsureLoggedIn(quenna::logging::LoggerHelper& logger,
         }
         return FAILED(refused) ? refused : set;
     }
-    ComPtr<quenna::IErrorInfo> error;
-    const HRESULT login = own->Login(error.Put());
-    if (FAILED(login)) {
-        const std::string description = error ? quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get()) : "";
-        const std::string text =
-            quenna::FormatText("[0x%08X] Failed to login Veltro server.", static_cast<uint32_t>(login));
-        if (failure != nullptr) {
-            *failure = description.empty() ? text : description + " " + text;
-        } else {
-            if (!description.empty()) logger.At(__FILE__, __LINE__).Error("%s", description.c_str());
-            logger.At(__FILE__, __LINE__).Error("%s", text.c_str());
-        }
-        return FAILED(refused) ? refused : login;
-    }
+    const HRESULT login = LogInto(*own, logger, failure);
+    if (FAILED(login)) return FAILED(refused) ? refused : login;
     ComPtr<SDK::IWebService> unused;  // released after the lock
     std::lock_guard<std::mutex> lock(mutex_);
     // One handed in during the login is the application's and stays; this one goes.
@@ -83,6 +92,14 @@ HRESULT ServiceWebService::EnsureLoggedIn(quenna::logging::LoggerHelper& logger,
     webService_ = std::move(own);
     own_ = true;
     return S_OK;
+}
+
+HRESULT ServiceWebService::LogIn(quenna::logging::LoggerHelper& logger, quenna::logging::ILogManager* logManager,
+                                 const std::string& serverUrl, const ServiceCredential& credential,
+                                 const ServiceProxySettings& proxy, std::string& failure) {
+    const ComPtr<SDK::IWebService> held = Current();
+    if (!held) return EnsureLoggedIn(logger, logManager, serverUrl, credential, proxy, S_OK, &failure);
+    return LogInto(*held, logger, &failure);
 }
 
 void ServiceWebService::ReleaseOwn() {

@@ -45,6 +45,14 @@ public:
                            const std::string& serverUrl, const ServiceCredential& credential,
                            const ServiceProxySettings& proxy, HRESULT refused = S_OK, std::string* failure = nullptr);
 
+    // For a service that asks for its login until the service lets its
+    // account in: logs in the one held (handed in, or made by an earlier
+    // login) again, else makes one as EnsureLoggedIn does. A failure is not
+    // logged but described in failure, and returned.
+    HRESULT LogIn(quenna::logging::LoggerHelper& logger, quenna::logging::ILogManager* logManager,
+                  const std::string& serverUrl, const ServiceCredential& credential, const ServiceProxySettings& proxy,
+                  std::string& failure);
+
     // At Stop: lets go of one that EnsureLoggedIn made; one handed in stays.
     void ReleaseOwn();
 

@@ -24,6 +24,7 @@ using corvane::test::ApplicationSettings;
 using corvane::test::FakeCloudData;
 using corvane::test::FakeCloudService;
 using corvane::test::FakeFault;
+using corvane::test::FakeFaultPlace;
 using corvane::test::FakeRoute;
 using corvane::test::HttpFault;
 using corvane::test::HttpTestServer;
@@ -178,6 +179,8 @@ TEST_F(OutageTest, EachOutageShowsOneBoxWhicheverPathNoticesItFirst) {
 
     cloud_.Server().StopAnswering();
     ASSERT_TRUE(ServeEventsUntil([&] { return log_->CountOf(listingFailed) >= 1; }));
+    // Told once a listing has failed again with nothing served between.
+    ASSERT_TRUE(ServeEventsUntil([&] { return !view_.PopupMessages().empty(); }));
     size_t quietFrom = 0;
     ASSERT_TRUE(ServeEventsUntil([&] {
         const std::vector<int> speeds = view_.Speeds();
@@ -207,22 +210,67 @@ TEST_F(OutageTest, EachOutageShowsOneBoxWhicheverPathNoticesItFirst) {
     EXPECT_EQ(1u, view_.PopupMessages().size() - firstOutageBoxes) << "the second outage";
 }
 
-// Only the shot feed answers 503 while the files of a download come: the
-// download manager's listings, every second with auto download on, meet one
-// outage however many files are answered between them.
-TEST_F(OutageTest, AFeedThatKeepsFailingWhileFilesComeShowsOneBox) {
+// One page of the shot feed answers 503 while the rest of it and the files
+// of a download come: the download manager's reads, every second with auto
+// download on, meet a page that fails on its own, no outage.
+TEST_F(OutageTest, APageThatKeepsFailingWhileTheRestIsServedShowsNoBox) {
+    cloud_.ChangeData([](FakeCloudData& data) {
+        while (data.shots.size() < 8) data.AddShot(data.shots.back().uploaded.Plus(60));
+    });
     ApplicationSettings settings = Processing();
     settings.isAutoDownloadEnabled = true;
     StartDownloading(settings);
     const size_t filesBefore = RequestsBeginningWith(cloud_, "/files/");
     const size_t listingsBefore = ShotFeedReads(cloud_);
-    cloud_.SetFault({FakeRoute::ShotFeed}, FakeFault{503});
+    cloud_.SetFault({FakeRoute::ShotFeed, 2}, FakeFault{503});
     ASSERT_TRUE(ServeEventsUntil([&] {
         return ShotFeedReads(cloud_) >= listingsBefore + 20 && RequestsBeginningWith(cloud_, "/files/") >= filesBefore + 8;
-    })) << "failed listings, and files asked for and answered between them";
+    })) << "reads that meet the failing page, and files asked for and answered between them";
+    ASSERT_GE(cloud_.FaultMet({FakeRoute::ShotFeed, 2}), 2);
     ASSERT_TRUE(ServePostedCalls());
-    EXPECT_EQ((std::vector<HRESULT>{CORVANE_E_SERVICE_UNREACHABLE}), view_.PopupMessages());
+    EXPECT_TRUE(view_.PopupMessages().empty());
 }
+
+// The file store fails while the calls answer: an outage of the files, told
+// once; a file that keeps failing while the others come is none.
+struct FileStoreCase {
+    const char* name;
+    bool everyFile;
+    size_t boxes;
+};
+
+void PrintTo(const FileStoreCase& c, std::ostream* out) { *out << c.name; }
+
+class FileStoreTest : public OutageTest, public ::testing::WithParamInterface<FileStoreCase> {};
+
+TEST_P(FileStoreTest, TheFilesFailingAsAWholeShowOneBoxAndOneFileNone) {
+    const FileStoreCase& c = GetParam();
+    ApplicationSettings settings = Processing();
+    settings.monitoringInterval = 1;  // the download manager lists the service every second
+    settings.parallelDownloadClips = 3;
+    StartLoggedIn(settings);
+    const corvane::test::FakeClip clip = cloud_.Data().shots.front().clips.front();
+    const FakeFaultPlace place(FakeRoute::File, 0, c.everyFile ? "" : clip.MainMedia()->name);
+    cloud_.SetFault(place, FakeFault{503});
+    const size_t listingsBefore = ShotFeedReads(cloud_);
+    for (size_t shot = 0; shot < 2; ++shot) {
+        ASSERT_EQ(S_OK, controller_->StartShotDownload(cloud_.Data().shots[shot].number, true));
+    }
+    ASSERT_TRUE(ServeEventsUntil([&] {
+        return cloud_.FaultMet(place) >= 4 && ShotFeedReads(cloud_) >= listingsBefore + 3 &&
+               view_.PopupMessages().size() >= c.boxes;
+    })) << "the files fail again and again while the calls answer";
+    ASSERT_TRUE(ServePostedCalls());
+    EXPECT_EQ(std::vector<HRESULT>(c.boxes, CORVANE_E_SERVICE_UNREACHABLE), view_.PopupMessages());
+}
+
+const FileStoreCase kFileStoreCases[] = {
+    {"EveryFile", true, 1},
+    {"OneFile", false, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, FileStoreTest, ::testing::ValuesIn(kFileStoreCases),
+                         [](const ::testing::TestParamInfo<FileStoreCase>& info) { return std::string(info.param.name); });
 
 // Every path answers 503, as a service in maintenance does, while a clip
 // downloads: that is an outage as well, told once; the HTTP client logs its
@@ -288,6 +336,8 @@ TEST_F(IdleOutageTest, EachOutageShowsOneBoxWhenOnlyTheListingsSeeIt) {
     settings.isAutoDownloadEnabled = true;
     StartLoggedIn(settings);
     ASSERT_EQ(S_OK, controller_->StartDownload());
+    // Logged in and listing: the outages meet the listings, not its login.
+    ASSERT_TRUE(ServeEventsUntil([&] { return log_->CountOf("Finish update shot list.") >= 1; }));
     for (size_t outage = 1; outage <= 2; ++outage) {
         cloud_.Server().StopAnswering();
         EXPECT_TRUE(ServeEventsUntil(
@@ -300,15 +350,16 @@ TEST_F(IdleOutageTest, EachOutageShowsOneBoxWhenOnlyTheListingsSeeIt) {
     EXPECT_EQ((std::vector<HRESULT>(2, CORVANE_E_SERVICE_UNREACHABLE)), view_.PopupMessages());
 }
 
-// Auto download off: the manager lists the service once an update period,
-// and its two listings in a row fail. Between them the service answered the
-// status monitor's list for a moment: those are two outages, each with its box.
+// Auto download off: the manager lists the service once an update period.
+// The first outage meets its login; between the two the service answered the
+// status monitor's list for a moment; the second outage meets that list,
+// asked for again: those are two outages, each with its box.
 TEST_F(IdleOutageTest, TwoOutagesWithinOneUpdatePeriodShowTwoBoxes) {
     ApplicationSettings settings = Processing();
     settings.monitoringInterval = 20;  // the answered moment is far shorter
     StartLoggedIn(settings);
     cloud_.Server().StopAnswering();
-    ASSERT_EQ(S_OK, controller_->StartDownload());  // its first listing fails
+    ASSERT_EQ(S_OK, controller_->StartDownload());  // its login fails
     ASSERT_TRUE(ServeEventsUntil([&] { return !view_.PopupMessages().empty(); })) << "the first outage";
 
     cloud_.Server().AnswerAgain();
@@ -316,13 +367,12 @@ TEST_F(IdleOutageTest, TwoOutagesWithinOneUpdatePeriodShowTwoBoxes) {
     ASSERT_EQ(S_OK, RequestFirstPage(*controller_));
     ASSERT_TRUE(ServeEventsUntil([&] { return view_.CountOf("SetShotListUpdateEnable") > listsEnded; }));
     cloud_.Server().StopAnswering();
+    ASSERT_EQ(S_OK, RequestFirstPage(*controller_));
 
-    EXPECT_TRUE(ServeEventsUntil([&] { return view_.PopupMessages().size() >= 2; }))
-        << "the manager's next listing meets the second outage";
+    EXPECT_TRUE(ServeEventsUntil([&] { return view_.PopupMessages().size() >= 2; })) << "the second outage";
     cloud_.Server().AnswerAgain();
     ASSERT_TRUE(ServePostedCalls());
     EXPECT_EQ((std::vector<HRESULT>(2, CORVANE_E_SERVICE_UNREACHABLE)), view_.PopupMessages());
-    EXPECT_EQ(0u, log_->CountOf("Veltro server answers again after")) << "no listing of the manager was answered";
 }
 
 // A request under way when an outage is told, and answered only after that,
@@ -364,6 +414,147 @@ TEST_F(HeldAnswerOutageTest, AnAnswerToARequestSentBeforeTheBoxEndsNothing) {
     ASSERT_TRUE(ServePostedCalls());
     EXPECT_EQ((std::vector<HRESULT>{CORVANE_E_SERVICE_UNREACHABLE}), view_.PopupMessages());
 }
+
+// The service refuses the account: its password changed there, and put
+// back. The controller and the download manager ask for the login again
+// at a short pace here.
+class AccountRefusalTest : public corvane::test::RealServicesFixture {
+protected:
+    static constexpr std::chrono::milliseconds First{300};
+
+    AccountRefusalTest() {
+        controller_->SetLoginPace({First, 2 * First});
+        realDownloadManager_->SetLoginPace({First, 2 * First});
+    }
+
+    // The download manager reads the feed every second.
+    ApplicationSettings EveryCycle() const {
+        ApplicationSettings settings = Processing();
+        settings.monitoringInterval = 1;
+        settings.isAutoDownloadEnabled = true;
+        return settings;
+    }
+    void Refuse() {
+        cloud_.ClearFaults();
+        cloud_.ChangeAccountPassword("changed");
+    }
+    // Waits until the controller or the download manager has logged in after failures.
+    void LetIn() {
+        const size_t loggedIn = log_->CountOf("Logged in to");
+        cloud_.ClearFaults();
+        cloud_.ChangeAccountPassword(cloud_.GetOptions().password);
+        ASSERT_TRUE(ServeEventsUntil([&] { return log_->CountOf("Logged in to") > loggedIn; }));
+    }
+    size_t LoginRequests() const { return RequestsTo(cloud_, "/rest/services"); }
+    size_t OtherRequests() const {
+        const std::vector<corvane::test::RecordedRequest> requests = cloud_.Requests();
+        return static_cast<size_t>(std::count_if(requests.begin(), requests.end(),
+                                                 [](const auto& request) { return request.path != "/rest/services"; }));
+    }
+};
+
+// Refused from the start, and the download started twice: only the login is
+// asked for, at its pace, whoever asks; one box. Once the password is back
+// the shot asked for comes, without a restart.
+TEST_F(AccountRefusalTest, ARefusedAccountReadsNothingAsksOnlyForItsLoginAndIsToldOnce) {
+    Refuse();
+    StartWith(EveryCycle());
+    ASSERT_TRUE(ServeEventsUntil([&] { return !view_.PopupMessages().empty(); }));
+    const int32_t number = FirstShotNumber();
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        if (start > 1) {
+            ASSERT_EQ(S_OK, controller_->StopDownload(UINT32_MAX));
+        }
+        // (The stop's reset of the status monitor's rows asks for its page once.)
+        const size_t others = OtherRequests();
+        const size_t logins = LoginRequests();
+        ASSERT_EQ(S_OK, controller_->StartShotDownload(number, false));
+        const auto from = std::chrono::steady_clock::now();
+        // Six refused logins (each the challenge and its answer) of the
+        // controller and the manager, who share the account's pace.
+        ASSERT_TRUE(ServeEventsUntil([&] { return LoginRequests() >= logins + 12; }));
+        EXPECT_GE(std::chrono::steady_clock::now() - from, 2 * First) << "at least two delays";
+        EXPECT_EQ(others, OtherRequests()) << "no read, registration or download";
+    }
+    ASSERT_TRUE(ServePostedCalls());
+    EXPECT_EQ(std::vector<HRESULT>{Corvane::CORVANE_E_NETWORK_SETTINGS}, view_.PopupMessages()) << "one box";
+
+    LetIn();
+    ASSERT_TRUE(ServeEventsUntil([&] {
+        const auto shown = ShownStatusesOf(number);
+        return !shown.empty() && shown.back() == ShotStatus::Downloaded && view_.WasCalled("SetShotListUpdateEnable");
+    }));
+    ASSERT_TRUE(ServePostedCalls());
+    EXPECT_EQ(std::vector<HRESULT>{Corvane::CORVANE_E_NETWORK_SETTINGS}, view_.PopupMessages());
+}
+
+// What happens to the service, in order, and the box it is to show (0: none).
+enum class Happens { Outage, Refused, LetIn, Start, StartDownload };
+
+struct RefusalStep {
+    Happens happens;
+    HRESULT told;
+};
+
+struct RefusalCase {
+    const char* name;
+    std::vector<RefusalStep> steps;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusalTest : public AccountRefusalTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+// A refusal is told as it begins, whatever came before it; what needs the
+// account goes on once it is let in again.
+TEST_P(RefusalTest, EachRefusalIsToldAsItBegins) {
+    std::vector<HRESULT> told;
+    for (const RefusalStep& step : GetParam().steps) {
+        SCOPED_TRACE("step " + std::to_string(told.size()) + ", " + std::to_string(static_cast<int>(step.happens)));
+        switch (step.happens) {
+            case Happens::Outage:
+                cloud_.SetFaultOnEveryRoute(FakeFault{503});
+                break;
+            case Happens::Refused:
+                Refuse();
+                break;
+            case Happens::LetIn:
+                LetIn();
+                break;
+            case Happens::Start:
+                StartWith(EveryCycle());
+                if (step.told == S_OK) {
+                    ASSERT_TRUE(ServeEventsUntil([&] { return view_.WasCalled("SetShotListUpdateEnable"); }));
+                }
+                break;
+            case Happens::StartDownload:
+                ASSERT_EQ(S_OK, controller_->StartDownload());
+                break;
+        }
+        if (step.told == S_OK) continue;
+        told.push_back(step.told);
+        ASSERT_TRUE(ServeEventsUntil([&] { return view_.PopupMessages().size() >= told.size(); }));
+    }
+    ASSERT_TRUE(ServePostedCalls());
+    EXPECT_EQ(told, view_.PopupMessages());
+}
+
+constexpr HRESULT Refusal = Corvane::CORVANE_E_NETWORK_SETTINGS;
+
+const RefusalCase kRefusalCases[] = {
+    {"AfterAnOutageAtStart",
+     {{Happens::Outage, S_OK}, {Happens::Start, CORVANE_E_SERVICE_UNREACHABLE}, {Happens::Refused, Refusal},
+      {Happens::LetIn, S_OK}}},
+    {"WhileTheDownloadRunsAfterASuccess",
+     {{Happens::Start, S_OK}, {Happens::StartDownload, S_OK}, {Happens::Refused, Refusal}, {Happens::LetIn, S_OK}}},
+    {"AfterARefusalThatEnded",
+     {{Happens::Refused, S_OK}, {Happens::Start, Refusal}, {Happens::LetIn, S_OK}, {Happens::StartDownload, S_OK},
+      {Happens::Refused, Refusal}, {Happens::LetIn, S_OK}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusalTest, ::testing::ValuesIn(kRefusalCases),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 // A login that fails says why, in the log and to the window: a service that
 // is not there, one whose certificate is not trusted and a refused account

@@ -12,23 +12,20 @@ namespace Corvane {
 namespace {
 
 // One thing the controller hears or the record of answers notes: a request
-// without a usable answer (and whether it is the one to tell), a request
-// sent, the answer to the send of a number, a request sent and answered, or
-// a download's figure (quiet when it says that nothing arrived for a while).
+// without a usable answer or a refused account (and whether it is the one
+// to tell), a request sent, the send of a number served as a call or a
+// transfer, or a call or a transfer sent and served.
 struct Heard {
-    enum Kind { NoAnswer, Sent, AnswerTo, Answer, Figure } kind;
+    enum Kind { NoAnswer, Refused, Sent, CallServed, TransferServed } kind;
     bool told = false;
-    int32_t shot = 0;  // a figure's shot; the number of the send AnswerTo answers
-    float progress = 0.0F;
-    bool quiet = false;
+    uint64_t send = 0;  // the send a served one answers; 0: a new one
 };
 
 Heard NoAnswer(bool told) { return {Heard::NoAnswer, told}; }
+Heard Refused(bool told) { return {Heard::Refused, told}; }
 Heard Sent() { return {Heard::Sent}; }
-Heard AnswerTo(int32_t send) { return {Heard::AnswerTo, false, send}; }
-Heard Answer() { return {Heard::Answer}; }
-Heard Figure(int32_t shot, float progress) { return {Heard::Figure, false, shot, progress}; }
-Heard Quiet(int32_t shot, float progress) { return {Heard::Figure, false, shot, progress, true}; }
+Heard CallServed(uint64_t send = 0) { return {Heard::CallServed, false, send}; }
+Heard TransferServed(uint64_t send = 0) { return {Heard::TransferServed, false, send}; }
 
 struct Case {
     const char* name;
@@ -40,52 +37,46 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 const Case kCases[] = {
     {"AnOutageIsToldOnce", {NoAnswer(true), NoAnswer(false), NoAnswer(false)}},
     // Whichever service sent it: every request goes into the record.
-    {"ARequestSentAndAnsweredSinceTheNoticeEndsIt", {NoAnswer(true), Answer(), NoAnswer(true), NoAnswer(false)}},
-    {"AnswersBeforeTheNoticeEndNothing", {Answer(), Answer(), NoAnswer(true), NoAnswer(false)}},
-    // Its answer may have come before the outage, and be counted only now.
-    {"AnAnswerToARequestSentBeforeTheNoticeEndsNothing",
-     {Sent(), NoAnswer(true), Sent(), AnswerTo(1), NoAnswer(false), AnswerTo(2), NoAnswer(true)}},
-    // Bytes received before the outage may be taken in and counted well
-    // after the notice, on a busy machine over several figures.
-    {"BytesTakenInAfterTheNoticeEndNothing",
-     {Figure(1, 0.2F), NoAnswer(true), Figure(1, 0.4F), Figure(1, 0.6F), Figure(1, 0.8F), NoAnswer(false)}},
-    {"BytesAfterAPauseEndIt", {NoAnswer(true), Figure(1, 0.4F), Quiet(1, 0.5F), Figure(1, 0.6F), NoAnswer(true)}},
-    // Nothing arrived between two equal figures: the outage goes on.
-    {"ARepeatedQuietFigureEndsNothing",
-     {NoAnswer(true), Quiet(1, 0.5F), Quiet(1, 0.5F), Figure(1, 0.5F), NoAnswer(false)}},
-    {"APauseBeforeTheNoticeIsNoneOfThisOutage",
-     {Quiet(1, 0.4F), NoAnswer(true), Figure(1, 0.5F), Figure(1, 0.6F), NoAnswer(false)}},
-    {"EachShotHasItsOwnPause",
-     {NoAnswer(true), Quiet(1, 0.4F), Figure(2, 0.6F), Figure(2, 0.7F), NoAnswer(false), Figure(1, 0.45F),
-      NoAnswer(true)}},
-    {"NoFigureIsNoProgress", {NoAnswer(true), Quiet(1, -1.0F), Figure(1, 0.1F), NoAnswer(false)}},
-    // A download begun anew falls back; it counts once it grows again.
-    {"AFigureThatFallsBackEndsNothing",
-     {NoAnswer(true), Quiet(1, 0.5F), Figure(1, 0.1F), NoAnswer(false), Figure(1, 0.2F), NoAnswer(true)}},
+    {"ACallServedSinceTheNoticeEndsIt", {NoAnswer(true), CallServed(), NoAnswer(true), NoAnswer(false)}},
+    // A transfer counts as served as soon as its data begins.
+    {"ATransferServedSinceTheNoticeEndsIt", {NoAnswer(true), TransferServed(), NoAnswer(true)}},
+    {"ServedBeforeTheNoticeEndsNothing", {CallServed(), TransferServed(), NoAnswer(true), NoAnswer(false)}},
+    // It may have been served before the outage, and be counted only now.
+    {"ASendStartedBeforeTheNoticeEndsNothing",
+     {Sent(), NoAnswer(true), Sent(), CallServed(1), NoAnswer(false), TransferServed(2), NoAnswer(true)}},
+    {"ARefusalIsToldOnceUntilACallIsServed",
+     {Refused(true), Refused(false), TransferServed(), Refused(false), CallServed(), Refused(true)}},
+    // Neither hides the other: a refusal after an outage is told, and an outage after a refusal.
+    {"ARefusalAndAnOutageAreToldApart",
+     {NoAnswer(true), Refused(true), NoAnswer(false), Refused(false), CallServed(), Refused(true), NoAnswer(true)}},
 };
 
 class OutageNoticeTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(OutageNoticeTest, TellsEachOutageOnceUntilTheServiceAnswers) {
-    OutageNotice outage;
+TEST_P(OutageNoticeTest, TellsEachTroubleOnceUntilTheServiceServes) {
+    OutageNotice notice;
     ServiceAnswers record;
+    const auto served = [&](uint64_t& highest, uint64_t send) {
+        if (send == 0) send = ++record.lastSend;
+        highest = std::max(highest, send);
+    };
     const std::vector<Heard>& heard = GetParam().heard;
     for (size_t step = 0; step < heard.size(); ++step) {
         switch (heard[step].kind) {
             case Heard::NoAnswer:
-                EXPECT_EQ(heard[step].told, outage.Noticed(record)) << "step " << step;
+                EXPECT_EQ(heard[step].told, notice.Noticed(record)) << "step " << step;
+                break;
+            case Heard::Refused:
+                EXPECT_EQ(heard[step].told, notice.Refused(record)) << "step " << step;
                 break;
             case Heard::Sent:
                 ++record.lastSend;
                 break;
-            case Heard::AnswerTo:
-                record.lastAnswered = std::max<uint64_t>(record.lastAnswered, heard[step].shot);
+            case Heard::CallServed:
+                served(record.callsServed, heard[step].send);
                 break;
-            case Heard::Answer:
-                record.lastAnswered = ++record.lastSend;
-                break;
-            case Heard::Figure:
-                outage.Progressed(heard[step].shot, heard[step].progress, heard[step].quiet);
+            case Heard::TransferServed:
+                served(record.transfersServed, heard[step].send);
                 break;
         }
     }

@@ -276,6 +276,7 @@ FakeCloudService::FakeCloudService() : FakeCloudService(Options{}) {}
 FakeCloudService::FakeCloudService(const Options& options)
     : options_(options),
       data_(options.data),
+      password_(options.password),
       server_(HttpTestServer::Options{options.port, options.certificateFile, options.keyFile}) {
     if (!options_.mediaCache.empty()) {
         for (FakeShot& shot : data_.shots) {
@@ -335,7 +336,7 @@ void FakeCloudService::RegisterRoutes() {
                                  [&] { return clip ? File(*clip, matched[1]) : ErrorAnswer(404); });
         if (options_.filesNeedAuthentication) {
             route.user = options_.user;
-            route.password = options_.password;
+            route.password = AccountPassword();
         }
         return route;
     });
@@ -407,7 +408,21 @@ void FakeCloudService::RegisterAccountRoutes() {
 
 void FakeCloudService::Rest(const std::string& method, const std::string& pattern,
                             std::function<HttpRoute(const RecordedRequest&, const std::vector<std::string>&)> answer) {
-    server_.SetHandler(method, pattern, std::move(answer), options_.user, options_.password);
+    server_.SetHandler(method, pattern, std::move(answer), options_.user, AccountPassword());
+}
+
+void FakeCloudService::ChangeAccountPassword(const std::string& password) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        password_ = password;
+    }
+    // Each route is set again with the password it asks for; a route set again replaces the old one.
+    RegisterRoutes();
+}
+
+std::string FakeCloudService::AccountPassword() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return password_;
 }
 
 FakeCloudData FakeCloudService::Data() const {

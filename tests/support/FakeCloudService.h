@@ -182,6 +182,10 @@ public:
     // faults stay for after it.
     void BeginOutage(const FakeFault& fault);
     void EndOutage();
+    // The account's password changes on the service (to the options' own
+    // again, say): from now on the routes that ask for the account answer 401
+    // to any other, as they do to a wrong one.
+    void ChangeAccountPassword(const std::string& password);
 
     // The traffic reports received, as their decoded form fields.
     std::vector<std::vector<std::pair<std::string, std::string>>> TrafficReports() const;
@@ -236,6 +240,7 @@ private:
     HttpRoute ReceiveCommand(const std::string& client, const std::string& body);
     // The absolute URL of a clip's file, as entries name it.
     std::string FileUrl(int32_t clipNumber, const FakeFile& file) const;
+    std::string AccountPassword() const;
 
     Options options_;
     mutable std::mutex mutex_;
@@ -246,6 +251,7 @@ private:
     };
     std::map<std::tuple<FakeRoute, int32_t, std::string>, PlacedFault> faults_;
     std::optional<FakeFault> outage_;
+    std::string password_;  // the account's now
     std::vector<std::vector<std::pair<std::string, std::string>>> trafficReports_;
     // Last: it goes first and stops calling into the members above.
     HttpTestServer server_;

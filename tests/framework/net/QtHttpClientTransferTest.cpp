@@ -1,15 +1,18 @@
 // Downloads and uploads: listener results, ranges, aborts, the multipart form.
 
+#include <algorithm>
 #include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "framework/net/IHttpAnswerRecord.h"
 #include "framework/net/QtUploadEventCallback.h"
 #include "framework/net/RetryBook.h"
 #include "tests/framework/net/HttpClientTestSupport.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "tests/support/ThreadTestSupport.h"
 
 namespace corvane::test {
 namespace {
@@ -216,6 +219,41 @@ TEST_F(HttpDownloadTest, ADroppedConnectionFails) {
     server_.SetRoute("/file", FaultyFile(HttpFault::DropConnection, 5000));
     auto listener = MakeObject<RecordingDownloadListener>();
     ExpectCut(DownloadFile(listener.Get()), *listener, HttpTestServer::GeneratedBytes(0, 5000));
+}
+
+// A transfer counts as served as soon as its data begins; one cut off in the
+// middle is a failure of its file all the same: three files under way cut
+// as the service goes away are the file store failing as a whole.
+TEST_F(HttpDownloadTest, FilesCutOffInTheirBodyAreFailuresOfTheirKind) {
+    ComPtr<IHttpAnswerRecord> record;
+    ASSERT_EQ(S_OK, QueryInterfaceAs(client_.Get(), record.Put()));
+    HttpRoute slow = GeneratedRoute(FileSize);
+    slow.fault = HttpFault::Throttle;
+    slow.throttleChunk = 16 * 1024;
+    slow.delay = 50ms;
+    std::vector<ComPtr<RecordingDownloadListener>> listeners;
+    std::vector<std::future<HRESULT>> downloads;
+    for (const std::string path : {"/a", "/b", "/c"}) {
+        server_.SetRoute(path, slow);
+        listeners.push_back(MakeObject<RecordingDownloadListener>());
+        RecordingDownloadListener* listener = listeners.back().Get();
+        downloads.push_back(std::async(std::launch::async, [this, path, listener] {
+            return Download(MakeRequest(HttpMethodGet, server_.Url(path)).Get(), listener).result;
+        }));
+    }
+    ASSERT_TRUE(Eventually([&] {
+        return std::all_of(listeners.begin(), listeners.end(), [](const auto& l) { return !l->Data().empty(); });
+    }));
+    EXPECT_EQ(0u, ReadKindAnswers(record.Get(), SendKind::Transfer).outageSince) << "their data came";
+    server_.StopAnswering();
+    for (std::future<HRESULT>& download : downloads) EXPECT_TRUE(FAILED(download.get()));
+    EXPECT_NE(0u, ReadKindAnswers(record.Get(), SendKind::Transfer).outageSince);
+    EXPECT_EQ(0u, ReadKindAnswers(record.Get(), SendKind::Call).outageSince);
+
+    server_.AnswerAgain();
+    auto whole = MakeObject<RecordingDownloadListener>();
+    ASSERT_EQ(S_OK, DownloadFile(whole.Get()).result);
+    EXPECT_EQ(0u, ReadKindAnswers(record.Get(), SendKind::Transfer).outageSince) << "a file served ends it";
 }
 
 TEST_F(HttpDownloadTest, ABodyShorterThanItsContentLengthFails) {

@@ -20,7 +20,9 @@
 //  - at rest, the feed requests of an update stay within its first page and
 //    the pages that keep failing, plus the pages of one whole read and a
 //    small constant;
-//  - each outage is told, once; the warnings and errors stay within a few
+//  - each outage is told, once (one that begins while the record of answers
+//    says the calls fail as a whole, every page asked failing whatever its
+//    status, goes on with that one); the warnings and errors stay within a few
 //    for each run of failures, no line comes again and again, and at rest
 //    hardly any come;
 //  - the download queue moves while a shot can be downloaded.
@@ -46,6 +48,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/net/IHttpAnswerRecord.h"
 #include "framework/object/TextFormat.h"
 #include "model/ModelResultCodes.h"
 #include "model/Service/EntryNames.h"
@@ -322,6 +325,24 @@ protected:
         return static_cast<size_t>(std::count(events.begin(), events.end(), told));
     }
     size_t Warnings() { return place_.log.MessagesFrom(quenna::logging::LogLevelWarn).size(); }
+    // What the record of answers says now of each kind: since when it fails as a whole (0: it does not).
+    std::vector<uint64_t> OutagesOnRecord() {
+        std::vector<uint64_t> since;
+        for (const auto kind : {quenna::net::SendKind::Call, quenna::net::SendKind::Transfer}) {
+            quenna::net::KindAnswers answers;
+            place_.webService->GetKindAnswers(static_cast<int32_t>(kind), &answers);
+            since.push_back(answers.outageSince);
+        }
+        return since;
+    }
+    // Notes each outage of a kind that the record says has begun: a run of
+    // failures that is no outage step may be one (pages that all fail).
+    void NoteOutagesOnRecord() {
+        const std::vector<uint64_t> since = OutagesOnRecord();
+        for (size_t kind = 0; kind < since.size(); ++kind) {
+            if (since[kind] != 0) outagesOnRecord_.insert({kind, since[kind]});
+        }
+    }
 
     // Remembers the clips of the shots listed now, so that requests can be
     // told by shot after the shot has gone.
@@ -566,6 +587,7 @@ protected:
                     watched = now;
                     WatchQueue();
                 }
+                NoteOutagesOnRecord();
                 return now >= until;
             },
             std::chrono::seconds(60) + reads * std::chrono::seconds(15), std::chrono::milliseconds(20));
@@ -804,7 +826,8 @@ protected:
 
     void RunOutage(Step& step) {
         ++outages_;
-        const bool toldBefore = !FirstPageMayFail();
+        // The record says that the calls fail as a whole already: this goes on with that outage.
+        const bool toldBefore = !FirstPageMayFail() && OutagesOnRecord().front() == 0;
         const size_t told = OutagesTold();
         outage_ = true;
         FakeFault fault;
@@ -914,7 +937,7 @@ protected:
                 ++outageLike;
             }
         }
-        EXPECT_LE(OutagesTold(), outageLike) << "An outage was told more than once";
+        EXPECT_LE(OutagesTold(), outageLike + outagesOnRecord_.size()) << "An outage was told more than once";
         const std::vector<std::string> lines = place_.log.MessagesFrom(quenna::logging::LogLevelWarn);
         EXPECT_LE(lines.size(), 8 + 8 * runs) << "Warnings and errors for " << runs << " runs of failures";
         std::map<std::string, size_t> repeats;
@@ -962,6 +985,7 @@ protected:
     std::set<int32_t> unknown_;  // numbers asked for that no shot ever had
     int fileFaults_ = 0;
     int outages_ = 0;
+    std::set<std::pair<size_t, uint64_t>> outagesOnRecord_;  // (kind, since)
     bool outage_ = false;
 
     std::vector<ClassifiedRequest> traffic_;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -679,7 +680,9 @@ TEST_F(DownloadTest, AListingThatFailsForSomeCyclesIsLoggedOnceAndOnceWhenItSucc
     };
     EXPECT_EQ(1, count("Failed to get shot list from Veltro server.")) << "three cycles failed";
     EXPECT_EQ(1, count("answers again after"));
-    EXPECT_TRUE(events.LinesOf("error ").empty()) << "the service answered: nothing to tell";
+    // Failures on pages not failing before, with nothing served between, are
+    // an outage of the calls whatever their status: told once at most.
+    EXPECT_LE(events.LinesOf("error ").size(), 1u);
 }
 
 // Auto download reads the feed every second: its first read that is
@@ -710,6 +713,109 @@ TEST_F(DownloadTest, AWebServiceOfItsOwnIsLetGoWhenTheLoginFailsSoACorrectedPass
     ASSERT_EQ(S_OK, manager->SetCredential({fake.GetOptions().user, fake.GetOptions().password}));
     EXPECT_EQ(S_OK, manager->Start());
     ASSERT_TRUE(AwaitRegistered(ShotNumbers().front()));
+}
+
+// The service refuses the account (its password changed there), with the
+// controller's web service handed in, as the program does.
+class AccountRefusalTest : public DownloadTest {
+protected:
+    static constexpr std::chrono::milliseconds First{300};
+
+    AccountRefusalTest() { fake.ChangeAccountPassword("changed"); }
+
+    size_t LoginRequests() const {
+        return RequestsWhere([](const std::string& path) { return path == "/rest/services"; });
+    }
+    size_t FeedReads() const {
+        return RequestsWhere([](const std::string& path) { return path == "/rest/shots/atom"; });
+    }
+    size_t OtherRequests() const {
+        return RequestsWhere([](const std::string& path) { return path != "/rest/services"; });
+    }
+    ProxyDownloadSettings EveryCycle() const {
+        ProxyDownloadSettings settings = Settings();
+        settings.UpdatePeriod = 1;
+        return settings;
+    }
+
+private:
+    template <class Matches>
+    size_t RequestsWhere(Matches&& matches) const {
+        const std::vector<corvane::test::RecordedRequest> requests = fake.Requests();
+        return static_cast<size_t>(std::count_if(requests.begin(), requests.end(),
+                                                 [&](const auto& request) { return matches(request.path); }));
+    }
+};
+
+// Refused from the start, started twice: nothing is read, registered or
+// downloaded; the login is asked again at its pace, and the refusal is told
+// once a run. Once the password is back the shot asked for comes, in the
+// same run.
+TEST_F(AccountRefusalTest, NothingIsReadWhileTheAccountIsRefusedAndTheRunGoesOnOnceItIsLetIn) {
+    ASSERT_EQ(S_OK, manager->SetLoginPace({First, 2 * First}));
+    const int32_t number = ShotNumbers().front();
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        if (run > 1) {
+            ASSERT_EQ(S_OK, manager->Stop(-1));
+        }
+        const size_t logins = LoginRequests();
+        ASSERT_EQ(S_OK, Start(EveryCycle()));
+        ASSERT_EQ(S_OK, manager->RequestShotDownload(number, false, false));
+        const auto from = std::chrono::steady_clock::now();
+        // A refused login is two requests: the challenge, then the account's answer to it.
+        ASSERT_TRUE(Eventually([&] { return LoginRequests() >= logins + 8; }));
+        EXPECT_GE(std::chrono::steady_clock::now() - from, 3 * First) << "four logins, at least three delays apart";
+        EXPECT_EQ(0u, OtherRequests()) << "no read, registration or download";
+        EXPECT_EQ(nullptr, Shot(number).Get());
+        EXPECT_EQ(static_cast<size_t>(run), events.LinesOf("error ").size()) << "once a run";
+    }
+    EXPECT_EQ((Lines{"error 0xA1010108", "error 0xA1010108"}), events.LinesOf("error "));
+
+    fake.ChangeAccountPassword(fake.GetOptions().password);
+    ASSERT_TRUE(events.Heard(std::to_string(number) + " Downloaded flag-off"));
+    EXPECT_EQ(2u, events.LinesOf("error ").size());
+    EXPECT_TRUE(log.Logged("Logged in to Veltro server after"));
+}
+
+TEST_F(AccountRefusalTest, AStopEndsTheWaitForTheNextLoginAtOnce) {
+    ASSERT_EQ(S_OK, manager->SetLoginPace({std::chrono::minutes(1), std::chrono::minutes(1)}));
+    ASSERT_EQ(S_OK, Start(EveryCycle()));
+    ASSERT_TRUE(events.Heard("error 0xA1010108"));
+    EXPECT_EQ(S_OK, manager->Stop(10000)) << "a minute's wait for the next login";
+}
+
+// Refused while it runs, with auto download reading every cycle: its reads
+// stop, the refusal is told once, the login is asked again at its pace; a
+// shot published meanwhile comes once the password is back, without a restart.
+TEST_F(AccountRefusalTest, ReadsRefusedWhileItRunsStopAndGoOnOnceTheAccountIsLetInAgain) {
+    fake.ChangeAccountPassword(fake.GetOptions().password);
+    ASSERT_EQ(S_OK, manager->SetLoginPace({First, 2 * First}));
+    ProxyDownloadSettings settings = EveryCycle();
+    settings.AutoDownload = 1;
+    ASSERT_EQ(S_OK, Start(settings));
+    const int32_t first = ShotNumbers().front();
+    ASSERT_TRUE(events.Heard(std::to_string(first) + " Downloaded"));
+
+    fake.ChangeAccountPassword("changed");
+    ASSERT_TRUE(events.Heard("error 0xA1010108"));
+    // The reads of the cycle that met the refusal have ended by its next login.
+    const size_t logins = LoginRequests();
+    ASSERT_TRUE(Eventually([&] { return LoginRequests() > logins; }));
+    const size_t reads = FeedReads();
+    ASSERT_TRUE(Eventually([&] { return LoginRequests() >= logins + 6; }));
+    EXPECT_EQ(reads, FeedReads()) << "nothing read while the account is refused";
+    int32_t published = 0;
+    fake.ChangeData([&](FakeCloudData& data) {
+        FakeShot& shot = data.AddShot(data.shots.back().uploaded.Plus(60));
+        shot.published = shot.uploaded.Plus(120);
+        published = shot.number;
+    });
+
+    fake.ChangeAccountPassword(fake.GetOptions().password);
+    ASSERT_TRUE(events.Heard(std::to_string(published) + " Downloaded"));
+    EXPECT_EQ((Lines{"error 0xA1010108"}), events.LinesOf("error ")) << "told once, then quiet";
+    EXPECT_TRUE(log.Logged("lets the account in again"));
 }
 
 TEST_F(DownloadTest, SettingsAreCheckedAndTakenOnlyWhileStopped) {

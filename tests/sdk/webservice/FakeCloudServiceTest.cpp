@@ -18,6 +18,7 @@
 #include "sdk/element/AtomReader.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeCloudData.h"
+#include "tests/support/FakeCloudService.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/LoopbackAddress.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -121,6 +122,36 @@ TEST(HttpTestServerOutage, RefusesConnectionsAndKeepsItsPortUntilItAnswersAgain)
     EXPECT_EQ("here", answer->body);
     server.StopAnswering();
     EXPECT_EQ(ECONNREFUSED, ConnectTo(port)) << "a second outage";
+}
+
+// The account's password changed on the service while it runs, and put
+// back: every route that asks for the account follows, the files that ask
+// for none do not.
+TEST(FakeCloudServiceTest, AChangedPasswordIsRefusedUntilItIsPutBack) {
+    FakeCloudService::Options options;
+    options.data.shotCount = 1;
+    FakeCloudService cloud(options);
+    const FakeClip clip = cloud.Data().shots.front().clips.front();
+    const std::string file = "/files/" + std::to_string(clip.number) + "/" + clip.files.front().name;
+    const auto status = [&](const std::string& path, const std::string& password) {
+        httplib::Client client(cloud.BaseUrl());
+        client.set_basic_auth(options.user, password);
+        const httplib::Result answer = client.Get(path);
+        return answer ? answer->status : 0;
+    };
+    struct Row {
+        const char* password;  // the service's now
+        int withOld;           // the status of the service document with the options' password
+        int withNew;           // with "changed"
+    };
+    const Row rows[] = {{"changed", 401, 200}, {options.password.c_str(), 200, 401}};
+    for (const Row& row : rows) {
+        cloud.ChangeAccountPassword(row.password);
+        EXPECT_EQ(row.withOld, status("/rest/services", options.password)) << row.password;
+        EXPECT_EQ(row.withNew, status("/rest/services", "changed")) << row.password;
+        EXPECT_EQ(row.withOld, status("/rest/shots/atom", options.password)) << row.password;
+        EXPECT_EQ(200, status(file, "anything")) << row.password;
+    }
 }
 
 // corvane-fake-cloud started as a person would start it, stopped with the test.
