@@ -258,8 +258,8 @@ HRESULT ProxyDownloadManager::RegisterRequestedShots(const std::set<int32_t>& wa
         *webService, waiting, [this] { return ShotListStopRequested(); },
         [this](std::vector<int32_t>& numbers) { TakeUpRegisteredShots(numbers); });
     EndUnlistedRequests(outcome.notListed, "is not listed by the service");
-    EndUnlistedRequests(outcome.notFound, "was not found on the pages of the shot list that answered, read "
-                                          "several times, and a page that may hold it keeps failing");
+    EndUnlistedRequests(outcome.notFound, "was not found on the pages of the shot list that answered, and a "
+                                          "page that may hold it was given up: it kept failing");
     if (FAILED(outcome.read)) NoteListingFailure("shot list for requested shots", outcome.read);
     return outcome.read;
 }

@@ -84,6 +84,7 @@ ShotFeedPages::ReadEnd ShotFeedPages::Read(SDK::IWebService& webService, const S
     quenna::QueryInterfaceAs(&webService, record_.Put());
     probed_ = false;
     total_ = 0;
+    failedSinceAnswer_.clear();
 
     ReadEnd end;
     HRESULT failure = S_OK;
@@ -100,15 +101,23 @@ ShotFeedPages::ReadEnd ShotFeedPages::Read(SDK::IWebService& webService, const S
             end.stopped = true;
             break;
         }
-        // While the calls fail as a whole, only a page that failed and is due
-        // is asked for, once a read.
+        // While the calls fail as a whole, one page is asked for (a probe),
+        // and the read ends.
         const bool kindFails = CallAnswers().outageSince != 0;
-        if (kindFails && probed_) break;
+        if (kindFails) {
+            for (const std::string& resource : failedSinceAnswer_) {
+                if (FeedPageStreaks::Streak* streak = streaks_->Find(resource)) streak->withKind = true;
+            }
+            failedSinceAnswer_.clear();
+            if (probed_) {
+                if (!end.answered && failure == S_OK) failure = quenna::QUENNA_E_NET_SERVICE_UNAVAILABLE;
+                break;
+            }
+        }
         // The lowest page a walk wants now.
         int32_t page = 0;
         const auto consider = [&](const FeedWalk& walk) {
             const int32_t next = walk.NextPage();
-            if (kindFails && (streaks_->Find(ResourceOf(next)) == nullptr || !IsDue(next))) return;
             if (page == 0 || next < page) page = next;
         };
         for (const Walker& walker : walkers) {
@@ -155,6 +164,7 @@ ShotFeedPages::ReadEnd ShotFeedPages::Read(SDK::IWebService& webService, const S
         }
         if (asked == Asked::Answered) {
             end.answered = true;
+            failedSinceAnswer_.clear();
             if (answer.total > 0) total_ = answer.total;
             NoteExtent(answer);
             const PageUse use = onPage(answer, entries.Get());
@@ -214,23 +224,31 @@ ShotFeedPages::ReadEnd ShotFeedPages::Read(SDK::IWebService& webService, const S
 ShotFeedPages::Asked ShotFeedPages::Ask(int32_t page, FeedWalk::Page& out, ComPtr<SDK::IDataElementList>& entries) {
     const std::string resource = ResourceOf(page);
     const FeedPageStreaks::Streak* streak = streaks_->Find(resource);
-    askCode_ = streak != nullptr ? streak->code : S_OK;
+    // A page that keeps failing while the service answers others is the
+    // page's to tell, not the listing's: only a page that fails afresh, or
+    // the calls failing as a whole, fail the read.
+    askCode_ = S_OK;
     if (!IsDue(page)) return streak != nullptr && streak->givenUp ? Asked::GivenUp : Asked::NotDue;
-    if (CallAnswers().outageSince != 0) {
-        // The calls fail as a whole: a page that failed is asked for once a read, as a probe.
-        if (streak == nullptr || probed_) {
-            if (streak == nullptr) askCode_ = quenna::QUENNA_E_NET_SERVICE_UNAVAILABLE;
+    const bool kindFails = CallAnswers().outageSince != 0;
+    if (kindFails) {
+        // A page that fails on its own tells nothing of the end: the probe
+        // is a page that did not fail, or failed only with the rest.
+        if (streak != nullptr && streak->alone) return streak->givenUp ? Asked::GivenUp : Asked::NotDue;
+        if (probed_) {
+            askCode_ = streak != nullptr ? streak->code : quenna::QUENNA_E_NET_SERVICE_UNAVAILABLE;
             return Asked::KindFails;
         }
-        probed_ = true;
     }
     out = FeedWalk::Page{};
     out.number = page;
+    // Once this read has asked, it has had its probe should the calls fail as a whole.
+    probed_ = true;
     const HRESULT read = webService_->GetShotList(page, 1, nullptr, from_, to_, nullptr, nullptr, ByUploadTime,
                                                   Descending, &out.hasNext, &out.total, entries.Put(), nullptr);
     if (FAILED(read)) {
-        askCode_ = read;
-        return NoteFailure(page, read);
+        const Asked failed = NoteFailure(page, read);
+        if (streak == nullptr || kindFails || failed == Asked::AccountRefused) askCode_ = read;
+        return failed;
     }
     if (book_) book_->NoteServed(resource.c_str());
     if (streak != nullptr) {
@@ -266,21 +284,18 @@ ShotFeedPages::Asked ShotFeedPages::NoteFailure(int32_t page, HRESULT code) {
     streak.code = code;
     ++streak.failures;
     streak.withKind = step.kindFails || step.kindOutage;
+    streak.alone = streak.alone || step.counted > 0;
+    failedSinceAnswer_.push_back(resource);
     streak.lastSendAtFailure = CallAnswers().lastSend;
     if (step.next == RetryStep::Next::GiveUp || streak.givenUp) {
+        // Given up, it is asked for again at the longest delay: said as passed
+        // over already, unless refused, which is said as it begins.
         if (step.refused && begins) {
             streak.told = true;
             logger_.At(__FILE__, __LINE__)
                 .Warning("Page %d of the %s is refused.(0x%08X) : the pages after it are read, and it is asked for "
                          "again every %lld s; logged again when it answers.",
                          static_cast<int>(page), options_.feed, Code(code), Seconds(options_.pace.longest));
-        } else if (!streak.givenUp) {
-            streak.told = true;
-            logger_.At(__FILE__, __LINE__)
-                .Warning("Gave up page %d of the %s after %d failures while other pages answered.(0x%08X) : it is "
-                         "asked for again every %lld s; logged again when it answers.",
-                         static_cast<int>(page), options_.feed, static_cast<int>(streak.failures), Code(code),
-                         Seconds(options_.pace.longest));
         }
         streak.givenUp = true;
         streak.notBefore = now_() + options_.pace.longest;

@@ -9,20 +9,21 @@
 //    asked for again only when the rule says it is due; a gap read again
 //    reads on until it meets what its walk met after it;
 //  - while the record of the service's answers says its calls fail as a
-//    whole, a read asks for no fresh page: at most one that is due (a probe),
-//    and ends; a page that failed while they did is due as soon as a call is
-//    served again, so what was under way goes on at once;
+//    whole, a read asks for at most one page that is due (a probe; not one
+//    that fails on its own while other calls are served, which would never
+//    tell the end), and ends; a page that failed while they did is due as
+//    soon as a call is served again, so what was under way goes on at once;
 //  - a page refused for the account (401, 407) ends the read;
 //  - a page given up by the rule (it kept failing while other pages
-//    answered, or the service refuses it for good) is said once and asked for
-//    again once a longest delay; a reader that waits for nothing on it drops
-//    its gap (GaveUpAPage).
+//    answered, or the service refuses it for good) is asked for again once a
+//    longest delay; a reader that waits for nothing on it drops its gap
+//    (GaveUpAPage).
 // A gap whose page keeps failing while the feed grew (new shots pushed what
 // it held onto the page after it) reads on there all the same.
 // A page's failures are logged once the page is passed over (a read had
-// other pages answered; a refusal at once), when it is given up and when it
-// answers again: a line each, never one per attempt. While no page answers,
-// the reader's caller tells the failure.
+// other pages answered; a refusal at once) and when it answers again: a line
+// each, never one per attempt. While no page answers, the reader's caller
+// tells the failure.
 //
 // Threads: the shot-list thread alone; what it is given is borrowed.
 
@@ -80,6 +81,8 @@ public:
         Clock::time_point notBefore{};
         // Failed while the calls failed as a whole: due once a call is served after it.
         bool withKind = false;
+        // Failed while other calls were served: it fails on its own.
+        bool alone = false;
         uint64_t lastSendAtFailure = 0;
     };
 
@@ -230,8 +233,11 @@ private:
     const SDK::CalendarDate* to_ = nullptr;
     quenna::ComPtr<quenna::net::IRetryBook> book_;
     quenna::ComPtr<quenna::net::IHttpAnswerRecord> record_;
-    bool probed_ = false;
+    bool probed_ = false;  // a page was asked for: while the calls fail as a whole, the read's last
     HRESULT askCode_ = S_OK;
+    // The pages that failed since the read's last answer: once the record
+    // says the calls fail as a whole, those failures were part of it.
+    std::vector<std::string> failedSinceAnswer_;
     int32_t total_ = 0;  // the feed's total as the read's last answer told it; 0: not told
 };
 

@@ -191,18 +191,6 @@ struct ShotFacts {
     bool fileFails = false;  // a file its clips download fails for ever
 };
 
-// The feed's order: newest upload first, as the fake serves it.
-std::vector<int32_t> FeedOrder(const FakeCloudData& data) {
-    std::vector<const FakeShot*> shots;
-    for (const FakeShot& shot : data.shots) shots.push_back(&shot);
-    std::stable_sort(shots.begin(), shots.end(), [](const FakeShot* a, const FakeShot* b) {
-        return a->uploaded.utcSeconds > b->uploaded.utcSeconds;
-    });
-    std::vector<int32_t> numbers;
-    for (const FakeShot* shot : shots) numbers.push_back(shot->number);
-    return numbers;
-}
-
 FakeTime Newest(const FakeCloudData& data) {
     FakeTime newest = data.shots.empty() ? FakeTime{} : data.shots.front().uploaded;
     for (const FakeShot& shot : data.shots) {
@@ -339,7 +327,7 @@ protected:
     ComPtr<IProxyShotData> Stored(int32_t number) const { return place_.Shot(number); }
     std::string StateOf(int32_t number) {
         const FakeCloudData data = place_.fake.Data();
-        const std::vector<int32_t> order = FeedOrder(data);
+        const std::vector<int32_t> order = data.FeedOrder();
         const auto at = std::find(order.begin(), order.end(), number);
         std::string state = at != order.end() ? "page " + std::to_string((at - order.begin()) / perPage_ + 1)
                                               : std::string("not listed");
@@ -400,7 +388,7 @@ protected:
     std::vector<std::string> Unsettled() {
         std::vector<std::string> unmet;
         const FakeCloudData data = place_.fake.Data();
-        const std::vector<int32_t> order = FeedOrder(data);
+        const std::vector<int32_t> order = data.FeedOrder();
         const std::set<int32_t> failing = FailingPages();
         for (size_t index = 0; index < order.size(); ++index) {
             const int32_t page = static_cast<int32_t>(index) / perPage_ + 1;
@@ -583,7 +571,7 @@ protected:
 
     Step NextStep() {
         const FakeCloudData data = place_.fake.Data();
-        const std::vector<int32_t> order = FeedOrder(data);
+        const std::vector<int32_t> order = data.FeedOrder();
         const int32_t lastPage = std::max<int32_t>(1, (static_cast<int32_t>(order.size()) + perPage_ - 1) / perPage_);
         std::vector<int32_t> unpublished;
         for (const FakeShot& shot : data.shots) {
@@ -925,7 +913,7 @@ protected:
                   << "]\n";
         }
         story << "outages told: " << OutagesTold() << "; now listed:";
-        for (const int32_t number : FeedOrder(data)) story << " " << number;
+        for (const int32_t number : data.FeedOrder()) story << " " << number;
         story << "\nwarnings and errors, by text (most first):\n";
         std::map<std::string, size_t> byText;
         for (const std::string& message : place_.log.MessagesFrom(quenna::logging::LogLevelWarn)) {

@@ -594,6 +594,25 @@ TEST(FeedPassedOver, AnUpdateOfAServiceThatAnswersNoPageAsksForOnePageOnceTheCal
     }
 }
 
+// A page that fails on its own (answered 500 while the others answer), then
+// an outage of every call: once the service answers again, the next update
+// reads the feed again. The probe of an outage is not the page that fails on
+// its own, whose failures would never tell that the calls answer again.
+TEST(FeedPassedOver, AfterAnOutageTheReadsGoOnPastAPageThatFailsOnItsOwn) {
+    FeedPlace place(25, 5);
+    const corvane::test::FakeFault refused{500};
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 1}, refused);
+    ShotListUpdate update = place.NewUpdate();
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update)) << i;
+
+    const corvane::test::FakeFault unavailable{503};
+    place.fake.BeginOutage(unavailable);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(FAILED(place.UpdateAMinuteLater(update))) << i;
+    place.fake.EndOutage();
+    ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+    EXPECT_TRUE(update.Answered());
+}
+
 // The shots of the fake's pages of five, oldest first, on the feed's pages (the newest on page 1).
 std::set<int32_t> ShotsOnPages(const FeedPlace& place, const std::set<int32_t>& pages) {
     const std::vector<int32_t> numbers = place.ShotNumbers();
@@ -876,7 +895,6 @@ TEST(FeedPassedOver, AShotAskedForBehindAPageThatKeepsFailingIsDroppedOnceThePag
         EXPECT_EQ(c.pageAnswers ? std::vector<int32_t>{} : std::vector<int32_t>{asked}, outcome.ended.notFound);
         if (!c.pageAnswers) {
             EXPECT_LE(quenna::net::RetryBook::GiveUpAfter, outcome.minutes) << "failures while other pages answered";
-            EXPECT_EQ(1u, place.MessagesWith("Gave up page 3 of the shot list"));
         }
     }
 }
@@ -1229,18 +1247,6 @@ TEST(FeedTitles, IrregularTitlesAreSkippedLoggedOnceAndCostNoRequest) {
     }
 }
 
-// The shots of the feed, newest first (by upload time), as the fake lists them.
-std::vector<int32_t> FeedOrder(const FakeCloudData& data) {
-    std::vector<const FakeShot*> shots;
-    for (const FakeShot& shot : data.shots) shots.push_back(&shot);
-    std::stable_sort(shots.begin(), shots.end(), [](const FakeShot* a, const FakeShot* b) {
-        return a->uploaded.utcSeconds > b->uploaded.utcSeconds;
-    });
-    std::vector<int32_t> numbers;
-    for (const FakeShot* shot : shots) numbers.push_back(shot->number);
-    return numbers;
-}
-
 // A change of the feed between two page reads: once that many pages have
 // been answered, the shots at those places of the feed (from 0, newest
 // first) are deleted and shots are added at the top.
@@ -1268,7 +1274,7 @@ void ChangeBetweenPages(FeedPlace& place, const FeedChange& change, std::set<int
     auto answered = std::make_shared<int>(0);
     place.fake.AfterShotFeedPage([answered, change, &deleted](int32_t, FakeCloudData& data) {
         if (++*answered != change.afterPages) return;
-        const std::vector<int32_t> order = FeedOrder(data);
+        const std::vector<int32_t> order = data.FeedOrder();
         for (size_t i = change.deleteFrom; i < change.deleteFrom + change.deleteCount; ++i) deleted.insert(order[i]);
         data.shots.erase(std::remove_if(data.shots.begin(), data.shots.end(),
                                         [&](const FakeShot& shot) { return deleted.count(shot.number) != 0; }),
@@ -1388,7 +1394,7 @@ TEST(FeedAutoDownload, APacedFirstReadHandsOnEveryShotStillListedWhenShotsAboveI
         ASSERT_EQ(20u, handed.size());
         std::set<int32_t> deleted;
         place.fake.ChangeData([&](FakeCloudData& data) {
-            const std::vector<int32_t> order = FeedOrder(data);
+            const std::vector<int32_t> order = data.FeedOrder();
             deleted.insert(order.begin(), order.begin() + 10);
             data.shots.erase(std::remove_if(data.shots.begin(), data.shots.end(),
                                             [&](const FakeShot& shot) { return deleted.count(shot.number) != 0; }),
@@ -1450,7 +1456,7 @@ TEST(FeedAutoDownload, AnIdleReadCostsOneRequestWhateverTheNumberOfShots) {
 // delay that doubles from the scan's second up to the update period, then
 // once a period after it is given up): at most six times a minute from the
 // second minute on, and still once a minute (it may come back). It is logged
-// once, and once when given up; once it answers, its shots are handed on.
+// once; once it answers, its shots are handed on, and that is logged once.
 // Auto download asked for it every second, and for every page after it.
 TEST(FeedAutoDownload, APageThatFailsForEverIsAskedForAgainAtTheRetryRulesPace) {
     FeedPlace place(25, 5);
@@ -1498,7 +1504,6 @@ TEST(FeedAutoDownload, APageThatFailsForEverIsAskedForAgainAtTheRetryRulesPace) 
     }
     EXPECT_EQ(std::vector<int32_t>{}, handed);
     EXPECT_EQ(1u, place.MessagesWith("Passed over page 2 "));
-    EXPECT_EQ(1u, place.MessagesWith("Gave up page 2 "));
 
     place.fake.ClearFaults();
     minute();
