@@ -152,7 +152,9 @@ ShotFeedPages::ReadEnd ShotFeedPages::Read(SDK::IWebService& webService, const S
             }
         }
         for (Gap& gap : gaps_) {
-            if (done.count(&gap.walk) == 0 && gap.walk.NextPage() == page) wanting.push_back({&gap.walk, nullptr, &gap});
+            if (done.count(&gap.walk) == 0 && gap.walk.NextPage() == page) {
+                wanting.push_back({&gap.walk, nullptr, &gap});
+            }
         }
 
         FeedWalk::Page answer;
@@ -160,6 +162,7 @@ ShotFeedPages::ReadEnd ShotFeedPages::Read(SDK::IWebService& webService, const S
         const Asked asked = Ask(page, answer, entries);
         if (asked == Asked::KindFails || asked == Asked::AccountRefused) {
             if (failure == S_OK || asked == Asked::AccountRefused) failure = askCode_;
+            end.accountRefused = asked == Asked::AccountRefused;
             break;
         }
         if (asked == Asked::Answered) {
@@ -188,7 +191,7 @@ ShotFeedPages::ReadEnd ShotFeedPages::Read(SDK::IWebService& webService, const S
             if (failure == S_OK) failure = askCode_;
             const bool dropped = asked == Asked::GivenUp && !options_.keepsGivenUpGaps;
             for (const Wanting& taking : wanting) {
-                if (taking.gap != nullptr && !taking.walk->HasBegun() && (dropped || !ReadsOn(*taking.gap, true))) {
+                if (taking.gap != nullptr && !taking.walk->HasBegun() && (dropped || !ReadsOn(*taking.gap, sent_))) {
                     // Not read yet: it waits for its page to be due again, or goes with it.
                     done.insert(taking.walk);
                     if (dropped) {
@@ -216,7 +219,7 @@ ShotFeedPages::ReadEnd ShotFeedPages::Read(SDK::IWebService& webService, const S
     }
     gaps_.remove_if([](const Gap& gap) { return gap.walk.IsOver(); });
     if (end.answered) TellPassedOver();
-    if (!end.answered) end.failure = failure;
+    if (!end.answered || end.accountRefused) end.failure = failure;
     webService_ = nullptr;
     return end;
 }
@@ -228,6 +231,7 @@ ShotFeedPages::Asked ShotFeedPages::Ask(int32_t page, FeedWalk::Page& out, ComPt
     // page's to tell, not the listing's: only a page that fails afresh, or
     // the calls failing as a whole, fail the read.
     askCode_ = S_OK;
+    sent_ = false;
     if (!IsDue(page)) return streak != nullptr && streak->givenUp ? Asked::GivenUp : Asked::NotDue;
     const bool kindFails = CallAnswers().outageSince != 0;
     if (kindFails) {
@@ -243,6 +247,7 @@ ShotFeedPages::Asked ShotFeedPages::Ask(int32_t page, FeedWalk::Page& out, ComPt
     out.number = page;
     // Once this read has asked, it has had its probe should the calls fail as a whole.
     probed_ = true;
+    sent_ = true;
     const HRESULT read = webService_->GetShotList(page, 1, nullptr, from_, to_, nullptr, nullptr, ByUploadTime,
                                                   Descending, &out.hasNext, &out.total, entries.Put(), nullptr);
     if (FAILED(read)) {

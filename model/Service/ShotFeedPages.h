@@ -20,10 +20,10 @@
 //    (GaveUpAPage).
 // A gap whose page keeps failing while the feed grew (new shots pushed what
 // it held onto the page after it) reads on there all the same.
-// A page's failures are logged once the page is passed over (a read had
-// other pages answered; a refusal at once) and when it answers again: a line
-// each, never one per attempt. While no page answers, the reader's caller
-// tells the failure.
+// A page's failures are logged once the page is passed over (it failed
+// while other pages answered; a refusal at once) and when it answers again:
+// a line each, never one per attempt. Failures while the calls fail as a
+// whole are the caller's to tell, as a listing that failed.
 //
 // Threads: the shot-list thread alone; what it is given is borrowed.
 
@@ -91,11 +91,12 @@ public:
     // The streak of the resource, begun now when it had none (begun: true).
     Streak& Fail(const std::string& resource, bool& begun);
     void End(const std::string& resource) { streaks_.erase(resource); }
-    // Calls tell(streak) for each streak not told yet, and marks it told.
+    // Calls tell(streak) for each streak not told yet whose last failure
+    // was not part of the calls failing as a whole, and marks it told.
     template <class Tell>
     void TellUntold(Tell&& tell) {
         for (auto& [resource, streak] : streaks_) {
-            if (streak.told) continue;
+            if (streak.told || streak.withKind) continue;
             streak.told = true;
             tell(streak);
         }
@@ -152,8 +153,10 @@ public:
     struct ReadEnd {
         bool stopped = false;
         bool answered = false;  // a page answered
-        // When no page answered: why (a page's failure, the calls failing as
-        // a whole, a refused account); S_OK when nothing was to be asked.
+        bool accountRefused = false;  // a page was refused for the account: the read ended there
+        // When no page answered, or the account was refused: why (a page's
+        // failure, the calls failing as a whole, the refusal); S_OK when
+        // nothing was to be asked.
         HRESULT failure = S_OK;
     };
 
@@ -191,7 +194,8 @@ private:
         int32_t boundTotal = 0;        // the feed's total when it was bounded; 0: not told
     };
 
-    // Asks for the page when it may be asked for; askCode_ is what kept it from an answer.
+    // Asks for the page when it may be asked for (sent_: it was); askCode_
+    // is what kept it from an answer, for the read's failure.
     Asked Ask(int32_t page, FeedWalk::Page& out, quenna::ComPtr<SDK::IDataElementList>& entries);
     Asked NoteFailure(int32_t page, HRESULT code);
     bool IsDue(int32_t page) const;
@@ -235,6 +239,7 @@ private:
     quenna::ComPtr<quenna::net::IHttpAnswerRecord> record_;
     bool probed_ = false;  // a page was asked for: while the calls fail as a whole, the read's last
     HRESULT askCode_ = S_OK;
+    bool sent_ = false;
     // The pages that failed since the read's last answer: once the record
     // says the calls fail as a whole, those failures were part of it.
     std::vector<std::string> failedSinceAnswer_;

@@ -27,12 +27,12 @@ std::chrono::milliseconds Milliseconds(ShotListPace::Clock::duration duration) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration);
 }
 
-// What a read of the feed returns for its caller: S_OK when a page answered,
-// S_FALSE when the stop came, else why no page answered (S_OK when nothing
-// was to be asked).
+// What a read of the feed returns for its caller: S_FALSE when the stop
+// came, the refusal when the account was refused, S_OK when a page
+// answered, else why no page answered (S_OK when nothing was to be asked).
 HRESULT ResultOf(const ShotFeedPages::ReadEnd& end) {
     if (end.stopped) return S_FALSE;
-    return end.answered ? S_OK : end.failure;
+    return end.answered && !end.accountRefused ? S_OK : end.failure;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "framework/logging/LoggerHelper.h"
+#include "framework/object/ResultCodes.h"
 #include "model/Service/EntryNames.h"
 #include "model/Service/PathText.h"
 #include "model/Service/ShotFeedReading.h"
@@ -594,6 +595,19 @@ TEST(FeedPassedOver, AnUpdateOfAServiceThatAnswersNoPageAsksForOnePageOnceTheCal
     }
 }
 
+// A page refused for the account (401) ends the read with the refusal, for
+// the caller to act on: no page after it is asked for, and it is no page to
+// pass over or to ask for again on its own.
+TEST(FeedPassedOver, APageRefusedForTheAccountEndsTheRead) {
+    FeedPlace place(25, 5);
+    const corvane::test::FakeFault refused{401};
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 2}, refused);
+    ShotListUpdate update = place.NewUpdate();
+    EXPECT_EQ(quenna::QUENNA_E_NET_AUTHENTICATION_REQUIRED, place.Update(update));
+    EXPECT_EQ(2u, place.FeedPages());
+    EXPECT_EQ(0u, place.MessagesWith("Passed over"));
+}
+
 // A page that fails on its own (answered 500 while the others answer), then
 // an outage of every call: once the service answers again, the next update
 // reads the feed again. The probe of an outage is not the page that fails on
@@ -750,7 +764,9 @@ TEST(FeedPassedOver, TwoFailingPagesInARowHideNoPageAfterThem) {
 TEST(FeedPassedOver, AServiceThatGoesOutDuringAReadEndsItOnceTheCallsFailAsAWhole) {
     FeedPlace place(35, 5);
     const corvane::test::FakeFault unavailable{503};
-    for (int32_t page = 2; page <= 7; ++page) place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, unavailable);
+    for (int32_t page = 2; page <= 7; ++page) {
+        place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, unavailable);
+    }
     ShotListUpdate update = place.NewUpdate();
     ASSERT_EQ(S_OK, place.Update(update));
     EXPECT_EQ(4u, place.FeedPages());
