@@ -48,14 +48,20 @@ void ProxyDownloadManager::ShotListThread() {
     // A shot still recording is looked at once an update.
     ShotListPace pace;
     pace.firstPause = interval;
-    // What the reads of the feed remember in memory holds for this run only.
+    pace.updatePeriod = interval;
+    // A page of the feed that failed is asked for again at the reader's own
+    // cadence at first, then less and less often, up to the update period.
+    const quenna::net::RetryPace cyclePace{ShotListCycle, std::max<std::chrono::milliseconds>(interval, ShotListCycle)};
+    // What the reads of the feed remember in memory holds for this run only;
+    // a page that failed is one for all three.
+    const FeedReaders readers;
     titleReader_ = std::make_unique<ShotTitleReader>(Logger());
     shotListUpdate_ =
-        std::make_unique<ShotListUpdate>(*repository_, settings_.ServerUrl, Logger(), *titleReader_, pace);
-    newShotScan_ = std::make_unique<NewShotScan>(Logger(), *titleReader_);
+        std::make_unique<ShotListUpdate>(*repository_, settings_.ServerUrl, Logger(), *titleReader_, pace, readers);
+    newShotScan_ = std::make_unique<NewShotScan>(Logger(), *titleReader_, cyclePace, readers);
     requestedShots_ = std::make_unique<RequestedShotRegistration>(
         *shotListUpdate_, *titleReader_, Logger(), [this](int32_t number) { return IsStoredWhole(number); },
-        interval);
+        cyclePace, readers);
     auto last = std::chrono::steady_clock::now();
     bool first = true;
     // The first update belongs to the start; later ones are idle passes, which say nothing at Info level.
@@ -80,13 +86,14 @@ void ProxyDownloadManager::ShotListThread() {
             if (FAILED(updated)) {
                 NoteListingFailure("shot list", updated);
             } else if (updated == S_FALSE) {
-                Logger().At(__FILE__, __LINE__).Error("Failed to update shot list.");
+                // The stop came: an ordinary end, no failure.
                 return;
             } else {
-                NoteListingSuccess();
+                if (shotListUpdate_->Answered()) NoteListingSuccess();
                 note("Finish update shot list.");
             }
         }
+        if (ShotListStopRequested()) break;
         if (updateDue || newShots_.Count() > 0) ResolveNewShotRequests();
         if (updateDue) last = std::chrono::steady_clock::now();
         first = false;
@@ -106,6 +113,7 @@ HRESULT ProxyDownloadManager::UpdateShotList() {
             // A long list holds up neither the shots asked for nor auto
             // download: a batch of the registration of the shots asked for
             // comes between entries, and a read of auto download once a cycle.
+            if (ShotListStopRequested()) return;
             if (newShots_.Count() > 0) RegisterRequestedShots(WaitingNumbers());
             if (settings_.AutoDownload == 0 || std::chrono::steady_clock::now() - lastAutoDownload < ShotListCycle) {
                 return;
@@ -126,10 +134,10 @@ HRESULT ProxyDownloadManager::RequestAutoDownloadShots() {
     const HRESULT read = newShotScan_->Read(
         *webService, from ? &*from : nullptr, to ? &*to : nullptr,
         [&](int32_t number, SDK::IShotEntryElement& entry) { return RequestAutoDownloadShot(*webService, number, entry); },
-        [this] { return DownloadQueueIsShort(); });
+        [this] { return DownloadQueueIsShort(); }, [this] { return ShotListStopRequested(); });
     if (FAILED(read)) {
         NoteListingFailure("shot list for auto download", read);
-    } else {
+    } else if (newShotScan_->Answered()) {
         NoteListingSuccess();  // every second: the streak ends as soon as the service answers
     }
     return read;
@@ -187,6 +195,8 @@ std::set<int32_t> ProxyDownloadManager::TakeUpStoredShots(const std::function<bo
     // whose look-up failed, which is dropped: it would be looked up at every cycle.
     std::map<int32_t, ComPtr<IProxyShotData>> stored;
     for (const ShotDownloadRequest& request : newShots_.Waiting()) {
+        // The rest wait: a stop clears the queue.
+        if (ShotListStopRequested()) break;
         const int32_t shotNumber = static_cast<int32_t>(request.shotKey);
         if (!picked(shotNumber)) continue;
         ComPtr<IProxyShotData> shot;
@@ -247,8 +257,8 @@ HRESULT ProxyDownloadManager::RegisterRequestedShots(const std::set<int32_t>& wa
         *webService, waiting, [this] { return ShotListStopRequested(); },
         [this](std::vector<int32_t>& numbers) { TakeUpRegisteredShots(numbers); });
     EndUnlistedRequests(outcome.notListed, "is not listed by the service");
-    EndUnlistedRequests(outcome.notFound, "was not found on the pages of the shot list that answered, read "
-                                          "several times, and a page that may hold it keeps failing");
+    EndUnlistedRequests(outcome.notFound, "was not found on the pages of the shot list that answered, and a "
+                                          "page that may hold it was given up: it kept failing");
     if (FAILED(outcome.read)) NoteListingFailure("shot list for requested shots", outcome.read);
     return outcome.read;
 }

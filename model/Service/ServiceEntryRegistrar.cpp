@@ -58,6 +58,8 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
         logger_.At(__FILE__, __LINE__).Debug("Register shot entry. : Shot=%lld(%s)", Id(shotId), numberText.c_str());
     }
 
+    // Nothing more is asked of the service once the stop came.
+    if (stopRequested()) return {Step::Stopped, S_FALSE, false};
     // One read of the clip list serves the metadata and the clips.
     ComPtr<SDK::IDataElementList> clips;
     const HRESULT listed = webService_.GetClipList(nullptr, number, clips.Put(), nullptr);
@@ -98,6 +100,7 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
         }
     }
 
+    if (stopRequested()) return {Step::Stopped, S_FALSE, outcome.clipFailed};
     const HRESULT published = UpdatePublishedState(*shot);
     outcome.published = shot->GetPublished();
     if (FAILED(published)) {

@@ -46,8 +46,9 @@ public:
 
     // The whole sequence for one listed shot, number being its title read
     // as a shot number (util::ReadShotNumber; the names are made from the number,
-    // never from the title): shot, metadata, clips (stopRequested is asked
-    // before each), published state. Every failure is logged.
+    // never from the title): shot, metadata, clips, published state;
+    // stopRequested is asked before each request to the service and each
+    // clip. Every failure is logged.
     Outcome Register(SDK::IShotEntryElement& entry, int32_t number, const std::function<bool()>& stopRequested);
 
     // S_OK stored (new or refilled), S_FALSE stored already complete (out is

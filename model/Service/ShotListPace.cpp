@@ -4,40 +4,22 @@
 
 namespace Corvane::Model::Service {
 
-void FeedSweep::Read(int32_t page) {
-    if (page == next_) ++next_;
-}
-
-void FeedSweep::Listed(int32_t total, int32_t perPage) {
-    perPage_ = std::max(perPage_, perPage);
-    if (total <= 0) return;
-    if (listed_ > total) {
-        // A page holds at most the most seen on one, so this goes back far enough.
-        const int32_t gone = listed_ - total;
-        const int32_t pagesBack = (gone + std::max(perPage_, 1) - 1) / std::max(perPage_, 1);
-        next_ = std::max(2, next_ - pagesBack);
-    }
-    listed_ = total;
-}
-
-void FeedSweep::Completed(int32_t lastPage, Clock::time_point now) {
-    if (next_ <= lastPage) return;
-    completed_ = true;
-    started_ = now;
-    pages_ = std::max(lastPage, 1);
-    next_ = 2;
-}
-
-int32_t FeedSweep::NextPage(int32_t after, Clock::time_point now) const {
-    if (!completed_) return after;
-    const int32_t page = std::max(after, next_);
+bool FeedSweep::Wants(int32_t page, Clock::time_point now) const {
+    if (!completed_ || page <= 1) return true;
     const Clock::duration elapsed = now - started_;
     // Past the period the sweep reads on to the end, which also covers a feed that grew.
-    if (elapsed >= period_ || period_ <= Clock::duration::zero()) return page;
+    if (elapsed >= period_ || period_ <= Clock::duration::zero()) return true;
     // The share of pages 2..pages_ due by now.
     const double share = static_cast<double>(elapsed.count()) / static_cast<double>(period_.count());
-    const int64_t due = 1 + static_cast<int64_t>(static_cast<double>(pages_ - 1) * share);
-    return page <= due ? page : 0;
+    return page <= 1 + static_cast<int64_t>(static_cast<double>(pages_ - 1) * share);
+}
+
+void FeedSweep::Walked(Clock::time_point now) {
+    if (!walk_.IsOver()) return;
+    completed_ = true;
+    started_ = now;
+    pages_ = std::max(walk_.Front(), 1);
+    walk_ = FeedWalk();
 }
 
 UnpublishedShotWatch::UnpublishedShotWatch(const ShotListPace& pace)

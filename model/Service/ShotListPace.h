@@ -13,12 +13,17 @@
 #include <vector>
 
 #include "framework/object/ComPtr.h"
+#include "model/Service/FeedWalk.h"
 #include "sdk/element/AtomEntryInterfaces.h"
 
 namespace Corvane::Model::Service {
 
 struct ShotListPace {
     using Clock = std::chrono::steady_clock;
+
+    // The update period: a page of the feed that failed is asked for again
+    // at the next update, and no more often.
+    Clock::duration updatePeriod = std::chrono::seconds(60);
 
     // A shot whose entry changed while it is not published may still be
     // recording: it is looked at again after this pause (the update period)...
@@ -37,12 +42,9 @@ struct ShotListPace {
 // The pages beyond those an update reads from the newest on until nothing
 // changed: read again a share at each update, so that by the end of each
 // whole-read period since the last read of the whole feed began every page
-// has been read again. Pages are counted from 1; page 1 is every update's.
-//
-// Shots deleted above the sweep's place move the entries it has not read
-// onto pages it has: when the feed lists fewer entries than at the last
-// update, the place goes back by as many entries (new shots come first and
-// only push the place on), so a change waits for no second sweep.
+// has been read again. Its place is a walk of the feed (FeedWalk), which
+// finds what additions and deletions moved across it between two updates;
+// page 1 is every update's, and the sweep's with it.
 class FeedSweep {
 public:
     using Clock = ShotListPace::Clock;
@@ -51,27 +53,21 @@ public:
 
     // Whether a read of this run has reached the feed's last page.
     bool HasCompleted() const { return completed_; }
-    // The page was read, or passed over (a page read out of order, one
-    // passed over before, moves the sweep's place only when it is there).
-    void Read(int32_t page);
-    // The feed's first page listed total entries (0: not told) and held
-    // perPage of them when it named a next page (else 0); once an update.
-    void Listed(int32_t total, int32_t perPage);
-    // A read reached the feed's last page: when it read every page up to it
-    // in order, the next sweep begins.
-    void Completed(int32_t lastPage, Clock::time_point now);
-    // The page to read next at or after `after`, or 0 when the sweep wants
-    // none now. Before the first completed read, every page is wanted.
-    int32_t NextPage(int32_t after, Clock::time_point now) const;
+    // The sweep's walk: the update walks it while it Wants its next page.
+    FeedWalk& Walk() { return walk_; }
+    // Whether the sweep wants the page now. Before the first completed
+    // read, every page is wanted.
+    bool Wants(int32_t page, Clock::time_point now) const;
+    // Once an update has walked it: a walk that reached the feed's end
+    // completes the sweep, and the next one begins.
+    void Walked(Clock::time_point now);
 
 private:
     const Clock::duration period_;
     bool completed_ = false;
     Clock::time_point started_{};  // when the sweep under way began
     int32_t pages_ = 1;            // of the feed at the last completed read
-    int32_t next_ = 2;             // the first page this sweep has not read
-    int32_t listed_ = 0;           // entries the feed listed at the last update; 0: not told
-    int32_t perPage_ = 0;          // the most entries seen on a page that named a next one
+    FeedWalk walk_;
 };
 
 // The shots registered whole whose publication the service has not shown

@@ -243,6 +243,17 @@ const FakeShot* FakeCloudData::FindShot(int32_t number) const {
     return nullptr;
 }
 
+std::vector<int32_t> FakeCloudData::FeedOrder() const {
+    std::vector<const FakeShot*> ordered;
+    for (const FakeShot& shot : shots) ordered.push_back(&shot);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const FakeShot* a, const FakeShot* b) {
+        return a->uploaded.utcSeconds > b->uploaded.utcSeconds;
+    });
+    std::vector<int32_t> numbers;
+    for (const FakeShot* shot : ordered) numbers.push_back(shot->number);
+    return numbers;
+}
+
 FakeShot* FakeCloudData::FindShot(int32_t number) {
     return const_cast<FakeShot*>(static_cast<const FakeCloudData*>(this)->FindShot(number));
 }

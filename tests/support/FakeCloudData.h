@@ -243,6 +243,8 @@ public:
     FakeShot& AddShot(const FakeTime& uploaded);
     const FakeShot* FindShot(int32_t number) const;
     FakeShot* FindShot(int32_t number);
+    // The shot numbers in the shot feed's own order: newest upload first.
+    std::vector<int32_t> FeedOrder() const;
     const FakeClip* FindClip(int32_t number) const;
     FakeClip* FindClip(int32_t number);
     // The shot that holds the clip, or null.

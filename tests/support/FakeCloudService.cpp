@@ -213,9 +213,9 @@ void WriteClipMain(tinyxml2::XMLNode* parent, const FakeShot& shot, size_t index
     Add(proxyAudio, "ProxySamplingRate", "48000");
 }
 
-// A feed with its counters and links; the entries follow.
+// A feed with its counters (unless told not to) and links; the entries follow.
 XMLElement* NewFeed(XMLDocument& document, const std::string& title, const std::string& selfUrl, int32_t page,
-                    int32_t perPage, size_t total) {
+                    int32_t perPage, size_t total, bool counters = true) {
     XMLElement* feed = NewDocument(document, "feed");
     feed->SetAttribute("xmlns", AtomNamespace);
     feed->SetAttribute("xmlns:opensearch", OpenSearchNamespace);
@@ -229,6 +229,7 @@ XMLElement* NewFeed(XMLDocument& document, const std::string& title, const std::
         next->SetAttribute("href", (selfUrl + "?page=" + std::to_string(int64_t{page} + 1)).c_str());
     }
     Add(feed, "id", "urn:corvane:fake:feed:" + title);
+    if (!counters) return feed;
     Add(feed, "opensearch:totalResults", std::to_string(total));
     Add(feed, "opensearch:startIndex", std::to_string(static_cast<int64_t>(page - 1) * perPage + 1));
     Add(feed, "opensearch:itemsPerPage", std::to_string(perPage));
@@ -464,6 +465,11 @@ void FakeCloudService::ClearFaults() {
     faults_.clear();
 }
 
+void FakeCloudService::AfterShotFeedPage(std::function<void(int32_t page, FakeCloudData& data)> change) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    afterShotFeedPage_ = std::move(change);
+}
+
 void FakeCloudService::BeginOutage(const FakeFault& fault) {
     std::lock_guard<std::mutex> lock(mutex_);
     outage_ = fault;
@@ -537,7 +543,7 @@ HttpRoute FakeCloudService::ServiceDocument() const {
     return XmlAnswer(document, "application/atomsvc+xml");
 }
 
-HttpRoute FakeCloudService::ShotFeed(const Query& query) const {
+HttpRoute FakeCloudService::ShotFeed(const Query& query) {
     const std::string globalShotId = query.Get("global_shot_id");
     const std::string fromDay = query.Get("fromdate");
     const std::string toDay = query.Get("todate");
@@ -586,8 +592,8 @@ HttpRoute FakeCloudService::ShotFeed(const Query& query) const {
 
     const int32_t page = query.Page();
     XMLDocument document;
-    XMLElement* feed =
-        NewFeed(document, "shots", BaseUrl() + "/rest/shots/atom", page, options_.shotsPerPage, shots.size());
+    XMLElement* feed = NewFeed(document, "shots", BaseUrl() + "/rest/shots/atom", page, options_.shotsPerPage,
+                               shots.size(), options_.shotFeedTellsTotal);
     for (const FakeShot* shot : PageOf(shots, page, options_.shotsPerPage)) {
         const FakeClip& top = shot->clips.front();
         XMLElement* entry = Add(feed, "entry");
@@ -613,7 +619,10 @@ HttpRoute FakeCloudService::ShotFeed(const Query& query) const {
         content->SetAttribute("type", "application/xml");
         WriteClipMain(content, *shot, 0, true);
     }
-    return XmlAnswer(document);
+    HttpRoute answer = XmlAnswer(document);
+    // Once the page is written: the shots above point into the data.
+    if (afterShotFeedPage_ && globalShotId.empty()) afterShotFeedPage_(page, data_);
+    return answer;
 }
 
 HttpRoute FakeCloudService::ClipFeed(int32_t shotNumber, const Query& query) const {

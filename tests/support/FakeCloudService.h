@@ -136,6 +136,8 @@ public:
         std::string password = "s3cret";
         FakeCloudData::Options data;
         int shotsPerPage = 10;
+        // False: the shot feed tells no counters (no opensearch:totalResults).
+        bool shotFeedTellsTotal = true;
         int clipsPerPage = 10;
         int metadataPerPage = 10;  // also of the assigned presets; members go by "maxrecord" (20 without)
         int devicesPerPage = 2;    // of a member's camcorders
@@ -187,6 +189,11 @@ public:
     // to any other, as they do to a wrong one.
     void ChangeAccountPassword(const std::string& password);
 
+    // Runs after each page of the shot feed is answered (not a query for one
+    // shot), with the page's number and the data to change before the next
+    // request; null: none.
+    void AfterShotFeedPage(std::function<void(int32_t page, FakeCloudData& data)> change);
+
     // The traffic reports received, as their decoded form fields.
     std::vector<std::vector<std::pair<std::string, std::string>>> TrafficReports() const;
 
@@ -207,7 +214,7 @@ private:
     HttpRoute Answer(FakeRoute route, int32_t page, const std::string& file, const std::function<HttpRoute()>& normal);
 
     HttpRoute ServiceDocument() const;
-    HttpRoute ShotFeed(const Query& query) const;
+    HttpRoute ShotFeed(const Query& query);
     HttpRoute ClipFeed(int32_t shotNumber, const Query& query) const;
     HttpRoute FileFeed(int32_t clipNumber) const;
     HttpRoute ClipMetadataDocument(int32_t clipNumber) const;
@@ -252,6 +259,7 @@ private:
     std::map<std::tuple<FakeRoute, int32_t, std::string>, PlacedFault> faults_;
     std::optional<FakeFault> outage_;
     std::string password_;  // the account's now
+    std::function<void(int32_t page, FakeCloudData& data)> afterShotFeedPage_;
     std::vector<std::vector<std::pair<std::string, std::string>>> trafficReports_;
     // Last: it goes first and stops calling into the members above.
     HttpTestServer server_;

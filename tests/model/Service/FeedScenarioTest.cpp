@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "framework/net/IHttpAnswerRecord.h"
+#include "framework/object/Implements.h"
 #include "framework/object/TextFormat.h"
 #include "model/ModelResultCodes.h"
 #include "model/Service/EntryNames.h"
@@ -138,6 +139,38 @@ const char* OutageText(OutageKind kind) {
     return "";
 }
 
+// The test's log manager, with the download manager's logger at Debug
+// level: each of its shot-list cycles says "Start update shot list." there.
+class CycleLines final : public quenna::Implements<quenna::logging::ILogManager> {
+public:
+    explicit CycleLines(quenna::logging::ILogManager* inner) : inner_(inner) {
+        inner_->SetLevel(quenna::logging::LogLevelDebug);
+    }
+
+    HRESULT GetEnabled(bool* out) override { return inner_->GetEnabled(out); }
+    HRESULT SetEnabled(bool enabled) override { return inner_->SetEnabled(enabled); }
+    HRESULT GetLevel(int32_t* out) override { return inner_->GetLevel(out); }
+    HRESULT SetLevel(uint32_t level) override { return inner_->SetLevel(level); }
+    HRESULT CreateLogger(const char* name, quenna::logging::ILogger** out, int32_t channel) override {
+        const HRESULT created = inner_->CreateLogger(name, out, channel);
+        const bool manager = name != nullptr && std::string_view(name) == "ProxyDownloadManager";
+        if (SUCCEEDED(created) && *out != nullptr && manager) {
+            (*out)->SetLevel(quenna::logging::LogLevelDebug);
+        }
+        return created;
+    }
+    HRESULT AddSink(quenna::logging::ILogSink* sink, int32_t channel) override {
+        return inner_->AddSink(sink, channel);
+    }
+    HRESULT RemoveSink(quenna::logging::ILogSink* sink, int32_t channel) override {
+        return inner_->RemoveSink(sink, channel);
+    }
+    HRESULT RemoveAllSinks(int32_t channel) override { return inner_->RemoveAllSinks(channel); }
+
+private:
+    ComPtr<quenna::logging::ILogManager> inner_;
+};
+
 // A failure of the feed's first page that its readers take for an outage.
 bool LooksLikeOutage(PageFaultKind kind) { return kind != PageFaultKind::NotXml && kind != PageFaultKind::Status500; }
 
@@ -198,18 +231,6 @@ struct ShotFacts {
     // download, it cannot be told from a file store that is down.
     bool firstFileFails = false;
 };
-
-// The feed's order: newest upload first, as the fake serves it.
-std::vector<int32_t> FeedOrder(const FakeCloudData& data) {
-    std::vector<const FakeShot*> shots;
-    for (const FakeShot& shot : data.shots) shots.push_back(&shot);
-    std::stable_sort(shots.begin(), shots.end(), [](const FakeShot* a, const FakeShot* b) {
-        return a->uploaded.utcSeconds > b->uploaded.utcSeconds;
-    });
-    std::vector<int32_t> numbers;
-    for (const FakeShot* shot : shots) numbers.push_back(shot->number);
-    return numbers;
-}
 
 FakeTime Newest(const FakeCloudData& data) {
     FakeTime newest = data.shots.empty() ? FakeTime{} : data.shots.front().uploaded;
@@ -314,10 +335,13 @@ protected:
         return static_cast<size_t>(
             std::count_if(traffic.begin() + static_cast<std::ptrdiff_t>(from), traffic.end(), counted));
     }
-    static bool UpdateFirstPage(const ClassifiedRequest& r) { return r.feed == FeedRead::Update && r.page == 1; }
-    // The update's reads of the first page: its cycles (once a cycle, and
-    // once more when the registration of shots asked for reads too).
-    size_t UpdateReads() { return CountSince(0, UpdateFirstPage); }
+    // The updates begun so far: the shot-list thread's cycles (once a cycle
+    // here), as it logs them; not its requests, since an update asks for no
+    // page that is not due, and for one at most while the calls fail as a whole.
+    size_t UpdateReads() {
+        const std::vector<std::string> messages = place_.log.Messages();
+        return static_cast<size_t>(std::count(messages.begin(), messages.end(), "Start update shot list."));
+    }
     size_t OutagesTold() {
         const std::string told =
             quenna::FormatText("error 0x%08X", static_cast<uint32_t>(CORVANE_E_SERVICE_UNREACHABLE));
@@ -365,7 +389,7 @@ protected:
     ComPtr<IProxyShotData> Stored(int32_t number) const { return place_.Shot(number); }
     std::string StateOf(int32_t number) {
         const FakeCloudData data = place_.fake.Data();
-        const std::vector<int32_t> order = FeedOrder(data);
+        const std::vector<int32_t> order = data.FeedOrder();
         const auto at = std::find(order.begin(), order.end(), number);
         std::string state = at != order.end() ? "page " + std::to_string((at - order.begin()) / perPage_ + 1)
                                               : std::string("not listed");
@@ -426,7 +450,7 @@ protected:
     std::vector<std::string> Unsettled() {
         std::vector<std::string> unmet;
         const FakeCloudData data = place_.fake.Data();
-        const std::vector<int32_t> order = FeedOrder(data);
+        const std::vector<int32_t> order = data.FeedOrder();
         const std::set<int32_t> failing = FailingPages();
         for (size_t index = 0; index < order.size(); ++index) {
             const int32_t page = static_cast<int32_t>(index) / perPage_ + 1;
@@ -614,7 +638,7 @@ protected:
 
     Step NextStep() {
         const FakeCloudData data = place_.fake.Data();
-        const std::vector<int32_t> order = FeedOrder(data);
+        const std::vector<int32_t> order = data.FeedOrder();
         const int32_t lastPage = std::max<int32_t>(1, (static_cast<int32_t>(order.size()) + perPage_ - 1) / perPage_);
         std::vector<int32_t> unpublished;
         for (const FakeShot& shot : data.shots) {
@@ -883,13 +907,14 @@ protected:
     // gone, the requests for them still waiting, and the log.
     void CheckRest() {
         const size_t restFrom = Traffic().size();
+        const size_t restUpdates = UpdateReads();
         const size_t restWarnings = Warnings();
         std::map<int32_t, size_t> stillAsked;  // by cycles
         for (size_t i = 0; i < RestReads; ++i) {
             AwaitCycles(1);
             for (const int32_t number : AskedForThoughGone()) ++stillAsked[number];
         }
-        const size_t updates = CountSince(restFrom, UpdateFirstPage);
+        const size_t updates = UpdateReads() - restUpdates;
         const std::vector<ClassifiedRequest>& traffic = Traffic();
         size_t updatePages = 0;
         size_t autoPages = 0;
@@ -958,7 +983,7 @@ protected:
                   << "]\n";
         }
         story << "outages told: " << OutagesTold() << "; now listed:";
-        for (const int32_t number : FeedOrder(data)) story << " " << number;
+        for (const int32_t number : data.FeedOrder()) story << " " << number;
         story << "\nwarnings and errors, by text (most first):\n";
         std::map<std::string, size_t> byText;
         for (const std::string& message : place_.log.MessagesFrom(quenna::logging::LogLevelWarn)) {
@@ -997,6 +1022,7 @@ protected:
 
 TEST_P(FeedScenario, WalksItsStepsAndSettles) {
     ASSERT_EQ(S_OK, place_.Start(Settings(), DownloadWorkplace::ClipTasks::Real));
+    ASSERT_EQ(S_OK, place_.manager->SetLogManager(quenna::MakeObject<CycleLines>(place_.log.Manager()).Get()));
     WalkSteps();
     // The faults that pass have passed; files and pages that fail for ever still do.
     ClearPassingFaults();

@@ -16,16 +16,20 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "framework/logging/LoggerHelper.h"
+#include "framework/object/ResultCodes.h"
 #include "model/Service/EntryNames.h"
 #include "model/Service/PathText.h"
 #include "model/Service/ShotFeedReading.h"
+#include "tests/model/Service/ClockedRetryBook.h"
 #include "tests/model/Service/DownloadTestSupport.h"
 #include "tests/model/Service/RepositoryRelay.h"
 
@@ -53,9 +57,6 @@ corvane::test::FakeFault NotXml() {
     fault.unparsable = true;
     return fault;
 }
-
-// A registration of shots asked for that looks for no shot twice in a test.
-constexpr std::chrono::milliseconds NoReread = std::chrono::hours(1);
 
 void PublishAll(FakeCloudData& data) {
     for (FakeShot& shot : data.shots) shot.published = shot.uploaded.Plus(120);
@@ -194,9 +195,20 @@ public:
         }));
     }
 
+    // The readers of the feed, on the test's clock and its retry rule: a
+    // page that failed is due again when the test moves the clock on. A scan
+    // and a registration ask again after a second at first, an update after
+    // the update period (a minute unless the pace says otherwise).
     ShotListUpdate NewUpdate(const ShotListPace& pace = {}) {
-        return ShotListUpdate(*store.Repository(), fake.BaseUrl(), logger, titles, pace, [this] { return now; });
+        return ShotListUpdate(*store.Repository(), fake.BaseUrl(), logger, titles, pace, readers);
     }
+    NewShotScan NewScan() { return NewShotScan(logger, titles, CyclePace, readers); }
+    RequestedShotRegistration NewRegistration(ShotListUpdate& update) {
+        return RequestedShotRegistration(
+            update, titles, logger, [this](int32_t number) { return StoredWholeHere(number); }, CyclePace, readers);
+    }
+    // Whether the shot is stored whole: the shot, each of its clips and its metadata.
+    bool StoredWholeHere(int32_t number) const;
     HRESULT Update(ShotListUpdate& update) {
         return update.Run(*webService, [] { return false; }, [] {});
     }
@@ -243,10 +255,16 @@ public:
         return metadata->GetMemo();
     }
 
+    static constexpr quenna::net::RetryPace CyclePace{std::chrono::seconds(1), std::chrono::seconds(60)};
+
     quenna::logging::LoggerHelper logger;
     ShotTitleReader titles{logger};
-    // The updates' clock: it moves only when a test moves it.
+    // The readers' clock: it moves only when a test moves it.
     ShotListPace::Clock::time_point now{};
+    const FeedReaders readers{std::make_shared<FeedPageStreaks>(), [this] { return now; },
+                              quenna::MakeObject<corvane::test::ClockedRetryBook>(
+                                  quenna::ComPtr<quenna::net::IHttpAnswerRecord>(webService.Get()),
+                                  [this] { return now; })};
 };
 
 class FeedTest : public ::testing::Test, protected FeedPlace {};
@@ -444,14 +462,14 @@ TEST_F(FeedTest, AShotTheServiceNoLongerListsIsNoLongerTriedAgain) {
     EXPECT_EQ(1u, Requests()) << "the first page, and nothing for the shot that went";
 }
 
-// What a test stores of a shot was stored whole: the shot, each of its clips and its metadata.
-bool StoredWhole(const FeedPlace& place, int32_t number) {
-    const ComPtr<IProxyShotData> shot = place.Shot(number);
-    const FakeCloudData data = place.fake.Data();
+bool FeedPlace::StoredWholeHere(int32_t number) const {
+    const ComPtr<IProxyShotData> shot = Shot(number);
+    const FakeCloudData data = fake.Data();
     const FakeShot* listed = data.FindShot(number);
-    return shot && listed && place.Clips(shot->GetId()).size() == listed->clips.size() &&
-           !place.StoredMemo(number).empty();
+    return shot && listed && Clips(shot->GetId()).size() == listed->clips.size() && !StoredMemo(number).empty();
 }
+
+bool StoredWhole(const FeedPlace& place, int32_t number) { return place.StoredWholeHere(number); }
 
 // Rows of every shot that could not be written during an update: no shot
 // is taken as registered, and the next update, whose writes go through,
@@ -486,8 +504,8 @@ TEST(FeedRetry, AShotWhoseRowsCouldNotBeWrittenIsRegisteredWholeByTheNextUpdate)
 // A page of the feed that always fails (its shots where they stand): the
 // update reads the pages after it, still tries again a shot that failed
 // and looks at one not published; the page is asked for again at each
-// update and logged once for the run; once it reads, its shots are
-// registered, and that is logged once too.
+// update (its retries are as far apart) and logged once; once it reads,
+// its shots are registered, and that is logged once too.
 TEST(FeedPassedOver, APageThatAlwaysFailsIsPassedOverAndAskedForAgainAtEachUpdate) {
     const corvane::test::FakeFault unparsable = NotXml();
     const corvane::test::FakeFault refused{500};
@@ -544,37 +562,69 @@ TEST(FeedPassedOver, APageThatAlwaysFailsIsPassedOverAndAskedForAgainAtEachUpdat
                 EXPECT_TRUE(StoredWhole(place, numbers[i])) << numbers[i];
             }
         }
-        EXPECT_EQ(1u, place.MessagesWith("read without passing over a page again, after 3 reads"));
+        EXPECT_EQ(1u, place.MessagesWith("Page " + std::to_string(c.page) + " of the shot list answers again after 3"));
     }
 }
 
-// A service that answers no page of the feed: each update ends with the
-// failure, for its caller to note; the shot that failed is not tried
-// again, and nothing is logged as passed over. A first page without a
-// usable answer (an outage) ends the update at once: an outage costs no
-// more requests than a service that answers. Pages that fail otherwise are
-// passed over, every page the feed was known to hold; after that update
-// found none answering, an update asks for two pages.
-TEST(FeedPassedOver, AnUpdateOfAServiceThatAnswersNoPageAsksForOnePageInAnOutageAndTwoOtherwise) {
-    struct Case {
-        int status;
-        size_t pagesInThreeUpdates;
-    };
-    for (const Case& c : {Case{503, 3}, Case{502, 3}, Case{504, 3}, Case{500, 5 + 2 + 2}}) {
-        SCOPED_TRACE(c.status);
+// A service that answers no page of the feed, whatever the status: the
+// first update asks for pages until the record of answers says the calls
+// fail as a whole (three pages that failed afresh, nothing served between),
+// each later one for one page that is due (a probe). Each ends with the
+// failure, for its caller to note; the shot that failed is not tried again,
+// and nothing is logged as passed over (no page answered).
+TEST(FeedPassedOver, AnUpdateOfAServiceThatAnswersNoPageAsksForOnePageOnceTheCallsFailAsAWhole) {
+    for (const int status : {503, 502, 504, 500}) {
+        SCOPED_TRACE(status);
         FeedPlace place(25, 5);
         const int32_t failing = place.ShotNumbers().front();
         place.RefuseClipsOf(failing);
         ShotListUpdate update = place.NewUpdate();
         ASSERT_EQ(S_OK, place.Update(update));
 
-        const corvane::test::FakeFault unavailable{c.status};
+        const corvane::test::FakeFault unavailable{status};
         place.fake.SetFault({corvane::test::FakeRoute::ShotFeed}, unavailable);
         place.fake.ClearRequests();
         for (int i = 0; i < 3; ++i) EXPECT_TRUE(FAILED(place.UpdateAMinuteLater(update))) << i;
-        EXPECT_EQ(c.pagesInThreeUpdates, place.Requests()) << "the pages of the updates, and nothing else";
+        EXPECT_EQ(3u + 1u + 1u, place.Requests()) << "the pages of the updates, and nothing else";
+        EXPECT_EQ(0u, place.MessagesWith("Passed over"));
+
+        // Once it answers, one update reads what it passed over.
+        place.fake.ClearFaults();
+        ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
         EXPECT_EQ(0u, place.MessagesWith("Passed over"));
     }
+}
+
+// A page refused for the account (401) ends the read with the refusal, for
+// the caller to act on: no page after it is asked for, and it is no page to
+// pass over or to ask for again on its own.
+TEST(FeedPassedOver, APageRefusedForTheAccountEndsTheRead) {
+    FeedPlace place(25, 5);
+    const corvane::test::FakeFault refused{401};
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 2}, refused);
+    ShotListUpdate update = place.NewUpdate();
+    EXPECT_EQ(quenna::QUENNA_E_NET_AUTHENTICATION_REQUIRED, place.Update(update));
+    EXPECT_EQ(2u, place.FeedPages());
+    EXPECT_EQ(0u, place.MessagesWith("Passed over"));
+}
+
+// A page that fails on its own (answered 500 while the others answer), then
+// an outage of every call: once the service answers again, the next update
+// reads the feed again. The probe of an outage is not the page that fails on
+// its own, whose failures would never tell that the calls answer again.
+TEST(FeedPassedOver, AfterAnOutageTheReadsGoOnPastAPageThatFailsOnItsOwn) {
+    FeedPlace place(25, 5);
+    const corvane::test::FakeFault refused{500};
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 1}, refused);
+    ShotListUpdate update = place.NewUpdate();
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update)) << i;
+
+    const corvane::test::FakeFault unavailable{503};
+    place.fake.BeginOutage(unavailable);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(FAILED(place.UpdateAMinuteLater(update))) << i;
+    place.fake.EndOutage();
+    ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+    EXPECT_TRUE(update.Answered());
 }
 
 // The shots of the fake's pages of five, oldest first, on the feed's pages (the newest on page 1).
@@ -598,7 +648,7 @@ TEST(FeedPassedOver, ShotsPushedOffAPageThatFailedAreReadOnTheNextPage) {
         FeedPlace place(25, 5);
         place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 3}, NotXml());
         ShotListUpdate update = place.NewUpdate();
-        NewShotScan scan(place.logger, place.titles);
+        NewShotScan scan = place.NewScan();
         std::set<int32_t> handed;
         const auto read = [&] {
             return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
@@ -625,7 +675,11 @@ TEST(FeedPassedOver, ShotsPushedOffAPageThatFailedAreReadOnTheNextPage) {
         }
         for (const int32_t number : added) EXPECT_EQ(1u, handed.count(number)) << number;
 
-        // Nothing added since: the page after it is not asked for again.
+        // Nothing added since: once a page that answers again has been read
+        // (and the page after it, as far as what its walk met there), the page
+        // after it is not asked for again.
+        ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+        ASSERT_EQ(S_OK, read());
         place.fake.ClearRequests();
         ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
         ASSERT_EQ(S_OK, read());
@@ -633,12 +687,13 @@ TEST(FeedPassedOver, ShotsPushedOffAPageThatFailedAreReadOnTheNextPage) {
     }
 }
 
-// Two pages in a row that always fail, wherever they stand: the update,
-// auto download's read and the registration of the shots asked for go on
-// past them, so that within two reads (the first two pages failing, the
-// second read tries further on) every other shot is registered or handed
-// on; the read of the whole feed is made, so that an idle read asks for the
-// first page and the two failing ones only.
+// Two pages in a row that always fail, wherever they stand, from the first
+// read of a run (the feed's end not known yet): the update, auto download's
+// read and the registration of the shots asked for go on past them, so that
+// the first read registers or hands on every other shot (the registration,
+// a batch at a time, within two); the read of the whole feed is made, so
+// that an idle read asks for the first page and the two failing ones (once
+// they are due) only.
 TEST(FeedPassedOver, TwoFailingPagesInARowHideNoPageAfterThem) {
     const struct {
         const char* name;
@@ -659,9 +714,8 @@ TEST(FeedPassedOver, TwoFailingPagesInARowHideNoPageAfterThem) {
             if (onFailingPages.count(number) == 0) others.insert(number);
         }
 
-        // A read of the first two pages alone fails: no page answered.
         ShotListUpdate update = place.NewUpdate();
-        for (int i = 0; i < 2; ++i) place.UpdateAMinuteLater(update);
+        EXPECT_EQ(S_OK, place.UpdateAMinuteLater(update));
         for (const int32_t number : place.ShotNumbers()) {
             EXPECT_EQ(others.count(number) != 0, StoredWhole(place, number)) << number;
         }
@@ -669,7 +723,7 @@ TEST(FeedPassedOver, TwoFailingPagesInARowHideNoPageAfterThem) {
         EXPECT_EQ(S_OK, place.UpdateAMinuteLater(update));
         EXPECT_EQ(3u, place.FeedPages()) << "an idle update";
 
-        NewShotScan scan(place.logger, place.titles);
+        NewShotScan scan = place.NewScan();
         std::set<int32_t> handed;
         const auto read = [&] {
             return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
@@ -677,9 +731,10 @@ TEST(FeedPassedOver, TwoFailingPagesInARowHideNoPageAfterThem) {
                 return true;
             });
         };
-        for (int i = 0; i < 2; ++i) read();
+        read();
         EXPECT_EQ(others, handed);
         place.fake.ClearRequests();
+        place.now += std::chrono::minutes(1);
         EXPECT_EQ(S_OK, read());
         EXPECT_EQ(3u, place.FeedPages()) << "an idle read";
 
@@ -687,8 +742,7 @@ TEST(FeedPassedOver, TwoFailingPagesInARowHideNoPageAfterThem) {
         FeedPlace asking(25, 5);
         for (const int32_t page : c.failing) asking.fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, unparsable);
         ShotListUpdate registering = asking.NewUpdate();
-        RequestedShotRegistration registration(registering, asking.titles, asking.logger,
-                                               [&](int32_t number) { return StoredWhole(asking, number); }, NoReread);
+        RequestedShotRegistration registration = asking.NewRegistration(registering);
         const std::vector<int32_t> numbers = asking.ShotNumbers();
         std::set<int32_t> waiting(numbers.begin(), numbers.end());
         for (int i = 0; i < 2; ++i) {
@@ -703,16 +757,19 @@ TEST(FeedPassedOver, TwoFailingPagesInARowHideNoPageAfterThem) {
 }
 
 // The service goes out during the first update, after its first page: the
-// update ends at the second page in a row without an answer, not at the
-// last page; once the service answers again, the next update reads the
-// pages it passed over.
-TEST(FeedPassedOver, AServiceThatGoesOutDuringAReadEndsItAtTheSecondPageWithoutAnAnswer) {
-    FeedPlace place(25, 5);
+// update ends once the record of answers says the calls fail as a whole
+// (three pages that failed afresh, nothing served between), not at the last
+// page; once the service answers again, the next update reads the pages it
+// passed over and goes on where the first read stopped.
+TEST(FeedPassedOver, AServiceThatGoesOutDuringAReadEndsItOnceTheCallsFailAsAWhole) {
+    FeedPlace place(35, 5);
     const corvane::test::FakeFault unavailable{503};
-    for (int32_t page = 2; page <= 5; ++page) place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, unavailable);
+    for (int32_t page = 2; page <= 7; ++page) {
+        place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, unavailable);
+    }
     ShotListUpdate update = place.NewUpdate();
     ASSERT_EQ(S_OK, place.Update(update));
-    EXPECT_EQ(3u, place.FeedPages());
+    EXPECT_EQ(4u, place.FeedPages());
     for (const int32_t number : ShotsOnPages(place, {1})) EXPECT_TRUE(StoredWhole(place, number)) << number;
 
     place.fake.ClearFaults();
@@ -749,13 +806,14 @@ TEST(FeedPassedOver, TwoFailingPagesWithAnsweredPagesBetweenThemArePassedOverEac
 
 // The registration of the shots asked for keeps its place between batches;
 // each batch is a read of its own: once one was answered, a batch in an
-// outage asks for one page, passes over none and ends with the failure,
-// for its caller to note.
-TEST(FeedPassedOver, ARegistrationBatchInAnOutageAsksForOnePageAfterOneThatWasAnswered) {
+// outage asks for pages until the calls fail as a whole, a later one for one
+// page that is due (a probe); each passes over none, said, and ends with the
+// failure, for its caller to note. Once the service answers, the batches go
+// on where they were.
+TEST(FeedPassedOver, ARegistrationBatchInAnOutageAsksForOnePageOnceTheCallsFailAsAWhole) {
     FeedPlace place(50, 5);  // 10 pages
     ShotListUpdate update = place.NewUpdate();
-    RequestedShotRegistration registration(update, place.titles, place.logger,
-                                           [&](int32_t number) { return StoredWhole(place, number); }, NoReread);
+    RequestedShotRegistration registration = place.NewRegistration(update);
     const std::vector<int32_t> numbers = place.ShotNumbers();
     std::set<int32_t> waiting(numbers.begin(), numbers.end());
     const auto batch = [&] {
@@ -773,64 +831,134 @@ TEST(FeedPassedOver, ARegistrationBatchInAnOutageAsksForOnePageAfterOneThatWasAn
     const corvane::test::FakeFault unavailable{503};
     place.fake.SetFault({corvane::test::FakeRoute::ShotFeed}, unavailable);
     place.fake.ClearRequests();
-    for (int cycle = 0; cycle < 3; ++cycle) EXPECT_TRUE(FAILED(batch())) << cycle;
-    EXPECT_EQ(3u, place.FeedPages()) << "one page a batch";
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        EXPECT_TRUE(FAILED(batch())) << cycle;
+        place.now += std::chrono::seconds(1);
+    }
+    EXPECT_EQ(3u + 1u + 1u, place.FeedPages()) << "then a probe a batch";
     EXPECT_EQ(0u, place.MessagesWith("Passed over"));
 
     place.fake.ClearFaults();
     // 50 shots at EntriesBetweenRequests a batch: a few batches, not a hundred.
-    for (int batches = 0; batches < 100 && !waiting.empty() && batch() == S_OK; ++batches) {
+    for (int batches = 0; batches < 100 && !waiting.empty(); ++batches) {
+        place.now += std::chrono::seconds(1);
+        ASSERT_EQ(S_OK, batch());
     }
     EXPECT_EQ(std::set<int32_t>{}, waiting) << "the service answers again: the rest are registered";
 }
 
+// One batch of the registration of the shots asked for; the shots
+// registered leave waiting.
+RequestedShotRegistration::Outcome RegisterBatch(FeedPlace& place, RequestedShotRegistration& registration,
+                                                 std::set<int32_t>& waiting) {
+    return registration.Run(*place.webService, waiting, [] { return false; }, [&](std::vector<int32_t>& numbers) {
+        for (const int32_t number : numbers) waiting.erase(number);
+        numbers.clear();
+    });
+}
+
+// Batches of the registration a minute apart, each followed by an update
+// (which reads the first page, and the failing one when due: the service
+// answers other pages meanwhile), until a request ends or nothing waits;
+// what ended it, and the minutes it took.
+struct AskedFor {
+    RequestedShotRegistration::Outcome ended;
+    int minutes = 0;
+};
+AskedFor RegisterEveryMinute(FeedPlace& place, ShotListUpdate& update, RequestedShotRegistration& registration,
+                             std::set<int32_t>& waiting, const std::function<void(int minute)>& before = {}) {
+    AskedFor asked;
+    for (; asked.minutes < 30 && !waiting.empty(); ++asked.minutes) {
+        if (before) before(asked.minutes);
+        asked.ended = RegisterBatch(place, registration, waiting);
+        if (!asked.ended.notListed.empty() || !asked.ended.notFound.empty()) break;
+        EXPECT_EQ(S_OK, place.UpdateAMinuteLater(update));
+    }
+    return asked;
+}
+
 // A shot asked for that a read passing over a failing page did not find
-// may be on that page: it is looked for again after the reread pause, and
-// its request ends once ReadsPastFailingPages reads have not found it; one
-// whose page answers before that is registered. A page that kept failing
-// while the others answered held the request of a shot that no longer
-// exists for ever.
-TEST(FeedPassedOver, AShotAskedForBehindAPageThatKeepsFailingIsLookedForAFewTimesThenItsRequestEnds) {
-    constexpr int Reads = RequestedShotRegistration::ReadsPastFailingPages;
+// may be on that page: the read waits for the page, asked for again when
+// due, and once the retry rule gives it up (it kept failing while the
+// service answered other pages) the request ends, said as not found where
+// the service answers; one whose page answers before that is registered. A
+// page that kept failing while the others answered held the request of a
+// shot that no longer exists for ever.
+TEST(FeedPassedOver, AShotAskedForBehindAPageThatKeepsFailingIsDroppedOnceThePageIsGivenUp) {
     const struct {
         const char* name;
         bool onFailingPage;  // else a number the service never listed
-        int pageAnswersAtRead;  // 0: never
-        bool registered;
+        bool pageAnswers;    // after three minutes
     } cases[] = {
-        {"never listed, page failing for ever", false, 0, false},
-        {"on the page, which fails for ever", true, 0, false},
-        {"on the page, which answers at the last read", true, Reads, true},
+        {"never listed, page failing for ever", false, false},
+        {"on the page, which fails for ever", true, false},
+        {"on the page, which answers after three minutes", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FeedPlace place(25, 5);
-        const corvane::test::FakeFault unparsable = NotXml();
-        place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 3}, unparsable);
+        place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 3}, NotXml());
         const int32_t asked = c.onFailingPage ? *ShotsOnPages(place, {3}).begin() : 99999;
         ShotListUpdate update = place.NewUpdate();
-        RequestedShotRegistration registration(update, place.titles, place.logger,
-                                               [&](int32_t number) { return StoredWhole(place, number); },
-                                               std::chrono::milliseconds(0));
+        ASSERT_EQ(S_OK, place.Update(update));
+        RequestedShotRegistration registration = place.NewRegistration(update);
         std::set<int32_t> waiting{asked};
-        std::vector<int32_t> ended;
-        int reads = 0;
-        for (int call = 0; call < 4 * Reads && !waiting.empty() && ended.empty(); ++call) {
-            if (reads + 1 == c.pageAnswersAtRead) place.fake.ClearFaults();
-            const size_t pagesBefore = place.FeedPages();
-            const RequestedShotRegistration::Outcome outcome =
-                registration.Run(*place.webService, waiting, [] { return false; }, [&](std::vector<int32_t>& numbers) {
-                    for (const int32_t number : numbers) waiting.erase(number);
-                    numbers.clear();
-                });
-            EXPECT_TRUE(outcome.notListed.empty());
-            ended = outcome.notFound;
-            reads += place.FeedPages() > pagesBefore ? 1 : 0;
+        const AskedFor outcome = RegisterEveryMinute(place, update, registration, waiting, [&](int minute) {
+            if (c.pageAnswers && minute == 3) place.fake.ClearFaults();
+        });
+        EXPECT_EQ(std::vector<int32_t>{}, outcome.ended.notListed);
+        EXPECT_EQ(c.pageAnswers, StoredWhole(place, asked));
+        EXPECT_EQ(c.pageAnswers ? std::vector<int32_t>{} : std::vector<int32_t>{asked}, outcome.ended.notFound);
+        if (!c.pageAnswers) {
+            EXPECT_LE(quenna::net::RetryBook::GiveUpAfter, outcome.minutes) << "failures while other pages answered";
         }
-        EXPECT_EQ(c.registered, StoredWhole(place, asked));
-        EXPECT_EQ(c.registered ? std::vector<int32_t>{} : std::vector<int32_t>{asked}, ended);
-        EXPECT_EQ(Reads, reads) << "reads of the feed for the shot";
     }
+}
+
+// After a read that gave up a failing page, and a page that answers again,
+// a shot asked for that the service does not list is dropped after one
+// whole read, as not listed: what an earlier read met does not hold it.
+TEST(FeedPassedOver, AShotNotListedIsDroppedAfterOneWholeReadAfterAReadThatGaveUpAPage) {
+    FeedPlace place(25, 5);
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 3}, NotXml());
+    ShotListUpdate update = place.NewUpdate();
+    ASSERT_EQ(S_OK, place.Update(update));
+    RequestedShotRegistration registration = place.NewRegistration(update);
+    std::set<int32_t> waiting{*ShotsOnPages(place, {3}).begin()};
+    ASSERT_EQ(1u, RegisterEveryMinute(place, update, registration, waiting).ended.notFound.size());
+
+    place.fake.ClearFaults();
+    ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+    place.fake.ClearRequests();
+    waiting = {99999};
+    const RequestedShotRegistration::Outcome outcome = RegisterBatch(place, registration, waiting);
+    EXPECT_EQ(std::vector<int32_t>{99999}, outcome.notListed);
+    EXPECT_EQ(std::vector<int32_t>{}, outcome.notFound);
+    EXPECT_EQ(5u, place.FeedPages()) << "one whole read";
+}
+
+// A feed whose last page is not full (23 shots in pages of 5), the page
+// before it failing from the first update: the feed's end is known from its
+// total, so the first update reads the last page past the failing one, and
+// a shot asked for on that page is registered, not left waiting.
+TEST(FeedPassedOver, TheLastPageOfAFeedOfNoWholeNumberOfPagesIsReadPastAFailingOne) {
+    FeedPlace place(23, 5);
+    const corvane::test::FakeFault refused{500};
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 4}, refused);
+    const std::vector<int32_t> numbers = place.ShotNumbers();
+    const std::vector<int32_t> oldest(numbers.begin(), numbers.begin() + 3);
+    ShotListUpdate update = place.NewUpdate();
+    ASSERT_EQ(S_OK, place.Update(update));
+    for (const int32_t number : oldest) EXPECT_TRUE(StoredWhole(place, number)) << number;
+
+    FeedPlace asking(23, 5);
+    asking.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 4}, refused);
+    ShotListUpdate registering = asking.NewUpdate();
+    RequestedShotRegistration registration = asking.NewRegistration(registering);
+    std::set<int32_t> waiting{asking.ShotNumbers().front()};
+    const RequestedShotRegistration::Outcome outcome = RegisterBatch(asking, registration, waiting);
+    EXPECT_EQ(std::set<int32_t>{}, waiting);
+    EXPECT_TRUE(outcome.notListed.empty());
 }
 
 // The entry of the shot changes where it stands in the feed (ordered by
@@ -1135,11 +1263,172 @@ TEST(FeedTitles, IrregularTitlesAreSkippedLoggedOnceAndCostNoRequest) {
     }
 }
 
+// A change of the feed between two page reads: once that many pages have
+// been answered, the shots at those places of the feed (from 0, newest
+// first) are deleted and shots are added at the top.
+struct FeedChange {
+    const char* name;
+    int afterPages;
+    size_t deleteFrom;
+    size_t deleteCount;
+    int added;
+};
+
+void PrintTo(const FeedChange& change, std::ostream* out) { *out << change.name; }
+
+// Pages of five: after two pages the walk's place is at 10.
+const FeedChange kFeedChanges[] = {
+    {"three deleted above the walk's place", 2, 2, 3, 0},
+    {"the three before the walk's page boundary deleted", 2, 7, 3, 0},
+    {"more than a page deleted above the walk's place", 3, 1, 7, 0},
+    {"three added at the top", 2, 0, 0, 3},
+    {"two added and three deleted above the walk's place", 2, 4, 3, 2},
+};
+
+// Makes the change on the place's fake at its time; deleted takes the numbers it deletes.
+void ChangeBetweenPages(FeedPlace& place, const FeedChange& change, std::set<int32_t>& deleted) {
+    auto answered = std::make_shared<int>(0);
+    place.fake.AfterShotFeedPage([answered, change, &deleted](int32_t, FakeCloudData& data) {
+        if (++*answered != change.afterPages) return;
+        const std::vector<int32_t> order = data.FeedOrder();
+        for (size_t i = change.deleteFrom; i < change.deleteFrom + change.deleteCount; ++i) deleted.insert(order[i]);
+        data.shots.erase(std::remove_if(data.shots.begin(), data.shots.end(),
+                                        [&](const FakeShot& shot) { return deleted.count(shot.number) != 0; }),
+                         data.shots.end());
+        for (int i = 0; i < change.added; ++i) {
+            FakeShot& added = data.AddShot(FeedPlace::Newest(data).Plus(60));
+            added.published = added.uploaded.Plus(60);
+        }
+    });
+}
+
+enum class FeedReader { Update, Scan, Registration };
+
+const char* ReaderName(FeedReader reader) {
+    switch (reader) {
+        case FeedReader::Update: return "Update";
+        case FeedReader::Scan: return "Scan";
+        case FeedReader::Registration: return "Registration";
+    }
+    return "";
+}
+
+// How often each shot was registered: its clip list asked for.
+std::map<int32_t, int> Registrations(const FeedPlace& place) {
+    std::map<int32_t, int> registrations;
+    for (const int32_t number : place.ShotNumbers()) {
+        const std::string clipList = "/rest/shots/" + std::to_string(number) + "/atom";
+        for (const RecordedRequest& request : place.fake.Requests()) {
+            if (request.path == clipList) ++registrations[number];
+        }
+    }
+    return registrations;
+}
+
+class FeedChangeTest : public ::testing::TestWithParam<std::tuple<FeedChange, bool, FeedReader>> {};
+
+// Each read of the feed (the update's first read of a run, auto download's
+// first read, the registration of every shot asked for by number) while
+// the feed changes between two of its page reads, with and without the
+// feed's total: every shot listed throughout is met once (registered once,
+// or handed on once), and a shot asked for that is listed is never dropped.
+TEST_P(FeedChangeTest, EveryShotListedThroughoutTheReadIsMetOnce) {
+    const auto& [change, tellsTotal, reader] = GetParam();
+    FakeCloudService::Options options = FeedPlace::Options(30, 5);
+    options.shotFeedTellsTotal = tellsTotal;
+    FeedPlace place(options);
+    const std::vector<int32_t> before = place.ShotNumbers();
+    std::set<int32_t> deleted;
+    ChangeBetweenPages(place, change, deleted);
+
+    std::map<int32_t, int> met;
+    ShotListUpdate update = place.NewUpdate();
+    if (reader == FeedReader::Update) {
+        ASSERT_EQ(S_OK, place.Update(update));
+        met = Registrations(place);
+    } else if (reader == FeedReader::Scan) {
+        NewShotScan scan = place.NewScan();
+        ASSERT_EQ(S_OK, scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
+            ++met[number];
+            return true;
+        }));
+    } else {
+        RequestedShotRegistration registration = place.NewRegistration(update);
+        std::set<int32_t> waiting(before.begin(), before.end());
+        std::vector<int32_t> dropped;
+        for (int batch = 0; batch < 20 && !waiting.empty() && dropped.empty(); ++batch) {
+            dropped = RegisterBatch(place, registration, waiting).notListed;
+        }
+        for (const int32_t number : dropped) EXPECT_EQ(1u, deleted.count(number)) << number << " dropped";
+        met = Registrations(place);
+    }
+    for (const int32_t number : before) {
+        if (deleted.count(number) == 0) {
+            EXPECT_EQ(1, met[number]) << number;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BetweenTwoPages, FeedChangeTest,
+    ::testing::Combine(::testing::ValuesIn(kFeedChanges), ::testing::Bool(),
+                       ::testing::Values(FeedReader::Update, FeedReader::Scan, FeedReader::Registration)),
+    [](const ::testing::TestParamInfo<std::tuple<FeedChange, bool, FeedReader>>& info) {
+        std::string name = std::get<0>(info.param).name;
+        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+        return std::string(ReaderName(std::get<2>(info.param))) + "_" + name +
+               (std::get<1>(info.param) ? "_WithTotal" : "_WithoutTotal");
+    });
+
+// Auto download's first read paced by the downloads (five shots taken in a
+// read), the ten newest shots deleted on the service once four pages were
+// handed on, and two published then: every shot the service still lists is
+// handed on, once. The first read went on from the page number where it had
+// stopped: the shots the deletion pulled onto pages it had read were never
+// handed on until a restart.
+TEST(FeedAutoDownload, APacedFirstReadHandsOnEveryShotStillListedWhenShotsAboveItsPlaceAreDeleted) {
+    for (const bool tellsTotal : {true, false}) {
+        SCOPED_TRACE(tellsTotal ? "with the feed's total" : "without the feed's total");
+        FakeCloudService::Options options = FeedPlace::Options(60, 5);
+        options.shotFeedTellsTotal = tellsTotal;
+        FeedPlace place(options);
+        NewShotScan scan = place.NewScan();
+        std::map<int32_t, int> handed;
+        int handedThisRead = 0;
+        const auto read = [&] {
+            handedThisRead = 0;
+            return scan.Read(
+                *place.webService, nullptr, nullptr,
+                [&](int32_t number, IShotEntryElement&) {
+                    ++handed[number];
+                    ++handedThisRead;
+                    return true;
+                },
+                [&] { return handedThisRead < 5; });
+        };
+        for (int reads = 0; reads < 4; ++reads) ASSERT_EQ(S_OK, read());
+        ASSERT_EQ(20u, handed.size());
+        std::set<int32_t> deleted;
+        place.fake.ChangeData([&](FakeCloudData& data) {
+            const std::vector<int32_t> order = data.FeedOrder();
+            deleted.insert(order.begin(), order.begin() + 10);
+            data.shots.erase(std::remove_if(data.shots.begin(), data.shots.end(),
+                                            [&](const FakeShot& shot) { return deleted.count(shot.number) != 0; }),
+                             data.shots.end());
+        });
+        const std::vector<int32_t> published = place.AddShots(2);
+        for (int reads = 0; reads < 40; ++reads) ASSERT_EQ(S_OK, read());
+
+        for (const int32_t number : place.ShotNumbers()) EXPECT_EQ(1, handed[number]) << number;
+        for (const int32_t number : published) EXPECT_EQ(1, handed[number]) << number;
+    }
+}
+
 TEST(FeedAutoDownload, AnIdleReadCostsOneRequestWhateverTheNumberOfShots) {
     for (const int shotCount : {12, 60}) {
         SCOPED_TRACE(shotCount);
         FeedPlace place(shotCount, 5);
-        NewShotScan scan(place.logger, place.titles);
+        NewShotScan scan = place.NewScan();
         std::vector<int32_t> handed;
         bool refuseNext = false;
         const auto onShot = [&](int32_t number, IShotEntryElement&) {
@@ -1176,14 +1465,21 @@ TEST(FeedAutoDownload, AnIdleReadCostsOneRequestWhateverTheNumberOfShots) {
     }
 }
 
-// A page of the range that always fails: the first read hands on the shots
-// of the pages after it; each read asks for the page again, and it is
-// logged once; once it reads, its shots are handed on.
-TEST(FeedAutoDownload, APageThatAlwaysFailsIsPassedOverAndAskedForAgainAtEachRead) {
+// A page of the range that fails for ever (page 2 of 5, answered 500), with
+// auto download reading every second and the update every minute as the
+// shot-list thread runs them: the first read hands on the shots of the
+// pages after it; the page is asked for again at the retry rule's pace (a
+// delay that doubles from the scan's second up to the update period, then
+// once a period after it is given up): at most six times a minute from the
+// second minute on, and still once a minute (it may come back). It is logged
+// once; once it answers, its shots are handed on, and that is logged once.
+// Auto download asked for it every second, and for every page after it.
+TEST(FeedAutoDownload, APageThatFailsForEverIsAskedForAgainAtTheRetryRulesPace) {
     FeedPlace place(25, 5);
-    const corvane::test::FakeFault unparsable = NotXml();
-    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 3}, unparsable);
-    NewShotScan scan(place.logger, place.titles);
+    const corvane::test::FakeFault refused{500};
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 2}, refused);
+    ShotListUpdate update = place.NewUpdate();
+    NewShotScan scan = place.NewScan();
     std::vector<int32_t> handed;
     const auto read = [&] {
         return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
@@ -1191,27 +1487,45 @@ TEST(FeedAutoDownload, APageThatAlwaysFailsIsPassedOverAndAskedForAgainAtEachRea
             return true;
         });
     };
-    // Oldest first: page 3 holds the middle five.
+    // Oldest first: page 2 holds the five after the newest five.
     const std::vector<int32_t> numbers = place.ShotNumbers();
-    const std::vector<int32_t> onPage3(numbers.begin() + 10, numbers.begin() + 15);
+    const std::vector<int32_t> onPage2(numbers.begin() + 15, numbers.begin() + 20);
 
+    ASSERT_EQ(S_OK, place.Update(update));
     ASSERT_EQ(S_OK, read());
     std::vector<int32_t> others;
-    std::set_difference(numbers.begin(), numbers.end(), onPage3.begin(), onPage3.end(), std::back_inserter(others));
+    std::set_difference(numbers.begin(), numbers.end(), onPage2.begin(), onPage2.end(), std::back_inserter(others));
     std::sort(handed.begin(), handed.end());
     EXPECT_EQ(others, handed);
 
-    place.fake.ClearRequests();
+    // A cycle: a second on, auto download's read, and the update once a minute.
+    const auto minute = [&] {
+        for (int second = 1; second <= 60; ++second) {
+            place.now += std::chrono::seconds(1);
+            ASSERT_EQ(S_OK, read());
+            if (second == 60) {
+                ASSERT_EQ(S_OK, place.Update(update));
+            }
+        }
+    };
     handed.clear();
-    for (int cycle = 0; cycle < 3; ++cycle) ASSERT_EQ(S_OK, read());
-    EXPECT_EQ(3u, place.FeedPage(3));
-    EXPECT_EQ(6u, place.FeedPages()) << "the first page and page 3, at each read";
-    EXPECT_EQ(1u, place.MessagesWith("Passed over page 3 of the shot list for auto download"));
+    for (int minutes = 1; minutes <= 10; ++minutes) {
+        place.fake.ClearRequests();
+        minute();
+        if (minutes >= 2) {
+            EXPECT_GE(6u, place.FeedPage(2)) << "minute " << minutes;
+            EXPECT_LE(1u, place.FeedPage(2)) << "minute " << minutes;
+        }
+        EXPECT_EQ(0u, place.FeedPage(3) + place.FeedPage(4) + place.FeedPage(5)) << "minute " << minutes;
+    }
+    EXPECT_EQ(std::vector<int32_t>{}, handed);
+    EXPECT_EQ(1u, place.MessagesWith("Passed over page 2 "));
 
     place.fake.ClearFaults();
-    ASSERT_EQ(S_OK, read());
+    minute();
     std::sort(handed.begin(), handed.end());
-    EXPECT_EQ(onPage3, handed);
+    EXPECT_EQ(onPage2, handed);
+    EXPECT_EQ(1u, place.MessagesWith("Page 2 of the shot list answers again"));
 }
 
 TEST(FeedThroughTheManager, GoodShotsAreDownloadedWholeWhileIrregularEntriesAreSkipped) {
@@ -1439,7 +1753,7 @@ TEST(FeedThroughTheManager, TheRegistrationOfShotsAskedForPassesOverAPageThatAlw
     ASSERT_EQ(S_OK, place.manager->RequestShotDownload(onPage2, true, true));
     ASSERT_EQ(S_OK, place.manager->RequestShotDownload(onPage3, true, true));
     ASSERT_TRUE(place.events.Heard(std::to_string(onPage3) + " Downloaded"));
-    ASSERT_TRUE(place.log.Logged("Passed over page 2 of the shot list for requested shots"));
+    ASSERT_TRUE(place.log.Logged("Passed over page 2 of the shot list"));
 
     const size_t pages = place.FeedPages();
     std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -1450,8 +1764,7 @@ TEST(FeedThroughTheManager, TheRegistrationOfShotsAskedForPassesOverAPageThatAlw
     ASSERT_EQ(S_OK, place.manager->Stop(-1));
     EXPECT_EQ(0u, place.MessagesWith("Failed to get shot list for requested shots"));
     EXPECT_EQ(0u, place.MessagesWith("is not listed by the service"));
-    EXPECT_EQ(1u, place.MessagesWith("Passed over page 2 of the shot list for requested shots"));
-    EXPECT_EQ(1u, place.MessagesWith("Passed over page 2 of the shot list."));
+    EXPECT_EQ(1u, place.MessagesWith("Passed over page 2 "));
     EXPECT_TRUE(place.events.LinesOf(std::to_string(onPage2) + " Downloaded").empty());
 }
 

@@ -1,0 +1,117 @@
+#pragma once
+
+// One walk of a feed that lists its entries newest first, page by page,
+// from a page to the feed's end: it meets every entry that the feed lists
+// for the whole of the walk, whatever is added or deleted while it goes on
+// and however long it is paced. New entries come at the top and push the
+// rest down; a deletion anywhere above the walk's place pulls what it has
+// not read yet up onto pages it has read.
+//
+// The walk knows where it is by position (how many entries stand above its
+// place) and by the entries it has met:
+//  - when the feed tells its total at two reads in a row, a total that fell
+//    by k moves the place back by k (however the additions and deletions
+//    fell, nothing the walk has not met moved up further), and the walk
+//    reads the overlap again; a total that did not fall proves the next
+//    page follows on;
+//  - without totals, a page that holds an entry the walk met follows on;
+//    one that holds none may follow a deletion above: the walk reads the
+//    page before it again, and on up, until a page holds an entry it met.
+// A page that cannot be read is passed over: the walk goes on with the page
+// after it, and hands out a gap, a walk of its own over what that page held,
+// bounded by the entries met before it and by those of the first page
+// answered after it (Step::boundsGaps), so that a gap read later finds what
+// moved up or down meanwhile.
+//
+// Plain bookkeeping: the reader of the feed asks for the pages, says what
+// each held and decides where a walk ends early. One thread.
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace Corvane::Model::Service {
+
+class FeedWalk {
+public:
+    // What a page answered, as a walk reads it: the shot number of each of
+    // its entries in order (-1 for an entry that names no shot, which still
+    // takes its place on the page), whether it names a next page, and the
+    // feed's total of entries (0: not told).
+    struct Page {
+        int32_t number = 0;
+        std::vector<int32_t> shots;
+        bool hasNext = false;
+        int32_t total = 0;
+    };
+
+    struct Step {
+        // The page took the walk further than it had been: not one read again.
+        bool front = false;
+        // The pages of the gaps this walk passed over that this page bounds
+        // (its entries come after theirs): Bound each with the page.
+        std::vector<int32_t> boundsGaps;
+    };
+
+    // A walk from the first page.
+    FeedWalk() = default;
+
+    // The page to ask for next; 0 when the walk is over.
+    int32_t NextPage() const { return next_; }
+    bool IsOver() const { return next_ == 0; }
+    // Whether the walk has read a page yet, and the furthest page it read.
+    bool HasBegun() const { return front_ > 0; }
+    int32_t Front() const { return front_; }
+    // The pages passed over since the walk's last answered page.
+    int32_t PassedInARow() const { return passedInARow_; }
+
+    Step Answered(const Page& page);
+    // The next page could not be read: the walk goes on with the page after
+    // it (the caller ends it where the feed is not known to go on) and
+    // returns the gap over what the page held.
+    FeedWalk PassOver();
+    // Ends the walk where it stands.
+    void End() { next_ = 0; }
+
+    // Of a gap: the entries of a page answered after it. A page that holds
+    // one of them ends the gap; one that is never bounded goes on to the
+    // feed's end.
+    void Bound(const Page& after);
+    bool IsBounded() const { return bounded_; }
+    // Of a gap that has not begun: takes in another gap over the same page;
+    // it ends where either would.
+    void Merge(const FeedWalk& other);
+
+private:
+    // Whether the page holds an entry the walk met.
+    bool HoldsMet(const std::vector<int32_t>& shots) const;
+    void Meet(const std::vector<int32_t>& shots);
+    // The page that holds the entry at that position.
+    int32_t PageOf(int64_t position) const;
+    // Whether a gap ends at one of these entries.
+    bool ReachesEnd(const std::vector<int32_t>& shots) const;
+    // The page answered at or before the place: the place moves past it.
+    void Advance(const Page& page, int64_t start);
+    // The page read ahead follows on from what the walk met: it goes on after it.
+    void TakeAhead();
+
+    int32_t next_ = 1;
+    int64_t place_ = 0;     // entries above the walk's place at its last read
+    int32_t total_ = 0;     // of the feed at the walk's last read; 0: not told
+    int32_t perPage_ = 0;   // entries a page that names a next one holds; 0: not known yet
+    int32_t front_ = 0;     // the furthest page read
+    int32_t passedInARow_ = 0;
+    std::set<int32_t> met_;
+    // A page read ahead of its proof (without totals) while the walk reads
+    // the pages before it again (number 0: none), and what those held that
+    // follows no entry met before.
+    Page ahead_;
+    std::vector<int32_t> readBack_;
+    std::vector<int32_t> pendingGaps_;  // passed over, not bounded yet: the next page answered bounds them
+    bool afterGap_ = false;             // the next page follows a gap, which covers what moved across
+    // A gap's end: the entries met after it.
+    std::set<int32_t> endsAt_;
+    bool bounded_ = false;
+};
+
+}  // namespace Corvane::Model::Service

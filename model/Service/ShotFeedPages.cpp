@@ -1,0 +1,391 @@
+#include "model/Service/ShotFeedPages.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "framework/object/TextFormat.h"
+#include "model/Service/LogArguments.h"
+#include "sdk/transfer/IFileDownloader.h"
+#include "util/NumberText.h"
+
+namespace Corvane::Model::Service {
+
+using quenna::ComPtr;
+using quenna::net::RetryStep;
+
+namespace {
+
+constexpr int32_t ByUploadTime = 1;
+constexpr int32_t Descending = 2;
+// Pages passed over in a row, with the feed's end not known, before a walk
+// ends: one or two may be bad on their own, a third one too is the feed.
+constexpr int32_t UnknownPagesPassedOver = 3;
+
+std::string DayText(const SDK::CalendarDate& date) {
+    return quenna::FormatText("%04d-%02d-%02d", date.year, date.month, date.day);
+}
+
+long long Seconds(std::chrono::milliseconds delay) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(delay).count());
+}
+
+}  // namespace
+
+int32_t ShotTitleReader::NumberOf(SDK::IShotEntryElement& entry) {
+    const char* title = entry.GetTitle();
+    const int32_t number = util::ReadShotNumber(title);
+    if (number > 0) return number;
+    if (refused_.IsNew(title != nullptr ? title : "")) {
+        logger_.At(__FILE__, __LINE__)
+            .Warning("Skipped a shot entry whose title is not a shot number. : Title=%s",
+                     util::PrintableExcerpt(title != nullptr ? title : "").c_str());
+    }
+    return -1;
+}
+
+ComPtr<SDK::IShotEntryElement> ShotEntryAt(SDK::IDataElementList* list, int32_t index) {
+    ComPtr<SDK::IShotEntryElement> entry;
+    if (list != nullptr) quenna::QueryInterfaceAs(list->GetItem(index), entry.Put());
+    return entry;
+}
+
+FeedPageStreaks::Streak* FeedPageStreaks::Find(const std::string& resource) {
+    const auto found = streaks_.find(resource);
+    return found != streaks_.end() ? &found->second : nullptr;
+}
+
+FeedPageStreaks::Streak& FeedPageStreaks::Fail(const std::string& resource, bool& begun) {
+    const auto [found, inserted] = streaks_.try_emplace(resource);
+    begun = inserted;
+    return found->second;
+}
+
+ShotFeedPages::ShotFeedPages(quenna::logging::LoggerHelper& logger, ShotTitleReader& titles, Options options,
+                             const FeedReaders& readers)
+    : logger_(logger),
+      titles_(titles),
+      options_(options),
+      now_(readers.now),
+      ownBook_(readers.book),
+      streaks_(readers.streaks ? readers.streaks : std::make_shared<FeedPageStreaks>()) {}
+
+bool ShotFeedPages::GaveUpAPage() { return std::exchange(gaveUp_, false); }
+
+ShotFeedPages::ReadEnd ShotFeedPages::Read(SDK::IWebService& webService, const SDK::CalendarDate* from,
+                                           const SDK::CalendarDate* to, const std::vector<Walker>& walkers,
+                                           const PageHandler& onPage, const std::function<bool()>& stopRequested) {
+    webService_ = &webService;
+    from_ = from;
+    to_ = to;
+    book_ = ownBook_;
+    if (!book_) quenna::QueryInterfaceAs(&webService, book_.Put());
+    record_.Reset();
+    quenna::QueryInterfaceAs(&webService, record_.Put());
+    probed_ = false;
+    total_ = 0;
+    failedSinceAnswer_.clear();
+
+    ReadEnd end;
+    HRESULT failure = S_OK;
+    // A walk that met a page it could not move past is done for this read.
+    std::set<const FeedWalk*> done;
+    // The walks that want the page, each with what the read does with it.
+    struct Wanting {
+        FeedWalk* walk;
+        const Walker* walker;  // null for a gap
+        Gap* gap;              // null for a walker
+    };
+    for (;;) {
+        if (stopRequested()) {
+            end.stopped = true;
+            break;
+        }
+        // While the calls fail as a whole, one page is asked for (a probe),
+        // and the read ends.
+        const bool kindFails = CallAnswers().outageSince != 0;
+        if (kindFails) {
+            for (const std::string& resource : failedSinceAnswer_) {
+                if (FeedPageStreaks::Streak* streak = streaks_->Find(resource)) streak->withKind = true;
+            }
+            failedSinceAnswer_.clear();
+            if (probed_) {
+                if (!end.answered && failure == S_OK) failure = quenna::QUENNA_E_NET_SERVICE_UNAVAILABLE;
+                break;
+            }
+        }
+        // The lowest page a walk wants now.
+        int32_t page = 0;
+        const auto consider = [&](const FeedWalk& walk) {
+            const int32_t next = walk.NextPage();
+            if (page == 0 || next < page) page = next;
+        };
+        for (const Walker& walker : walkers) {
+            if (done.count(walker.walk) != 0 || walker.walk->IsOver() || (walker.wants && !walker.wants())) continue;
+            consider(*walker.walk);
+        }
+        for (Gap& gap : gaps_) {
+            if (done.count(&gap.walk) != 0 || gap.walk.IsOver()) continue;
+            if (!gap.walk.HasBegun() && !options_.keepsGivenUpGaps && IsGivenUp(gap.walk.NextPage())) {
+                // Nothing waits on a page given up.
+                gap.walk.End();
+                gaveUp_ = true;
+                continue;
+            }
+            if (!gap.walk.HasBegun() && !IsDue(gap.walk.NextPage())) {
+                // What new shots pushed off its page is read on the next one.
+                if (!ReadsOn(gap, false)) continue;
+                const int32_t passed = gap.walk.NextPage();
+                AddGap(gap.walk.PassOver(), passed, gap.endsAtQuietPage);
+            }
+            consider(gap.walk);
+        }
+        if (page == 0) {
+            if (kindFails && failure == S_OK) failure = quenna::QUENNA_E_NET_SERVICE_UNAVAILABLE;
+            break;
+        }
+        // Every walk at that page takes what it gets, whether it wanted it now or not.
+        std::vector<Wanting> wanting;
+        for (const Walker& walker : walkers) {
+            if (done.count(walker.walk) == 0 && walker.walk->NextPage() == page) {
+                wanting.push_back({walker.walk, &walker, nullptr});
+            }
+        }
+        for (Gap& gap : gaps_) {
+            if (done.count(&gap.walk) == 0 && gap.walk.NextPage() == page) {
+                wanting.push_back({&gap.walk, nullptr, &gap});
+            }
+        }
+
+        FeedWalk::Page answer;
+        ComPtr<SDK::IDataElementList> entries;
+        const Asked asked = Ask(page, answer, entries);
+        if (asked == Asked::KindFails || asked == Asked::AccountRefused) {
+            if (failure == S_OK || asked == Asked::AccountRefused) failure = askCode_;
+            end.accountRefused = asked == Asked::AccountRefused;
+            break;
+        }
+        if (asked == Asked::Answered) {
+            end.answered = true;
+            failedSinceAnswer_.clear();
+            if (answer.total > 0) total_ = answer.total;
+            NoteExtent(answer);
+            const PageUse use = onPage(answer, entries.Get());
+            if (use.stopped) {
+                end.stopped = true;
+                break;
+            }
+            for (const Wanting& taking : wanting) {
+                if (taking.walker != nullptr && taking.walker->movesOnlyPastDealtWith && !use.dealtWith) {
+                    done.insert(taking.walk);
+                    continue;
+                }
+                const FeedWalk::Step step = taking.walk->Answered(answer);
+                BoundGaps(step.boundsGaps, answer);
+                const bool endsAtQuietPage = taking.walker != nullptr
+                                                 ? taking.walker->endsAtQuietPage
+                                                 : taking.gap->endsAtQuietPage && !taking.walk->IsBounded();
+                if (endsAtQuietPage && step.front && !use.heldNew) taking.walk->End();
+            }
+        } else {
+            if (failure == S_OK) failure = askCode_;
+            const bool dropped = asked == Asked::GivenUp && !options_.keepsGivenUpGaps;
+            for (const Wanting& taking : wanting) {
+                if (taking.gap != nullptr && !taking.walk->HasBegun() && (dropped || !ReadsOn(*taking.gap, sent_))) {
+                    // Not read yet: it waits for its page to be due again, or goes with it.
+                    done.insert(taking.walk);
+                    if (dropped) {
+                        taking.walk->End();
+                        gaveUp_ = true;
+                    }
+                    continue;
+                }
+                if (!PassesOver(*taking.walk)) {
+                    // It waits for the page: done for this read.
+                    done.insert(taking.walk);
+                    continue;
+                }
+                const bool quiet = taking.walker != nullptr ? taking.walker->endsAtQuietPage
+                                                            : taking.gap->endsAtQuietPage;
+                FeedWalk gap = taking.walk->PassOver();
+                if (dropped) {
+                    gaveUp_ = true;
+                } else {
+                    AddGap(std::move(gap), page, quiet);
+                }
+                if (!GoesOnAfter(page)) taking.walk->End();
+            }
+        }
+    }
+    gaps_.remove_if([](const Gap& gap) { return gap.walk.IsOver(); });
+    if (end.answered) TellPassedOver();
+    if (!end.answered || end.accountRefused) end.failure = failure;
+    webService_ = nullptr;
+    return end;
+}
+
+ShotFeedPages::Asked ShotFeedPages::Ask(int32_t page, FeedWalk::Page& out, ComPtr<SDK::IDataElementList>& entries) {
+    const std::string resource = ResourceOf(page);
+    const FeedPageStreaks::Streak* streak = streaks_->Find(resource);
+    // A page that keeps failing while the service answers others is the
+    // page's to tell, not the listing's: only a page that fails afresh, or
+    // the calls failing as a whole, fail the read.
+    askCode_ = S_OK;
+    sent_ = false;
+    if (!IsDue(page)) return streak != nullptr && streak->givenUp ? Asked::GivenUp : Asked::NotDue;
+    const bool kindFails = CallAnswers().outageSince != 0;
+    if (kindFails) {
+        // A page that fails on its own tells nothing of the end: the probe
+        // is a page that did not fail, or failed only with the rest.
+        if (streak != nullptr && streak->alone) return streak->givenUp ? Asked::GivenUp : Asked::NotDue;
+        if (probed_) {
+            askCode_ = streak != nullptr ? streak->code : quenna::QUENNA_E_NET_SERVICE_UNAVAILABLE;
+            return Asked::KindFails;
+        }
+    }
+    out = FeedWalk::Page{};
+    out.number = page;
+    // Once this read has asked, it has had its probe should the calls fail as a whole.
+    probed_ = true;
+    sent_ = true;
+    const HRESULT read = webService_->GetShotList(page, 1, nullptr, from_, to_, nullptr, nullptr, ByUploadTime,
+                                                  Descending, &out.hasNext, &out.total, entries.Put(), nullptr);
+    if (FAILED(read)) {
+        const Asked failed = NoteFailure(page, read);
+        if (streak == nullptr || kindFails || failed == Asked::AccountRefused) askCode_ = read;
+        return failed;
+    }
+    if (book_) book_->NoteServed(resource.c_str());
+    if (streak != nullptr) {
+        if (streak->told) {
+            logger_.At(__FILE__, __LINE__)
+                .Info("Page %d of the %s answers again after %d failures.", static_cast<int>(page), streak->feed,
+                      static_cast<int>(streak->failures));
+        }
+        streaks_->End(resource);
+    }
+    const int32_t count = entries ? entries->GetCount() : 0;
+    out.shots.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(entries.Get(), i);
+        out.shots.push_back(entry ? titles_.NumberOf(*entry) : -1);
+    }
+    return Asked::Answered;
+}
+
+ShotFeedPages::Asked ShotFeedPages::NoteFailure(int32_t page, HRESULT code) {
+    const int32_t status = SDK::RetryStatusOf(code);
+    // The account, not the page: the manager stops its reads while it is refused.
+    if (status == 401 || status == 407) return Asked::AccountRefused;
+    const std::string resource = ResourceOf(page);
+    quenna::net::ResourceRetry retry(book_, resource, quenna::net::SendKind::Call, options_.pace);
+    const RetryStep step = retry.Failed(status);
+    bool begins = false;
+    FeedPageStreaks::Streak& streak = streaks_->Fail(resource, begins);
+    if (begins) {
+        streak.page = page;
+        streak.feed = options_.feed;
+    }
+    streak.code = code;
+    ++streak.failures;
+    streak.withKind = step.kindFails || step.kindOutage;
+    streak.alone = streak.alone || step.counted > 0;
+    failedSinceAnswer_.push_back(resource);
+    streak.lastSendAtFailure = CallAnswers().lastSend;
+    if (step.next == RetryStep::Next::GiveUp || streak.givenUp) {
+        // Given up, it is asked for again at the longest delay: said as passed
+        // over already, unless refused, which is said as it begins.
+        if (step.refused && begins) {
+            streak.told = true;
+            logger_.At(__FILE__, __LINE__)
+                .Warning("Page %d of the %s is refused.(0x%08X) : the pages after it are read, and it is asked for "
+                         "again every %lld s; logged again when it answers.",
+                         static_cast<int>(page), options_.feed, Code(code), Seconds(options_.pace.longest));
+        }
+        streak.givenUp = true;
+        streak.notBefore = now_() + options_.pace.longest;
+        return Asked::GivenUp;
+    }
+    streak.notBefore = now_() + step.delay;
+    return Asked::Failed;
+}
+
+void ShotFeedPages::TellPassedOver() {
+    streaks_->TellUntold([&](const FeedPageStreaks::Streak& streak) {
+        logger_.At(__FILE__, __LINE__)
+            .Warning("Passed over page %d of the %s.(0x%08X) : the pages after it are read, and it is asked for "
+                     "again when due; logged again when it answers.",
+                     static_cast<int>(streak.page), streak.feed, Code(streak.code));
+    });
+}
+
+bool ShotFeedPages::ReadsOn(const Gap& gap, bool failedAgain) const {
+    if (!gap.walk.IsBounded() || gap.walk.HasBegun()) return false;
+    if (total_ == 0 || gap.boundTotal == 0) return failedAgain;
+    return total_ > gap.boundTotal;
+}
+
+bool ShotFeedPages::IsDue(int32_t page) const {
+    const std::string resource = ResourceOf(page);
+    if (const FeedPageStreaks::Streak* streak = streaks_->Find(resource)) {
+        // Failed while every call did: asked for again as soon as one is served.
+        if (streak->withKind && CallAnswers().lastServed > streak->lastSendAtFailure) return true;
+        if (now_() < streak->notBefore) return false;
+    }
+    return !book_ || book_->GetDueInMs(resource.c_str()) <= 0;
+}
+
+bool ShotFeedPages::IsGivenUp(int32_t page) const {
+    const FeedPageStreaks::Streak* streak = streaks_->Find(ResourceOf(page));
+    return streak != nullptr && streak->givenUp;
+}
+
+std::string ShotFeedPages::ResourceOf(int32_t page) const {
+    std::string resource = "shot feed page " + std::to_string(page);
+    if (from_ != nullptr) resource += " from " + DayText(*from_);
+    if (to_ != nullptr) resource += " to " + DayText(*to_);
+    return resource;
+}
+
+void ShotFeedPages::NoteExtent(const FeedWalk::Page& page) {
+    const int32_t count = static_cast<int32_t>(page.shots.size());
+    if (page.hasNext) perPage_ = std::max(perPage_, count);
+    if (page.total > 0 && perPage_ > 0) {
+        // A last page that is not full is a page too.
+        lastPage_ = std::max((page.total + perPage_ - 1) / perPage_, page.hasNext ? page.number + 1 : 1);
+    } else if (page.hasNext) {
+        lastPage_ = std::max(lastPage_, page.number + 1);
+    } else {
+        // The feed ends here, or before an empty page.
+        lastPage_ = std::max(count > 0 ? page.number : page.number - 1, 1);
+    }
+}
+
+bool ShotFeedPages::PassesOver(const FeedWalk& walk) const {
+    return lastPage_ > 0 || walk.PassedInARow() + 1 < UnknownPagesPassedOver;
+}
+
+void ShotFeedPages::AddGap(FeedWalk gap, int32_t page, bool endsAtQuietPage) {
+    for (Gap& other : gaps_) {
+        if (other.walk.NextPage() == page && !other.walk.HasBegun()) {
+            other.walk.Merge(gap);
+            other.endsAtQuietPage = other.endsAtQuietPage && endsAtQuietPage;
+            return;
+        }
+    }
+    gaps_.push_back(Gap{std::move(gap), page, endsAtQuietPage});
+}
+
+void ShotFeedPages::BoundGaps(const std::vector<int32_t>& pages, const FeedWalk::Page& after) {
+    for (Gap& gap : gaps_) {
+        if (gap.walk.HasBegun() || std::find(pages.begin(), pages.end(), gap.page) == pages.end()) continue;
+        gap.walk.Bound(after);
+        gap.boundTotal = after.total;
+    }
+}
+
+quenna::net::KindAnswers ShotFeedPages::CallAnswers() const {
+    return quenna::net::ReadKindAnswers(record_.Get(), quenna::net::SendKind::Call);
+}
+
+}  // namespace Corvane::Model::Service
