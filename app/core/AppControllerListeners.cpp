@@ -13,7 +13,6 @@
 #include "app/core/ShotStatusRules.h"
 #include "app/core/StoredPaths.h"
 #include "framework/object/ComPtr.h"
-#include "model/ModelResultCodes.h"
 
 namespace Corvane {
 namespace {
@@ -67,10 +66,7 @@ void AppController::OnProgress(int64_t /*shotId*/, int32_t shotNumber,
 }
 
 void AppController::OnError(int32_t code) {
-    if (code == Model::CORVANE_E_SERVICE_UNREACHABLE) {
-        TellServiceUnreachable();
-        return;
-    }
+    if (!outage_.Tells(code, quenna::net::ReadAnswers(answerRecord_.Get()))) return;
     viewUpdates_.Post([code](IViewController& view) { view.SetPopupMessage(code); });
 }
 

@@ -1,5 +1,7 @@
 #include "app/core/OutageNotice.h"
 
+#include "model/ModelResultCodes.h"
+
 namespace Corvane {
 
 bool OutageNotice::Noticed(const ServiceAnswers& answers) {
@@ -7,6 +9,10 @@ bool OutageNotice::Noticed(const ServiceAnswers& answers) {
     if (!telling_.Failed(answers)) return false;
     progressWhenQuiet_.clear();
     return true;
+}
+
+bool OutageNotice::Tells(int32_t code, const ServiceAnswers& answers) {
+    return code != Model::CORVANE_E_SERVICE_UNREACHABLE || Noticed(answers);
 }
 
 void OutageNotice::Progressed(int32_t shotNumber, float progress, bool quiet) {

@@ -30,6 +30,10 @@ public:
     // A request got no usable answer; answers: the record now. True for the
     // first of an outage, the one to tell.
     bool Noticed(const ServiceAnswers& answers);
+    // Whether an error that a service reports shows the user a box: each
+    // error does, but that the service gives no answer, which shows once an
+    // outage (Noticed).
+    bool Tells(int32_t code, const ServiceAnswers& answers);
     // A progress figure of a shot's download, 0 to 1 (below 0: none);
     // quiet when it says that nothing arrived for a while.
     void Progressed(int32_t shotNumber, float progress, bool quiet);
