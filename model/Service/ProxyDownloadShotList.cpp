@@ -52,7 +52,7 @@ void ProxyDownloadManager::ShotListThread() {
     titleReader_ = std::make_unique<ShotTitleReader>(Logger());
     shotListUpdate_ =
         std::make_unique<ShotListUpdate>(*repository_, settings_.ServerUrl, Logger(), *titleReader_, pace);
-    newShotScan_ = std::make_unique<NewShotScan>(Logger(), *titleReader_);
+    newShotScan_ = std::make_unique<NewShotScan>(Logger(), *titleReader_, [this] { return ShotListStopRequested(); });
     requestedShots_ = std::make_unique<RequestedShotRegistration>(
         *shotListUpdate_, *titleReader_, Logger(), [this](int32_t number) { return IsStoredWhole(number); },
         interval);
@@ -81,7 +81,8 @@ void ProxyDownloadManager::ShotListThread() {
             if (FAILED(updated)) {
                 NoteListingFailure("shot list", updated);
             } else if (updated == S_FALSE) {
-                Logger().At(__FILE__, __LINE__).Error("Failed to update shot list.");
+                // The stop request was seen: an ordinary stop, no failure.
+                Logger().At(__FILE__, __LINE__).Info("Shot list update stopped.");
                 return;
             } else {
                 NoteListingSuccess();
@@ -128,6 +129,7 @@ HRESULT ProxyDownloadManager::RequestAutoDownloadShots() {
         *webService, from ? &*from : nullptr, to ? &*to : nullptr,
         [&](int32_t number, SDK::IShotEntryElement& entry) { return RequestAutoDownloadShot(*webService, number, entry); },
         [this] { return DownloadQueueIsShort(); });
+    if (ShotListStopRequested()) return read;  // a read cut short tells nothing of the service
     if (FAILED(read)) {
         NoteListingFailure("shot list for auto download", read);
     } else {

@@ -394,6 +394,8 @@ HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate*
     };
     passedOver_.BeginRead();
     for (int32_t page = 1; page > 0;) {
+        // A stop ends the read where it is: a page not dealt with is read again by the next run.
+        if (stopRequested_()) return S_FALSE;
         bool hasNextPage = false;
         int32_t total = 0;
         ComPtr<SDK::IDataElementList> list;
@@ -410,6 +412,7 @@ HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate*
         bool dealtWith = true;
         anyEntry = anyEntry || count > 0;
         for (int32_t i = 0; i < count; ++i) {
+            if (stopRequested_()) return S_FALSE;
             const ComPtr<SDK::IShotEntryElement> entry = ShotEntryAt(list.Get(), i);
             if (!entry) continue;
             const int32_t number = titles_.NumberOf(*entry);

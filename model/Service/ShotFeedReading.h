@@ -210,8 +210,11 @@ public:
     // it is handed on again at the next read).
     using ShotHandler = std::function<bool(int32_t number, SDK::IShotEntryElement& entry)>;
 
-    explicit NewShotScan(quenna::logging::LoggerHelper& logger, ShotTitleReader& titles)
-        : titles_(titles), passedOver_(logger, "shot list for auto download") {}
+    // stopRequested: the read ends at once when it answers true.
+    explicit NewShotScan(
+        quenna::logging::LoggerHelper& logger, ShotTitleReader& titles,
+        std::function<bool()> stopRequested = [] { return false; })
+        : titles_(titles), passedOver_(logger, "shot list for auto download"), stopRequested_(std::move(stopRequested)) {}
 
     // Hands each shot of the range (null: that end open) that no earlier read
     // of this run has handed on to onShot. Newest first: from page 1 on while
@@ -220,8 +223,9 @@ public:
     // of that first read, while handOnMore answers true. So an archive is
     // handed on a page at a time as fast as it is taken in, and what is
     // published meanwhile comes first. S_OK; S_FALSE when the pages read hold
-    // no shot; the failure of the feed when no page of it answered (a page
-    // that failed is passed over: PassedOverPages).
+    // no shot, or when the stop request was seen; the failure of the feed
+    // when no page of it answered (a page that failed is passed over:
+    // PassedOverPages).
     HRESULT Read(
         SDK::IWebService& webService, const SDK::CalendarDate* from, const SDK::CalendarDate* to,
         const ShotHandler& onShot, const std::function<bool()>& handOnMore = [] { return true; });
@@ -234,6 +238,7 @@ private:
 
     ShotTitleReader& titles_;
     PassedOverPages passedOver_;
+    const std::function<bool()> stopRequested_;
     std::unordered_set<int32_t> handled_;
     int32_t firstReadNext_ = 1;  // the first page the run's first read of the whole range has not read
     bool wholeRangeRead_ = false;

@@ -583,7 +583,9 @@ TEST_F(DownloadTest, StopDuringAShotListUpdateEndsAtOnce) {
     ASSERT_TRUE(AwaitRegistered(ShotNumbers().back()));
     // The whole update takes 40 shots x 2 clip lists x 300 ms; the stop comes long before.
     EXPECT_EQ(S_OK, manager->Stop(10000));
-    EXPECT_TRUE(log.Logged("Failed to update shot list."));
+    EXPECT_TRUE(log.Logged("Shot list update stopped."));
+    EXPECT_EQ(std::vector<std::string>{}, log.MessagesFrom(quenna::logging::LogLevelError))
+        << "an ordinary stop is no failure";
     EXPECT_EQ(nullptr, Shot(ShotNumbers().front()).Get());
 }
 

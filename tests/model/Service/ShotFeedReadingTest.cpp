@@ -1176,6 +1176,32 @@ TEST(FeedAutoDownload, AnIdleReadCostsOneRequestWhateverTheNumberOfShots) {
     }
 }
 
+// A stop ends auto download's read where it is, between two entries: a
+// first read of a large range does not go on through the pages after it,
+// and what it did not deal with is handed on by the next read.
+TEST(FeedAutoDownload, AStopEndsTheReadAtOnce) {
+    FeedPlace place(25, 5);
+    bool stop = false;
+    NewShotScan scan(place.logger, place.titles, [&] { return stop; });
+    std::vector<int32_t> handed;
+    const auto onShot = [&](int32_t number, IShotEntryElement&) {
+        handed.push_back(number);
+        return true;
+    };
+    place.fake.ClearRequests();
+    EXPECT_EQ(S_FALSE, scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement& entry) {
+        stop = handed.size() == 1;  // the stop comes as the first page is dealt with
+        return onShot(number, entry);
+    }));
+    EXPECT_EQ(2u, handed.size());
+    EXPECT_EQ(1u, place.FeedPages()) << "no page after the stop";
+
+    stop = false;
+    ASSERT_EQ(S_OK, scan.Read(*place.webService, nullptr, nullptr, onShot));
+    std::sort(handed.begin(), handed.end());
+    EXPECT_EQ(place.ShotNumbers(), handed);
+}
+
 // A page of the range that always fails: the first read hands on the shots
 // of the pages after it; each read asks for the page again, and it is
 // logged once; once it reads, its shots are handed on.
