@@ -33,13 +33,18 @@
 //  - warnings and errors stay within a few for each failure streak, none
 //    comes again and again, and a stop logs none;
 //  - the download queue moves while a shot can be downloaded, and something
-//    is downloaded.
-// A scenario that fails prints its seed, its steps and its counts.
+//    is downloaded;
+//  - in some scenarios the service then goes away for good: told once,
+//    nothing in error for it, asked again at the rule's pace.
+// Rows write out the steps of what users met (Rows()); they run with the
+// same checks. A scenario that fails prints its seed, its steps and its counts.
 //
-// Runs: CI runs the seeds of CiSeeds. CORVANE_SCENARIO_SEEDS=N runs seeds 1
-// to N instead, =A:B seeds A to B (one seed again: A:A); CORVANE_SCENARIO_SHOTS=N
-// makes every archive N shots large (=A:B: from A to B), e.g. (with
-// LSAN_OPTIONS as CTest sets it, see README)
+// Runs: CI runs the seeds of CiSeeds and the rows (a CTest entry of their
+// own). CORVANE_SCENARIO_SEEDS=N runs seeds 1 to N instead, =A:B seeds A to
+// B (one seed again: A:A), without the rows; CORVANE_SCENARIO_SHOTS=N makes
+// every seed's archive N shots large (=A:B: from A to B);
+// CORVANE_SCENARIO_LOG=FOLDER keeps each scenario's whole log there. E.g.
+// (with LSAN_OPTIONS as CTest sets it, see README)
 //   CORVANE_SCENARIO_SEEDS=40 CORVANE_SCENARIO_SHOTS=3000 build/dev/tests/test_model_feed_scenario
 
 #include <gtest/gtest.h>
@@ -330,6 +335,7 @@ struct Scenario {
     int shots = 0;            // 0: the seed picks
     int autoDownload = -1;    // -1: the seed picks
     int parallel = 0;         // 0: the seed picks
+    int lastingOutage = -1;   // at the end, the service goes away for good: -1 the seed picks, 0 no, 1 yes
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
@@ -385,7 +391,8 @@ std::vector<Scenario> Rows() {
     // Stop pressed while the shots asked for are registered, in batches.
     Step asked = StepOf(StepKind::AskForNewShots);
     asked.stopInside = true;
-    rows.push_back({"StopWhileShotsAskedForAreRegistered", 107, {asked}, 100, 0, 2});
+    rows.push_back({"StopWhileShotsAskedForAreRegistered", 107, {asked}, 120, 1, 2});
+    for (Scenario& row : rows) row.lastingOutage = 0;
     return rows;
 }
 
@@ -558,13 +565,14 @@ public:
         for (const RecordedRequest& recorded : fake_.Server().Requests(all_.size())) {
             all_.push_back(Classify(recorded));
             const Request& request = all_.back();
-            if (request.asked == Asked::Feed && request.page == firstPage_ && request.authorized) ++firstPageReads_;
+            if (request.asked == Asked::Feed && request.page <= firstPage_ && request.authorized) ++firstPageReads_;
         }
         return all_;
     }
     size_t Size() { return All().size(); }
-    // The reads so far of the first page of the feed that does not fail for
-    // ever, by any of its readers: the cycles of the shot-list thread.
+    // The reads so far of the feed's first page, by any of its readers (of
+    // any page up to the first that does not fail for ever, which a reader
+    // reads when it gives up one that does): the cycles of the shot-list thread.
     size_t FirstPageReads() {
         All();
         return firstPageReads_;
@@ -615,18 +623,8 @@ protected:
         window_.NewRun(AnswerRecord());
         place_.fake.SetShotFeedHook([this](const FakeFeedRead& read, FakeCloudData& data) { ChangeMidRead(read, data); });
         NoteShots();
-        if (const char* dir = std::getenv("SCENARIO_DEBUG_LOG_DIR")) {  // TEMPORARY
-            quenna::ComPtr<quenna::logging::IFileLogSink> sink;
-            Quenna_CreateInstance(quenna::CLSID_FileLogSink, quenna::logging::IFileLogSink::Iid, sink.PutVoid());
-            sink->SetDirectory(dir);
-            sink->SetFilePrefix(("seed" + std::to_string(seed_) + "_").c_str());
-            quenna::ComPtr<quenna::logging::ILogSink> plain;
-            quenna::QueryInterfaceAs(sink.Get(), plain.Put());
-            place_.log.Manager()->AddSink(plain.Get(), 0);
-            debug_.Bind(place_.log.Manager(), "Scenario");
-        }
+        KeepLogIfAsked();
     }
-    quenna::logging::LoggerHelper debug_;  // TEMPORARY
     ~FeedScenario() override {
         place_.manager->Stop(-1);
         place_.fake.SetShotFeedHook(nullptr);
@@ -666,6 +664,24 @@ protected:
         // The whole feed; the range makes auto download's reads tell themselves apart.
         settings.StartDate = {2000, 1, 1, 0, 0, 0, 0};
         return settings;
+    }
+
+    // CORVANE_SCENARIO_LOG=FOLDER: the whole log of each scenario, its steps
+    // among its lines, goes to a file there (named after the scenario).
+    void KeepLogIfAsked() {
+        const char* folder = std::getenv("CORVANE_SCENARIO_LOG");
+        if (folder == nullptr || *folder == '\0') return;
+        ComPtr<quenna::logging::IFileLogSink> file;
+        ComPtr<quenna::logging::ILogSink> sink;
+        if (FAILED(Quenna_CreateInstance(quenna::CLSID_FileLogSink, quenna::logging::IFileLogSink::Iid,
+                                         file.PutVoid())) ||
+            FAILED(quenna::QueryInterfaceAs(file.Get(), sink.Put()))) {
+            return;
+        }
+        file->SetDirectory(folder);
+        file->SetFilePrefix((GetParam().name + "_").c_str());
+        place_.log.Manager()->AddSink(sink.Get(), 0);
+        stepLog_.Bind(place_.log.Manager(), "Scenario");
     }
 
     void PrepareClient() {
@@ -1031,8 +1047,7 @@ protected:
         if (!done) ADD_FAILURE() << "The shot-list thread stopped reading the feed (waited for " << cycles << " cycles)";
     }
 
-    // Waits for condition, looking once a read of the feed's first page (and
-    // at least once a second), for at most limit; false when it did not come.
+    // Waits for condition for at most limit; false when it did not come.
     bool AwaitCondition(const std::function<bool()>& condition, std::chrono::seconds limit) {
         return Eventually(condition, limit, std::chrono::milliseconds(50));
     }
@@ -1656,7 +1671,7 @@ protected:
             steps_.push_back(NextStep());
             Step& step = steps_.back();
             stepFrom_ = traffic_.Size();
-            debug_.At(__FILE__, __LINE__).Info("STEP %d: %s", i + 1, step.Text().c_str());  // TEMPORARY
+            stepLog_.At(__FILE__, __LINE__).Info("Step %d: %s", static_cast<int>(steps_.size()), step.Text().c_str());
             const size_t lines = Warnings();
             const size_t outages = window_.OutageBoxes();
             const size_t others = window_.OtherBoxes();
@@ -1744,6 +1759,7 @@ protected:
         size_t looks = 0;
         size_t reports = 0;
         std::map<std::string, size_t> others;
+        std::map<int32_t, std::vector<std::string>> goneNamed;  // requests for shots no longer listed
         for (size_t i = from; i < all.size(); ++i) {
             const Request& request = all[i];
             if (request.asked == Asked::Feed) {
@@ -1761,6 +1777,8 @@ protected:
             } else {
                 ++others[request.path];
             }
+            const int32_t shot = ShotNamed(request);
+            if (shot != 0 && data.FindShot(shot) == nullptr) goneNamed[shot].push_back(request.path);
         }
         const size_t cycles = static_cast<size_t>(seconds) + 2;
         EXPECT_LE(firstPages, 3 * cycles) << "At rest, the feed's first page (that answers) was read " << firstPages
@@ -1775,6 +1793,10 @@ protected:
         for (const FakeShot& shot : data.shots) unpublished += shot.published ? 0 : 1;
         EXPECT_LE(looks, 2 * unpublished + cycles) << "At rest, " << looks << " looks at single shots in " << seconds << " s";
         EXPECT_LE(reports, 3 * DownloadedClips()) << "At rest, " << reports << " traffic reports in " << seconds << " s";
+        for (const auto& [shot, paths] : goneNamed) {
+            ADD_FAILURE() << "At rest, " << paths.size() << " requests still name shot " << shot
+                          << ", which is no longer listed; the first: " << paths.front();
+        }
         // A file or file list of a shot that is not in error yet is asked at the rule's pace.
         for (const auto& [path, asked] : others) {
             const bool lasting = std::any_of(clipFaults_.begin(), clipFaults_.end(), [&](const ClipFault& fault) {
@@ -1784,6 +1806,54 @@ protected:
                                                     << seconds << " s";
         }
         EXPECT_LE(Warnings() - lines, 2 + 8 * pending) << "At rest, warnings and errors are still logged";
+    }
+
+    // At the end of some scenarios the service goes away for good (all of
+    // it, its calls or its files): told once, nothing in error for it, and
+    // asked again at the rule's pace, not in a loop.
+    void CheckLastingOutage() {
+        const int lasting = GetParam().lastingOutage;
+        if (lasting == 0 || (lasting < 0 && !Chance(40))) return;
+        const FakeOutageScope scopes[] = {FakeOutageScope::Everything, FakeOutageScope::Calls, FakeOutageScope::Files};
+        Step step = StepOf(StepKind::Outage, Pick(0, 1) == 0 ? Answer::Status503 : Answer::Status504);
+        const FakeOutageScope scope = scopes[Pick(0, 2)];
+        step.kind = scope == FakeOutageScope::Everything ? StepKind::Outage
+                    : scope == FakeOutageScope::Calls    ? StepKind::CallStorm
+                                                         : StepKind::FileStorm;
+        if (scope == FakeOutageScope::Files && !KeepFilesAsked(step)) return;
+        std::set<int32_t> inError;
+        const FakeCloudData data = place_.fake.Data();
+        for (const FakeShot& shot : data.shots) {
+            const ComPtr<IProxyShotData> stored = Stored(shot.number);
+            if (stored && stored->GetStatus() == ShotStatus::Error) inError.insert(shot.number);
+        }
+        const size_t told = window_.OutageBoxes();
+        const size_t lines = Warnings();
+        failing_ = true;
+        place_.fake.BeginOutage(FaultOf(step.answer, 0), scope);
+        EXPECT_TRUE(AwaitCondition([&] { return window_.OutageBoxes() > told; }, std::chrono::seconds(45)))
+            << "The lasting outage (" << step.Text() << ") was not told";
+        const size_t from = traffic_.Size();
+        const auto begun = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(RestTime);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        const size_t asked = traffic_.Size() - from;
+        const size_t cycles = static_cast<size_t>(seconds) + 2;
+        EXPECT_LE(asked, (6 + 2 * static_cast<size_t>(parallel_)) * cycles)
+            << "During a lasting outage (" << step.Text() << "), " << asked << " requests in " << seconds << " s";
+        EXPECT_EQ(told + 1, window_.OutageBoxes()) << "The lasting outage (" << step.Text() << ") was told more than once";
+        EXPECT_LE(Warnings() - lines, 6 + 2 * static_cast<size_t>(parallel_))
+            << "Warnings and errors of the lasting outage (" << step.Text() << ")";
+        for (const FakeShot& shot : data.shots) {
+            const ComPtr<IProxyShotData> stored = Stored(shot.number);
+            if (stored && stored->GetStatus() == ShotStatus::Error && inError.count(shot.number) == 0) {
+                ADD_FAILURE() << "Shot " << shot.number << " went into error during the lasting outage (" << step.Text()
+                              << ")";
+            }
+        }
+        place_.fake.EndOutage();
+        failing_ = false;
+        lastingOutage_ = step.Text();
     }
 
     // A few warnings and errors for each run of failures, and no line again
@@ -1808,14 +1878,24 @@ protected:
                 default: break;
             }
         }
-        const std::vector<std::string> lines = place_.log.MessagesFrom(quenna::logging::LogLevelWarn);
+        // The window presses stop every 200 ms until it ends: a busy machine sees some time-outs.
+        std::vector<std::string> lines = place_.log.MessagesFrom(quenna::logging::LogLevelWarn);
+        lines.erase(std::remove(lines.begin(), lines.end(), std::string("Service stop timeout.")), lines.end());
         EXPECT_LE(lines.size(), 4 * streaks) << "Warnings and errors for about " << streaks << " failure streaks";
         std::map<std::string, size_t> repeats;
         for (const std::string& line : lines) ++repeats[line];
-        for (const auto& [line, count] : repeats) EXPECT_LE(count, 4u) << "Logged " << count << " times: " << line;
+        // The same line again only for another streak of the same failure.
+        const size_t faultSteps = static_cast<size_t>(std::count_if(steps_.begin(), steps_.end(), [](const Step& step) {
+            return step.kind == StepKind::PageFault || step.kind == StepKind::FileStorm ||
+                   step.kind == StepKind::CallStorm || step.kind == StepKind::Outage;
+        }));
+        for (const auto& [line, count] : repeats) {
+            EXPECT_LE(count, 3 + faultSteps) << "Logged " << count << " times: " << line;
+        }
     }
 
     std::string Story() {
+        const std::string lasting = lastingOutage_.empty() ? "" : "then, for good: " + lastingOutage_ + "\n";
         std::ostringstream story;
         const FakeCloudData data = place_.fake.Data();
         story << "\n=== Scenario " << GetParam().name
@@ -1829,6 +1909,7 @@ protected:
         for (size_t i = 0; i < steps_.size(); ++i) {
             story << "  " << i + 1 << ". " << steps_[i].Text() << "  [warnings and errors: " << steps_[i].lines << "]\n";
         }
+        story << lasting;
         for (const ClipFault& fault : clipFaults_) {
             story << "  " << fault.path << ": met " << place_.fake.FaultMet(fault.place) << " times\n";
         }
@@ -1869,6 +1950,8 @@ protected:
     size_t runFrom_ = 0;    // where the run under way began in the traffic
     size_t stepFrom_ = 0;   // where the step under way began
     size_t downloadedShots_ = 0;
+    std::string lastingOutage_;  // the outage that lasts to the end, if any
+    quenna::logging::LoggerHelper stepLog_;  // into the log kept by CORVANE_SCENARIO_LOG
 
     std::map<int32_t, int32_t> shotOfClip_;
     size_t lastDownloaded_ = 0;
@@ -1905,6 +1988,7 @@ TEST_P(FeedScenario, WalksItsStepsAndSettles) {
     CheckLog();
     EXPECT_EQ(outages, window_.OutageBoxes()) << "An outage box came after the faults had passed" << BoxesText();
     EXPECT_EQ(others, window_.OtherBoxes()) << "A box came after the faults had passed" << BoxesText();
+    CheckLastingOutage();
 }
 
 const auto ScenarioName = [](const ::testing::TestParamInfo<Scenario>& info) { return info.param.name; };
