@@ -114,9 +114,14 @@ constexpr int32_t GiveUpAfterFailures = quenna::net::RetryBook::GiveUpAfter;
 
 // ------------------------------------------------------------------ Runs
 
-// Together they walk every kind of step, answer and user action (see the
-// report of each); CORVANE_SCENARIO_SEEDS runs others.
-constexpr uint32_t CiSeeds[] = {1, 2, 3, 4, 5, 6};
+// With the rows they walk every kind of step, answer and user action: an
+// outage of the calls, of everything and the account refused as it ends,
+// files and file lists failing for a while and for ever, new shots asked for
+// with a stop during their registration (2); auto download off, the file
+// store down, pages failing for ever, the service gone for good (4); a
+// restart with the old password, a refusal and a 429 with Retry-After on
+// files, changes between two page reads (7). CORVANE_SCENARIO_SEEDS runs others.
+constexpr uint32_t CiSeeds[] = {2, 4, 7};
 
 // "N" gives N to N, "A:B" A to B; false for anything else.
 bool ReadRange(std::string_view text, uint32_t& from, uint32_t& to) {
@@ -169,6 +174,10 @@ constexpr std::chrono::seconds StalledAnswer{6};
 // Reads of the feed's first page that the download queue may stand still
 // while a shot can be downloaded (outside outages).
 constexpr size_t StandStillReads = 80;
+// Cycles without any change that end the wait for the settled state: longer
+// than the update waits before it looks at a shot not published yet again,
+// at the pauses a short run reaches.
+constexpr size_t StillSettledReads = 90;
 // Requests that must have met an outage (of everything, the calls or the
 // files) before it ends, once it has been told: the work under way has
 // asked again and again meanwhile.
@@ -379,6 +388,14 @@ std::vector<Scenario> Rows() {
     outage.refused = true;
     outage.refusedAfter = true;
     rows.push_back({"TheAccountIsRefusedAsAnOutageEnds", 104, {outage}, 100, 1, 1});
+    // The first two pages fail for a few reads while the others answer,
+    // which is no outage; then the service goes away, which is one.
+    Step firstPages = StepOf(StepKind::PageFault, Answer::Status503);
+    firstPages.page = 1;
+    firstPages.pages = 2;
+    firstPages.reads = 4;
+    rows.push_back({"TwoPagesFailThenTheServiceGoesAway", 108, {firstPages, StepOf(StepKind::Outage, Answer::Nothing)},
+                    100, 0, 1});
     // A page auto download's read walks fails for ever.
     Step page = StepOf(StepKind::PageFault, Answer::Status500);
     page.page = 2;
@@ -635,6 +652,11 @@ protected:
 
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
     bool Chance(int percent) { return Pick(1, 100) <= percent; }
+    // The plan of a seed (its steps' kinds, answers and lengths) comes from
+    // a draw of its own, so that a seed walks the same kinds of step whatever
+    // a busy machine made of the targets.
+    int Plan(int low, int high) { return std::uniform_int_distribution<int>(low, high)(plan_); }
+    bool PlanChance(int percent) { return Plan(1, 100) <= percent; }
     template <class T>
     const T& PickOf(const std::vector<T>& items) {
         return items[static_cast<size_t>(Pick(0, static_cast<int>(items.size()) - 1))];
@@ -1056,21 +1078,33 @@ protected:
     // wait); false when it does not.
     bool AwaitSettled() {
         size_t watched = 0;
-        // Time enough for every clip still to come at a slow pace; a queue that stands still ends it sooner.
+        // Time enough for every clip still to come at a slow pace; a queue
+        // that stands still ends it sooner, and so does a state that does
+        // not change for longer than a shot waits to be looked at again.
         size_t clips = 0;
         for (const auto& [clip, shot] : shotOfClip_) clips += Wanted(shot) && !ClipDownloaded(clip) ? 1 : 0;
+        std::vector<std::string> last;
+        size_t lastChange = traffic_.FirstPageReads();
+        size_t lastClips = DownloadedClips();
         Eventually(
             [&] {
                 const size_t now = traffic_.FirstPageReads();
                 if (now == watched) return false;
                 watched = now;
                 WatchQueue();
-                return queueStuck_ || Unsettled().empty();
+                const std::vector<std::string> unmet = Unsettled();
+                if (unmet.empty() || queueStuck_) return true;
+                const size_t downloaded = DownloadedClips();
+                if (unmet != last || downloaded != lastClips) {
+                    last = unmet;
+                    lastClips = downloaded;
+                    lastChange = now;
+                }
+                return now - lastChange > StillSettledReads * Readers();
             },
             std::chrono::seconds(60) + clips * std::chrono::seconds(1), std::chrono::milliseconds(50));
         return Unsettled().empty();
     }
-
     // --- Steps ---
 
     int32_t LastPage(size_t listed) const {
@@ -1102,10 +1136,10 @@ protected:
         const int32_t lastPage = LastPage(order.size());
         Step step;
         for (;;) {
-            const int kind = Pick(0, 99);
+            const int kind = Plan(0, 99);
             if (kind < 7) {
                 step.kind = StepKind::AddShot;
-                step.published = Chance(60);
+                step.published = PlanChance(60);
             } else if (kind < 10) {
                 std::vector<int32_t> unpublished;
                 for (const FakeShot& shot : data.shots) {
@@ -1119,7 +1153,7 @@ protected:
                 step.numbers = {DeletionTarget(order)};
             } else if (kind < 25) {
                 step.kind = StepKind::ChangeMidRead;
-                step.add = Chance(35);
+                step.add = PlanChance(35);
             } else if (kind < 36) {
                 if (LastingFaults() >= MostLastingFaults) continue;
                 step.kind = StepKind::PageFault;
@@ -1152,17 +1186,17 @@ protected:
                 const Answer answers[] = {Answer::Status502, Answer::Status503, Answer::Status504, Answer::Nothing,
                                           Answer::Status503};
                 step.answer = answers[which];
-                step.refusedAfter = Chance(35);
+                step.refusedAfter = PlanChance(35);
             } else if (kind < 76) {
                 if (KindsDone(StepKind::AccountRefused) >= 1) continue;
                 step.kind = StepKind::AccountRefused;
             } else if (kind < 86) {
                 step.kind = StepKind::AskForShots;
-                step.priority = Chance(30);
-                const int count = Pick(1, 4);
+                step.priority = PlanChance(30);
+                const int count = Plan(1, 4);
                 for (int i = 0; i < count; ++i) {
-                    if (Chance(20)) {
-                        step.numbers.push_back(90000 + Pick(0, 9999));
+                    if (PlanChance(20)) {
+                        step.numbers.push_back(90000 + Plan(0, 9999));
                     } else if (const int32_t number = AskTarget(order); number != 0) {
                         step.numbers.push_back(number);
                     }
@@ -1171,14 +1205,14 @@ protected:
             } else if (kind < 90) {
                 if (KindsDone(StepKind::AskForNewShots) >= 1) continue;
                 step.kind = StepKind::AskForNewShots;
-                step.stopInside = Chance(50);
+                step.stopInside = PlanChance(50);
             } else if (kind < 95) {
                 if (KindsDone(StepKind::StopAndStart) + KindsDone(StepKind::Restart) >= 2) continue;
                 step.kind = StepKind::StopAndStart;
             } else {
                 if (KindsDone(StepKind::StopAndStart) + KindsDone(StepKind::Restart) >= 2) continue;
                 step.kind = StepKind::Restart;
-                step.wrongPassword = Chance(35);
+                step.wrongPassword = PlanChance(35);
             }
             return step;
         }
@@ -1237,16 +1271,17 @@ protected:
         } else {
             step.page = where == 0 ? 1 : where == 1 ? lastPage : Pick(1, lastPage);
         }
-        step.pages = Chance(30) && lastPage > 1 ? 2 : 1;
+        step.pages = PlanChance(30) && lastPage > 1 ? 2 : 1;
         if (step.page + step.pages - 1 > lastPage) step.page = lastPage - step.pages + 1;
         const Answer answers[] = {Answer::Status500, Answer::Status408, Answer::Status429, Answer::Status502,
                                   Answer::Status503, Answer::Status504, Answer::Nothing,   Answer::Dropped,
                                   Answer::NotXml};
-        step.answer = PickOf(std::vector<Answer>(std::begin(answers), std::end(answers)));
-        step.retryAfter = step.answer == Answer::Status429 || (step.answer == Answer::Status503 && Chance(30)) ? Pick(1, 2) : 0;
-        step.reads = Chance(35) ? 0 : Pick(2, 6);
+        step.answer = answers[Plan(0, static_cast<int>(std::size(answers)) - 1)];
+        step.retryAfter =
+            step.answer == Answer::Status429 || (step.answer == Answer::Status503 && PlanChance(30)) ? Plan(1, 2) : 0;
+        step.reads = PlanChance(35) ? 0 : Plan(2, 6);
         // An answer that never comes costs every read the client's whole limit.
-        if (step.answer == Answer::Nothing) step.reads = Pick(2, 3);
+        if (step.answer == Answer::Nothing) step.reads = Plan(2, 3);
     }
 
     void PickClipAnswer(Step& step, bool file) {
@@ -1254,9 +1289,9 @@ protected:
                                        Answer::Status408, Answer::Status429, Answer::Status404, Answer::Dropped};
         if (file) answers.push_back(Answer::Status403);
         if (!file) answers.push_back(Answer::NotXml);
-        step.answer = PickOf(answers);
-        step.retryAfter = step.answer == Answer::Status429 ? Pick(1, 2) : 0;
-        step.reads = RefusesForGood(step.answer) || Chance(50) ? 0 : Pick(2, 5);
+        step.answer = answers[static_cast<size_t>(Plan(0, static_cast<int>(answers.size()) - 1))];
+        step.retryAfter = step.answer == Answer::Status429 ? Plan(1, 2) : 0;
+        step.reads = RefusesForGood(step.answer) || PlanChance(50) ? 0 : Plan(2, 5);
     }
 
     void Apply(Step& step) {
@@ -1305,7 +1340,7 @@ protected:
             case StepKind::AccountRefused: RunRefusedAccount(step); break;
             case StepKind::AskForShots: AskFor(step.numbers, step.priority, step); break;
             case StepKind::AskForNewShots: {
-                step.numbers = AddShots(Pick(21, 30), true);
+                step.numbers = AddShots(Plan(21, 30), true);
                 AskFor(step.numbers, false, step);
                 if (step.stopInside) {
                     // Their registration reads the feed in batches: stop as it goes.
@@ -1398,8 +1433,8 @@ protected:
             change_.armed = true;
             change_.fired = false;
             change_.add = step.add;
-            change_.byAutoDownload = autoDownload_ && Chance(75);
-            change_.count = Pick(1, 3);
+            change_.byAutoDownload = autoDownload_ && PlanChance(75);
+            change_.count = Plan(1, 3);
             change_.perPage = perPage_;
             change_.random.seed(static_cast<uint32_t>(Pick(1, 1 << 30)));
             change_.autoDownload = false;
@@ -1506,7 +1541,7 @@ protected:
     // unless auto download finds them (a first page that fails for ever
     // may hide them); false when there is none.
     bool KeepFilesAsked(Step& step) {
-        const std::vector<int32_t> numbers = AddShots(Pick(2, 4), true);
+        const std::vector<int32_t> numbers = AddShots(Plan(2, 4), true);
         if (!autoDownload_) AskFor(numbers, false, step);
         step.numbers = numbers;
         return AwaitCondition([&] { return !Downloadable().empty(); }, std::chrono::seconds(30));
@@ -1666,7 +1701,7 @@ protected:
     }
 
     void WalkSteps() {
-        const int stepCount = GetParam().steps.empty() ? Pick(8, 12) : static_cast<int>(GetParam().steps.size());
+        const int stepCount = GetParam().steps.empty() ? Plan(8, 12) : static_cast<int>(GetParam().steps.size());
         for (int i = 0; i < stepCount; ++i) {
             steps_.push_back(NextStep());
             Step& step = steps_.back();
@@ -1676,7 +1711,7 @@ protected:
             const size_t outages = window_.OutageBoxes();
             const size_t others = window_.OtherBoxes();
             Apply(step);
-            AwaitCycles(static_cast<size_t>(Pick(1, 3)));
+            AwaitCycles(static_cast<size_t>(Plan(1, 3)));
             step.lines = Warnings() - lines;
             CheckBoxes(step, window_.OutageBoxes() - outages, window_.OtherBoxes() - others);
         }
@@ -1813,10 +1848,10 @@ protected:
     // asked again at the rule's pace, not in a loop.
     void CheckLastingOutage() {
         const int lasting = GetParam().lastingOutage;
-        if (lasting == 0 || (lasting < 0 && !Chance(40))) return;
+        if (lasting == 0 || (lasting < 0 && !PlanChance(40))) return;
         const FakeOutageScope scopes[] = {FakeOutageScope::Everything, FakeOutageScope::Calls, FakeOutageScope::Files};
-        Step step = StepOf(StepKind::Outage, Pick(0, 1) == 0 ? Answer::Status503 : Answer::Status504);
-        const FakeOutageScope scope = scopes[Pick(0, 2)];
+        Step step = StepOf(StepKind::Outage, Plan(0, 1) == 0 ? Answer::Status503 : Answer::Status504);
+        const FakeOutageScope scope = scopes[Plan(0, 2)];
         step.kind = scope == FakeOutageScope::Everything ? StepKind::Outage
                     : scope == FakeOutageScope::Calls    ? StepKind::CallStorm
                                                          : StepKind::FileStorm;
@@ -1928,6 +1963,7 @@ protected:
 
     const uint32_t seed_;
     std::mt19937 random_;
+    std::mt19937 plan_{seed_ ^ 0x5EEDu};
     int32_t perPage_ = 20;
     // Before the workplace: the manager and the fake call into them until they stop.
     ScenarioWindow window_;
