@@ -109,8 +109,11 @@ set(CORVANE_TEST_ENVIRONMENT
 # UNPRIVILEGED names tests (Suite.Name) that need permissions to bind them:
 # they skip themselves as root, so a second CTest entry runs just them as an
 # unprivileged user when CTest runs as root (tests/support/run_unprivileged.sh).
+# PARTS <suffix>=<GoogleTest filter>... runs what each filter names as a CTest
+# entry of its own (<name>_<suffix>) and the rest as <name>: long suites share
+# the cores of a parallel CTest run.
 function(corvane_add_test name)
-  cmake_parse_arguments(ARG "QT;GUI" "TIMEOUT" "SOURCES;LINK;UNPRIVILEGED" ${ARGN})
+  cmake_parse_arguments(ARG "QT;GUI" "TIMEOUT" "SOURCES;LINK;UNPRIVILEGED;PARTS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   corvane_test_code(${name})
   if(ARG_GUI)
@@ -140,7 +143,21 @@ function(corvane_add_test name)
     # ThreadSanitizer runs the code several times slower.
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  set(parts "")
+  foreach(part IN LISTS ARG_PARTS)
+    string(REPLACE "=" ";" part "${part}")
+    list(GET part 0 suffix)
+    list(GET part 1 filter)
+    add_test(NAME ${name}_${suffix} COMMAND ${name} --gtest_filter=${filter})
+    set_tests_properties(${name}_${suffix} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${CORVANE_TEST_ENVIRONMENT}")
+    list(APPEND parts "${filter}")
+  endforeach()
+  if(parts)
+    list(JOIN parts ":" rest)
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${rest})
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${CORVANE_TEST_ENVIRONMENT}")
   if(ARG_UNPRIVILEGED)
     list(JOIN ARG_UNPRIVILEGED ":" filter)

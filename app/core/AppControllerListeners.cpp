@@ -13,7 +13,6 @@
 #include "app/core/ShotStatusRules.h"
 #include "app/core/StoredPaths.h"
 #include "framework/object/ComPtr.h"
-#include "model/ModelResultCodes.h"
 
 namespace Corvane {
 namespace {
@@ -68,15 +67,10 @@ void AppController::OnProgress(int64_t /*shotId*/, int32_t shotNumber,
 void AppController::OnError(int32_t code) {
     // The download manager tells what the controller's own requests may
     // have told already: the window gets one box for each outage and each refusal.
-    if (code == Model::CORVANE_E_SERVICE_UNREACHABLE) {
-        TellServiceUnreachable();
-        return;
-    }
-    if (code == Model::CORVANE_E_LOGIN_FAILED) {
-        TellAccountRefused();
-        return;
-    }
-    viewUpdates_.Post([code](IViewController& view) { view.SetPopupMessage(code); });
+    if (!outage_.Tells(code, quenna::net::ReadAnswers(answerRecord_.Get()))) return;
+    // A refused login shows as the controller's own login shows it.
+    const int32_t box = code == Model::CORVANE_E_LOGIN_FAILED ? CORVANE_E_NETWORK_SETTINGS : code;
+    viewUpdates_.Post([box](IViewController& view) { view.SetPopupMessage(box); });
 }
 
 void AppController::OnStatusChanged(int64_t shotId, int32_t status, bool relayFlag) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 
 #include "framework/net/OutageTelling.h"
@@ -31,6 +32,12 @@ public:
     // The service refused the account or the proxy login; answers: the
     // record now. True for the first of a refusal, the one to tell.
     bool Refused(const ServiceAnswers& answers);
+
+    // Whether an error that a service reports shows the user a box: an
+    // outage (CORVANE_E_SERVICE_UNREACHABLE) and a refused login
+    // (CORVANE_E_LOGIN_FAILED) once each, by the rules above; any other
+    // error each time.
+    bool Tells(int32_t code, const ServiceAnswers& answers);
 
 private:
     std::mutex mutex_;

@@ -86,7 +86,8 @@ void ProxyDownloadManager::ShotListThread() {
             if (FAILED(updated)) {
                 NoteListingFailure("shot list", updated);
             } else if (updated == S_FALSE) {
-                // The stop came: an ordinary end, no failure.
+                // The stop request was seen: an ordinary stop, no failure.
+                Logger().At(__FILE__, __LINE__).Info("Shot list update stopped.");
                 return;
             } else {
                 if (shotListUpdate_->Answered()) NoteListingSuccess();
@@ -135,6 +136,7 @@ HRESULT ProxyDownloadManager::RequestAutoDownloadShots() {
         *webService, from ? &*from : nullptr, to ? &*to : nullptr,
         [&](int32_t number, SDK::IShotEntryElement& entry) { return RequestAutoDownloadShot(*webService, number, entry); },
         [this] { return DownloadQueueIsShort(); }, [this] { return ShotListStopRequested(); });
+    if (ShotListStopRequested()) return read;  // a read cut short tells nothing of the service
     if (FAILED(read)) {
         NoteListingFailure("shot list for auto download", read);
     } else if (newShotScan_->Answered()) {

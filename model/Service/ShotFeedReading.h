@@ -142,8 +142,8 @@ public:
     // of that first read, while handOnMore answers true. So an archive is
     // handed on a page at a time as fast as it is taken in, and what is
     // published meanwhile comes first. S_OK; S_FALSE when the pages read hold
-    // no shot (or the stop request was seen); the failure of the feed when no
-    // page of it answered.
+    // no shot, or when the stop request was seen; the failure of the feed
+    // when no page of it answered.
     HRESULT Read(
         SDK::IWebService& webService, const SDK::CalendarDate* from, const SDK::CalendarDate* to,
         const ShotHandler& onShot, const std::function<bool()>& handOnMore = [] { return true; },

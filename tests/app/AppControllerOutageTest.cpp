@@ -436,13 +436,13 @@ protected:
     }
     void Refuse() {
         cloud_.ClearFaults();
-        cloud_.ChangeAccountPassword("changed");
+        cloud_.SetPassword("changed");
     }
     // Waits until the controller or the download manager has logged in after failures.
     void LetIn() {
         const size_t loggedIn = log_->CountOf("Logged in to");
         cloud_.ClearFaults();
-        cloud_.ChangeAccountPassword(cloud_.GetOptions().password);
+        cloud_.SetPassword(cloud_.GetOptions().password);
         ASSERT_TRUE(ServeEventsUntil([&] { return log_->CountOf("Logged in to") > loggedIn; }));
     }
     size_t LoginRequests() const { return RequestsTo(cloud_, "/rest/services"); }

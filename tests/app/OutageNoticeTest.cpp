@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/ModelResultCodes.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
@@ -80,6 +82,23 @@ TEST_P(OutageNoticeTest, TellsEachTroubleOnceUntilTheServiceServes) {
                 break;
         }
     }
+}
+
+// The errors the services report: each shows a box, but the outage, which
+// shows once until the service answers; a refusal in the middle of an
+// outage is shown all the same.
+TEST(OutageNoticeErrors, EachErrorShowsABoxAndAnOutageOnlyOnce) {
+    using Model::CORVANE_E_LOGIN_FAILED;
+    using Model::CORVANE_E_SERVICE_UNREACHABLE;
+    OutageNotice outage;
+    ServiceAnswers record{1, 1};
+    EXPECT_TRUE(outage.Tells(CORVANE_E_SERVICE_UNREACHABLE, record));
+    EXPECT_FALSE(outage.Tells(CORVANE_E_SERVICE_UNREACHABLE, record));
+    EXPECT_TRUE(outage.Tells(CORVANE_E_LOGIN_FAILED, record));
+    EXPECT_TRUE(outage.Tells(CORVANE_E_LOGIN_FAILED, record));
+    EXPECT_FALSE(outage.Tells(CORVANE_E_SERVICE_UNREACHABLE, record));
+    record = {3, 3};  // answered since
+    EXPECT_TRUE(outage.Tells(CORVANE_E_SERVICE_UNREACHABLE, record));
 }
 
 INSTANTIATE_TEST_SUITE_P(Heard, OutageNoticeTest, ::testing::ValuesIn(kCases),

@@ -213,9 +213,10 @@ void WriteClipMain(tinyxml2::XMLNode* parent, const FakeShot& shot, size_t index
     Add(proxyAudio, "ProxySamplingRate", "48000");
 }
 
-// A feed with its counters (unless told not to) and links; the entries follow.
+// A feed with its counters and links; the entries follow. Without
+// tellTotal the feed does not say how many entries it has.
 XMLElement* NewFeed(XMLDocument& document, const std::string& title, const std::string& selfUrl, int32_t page,
-                    int32_t perPage, size_t total, bool counters = true) {
+                    int32_t perPage, size_t total, bool tellTotal) {
     XMLElement* feed = NewDocument(document, "feed");
     feed->SetAttribute("xmlns", AtomNamespace);
     feed->SetAttribute("xmlns:opensearch", OpenSearchNamespace);
@@ -229,8 +230,7 @@ XMLElement* NewFeed(XMLDocument& document, const std::string& title, const std::
         next->SetAttribute("href", (selfUrl + "?page=" + std::to_string(int64_t{page} + 1)).c_str());
     }
     Add(feed, "id", "urn:corvane:fake:feed:" + title);
-    if (!counters) return feed;
-    Add(feed, "opensearch:totalResults", std::to_string(total));
+    if (tellTotal) Add(feed, "opensearch:totalResults", std::to_string(total));
     Add(feed, "opensearch:startIndex", std::to_string(static_cast<int64_t>(page - 1) * perPage + 1));
     Add(feed, "opensearch:itemsPerPage", std::to_string(perPage));
     return feed;
@@ -299,8 +299,12 @@ void FakeCloudService::RegisterRoutes() {
     Rest("GET", "/rest/shots/atom", [this](const RecordedRequest& request, const Matched&) {
         const Query query{HttpTestServer::QueryItems(request.target)};
         // A query for one shot names it by its global shot id.
-        return Answer(FakeRoute::ShotFeed, query.Page(), query.Get("global_shot_id"),
-                      [&] { return ShotFeed(query); });
+        const std::string globalShotId = query.Get("global_shot_id");
+        if (globalShotId.empty()) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (shotFeedHook_) shotFeedHook_(FakeFeedRead{query.Page(), query.items}, data_);
+        }
+        return Answer(FakeRoute::ShotFeed, query.Page(), globalShotId, [&] { return ShotFeed(query); });
     });
     Rest("GET", "/rest/shots/*/atom", [this](const RecordedRequest& request, const Matched& matched) {
         const Query query{HttpTestServer::QueryItems(request.target)};
@@ -335,10 +339,7 @@ void FakeCloudService::RegisterRoutes() {
         const std::optional<int32_t> clip = Number(matched[0]);
         HttpRoute route = Answer(FakeRoute::File, 0, matched[1],
                                  [&] { return clip ? File(*clip, matched[1]) : ErrorAnswer(404); });
-        if (options_.filesNeedAuthentication) {
-            route.user = options_.user;
-            route.password = AccountPassword();
-        }
+        if (options_.filesNeedAuthentication) AskForAccount(route);
         return route;
     });
     for (const char* pattern : {"/ftproot/*", "/ftproot/*/*"}) {
@@ -409,21 +410,37 @@ void FakeCloudService::RegisterAccountRoutes() {
 
 void FakeCloudService::Rest(const std::string& method, const std::string& pattern,
                             std::function<HttpRoute(const RecordedRequest&, const std::vector<std::string>&)> answer) {
-    server_.SetHandler(method, pattern, std::move(answer), options_.user, AccountPassword());
+    // The account is checked here, with its password as it is now: a request
+    // that the service refuses neither changes nor counts anything (faults met).
+    server_.SetHandler(method, pattern,
+                       [this, answer = std::move(answer)](const RecordedRequest& request,
+                                                          const std::vector<std::string>& matched) {
+                           HttpRoute refused;
+                           AskForAccount(refused);
+                           if (request.Header("Authorization") !=
+                               HttpTestServer::BasicAuthorization(refused.user, refused.password)) {
+                               return refused;  // the server answers 401
+                           }
+                           HttpRoute route = answer(request, matched);
+                           AskForAccount(route);
+                           return route;
+                       });
 }
 
-void FakeCloudService::ChangeAccountPassword(const std::string& password) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        password_ = password;
-    }
-    // Each route is set again with the password it asks for; a route set again replaces the old one.
-    RegisterRoutes();
-}
-
-std::string FakeCloudService::AccountPassword() const {
+void FakeCloudService::AskForAccount(HttpRoute& route) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return password_;
+    route.user = options_.user;
+    route.password = password_;
+}
+
+void FakeCloudService::SetPassword(std::string password) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    password_ = std::move(password);
+}
+
+void FakeCloudService::SetShotFeedHook(ShotFeedHook hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shotFeedHook_ = std::move(hook);
 }
 
 FakeCloudData FakeCloudService::Data() const {
@@ -465,19 +482,22 @@ void FakeCloudService::ClearFaults() {
     faults_.clear();
 }
 
-void FakeCloudService::AfterShotFeedPage(std::function<void(int32_t page, FakeCloudData& data)> change) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    afterShotFeedPage_ = std::move(change);
-}
-
-void FakeCloudService::BeginOutage(const FakeFault& fault) {
+void FakeCloudService::BeginOutage(const FakeFault& fault, FakeOutageScope scope) {
     std::lock_guard<std::mutex> lock(mutex_);
     outage_ = fault;
+    outageScope_ = scope;
+    outageMet_ = 0;
 }
 
 void FakeCloudService::EndOutage() {
     std::lock_guard<std::mutex> lock(mutex_);
     outage_.reset();
+    outageMet_ = 0;
+}
+
+int FakeCloudService::OutageMet() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return outageMet_;
 }
 
 std::vector<std::vector<std::pair<std::string, std::string>>> FakeCloudService::TrafficReports() const {
@@ -487,7 +507,10 @@ std::vector<std::vector<std::pair<std::string, std::string>>> FakeCloudService::
 
 bool FakeCloudService::FindFault(FakeRoute route, int32_t page, const std::string& file, FakeFault& fault) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (outage_) {
+    const bool ofFiles = route == FakeRoute::File || route == FakeRoute::FtpFile;
+    if (outage_ &&
+        (outageScope_ == FakeOutageScope::Everything || ofFiles == (outageScope_ == FakeOutageScope::Files))) {
+        ++outageMet_;
         fault = *outage_;
         return true;
     }
@@ -512,6 +535,7 @@ HttpRoute FakeCloudService::Answer(FakeRoute route, int32_t page, const std::str
     HttpRoute answer;
     if (fault.status > 0) {
         answer = ErrorAnswer(fault.status);
+        if (fault.retryAfterSeconds > 0) answer.headers.emplace_back("Retry-After", std::to_string(fault.retryAfterSeconds));
     } else if (fault.unparsable) {
         answer.contentType = AtomType;
         answer.body = "this is no <XML";
@@ -543,7 +567,7 @@ HttpRoute FakeCloudService::ServiceDocument() const {
     return XmlAnswer(document, "application/atomsvc+xml");
 }
 
-HttpRoute FakeCloudService::ShotFeed(const Query& query) {
+HttpRoute FakeCloudService::ShotFeed(const Query& query) const {
     const std::string globalShotId = query.Get("global_shot_id");
     const std::string fromDay = query.Get("fromdate");
     const std::string toDay = query.Get("todate");
@@ -592,8 +616,9 @@ HttpRoute FakeCloudService::ShotFeed(const Query& query) {
 
     const int32_t page = query.Page();
     XMLDocument document;
-    XMLElement* feed = NewFeed(document, "shots", BaseUrl() + "/rest/shots/atom", page, options_.shotsPerPage,
-                               shots.size(), options_.shotFeedTellsTotal);
+    XMLElement* feed =
+        NewFeed(document, "shots", BaseUrl() + "/rest/shots/atom", page, options_.shotsPerPage, shots.size(),
+                options_.feedTotals);
     for (const FakeShot* shot : PageOf(shots, page, options_.shotsPerPage)) {
         const FakeClip& top = shot->clips.front();
         XMLElement* entry = Add(feed, "entry");
@@ -619,10 +644,7 @@ HttpRoute FakeCloudService::ShotFeed(const Query& query) {
         content->SetAttribute("type", "application/xml");
         WriteClipMain(content, *shot, 0, true);
     }
-    HttpRoute answer = XmlAnswer(document);
-    // Once the page is written: the shots above point into the data.
-    if (afterShotFeedPage_ && globalShotId.empty()) afterShotFeedPage_(page, data_);
-    return answer;
+    return XmlAnswer(document);
 }
 
 HttpRoute FakeCloudService::ClipFeed(int32_t shotNumber, const Query& query) const {
@@ -633,7 +655,7 @@ HttpRoute FakeCloudService::ClipFeed(int32_t shotNumber, const Query& query) con
     const int32_t page = query.Page();
     XMLDocument document;
     XMLElement* feed = NewFeed(document, "clips of shot " + std::to_string(shotNumber), feedUrl, page,
-                               options_.clipsPerPage, shot->clips.size());
+                               options_.clipsPerPage, shot->clips.size(), options_.feedTotals);
     std::vector<size_t> indexes(shot->clips.size());
     for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = i;
     for (const size_t index : PageOf(indexes, page, options_.clipsPerPage)) {
@@ -667,7 +689,7 @@ HttpRoute FakeCloudService::FileFeed(int32_t clipNumber) const {
     const std::string number = std::to_string(clipNumber);
     XMLDocument document;
     XMLElement* feed = NewFeed(document, "files of clip " + number, BaseUrl() + "/rest/clips/" + number + "/atom", 1,
-                               static_cast<int32_t>(clip->files.size()), clip->files.size());
+                               static_cast<int32_t>(clip->files.size()), clip->files.size(), options_.feedTotals);
     for (const FakeFile& file : clip->files) {
         XMLElement* entry = Add(feed, "entry");
         Add(entry, "title", file.kind);
@@ -944,7 +966,7 @@ HttpRoute FakeCloudService::MemberFeed(const std::string& company, const Query& 
     }
     XMLDocument document;
     const std::string feedUrl = BaseUrl() + "/rest/users/" + company + "/members/atom";
-    XMLElement* feed = NewFeed(document, "members of " + company, feedUrl, page, perPage, members.size());
+    XMLElement* feed = NewFeed(document, "members of " + company, feedUrl, page, perPage, members.size(), options_.feedTotals);
     for (const FakeMember* member : PageOf(members, page, perPage)) WriteMemberEntry(feed, *member, BaseUrl());
     return XmlAnswer(document);
 }
@@ -996,7 +1018,7 @@ HttpRoute FakeCloudService::MetadataFeed(const Query& query) const {
     const std::vector<FakeMetadata>& presets = data_.metadata;
     XMLDocument document;
     XMLElement* feed = NewFeed(document, "metadata", BaseUrl() + "/rest/metadata/atom", page,
-                               options_.metadataPerPage, presets.size());
+                               options_.metadataPerPage, presets.size(), options_.feedTotals);
     AddFeedAuthorAndUpdate(feed, options_.user, presets.empty() ? "" : presets.back().updated);
     for (const FakeMetadata& preset : PageOf(presets, page, options_.metadataPerPage)) {
         WriteMetadataEntry(Add(feed, "entry"), preset, BaseUrl());
@@ -1063,7 +1085,7 @@ HttpRoute FakeCloudService::AssignedMetadataFeed(const std::string& company, con
     XMLElement* feed =
         NewFeed(document, "metadata assigned by " + member,
                 BaseUrl() + "/rest/users/" + company + "/members/" + member + "/property/assigned_metadata/atom", page,
-                options_.metadataPerPage, assignments.size());
+                options_.metadataPerPage, assignments.size(), options_.feedTotals);
     AddFeedAuthorAndUpdate(feed, member, assignments.empty() ? "" : assignments.back()->updated);
     for (const FakeAssignment* assignment : PageOf(assignments, page, options_.metadataPerPage)) {
         XMLElement* entry = Add(feed, "entry");
@@ -1248,7 +1270,7 @@ HttpRoute FakeCloudService::DeviceFeed(const std::string& company, const Query& 
     XMLDocument document;
     XMLElement* feed = NewFeed(document, "camcorders of " + company,
                                BaseUrl() + "/rest/users/" + company + "/camcorders/atom", 1,
-                               static_cast<int32_t>(devices.size()), devices.size());
+                               static_cast<int32_t>(devices.size()), devices.size(), options_.feedTotals);
     for (const FakeDevice* device : devices) WriteDeviceEntry(feed, *device);
     return XmlAnswer(document);
 }
@@ -1306,7 +1328,8 @@ HttpRoute FakeCloudService::UserDeviceFeed(const std::string& company, const std
     const std::string feedUrl =
         BaseUrl() + "/rest/users/" + company + "/members/" + member + "/property/camcorders/atom";
     XMLElement* feed =
-        NewFeed(document, "camcorders of " + member, feedUrl, page, options_.devicesPerPage, devices.size());
+        NewFeed(document, "camcorders of " + member, feedUrl, page, options_.devicesPerPage, devices.size(),
+                options_.feedTotals);
     AddFeedAuthorAndUpdate(feed, member, devices.empty() ? "" : devices.back()->updated);
     for (const FakeDevice* device : PageOf(devices, page, options_.devicesPerPage)) WriteDeviceEntry(feed, *device);
     return XmlAnswer(document);

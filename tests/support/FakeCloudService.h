@@ -46,8 +46,12 @@
 // or preset 404, a member created twice 409.
 //
 // Everything below /rest/ and /ftproot/ asks for Basic authentication with
-// the account of the options. Every request is recorded (Requests()). Faults are switched
-// per route and page or file (SetFault); an outage (BeginOutage) comes before them all. Documents are written with tinyxml2.
+// the account of the options (SetPassword changes its password). Every
+// request is recorded (Requests()). Faults are switched per route and page or
+// file (SetFault); an outage (BeginOutage) of everything, of the calls or of
+// the files comes before them all. A hook (SetShotFeedHook) may change the
+// data before each page of the shot feed is answered. Documents are written
+// with tinyxml2.
 //
 // Extending it: a new request is one line in RegisterRoutes plus its
 // answer; new data goes into FakeCloudData (generated from the seed, or
@@ -111,6 +115,20 @@ struct FakeFault {
     // later ones meet the route's fault for every page and file, if one is
     // set, else its normal answer.
     int times = 0;
+    // Above 0: the answer asks to be asked again after this many seconds (Retry-After).
+    int retryAfterSeconds = 0;
+};
+
+// What an outage (FakeCloudService::BeginOutage) reaches: every request; the
+// service's calls (every route but the files: feeds, lists, documents, the
+// login); or its files (the clips' files and those below the FTP root), as a
+// file store that is down while the calls answer.
+enum class FakeOutageScope { Everything, Calls, Files };
+
+// A read of a page of the shot feed, as FakeCloudService::SetShotFeedHook sees it.
+struct FakeFeedRead {
+    int32_t page = 1;
+    std::vector<std::pair<std::string, std::string>> query;  // the request's query items, in order
 };
 
 // Where a fault applies: a route, one page of its feed (0: every page) or one
@@ -136,8 +154,6 @@ public:
         std::string password = "s3cret";
         FakeCloudData::Options data;
         int shotsPerPage = 10;
-        // False: the shot feed tells no counters (no opensearch:totalResults).
-        bool shotFeedTellsTotal = true;
         int clipsPerPage = 10;
         int metadataPerPage = 10;  // also of the assigned presets; members go by "maxrecord" (20 without)
         int devicesPerPage = 2;    // of a member's camcorders
@@ -150,7 +166,16 @@ public:
         // Both set: the service speaks HTTPS with this certificate and key.
         std::string certificateFile;
         std::string keyFile;
+        // False: the feeds leave their total of entries (opensearch:totalResults)
+        // out, as a service may; they still link their next page.
+        bool feedTotals = true;
     };
+
+    // Runs before a page of the shot feed is answered (not a query for one
+    // shot by its global shot id), with the data the page is answered from,
+    // under the service's lock: it may change the data (delete or add shots
+    // between two page reads of a read under way), but not call the service.
+    using ShotFeedHook = std::function<void(const FakeFeedRead& read, FakeCloudData& data)>;
 
     FakeCloudService();
     explicit FakeCloudService(const Options& options);
@@ -159,6 +184,7 @@ public:
 
     // "http://127.0.0.1:<port>"
     std::string BaseUrl() const { return server_.BaseUrl(); }
+    // As it was made: SetPassword changes the account's password, not these.
     const Options& GetOptions() const { return options_; }
     HttpTestServer& Server() { return server_; }
 
@@ -166,6 +192,11 @@ public:
     FakeCloudData Data() const;
     // Changes the data while no request reads it.
     void ChangeData(const std::function<void(FakeCloudData&)>& change);
+    // The account's password from now on (the password changed on the
+    // service): requests that carry another one get 401.
+    void SetPassword(std::string password);
+    // Null: none.
+    void SetShotFeedHook(ShotFeedHook hook);
 
     std::vector<RecordedRequest> Requests() const { return server_.Requests(); }
     void ClearRequests() { server_.ClearRequests(); }
@@ -179,20 +210,13 @@ public:
     // The requests that have met the fault of that place since it was set; 0 without one.
     int FaultMet(const FakeFaultPlace& place) const;
     void ClearFaults();
-    // An outage: until EndOutage every request of every route meets the
-    // fault (its times ignored), whatever fault its own place has; those
+    // An outage: until EndOutage every request that the scope reaches meets
+    // the fault (its times ignored), whatever fault its own place has; those
     // faults stay for after it.
-    void BeginOutage(const FakeFault& fault);
+    void BeginOutage(const FakeFault& fault, FakeOutageScope scope = FakeOutageScope::Everything);
     void EndOutage();
-    // The account's password changes on the service (to the options' own
-    // again, say): from now on the routes that ask for the account answer 401
-    // to any other, as they do to a wrong one.
-    void ChangeAccountPassword(const std::string& password);
-
-    // Runs after each page of the shot feed is answered (not a query for one
-    // shot), with the page's number and the data to change before the next
-    // request; null: none.
-    void AfterShotFeedPage(std::function<void(int32_t page, FakeCloudData& data)> change);
+    // The requests that have met the outage since it began; 0 without one.
+    int OutageMet() const;
 
     // The traffic reports received, as their decoded form fields.
     std::vector<std::vector<std::pair<std::string, std::string>>> TrafficReports() const;
@@ -208,13 +232,15 @@ private:
     // The route of an authenticated request below /rest/.
     void Rest(const std::string& method, const std::string& pattern,
               std::function<HttpRoute(const RecordedRequest&, const std::vector<std::string>&)> answer);
+    // Makes the route ask for the account, with its password as it is now.
+    void AskForAccount(HttpRoute& route) const;
     // A route's fault for that page or file, if any; counts the request against the fault's times.
     bool FindFault(FakeRoute route, int32_t page, const std::string& file, FakeFault& fault);
     // Applies a fault of the route, or answers normally.
     HttpRoute Answer(FakeRoute route, int32_t page, const std::string& file, const std::function<HttpRoute()>& normal);
 
     HttpRoute ServiceDocument() const;
-    HttpRoute ShotFeed(const Query& query);
+    HttpRoute ShotFeed(const Query& query) const;
     HttpRoute ClipFeed(int32_t shotNumber, const Query& query) const;
     HttpRoute FileFeed(int32_t clipNumber) const;
     HttpRoute ClipMetadataDocument(int32_t clipNumber) const;
@@ -247,7 +273,6 @@ private:
     HttpRoute ReceiveCommand(const std::string& client, const std::string& body);
     // The absolute URL of a clip's file, as entries name it.
     std::string FileUrl(int32_t clipNumber, const FakeFile& file) const;
-    std::string AccountPassword() const;
 
     Options options_;
     mutable std::mutex mutex_;
@@ -257,9 +282,11 @@ private:
         int met = 0;  // requests that met it
     };
     std::map<std::tuple<FakeRoute, int32_t, std::string>, PlacedFault> faults_;
+    std::string password_;  // the account's, as it is now
     std::optional<FakeFault> outage_;
-    std::string password_;  // the account's now
-    std::function<void(int32_t page, FakeCloudData& data)> afterShotFeedPage_;
+    FakeOutageScope outageScope_ = FakeOutageScope::Everything;
+    int outageMet_ = 0;
+    ShotFeedHook shotFeedHook_;
     std::vector<std::vector<std::pair<std::string, std::string>>> trafficReports_;
     // Last: it goes first and stops calling into the members above.
     HttpTestServer server_;

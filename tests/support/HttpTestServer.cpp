@@ -70,7 +70,7 @@ void SetErrorPage(httplib::Response& response, int status) {
 }
 
 bool HasBasicCredential(const httplib::Request& request, const std::string& user, const std::string& password) {
-    return request.get_header_value("Authorization") == "Basic " + Base64(user + ":" + password);
+    return request.get_header_value("Authorization") == HttpTestServer::BasicAuthorization(user, password);
 }
 
 RecordedRequest RecordOf(const httplib::Request& request) {
@@ -216,6 +216,10 @@ std::string HttpTestServer::BaseUrl() const {
 
 std::string HttpTestServer::Url(const std::string& path) const { return BaseUrl() + path; }
 
+std::string HttpTestServer::BasicAuthorization(const std::string& user, const std::string& password) {
+    return "Basic " + Base64(user + ":" + password);
+}
+
 void HttpTestServer::SetRoute(const std::string& method, const std::string& path, HttpRoute route) {
     std::lock_guard<std::mutex> lock(mutex_);
     routes_[{method, path}] = std::move(route);
@@ -224,6 +228,12 @@ void HttpTestServer::SetRoute(const std::string& method, const std::string& path
 std::vector<RecordedRequest> HttpTestServer::Requests() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
+}
+
+std::vector<RecordedRequest> HttpTestServer::Requests(size_t from) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (from >= requests_.size()) return {};
+    return std::vector<RecordedRequest>(requests_.begin() + static_cast<std::ptrdiff_t>(from), requests_.end());
 }
 
 void HttpTestServer::ClearRequests() {

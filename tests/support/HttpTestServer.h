@@ -123,11 +123,16 @@ public:
 
     // The segments of a request target's path, each percent-decoded.
     static std::vector<std::string> PathSegments(const std::string& target);
+    // The value of the Authorization header that carries the account.
+    static std::string BasicAuthorization(const std::string& user, const std::string& password);
     // The query items of a request target in order, names and values
     // percent-decoded, "+" read as a blank.
     static std::vector<std::pair<std::string, std::string>> QueryItems(const std::string& target);
 
     std::vector<RecordedRequest> Requests() const;
+    // Those recorded from the one of index `from` on (none when there are no more):
+    // a test that follows a long run reads only what is new.
+    std::vector<RecordedRequest> Requests(size_t from) const;
     void ClearRequests();
 
     // Answers that stall until released, now.

@@ -158,7 +158,7 @@ Corvane::Model::Service::ProxyDownloadSettings DownloadWorkplace::Settings() con
 HRESULT DownloadWorkplace::Start(const Corvane::Model::Service::ProxyDownloadSettings& settings, ClipTasks tasks,
                                  Corvane::Model::Repository::IProxyRepository* repository) {
     HRESULT result = manager->SetRepository(repository != nullptr ? repository : store.Repository());
-    if (SUCCEEDED(result)) result = manager->SetEventListener(&events);
+    if (SUCCEEDED(result)) result = manager->SetEventListener(listener);
     if (SUCCEEDED(result)) result = manager->SetLogManager(log.Manager());
     if (SUCCEEDED(result) && webService) result = manager->SetWebService(webService.Get());
     if (SUCCEEDED(result) && tasks == ClipTasks::StandIns) {

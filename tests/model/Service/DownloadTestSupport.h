@@ -98,7 +98,8 @@ public:
     // The clip tasks the manager gets: the stand-ins, none (clips wait) or its own downloaders.
     enum class ClipTasks { StandIns, None, Real };
     // Hands the manager the repository (the store's unless another is given),
-    // listener, log, web service and the clip tasks, then the settings and starts it.
+    // listener, log, web service (none when null: the manager makes its own)
+    // and the clip tasks, then the settings and starts it.
     HRESULT Start(const Corvane::Model::Service::ProxyDownloadSettings& settings,
                   ClipTasks tasks = ClipTasks::StandIns,
                   Corvane::Model::Repository::IProxyRepository* repository = nullptr);
@@ -120,6 +121,8 @@ public:
     ShotStore store{root.Path()};
     LogWatch log;
     DownloadEventLog events;
+    // What Start hands the manager: the events unless the test puts another in.
+    Corvane::Model::Service::IProxyDownloadEventListener* listener = &events;
     StandInScript script;
     // After the fake: goes first, closing its connections.
     quenna::ComPtr<quenna::net::QtHttpClient> client = quenna::MakeObject<quenna::net::QtHttpClient>();

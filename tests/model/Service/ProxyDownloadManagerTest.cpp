@@ -752,7 +752,7 @@ class AccountRefusalTest : public DownloadTest {
 protected:
     static constexpr std::chrono::milliseconds First{300};
 
-    AccountRefusalTest() { fake.ChangeAccountPassword("changed"); }
+    AccountRefusalTest() { fake.SetPassword("changed"); }
 
     size_t LoginRequests() const {
         return RequestsWhere([](const std::string& path) { return path == "/rest/services"; });
@@ -803,7 +803,7 @@ TEST_F(AccountRefusalTest, NothingIsReadWhileTheAccountIsRefusedAndTheRunGoesOnO
     }
     EXPECT_EQ((Lines{"error 0xA1010108", "error 0xA1010108"}), events.LinesOf("error "));
 
-    fake.ChangeAccountPassword(fake.GetOptions().password);
+    fake.SetPassword(fake.GetOptions().password);
     ASSERT_TRUE(events.Heard(std::to_string(number) + " Downloaded flag-off"));
     EXPECT_EQ(2u, events.LinesOf("error ").size());
     EXPECT_TRUE(log.Logged("Logged in to Veltro server after"));
@@ -820,7 +820,7 @@ TEST_F(AccountRefusalTest, AStopEndsTheWaitForTheNextLoginAtOnce) {
 // stop, the refusal is told once, the login is asked again at its pace; a
 // shot published meanwhile comes once the password is back, without a restart.
 TEST_F(AccountRefusalTest, ReadsRefusedWhileItRunsStopAndGoOnOnceTheAccountIsLetInAgain) {
-    fake.ChangeAccountPassword(fake.GetOptions().password);
+    fake.SetPassword(fake.GetOptions().password);
     ASSERT_EQ(S_OK, manager->SetLoginPace({First, 2 * First}));
     ProxyDownloadSettings settings = EveryCycle();
     settings.AutoDownload = 1;
@@ -828,7 +828,7 @@ TEST_F(AccountRefusalTest, ReadsRefusedWhileItRunsStopAndGoOnOnceTheAccountIsLet
     const int32_t first = ShotNumbers().front();
     ASSERT_TRUE(events.Heard(std::to_string(first) + " Downloaded"));
 
-    fake.ChangeAccountPassword("changed");
+    fake.SetPassword("changed");
     ASSERT_TRUE(events.Heard("error 0xA1010108"));
     // The reads of the cycle that met the refusal have ended by its next login.
     const size_t logins = LoginRequests();
@@ -843,7 +843,7 @@ TEST_F(AccountRefusalTest, ReadsRefusedWhileItRunsStopAndGoOnOnceTheAccountIsLet
         published = shot.number;
     });
 
-    fake.ChangeAccountPassword(fake.GetOptions().password);
+    fake.SetPassword(fake.GetOptions().password);
     ASSERT_TRUE(events.Heard(std::to_string(published) + " Downloaded"));
     EXPECT_EQ((Lines{"error 0xA1010108"}), events.LinesOf("error ")) << "told once, then quiet";
     EXPECT_TRUE(log.Logged("lets the account in again"));

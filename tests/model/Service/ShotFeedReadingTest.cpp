@@ -1287,9 +1287,10 @@ const FeedChange kFeedChanges[] = {
 
 // Makes the change on the place's fake at its time; deleted takes the numbers it deletes.
 void ChangeBetweenPages(FeedPlace& place, const FeedChange& change, std::set<int32_t>& deleted) {
-    auto answered = std::make_shared<int>(0);
-    place.fake.AfterShotFeedPage([answered, change, &deleted](int32_t, FakeCloudData& data) {
-        if (++*answered != change.afterPages) return;
+    auto asked = std::make_shared<int>(0);
+    // Before the page asked for after afterPages pages.
+    place.fake.SetShotFeedHook([asked, change, &deleted](const corvane::test::FakeFeedRead&, FakeCloudData& data) {
+        if (++*asked != change.afterPages + 1) return;
         const std::vector<int32_t> order = data.FeedOrder();
         for (size_t i = change.deleteFrom; i < change.deleteFrom + change.deleteCount; ++i) deleted.insert(order[i]);
         data.shots.erase(std::remove_if(data.shots.begin(), data.shots.end(),
@@ -1335,7 +1336,7 @@ class FeedChangeTest : public ::testing::TestWithParam<std::tuple<FeedChange, bo
 TEST_P(FeedChangeTest, EveryShotListedThroughoutTheReadIsMetOnce) {
     const auto& [change, tellsTotal, reader] = GetParam();
     FakeCloudService::Options options = FeedPlace::Options(30, 5);
-    options.shotFeedTellsTotal = tellsTotal;
+    options.feedTotals = tellsTotal;
     FeedPlace place(options);
     const std::vector<int32_t> before = place.ShotNumbers();
     std::set<int32_t> deleted;
@@ -1390,7 +1391,7 @@ TEST(FeedAutoDownload, APacedFirstReadHandsOnEveryShotStillListedWhenShotsAboveI
     for (const bool tellsTotal : {true, false}) {
         SCOPED_TRACE(tellsTotal ? "with the feed's total" : "without the feed's total");
         FakeCloudService::Options options = FeedPlace::Options(60, 5);
-        options.shotFeedTellsTotal = tellsTotal;
+        options.feedTotals = tellsTotal;
         FeedPlace place(options);
         NewShotScan scan = place.NewScan();
         std::map<int32_t, int> handed;

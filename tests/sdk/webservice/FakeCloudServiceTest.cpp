@@ -146,7 +146,7 @@ TEST(FakeCloudServiceTest, AChangedPasswordIsRefusedUntilItIsPutBack) {
     };
     const Row rows[] = {{"changed", 401, 200}, {options.password.c_str(), 200, 401}};
     for (const Row& row : rows) {
-        cloud.ChangeAccountPassword(row.password);
+        cloud.SetPassword(row.password);
         EXPECT_EQ(row.withOld, status("/rest/services", options.password)) << row.password;
         EXPECT_EQ(row.withNew, status("/rest/services", "changed")) << row.password;
         EXPECT_EQ(row.withOld, status("/rest/shots/atom", options.password)) << row.password;
