@@ -68,9 +68,7 @@ void AppController::OnError(int32_t code) {
     // The download manager tells what the controller's own requests may
     // have told already: the window gets one box for each outage and each refusal.
     if (!outage_.Tells(code, quenna::net::ReadAnswers(answerRecord_.Get()))) return;
-    // A refused login shows as the controller's own login shows it.
-    const int32_t box = code == Model::CORVANE_E_LOGIN_FAILED ? CORVANE_E_NETWORK_SETTINGS : code;
-    viewUpdates_.Post([box](IViewController& view) { view.SetPopupMessage(box); });
+    viewUpdates_.Post([code](IViewController& view) { view.SetPopupMessage(code); });
 }
 
 void AppController::OnStatusChanged(int64_t shotId, int32_t status, bool relayFlag) {

@@ -465,8 +465,7 @@ FakeTime Newest(const FakeCloudData& data) {
 
 // The window as the application makes it of the download manager's events:
 // its boxes, by the application's own rule (OutageNotice::Tells), fed with
-// the record of answers of the web service the run uses and the figures
-// that show bytes arriving.
+// the record of answers of the web service the run uses.
 class ScenarioWindow final : public IProxyDownloadEventListener {
 public:
     // The window of a program run (while its manager is stopped).
@@ -478,10 +477,7 @@ public:
 
     void OnStatusChanged(int64_t /*shotId*/, int32_t /*shotNumber*/, int32_t /*status*/, bool /*flag*/) override {}
 
-    void OnProgress(int64_t /*shotId*/, int32_t shotNumber, const ShotDownloadProgress* progress) override {
-        if (progress == nullptr) return;
-        Notice().Progressed(shotNumber, progress->Progress, progress->Speed == 0);
-    }
+    void OnProgress(int64_t /*shotId*/, int32_t /*shotNumber*/, const ShotDownloadProgress* /*progress*/) override {}
 
     void OnError(int32_t code) override {
         ComPtr<quenna::net::IHttpAnswerRecord> record;
