@@ -251,8 +251,12 @@ ShotFeedPages::Asked ShotFeedPages::Ask(int32_t page, FeedWalk::Page& out, ComPt
     const HRESULT read = webService_->GetShotList(page, 1, nullptr, from_, to_, nullptr, nullptr, ByUploadTime,
                                                   Descending, &out.hasNext, &out.total, entries.Put(), nullptr);
     if (FAILED(read)) {
+        // With no call served since its last failure the page may fail with
+        // everything else, which the record tells only once three resources
+        // failed: the listing fails, for its caller to tell.
+        const bool servedSince = streak != nullptr && CallAnswers().lastServed > streak->lastSendAtFailure;
         const Asked failed = NoteFailure(page, read);
-        if (streak == nullptr || kindFails || failed == Asked::AccountRefused) askCode_ = read;
+        if (!servedSince || kindFails || failed == Asked::AccountRefused) askCode_ = read;
         return failed;
     }
     if (book_) book_->NoteServed(resource.c_str());

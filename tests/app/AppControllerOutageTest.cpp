@@ -107,8 +107,8 @@ protected:
             quietFrom = speeds.size();
             return !speeds.empty() && speeds.back() == 0 && times.back() == -1;
         }));
-        // Many more passes of the outage (ten a second) and several failed listings.
-        ASSERT_TRUE(ServeEventsUntil([&] { return view_.Speeds().size() > quietFrom + 60; }));
+        // Several failed listings, until the user is told; a clip that
+        // waits for the outage's end shows no figures meanwhile.
         ASSERT_TRUE(
             ServeEventsUntil([&] { return CountOf(view_.PopupMessages(), CORVANE_E_SERVICE_UNREACHABLE) > 0; }));
         const std::vector<int> speeds = view_.Speeds();
@@ -296,10 +296,10 @@ TEST_F(OutageTest, AnOutageOf503AnswersIsToldOnceLoggedAtItsStartAndItsEndAndAsk
                                                 return request.path.rfind("/files/", 0) == 0 ||
                                                        request.path.rfind("/rest/clips/", 0) == 0;
                                             });
-    // Nothing answers meanwhile: a clip waits for an answer to anything asked
-    // after its failure (or half a minute), as it would for a service that
-    // does not answer at all.
-    EXPECT_LE(clipRequests, 2) << "the clip's file list or file, once";
+    // Nothing answers meanwhile: the clip's file list or file is asked again
+    // at the retry rule's pace, a delay that doubles from a second, not at
+    // each listing.
+    EXPECT_LE(clipRequests, 8) << "a few in ten seconds, not one a second";
     cloud_.ClearFaults();
     cloud_.SetFault({FakeRoute::File}, slow_);
     ASSERT_TRUE(ServeEventsUntil([&] {

@@ -84,10 +84,10 @@ TEST_P(OutageNoticeTest, TellsEachTroubleOnceUntilTheServiceServes) {
     }
 }
 
-// The errors the services report: each shows a box, but the outage, which
-// shows once until the service answers; a refusal in the middle of an
-// outage is shown all the same.
-TEST(OutageNoticeErrors, EachErrorShowsABoxAndAnOutageOnlyOnce) {
+// The errors the services report, as the window shows them: the outage and
+// the refused login once each until the service answers (a refusal in the
+// middle of an outage is shown all the same), any other error each time.
+TEST(OutageNoticeErrors, EachErrorShowsABoxAndAnOutageOrARefusalOnlyOnce) {
     using Model::CORVANE_E_LOGIN_FAILED;
     using Model::CORVANE_E_SERVICE_UNREACHABLE;
     OutageNotice outage;
@@ -95,10 +95,12 @@ TEST(OutageNoticeErrors, EachErrorShowsABoxAndAnOutageOnlyOnce) {
     EXPECT_TRUE(outage.Tells(CORVANE_E_SERVICE_UNREACHABLE, record));
     EXPECT_FALSE(outage.Tells(CORVANE_E_SERVICE_UNREACHABLE, record));
     EXPECT_TRUE(outage.Tells(CORVANE_E_LOGIN_FAILED, record));
-    EXPECT_TRUE(outage.Tells(CORVANE_E_LOGIN_FAILED, record));
-    EXPECT_FALSE(outage.Tells(CORVANE_E_SERVICE_UNREACHABLE, record));
-    record = {3, 3};  // answered since
+    EXPECT_FALSE(outage.Tells(CORVANE_E_LOGIN_FAILED, record));
+    EXPECT_TRUE(outage.Tells(Model::CORVANE_E_MEMORY_LOW, record));
+    EXPECT_TRUE(outage.Tells(Model::CORVANE_E_MEMORY_LOW, record));
+    record = {3, 3};  // a call answered since
     EXPECT_TRUE(outage.Tells(CORVANE_E_SERVICE_UNREACHABLE, record));
+    EXPECT_TRUE(outage.Tells(CORVANE_E_LOGIN_FAILED, record));
 }
 
 INSTANTIATE_TEST_SUITE_P(Heard, OutageNoticeTest, ::testing::ValuesIn(kCases),

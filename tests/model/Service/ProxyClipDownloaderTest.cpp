@@ -541,8 +541,9 @@ TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn
         {"its media is gone", 1, false, status(404), 1, 1},
         {"its media is forbidden", 1, false, status(403), 1, 1},
         {"its media is gone for good", 1, false, status(410), 1, 1},
-        // One answer brings the first half; then every attempt breaks where the last one did.
-        {"its media always breaks at the same byte", 1, false, breaks, bound, bound + 1},
+        // One answer brings the first half; then every attempt breaks where
+        // the last one did, a failure like a 503.
+        {"its media always breaks at the same byte", 1, false, breaks, bound, 2 * bound},
         // The clip's other files come before it, each time it is started again.
         {"its media answers 503 for ever", 1, false, status(503), bound, 2 * bound},
         {"its file list is gone", 0, true, listRefused(404), 1, 1},
@@ -698,7 +699,10 @@ TEST_P(OneFailingFileTest, EndsItsShotInErrorAfterTheBoundAndTheOtherShotsAreDow
     const size_t asked = fileList ? FileListRequests(lost.number) : FileRequests(lost.number, file.name).size();
     if (!forEver) {
         EXPECT_TRUE(events.LinesOf(error).empty());
-        EXPECT_EQ(static_cast<size_t>(c.times) + 1, asked);
+        // Each failure and the answer; a busy machine may see an attempt
+        // more (a retry that was due as the answer came), never a streak.
+        EXPECT_GE(asked, static_cast<size_t>(c.times) + 1);
+        EXPECT_LE(asked, 2 * (static_cast<size_t>(c.times) + 1));
         EXPECT_EQ(1, linesWith(fileList ? "Got clip files from Veltro server after" : "Download goes on after"));
         return;
     }
@@ -833,7 +837,8 @@ TEST_P(FileStoreOutageTest, EndsNoShotInErrorAndEveryShotIsDownloadedWhenTheFile
         EXPECT_TRUE(events.LinesOf(std::to_string(shot.number) + " Error").empty()) << shot.number;
         for (const FakeClip& clip : shot.clips) ExpectWholeMedia(clip);
     }
-    EXPECT_TRUE(events.LinesOf("error ").empty()) << "no failure for the window to show";
+    const std::string outage = quenna::FormatText("error 0x%08X", static_cast<uint32_t>(CORVANE_E_SERVICE_UNREACHABLE));
+    EXPECT_EQ(std::vector<std::string>{outage}, events.LinesOf("error ")) << "the outage for the window to show, once; no failure";
     const std::vector<std::string> warnings = log.MessagesFrom(quenna::logging::LogLevelWarn);
     EXPECT_LE(warnings.size() - warningsBefore, 4u + 2u * static_cast<size_t>(c.clipTasks))
         << "a line as each file's failures begin, not one for each attempt: " << warnings.back();

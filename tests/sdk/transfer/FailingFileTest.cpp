@@ -104,15 +104,19 @@ protected:
 TEST_F(FailingFileTest, AFileThatKeepsFailingWhileOtherFilesComeEndsAfterTheBoundOfAttempts) {
     struct FailingCase {
         const char* name;
-        int status;       // of every answer to the file
-        uint64_t onDisk;  // bytes of the file from an earlier download, resumed from
-        bool deferrable;  // the caller asked for deferral: other files come, so it is not deferred
+        FakeFault fault;    // of every answer to the file
+        uint64_t onDisk;    // bytes of the file from an earlier download, resumed from
+        bool deferrable;    // the caller asked for deferral: other files come, so it is not deferred
+        const char* said;   // in the error's description
     };
     const FailingCase cases[] = {
-        {"503", 503, 0, false},
-        {"504", 504, 0, false},
-        {"500", 500, 0, true},
-        {"503 to a resumed file", 503, Piece, true},
+        {"503", StatusFault(503), 0, false, "answered 503"},
+        {"504", StatusFault(504), 0, false, "answered 504"},
+        {"500", StatusFault(500), 0, true, "answered 500"},
+        {"503 to a resumed file", StatusFault(503), Piece, true, "answered 503"},
+        // Each answer breaks off at the byte it resumes from: no new byte.
+        {"a resumed file that breaks off where it resumes", TransferFault(HttpFault::BreakAtByte, Piece, 0), Piece,
+         false, "broke off"},
     };
     LetOtherFilesCome();
     // The cases side by side: each is the others' neighbour.
@@ -122,7 +126,7 @@ TEST_F(FailingFileTest, AFileThatKeepsFailingWhileOtherFilesComeEndsAfterTheBoun
         const FailingCase& c = cases[i];
         const std::string name = "failing" + std::to_string(i) + ".bin";
         urls.push_back(AddFile(name, Size));
-        fake_.SetFault({FakeRoute::FtpFile, 0, name}, StatusFault(c.status));
+        fake_.SetFault({FakeRoute::FtpFile, 0, name}, c.fault);
         if (c.onDisk > 0) WriteWholeFile(folder_.File(name), Served(c.onDisk));
         downloads.push_back(std::make_unique<LoggedDownloader>(NewDownloader()));
         downloads.back()->downloader->SetRetryRule(QuickRule(c.deferrable));
@@ -136,8 +140,7 @@ TEST_F(FailingFileTest, AFileThatKeepsFailingWhileOtherFilesComeEndsAfterTheBoun
         FileDownloader& downloader = *downloads[i]->downloader;
         EXPECT_EQ(FileDownloadFailed, WaitForEnd(&downloader));
         EXPECT_EQ(CORVANE_E_DOWNLOAD_NO_PROGRESS, downloader.GetFailureCode());
-        EXPECT_NE(std::string::npos, ErrorDescription(&downloader).find("answered " + std::to_string(c.status)))
-            << ErrorDescription(&downloader);
+        EXPECT_NE(std::string::npos, ErrorDescription(&downloader).find(c.said)) << ErrorDescription(&downloader);
         // The first failure, then those that count; one that found no other
         // file served since the last (a slow machine) does not count.
         const std::vector<std::string> ranges = RangesAsked(urls[i]);

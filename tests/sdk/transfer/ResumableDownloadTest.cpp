@@ -214,46 +214,24 @@ TEST_F(FileDownloadTest, AFileIsRefusedByTheStatusesThatRefuseAFileListAndNoOthe
     }
 }
 
-TEST_F(FileDownloadTest, AnswersThatBreakOffAreAskedAgainWhileTheyBringNewBytesOnly) {
+// Every answer breaks off a piece after where it began: more attempts than
+// the retry rule's bound, each one with new bytes, so none counts against
+// the file. (One that breaks off where it resumes: FailingFileTest.)
+TEST_F(FileDownloadTest, AnswersThatBreakOffAreAskedAgainWhileTheyBringNewBytes) {
     constexpr uint64_t Piece = 16 * 1024;
-    // The failures that count once the first of a streak has come: each
-    // attempt without a new byte is answered, the service serves.
-    const auto bound = static_cast<size_t>(quenna::net::RetryBook::GiveUpAfter);
-    struct BreakCase {
-        const char* name;
-        HttpFault fault;
-        uint64_t size;
-        int32_t endState;
-        int attempts;
-        HRESULT code;
-    };
+    const auto bound = static_cast<uint64_t>(quenna::net::RetryBook::GiveUpAfter);
+    const uint64_t size = (bound + 2) * Piece;
     const std::atomic<int>& attempts = CountAttempts();
-    const BreakCase cases[] = {
-        // Every answer breaks a piece after where it began: more attempts than the bound, each one with new bytes.
-        {"each answer brings a piece", HttpFault::DropConnection, (bound + 2) * Piece, FileDownloadCompleted,
-         static_cast<int>(bound) + 2, S_OK},
-        // Every answer breaks at the same byte of the file: the first one brings the bytes before it, then none.
-        {"each answer breaks at the same byte", HttpFault::BreakAtByte, 4 * Piece, FileDownloadFailed,
-         1 + static_cast<int>(bound), CORVANE_E_DOWNLOAD_NO_PROGRESS},
-    };
-    for (const BreakCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string name = std::string(c.fault == HttpFault::BreakAtByte ? "same" : "pieces") + ".bin";
-        const std::string url = AddFile(name, c.size);
-        fake_.SetFault({FakeRoute::FtpFile, 0, name}, TransferFault(c.fault, Piece, 0));
-        const std::string target = folder_.File(name);
-        const int attemptsBefore = attempts;
-        auto downloader = NewDownloader();
-        downloader->SetRetryRule(QuickRule());
-        ASSERT_EQ(S_OK, downloader->StartDownload(url.c_str(), false, target.c_str(), true, 0, 10000));
-        EXPECT_EQ(c.endState, WaitForEnd(downloader.Get()));
-        EXPECT_EQ(c.attempts, attempts - attemptsBefore);
-        EXPECT_EQ(c.code, downloader->GetFailureCode());
-        // What did arrive is in the file, for a resume.
-        const std::string written = ReadWholeFile(target);
-        EXPECT_EQ(c.endState == FileDownloadCompleted ? c.size : Piece, written.size());
-        EXPECT_TRUE(written == Served(c.size).substr(0, written.size()));
-    }
+    const std::string url = AddFile("pieces.bin", size);
+    fake_.SetFault({FakeRoute::FtpFile, 0, "pieces.bin"}, TransferFault(HttpFault::DropConnection, Piece, 0));
+    const std::string target = folder_.File("pieces.bin");
+    auto downloader = NewDownloader();
+    downloader->SetRetryRule(QuickRule());
+    ASSERT_EQ(S_OK, downloader->StartDownload(url.c_str(), false, target.c_str(), true, 0, 10000));
+    EXPECT_EQ(FileDownloadCompleted, WaitForEnd(downloader.Get()));
+    EXPECT_EQ(static_cast<int>(bound) + 2, attempts.load());
+    EXPECT_EQ(S_OK, downloader->GetFailureCode());
+    EXPECT_TRUE(ReadWholeFile(target) == Served(size));
 }
 
 TEST_F(FileDownloadTest, AWholeAnswerToARangeStartsTheFileAgain) {
