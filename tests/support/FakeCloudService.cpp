@@ -276,6 +276,7 @@ FakeCloudService::FakeCloudService() : FakeCloudService(Options{}) {}
 FakeCloudService::FakeCloudService(const Options& options)
     : options_(options),
       data_(options.data),
+      password_(options.password),
       server_(HttpTestServer::Options{options.port, options.certificateFile, options.keyFile}) {
     if (!options_.mediaCache.empty()) {
         for (FakeShot& shot : data_.shots) {
@@ -334,8 +335,9 @@ void FakeCloudService::RegisterRoutes() {
         HttpRoute route = Answer(FakeRoute::File, 0, matched[1],
                                  [&] { return clip ? File(*clip, matched[1]) : ErrorAnswer(404); });
         if (options_.filesNeedAuthentication) {
+            std::lock_guard<std::mutex> lock(mutex_);
             route.user = options_.user;
-            route.password = options_.password;
+            route.password = password_;
         }
         return route;
     });
@@ -405,9 +407,19 @@ void FakeCloudService::RegisterAccountRoutes() {
     });
 }
 
-void FakeCloudService::Rest(const std::string& method, const std::string& pattern,
-                            std::function<HttpRoute(const RecordedRequest&, const std::vector<std::string>&)> answer) {
-    server_.SetHandler(method, pattern, std::move(answer), options_.user, options_.password);
+void FakeCloudService::Rest(const std::string& method, const std::string& pattern, RestAnswer answer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    server_.SetHandler(method, pattern, answer, options_.user, password_);
+    restRoutes_.push_back({method, pattern, std::move(answer)});
+}
+
+void FakeCloudService::SetPassword(std::string password) {
+    // Held throughout, so that two changes cannot leave routes with either password.
+    std::lock_guard<std::mutex> lock(mutex_);
+    password_ = std::move(password);
+    for (const RestRoute& route : restRoutes_) {
+        server_.SetHandler(route.method, route.pattern, route.answer, options_.user, password_);
+    }
 }
 
 FakeCloudData FakeCloudService::Data() const {

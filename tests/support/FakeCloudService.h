@@ -46,7 +46,7 @@
 // or preset 404, a member created twice 409.
 //
 // Everything below /rest/ and /ftproot/ asks for Basic authentication with
-// the account of the options. Every request is recorded (Requests()). Faults are switched
+// the account of the options (SetPassword changes its password). Every request is recorded (Requests()). Faults are switched
 // per route and page or file (SetFault); an outage (BeginOutage) comes before them all. Documents are written with tinyxml2.
 //
 // Extending it: a new request is one line in RegisterRoutes plus its
@@ -182,6 +182,10 @@ public:
     // faults stay for after it.
     void BeginOutage(const FakeFault& fault);
     void EndOutage();
+    // The account's password from now on, as when its owner changes it on
+    // the service: requests with the old one get 401 (GetOptions() keeps the
+    // password the service started with).
+    void SetPassword(std::string password);
 
     // The traffic reports received, as their decoded form fields.
     std::vector<std::vector<std::pair<std::string, std::string>>> TrafficReports() const;
@@ -195,8 +199,8 @@ private:
     // Uploads, camcorders and camera clients.
     void RegisterDeviceRoutes();
     // The route of an authenticated request below /rest/.
-    void Rest(const std::string& method, const std::string& pattern,
-              std::function<HttpRoute(const RecordedRequest&, const std::vector<std::string>&)> answer);
+    using RestAnswer = std::function<HttpRoute(const RecordedRequest&, const std::vector<std::string>&)>;
+    void Rest(const std::string& method, const std::string& pattern, RestAnswer answer);
     // A route's fault for that page or file, if any; counts the request against the fault's times.
     bool FindFault(FakeRoute route, int32_t page, const std::string& file, FakeFault& fault);
     // Applies a fault of the route, or answers normally.
@@ -246,6 +250,14 @@ private:
     };
     std::map<std::tuple<FakeRoute, int32_t, std::string>, PlacedFault> faults_;
     std::optional<FakeFault> outage_;
+    std::string password_;
+    // The authenticated routes, set again with the password when it changes.
+    struct RestRoute {
+        std::string method;
+        std::string pattern;
+        RestAnswer answer;
+    };
+    std::vector<RestRoute> restRoutes_;
     std::vector<std::vector<std::pair<std::string, std::string>>> trafficReports_;
     // Last: it goes first and stops calling into the members above.
     HttpTestServer server_;

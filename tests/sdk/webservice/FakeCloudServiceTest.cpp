@@ -1,7 +1,7 @@
 // The fake cloud service as later work and people rely on it: the same data
-// for the same seed, an outage that other tests' sockets cannot end, and the
-// program corvane-fake-cloud serving a feed that curl reads, with real video
-// clips when asked for.
+// for the same seed, an outage that other tests' sockets cannot end, a
+// password changed while it serves, and the program corvane-fake-cloud
+// serving a feed that curl reads, with real video clips when asked for.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "sdk/element/AtomReader.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeCloudData.h"
+#include "tests/support/FakeCloudService.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/LoopbackAddress.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -121,6 +122,36 @@ TEST(HttpTestServerOutage, RefusesConnectionsAndKeepsItsPortUntilItAnswersAgain)
     EXPECT_EQ("here", answer->body);
     server.StopAnswering();
     EXPECT_EQ(ECONNREFUSED, ConnectTo(port)) << "a second outage";
+}
+
+// The owner changes the account's password on the service while a program
+// is signed in: every route that asks for the account refuses the old one
+// from then on, files that need it too, and takes the new one.
+TEST(FakeCloudServicePassword, AChangedPasswordIsAskedForOnEveryAuthenticatedRoute) {
+    FakeCloudService::Options options;
+    options.data.shotCount = 1;
+    options.filesNeedAuthentication = true;
+    FakeCloudService fake(options);
+    const FakeClip clip = fake.Data().shots.front().clips.front();
+    const std::string file = "/files/" + std::to_string(clip.number) + "/" + clip.MainMedia()->name;
+    const auto statusWith = [&](const std::string& password, const std::string& path) {
+        httplib::Client client(fake.BaseUrl());
+        client.set_basic_auth(options.user, password);
+        const httplib::Result answer = client.Get(path);
+        return answer ? answer->status : -1;
+    };
+    const std::string paths[] = {"/rest/services", "/rest/shots/atom", file};
+
+    fake.SetPassword("changed");
+    for (const std::string& path : paths) {
+        EXPECT_EQ(401, statusWith(options.password, path)) << path << " with the old password";
+        EXPECT_EQ(200, statusWith("changed", path)) << path << " with the new one";
+    }
+    fake.SetPassword(options.password);
+    for (const std::string& path : paths) {
+        EXPECT_EQ(200, statusWith(options.password, path)) << path << " with the password restored";
+        EXPECT_EQ(401, statusWith("changed", path)) << path;
+    }
 }
 
 // corvane-fake-cloud started as a person would start it, stopped with the test.
