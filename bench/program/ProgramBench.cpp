@@ -650,6 +650,59 @@ std::set<int32_t> DownloadedShotNumbers(ProgramRun& program) {
     return numbers;
 }
 
+// Deletes the newest shots on the service once the program has downloaded
+// that many shots. Watched on a thread of its own from construction: a quick
+// download passes the count while the hold button is still held.
+class NewestShotsDeletion {
+public:
+    NewestShotsDeletion(FakeCloudService& service, ProgramRun& program, int count, int atDownloaded)
+        : began_(Clock::now()), thread_([this, &service, &program, count, atDownloaded] {
+              Watch(service, program, count, static_cast<size_t>(std::max(0, atDownloaded)));
+          }) {}
+    ~NewestShotsDeletion() {
+        watching_ = false;
+        thread_.join();
+    }
+    bool Done() const { return done_.load(); }
+    // Once done: when, at what count, and which shots.
+    std::string Report() const {
+        char text[160];
+        std::snprintf(text, sizeof text, "%zu newest shots deleted when %zu shots were downloaded, %.1f s after the "
+                      "hold button was pressed:", deleted_.size(), downloadedThen_, seconds_);
+        std::string report = text;
+        for (const int32_t number : deleted_) report += " " + std::to_string(number);
+        return report;
+    }
+
+private:
+    void Watch(FakeCloudService& service, ProgramRun& program, int count, size_t atDownloaded) {
+        while (watching_) {
+            const size_t downloaded = DownloadedShots(program);
+            if (downloaded >= atDownloaded) {
+                service.ChangeData([&](FakeCloudData& data) {
+                    const auto first = data.shots.end() - std::min<std::ptrdiff_t>(count, data.shots.size());
+                    for (auto shot = first; shot != data.shots.end(); ++shot) deleted_.push_back(shot->number);
+                    data.shots.erase(first, data.shots.end());
+                });
+                downloadedThen_ = downloaded;
+                seconds_ = Seconds(Clock::now() - began_);
+                done_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(25ms);
+        }
+    }
+
+    const Clock::time_point began_;
+    std::atomic<bool> watching_{true};
+    std::atomic<bool> done_{false};
+    // Written before done_ is set, read after.
+    size_t downloadedThen_ = 0;
+    double seconds_ = 0;
+    std::vector<int32_t> deleted_;
+    std::thread thread_;
+};
+
 // What a first-minutes run does besides downloading.
 struct FirstMinutesPlan {
     int minutes = 5;  // at least; with deletedNewest, at most
@@ -695,6 +748,8 @@ bool FirstMinutesRun(const FirstMinutesPlan& plan) {
     if (!StartAndList(label, program, setup.display, setup.driver, service, window, logBefore)) return false;
     // The requests from the press of the hold button on; the minutes from the start seen in the log.
     const size_t requestsBefore = service.Requests().size();
+    std::optional<NewestShotsDeletion> newest;
+    if (plan.deletedNewest > 0) newest.emplace(service, program, plan.deletedNewest, plan.deleteAtDownloaded);
     if (!StartDownload(program, setup.driver, window, logBefore)) return false;
     const auto start = Clock::now();
     // The shot feed's pages apart from its looks at one shot (by global shot id).
@@ -764,26 +819,12 @@ bool FirstMinutesRun(const FirstMinutesPlan& plan) {
         std::printf("%s: shot %d downloaded %.1f min after it was published\n", label, static_cast<int>(published),
                     Seconds(Clock::now() - publishedAt) / 60.0);
     };
-    // The newest shots go on the service while the download of the others runs.
-    bool newestDeleted = plan.deletedNewest == 0;
-    const auto deleteNewestWhenDue = [&] {
-        if (newestDeleted || DownloadedShots(program) < static_cast<size_t>(plan.deleteAtDownloaded)) return;
-        std::string numbers;
-        service.ChangeData([&](FakeCloudData& data) {
-            const auto first = data.shots.end() - std::min<std::ptrdiff_t>(plan.deletedNewest, data.shots.size());
-            for (auto shot = first; shot != data.shots.end(); ++shot) numbers += " " + std::to_string(shot->number);
-            data.shots.erase(first, data.shots.end());
-        });
-        newestDeleted = true;
-        print("the newest shots deleted at");
-        std::printf("%s: deleted:%s\n", label, numbers.c_str());
-    };
-    // While they wait to be deleted, the downloads are followed closely.
-    const auto waitUntil = [&](Clock::time_point until) {
-        while (Clock::now() < until && program.Running()) {
-            deleteNewestWhenDue();
-            std::this_thread::sleep_for(std::min<Clock::duration>(newestDeleted ? Poll : 250ms, until - Clock::now()));
-        }
+    bool newestTold = !newest;
+    const auto tellNewestDeleted = [&] {
+        if (newestTold || !newest->Done()) return;
+        newestTold = true;
+        print("the newest shots deleted by");
+        std::printf("%s: %s\n", label, newest->Report().c_str());
     };
     // The published shots the service still lists that are not downloaded.
     const auto notDownloaded = [&] {
@@ -803,7 +844,8 @@ bool FirstMinutesRun(const FirstMinutesPlan& plan) {
     for (int minute = 1; Clock::now() - start < Longest && program.Running(); ++minute) {
         const auto end = start + std::chrono::minutes(minute);
         while (Clock::now() < end && program.Running()) {
-            waitUntil(std::min<Clock::time_point>(end, Clock::now() + Poll));
+            std::this_thread::sleep_for(std::min<Clock::duration>(Poll, end - Clock::now()));
+            tellNewestDeleted();
             followPublished();
             if (!allRegistered && registered() >= static_cast<size_t>(shots)) {
                 allRegistered = true;
@@ -825,7 +867,7 @@ bool FirstMinutesRun(const FirstMinutesPlan& plan) {
         if (plan.deletedNewest > 0) {
             const size_t missing = notDownloaded().size();
             std::printf("%s: minute %2d: %zu published shots still listed are not downloaded\n", label, minute, missing);
-            if ((newestDeleted && missing == 0) || minute >= minutes) break;
+            if ((newest->Done() && missing == 0) || minute >= minutes) break;
             continue;
         }
         if (minute >= minutes && allRegistered && updateDone && (publishMinute == 0 || publishedDownloaded)) break;
