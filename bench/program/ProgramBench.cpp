@@ -1502,17 +1502,19 @@ bool RefusedLoginRun(bool autoDownload) {
     NewLogLines logLines(program);
     const auto start = Clock::now();
     size_t boxesBefore = watch.Count();
-    // Held until the download manager starts or a box comes.
+    // One hold, then up to 20 s for the download manager to start or a box
+    // to come: a program that answers neither must not hold up the minutes.
     const auto pressStart = [&](const char* which) {
         const size_t boxes = watch.Count();
         const size_t starts = DownloadManagerStarts(program, 0);
-        const bool answered = HoldUntilAnswered(program, setup.driver, window, [&] {
-            return watch.Count() > boxes || DownloadManagerStarts(program, 0) > starts;
-        });
+        setup.driver.Click(window, HoldButtonX, HoldButtonY, HoldTime);
+        WaitFor([&] { return watch.Count() > boxes || DownloadManagerStarts(program, 0) > starts || !program.Running(); },
+                20s);
         std::printf("%s: start pressed (%s) at %.1f s: %s\n", label, which, Seconds(Clock::now() - start),
                     DownloadManagerStarts(program, 0) > starts ? "the download manager started"
-                    : answered                                 ? "a box came"
-                                                               : "no answer");
+                    : watch.Count() > boxes                    ? "a box came"
+                    : !program.Running()                       ? "the program ended"
+                                                               : "no answer within 20 s");
         return boxes;
     };
     const size_t boxesBeforePress = pressStart("first");
