@@ -34,16 +34,24 @@
 // and they wait to be registered); with a minute to publish at, a new shot
 // is published then, and the minutes until it is downloaded are printed.
 // Each minute's line gives the shot feed's pages of that minute.
+// With --delete-newest, that many of the newest shots are deleted on the
+// service once that many shots are downloaded; the run then ends when every
+// published shot still listed is downloaded, or after the minutes given, and
+// prints those that are not (each minute their count, at the end their
+// numbers), e.g. --first-minutes 20 600 --delete-newest 10 61.
 //   bench_program --first-minutes [minutes (5)] [shots (3000)] [answer delay ms (0)] [deleted (0)]
-//                 [publish at minute (0: none)]
+//                 [publish at minute (0: none)] [--delete-newest COUNT DOWNLOADED]
 // The failing-page run (--failing-page): 25 shots in pages of 5, page 3 of
 // the shot feed (with --two, pages 2 and 3) always answered with a body
 // that is not XML, auto download off (on with --auto), the download started
 // with the header's hold button, an update every 10 s: the shots and clips
 // in the database (and the clips downloaded) and the requests for each page
 // after each of a few update periods, and the log's WARN, ERROR and outage
-// lines a minute. With --status the pages answer that status instead.
-//   bench_program --failing-page [periods (4)] [--auto] [--two] [--status CODE]
+// lines a minute. With --status the pages answer that status instead; with
+// --page another page fails (--two: it and the one before it). At the end
+// of each minute: the failing page's reads in it, the shot feed's page reads
+// and all requests in it, and its WARN and ERROR lines.
+//   bench_program --failing-page [periods (4)] [--auto] [--two] [--status CODE] [--page N (3)]
 // The outage runs (--outages): idle with auto download on and every shot
 // downloaded, the service gives no answer for a while, answers, and gives
 // none again; then, during a slow download, every path answers 503 for a
@@ -64,6 +72,32 @@
 // clips downloaded and that file's requests in the minute; then the
 // message boxes and the log's WARN, ERROR and outage lines.
 //   bench_program --failing-file [minutes (5)] [status (503)]
+// The file storm (--file-storm): 8 shots of clips that take a few seconds
+// each, auto download on, the download started; once a main media's first
+// bytes are on the disk, every file answers that status for that long while
+// the REST calls answer, then the files are served again. At the end of
+// each minute from the storm's start: the shots downloaded and in error, the
+// minute's file requests (those of a main media among them) and other
+// requests, WARN and ERROR lines and boxes; it ends once every shot is
+// downloaded after the storm, or 5 minutes after it.
+//   bench_program --file-storm STATUS SECONDS
+// The refused login (--refused-login): 100 shots, auto download on (off with
+// --auto-off), the account's password changed on the service before the
+// program starts; start pressed, the box closed, start pressed again (when
+// the box stopped the download); then, at the end of each of 3 minutes from
+// the first press: the requests by kind (logins, shot feed pages and the
+// highest page asked, others), WARN and ERROR lines, boxes.
+//   bench_program --refused-login [--auto-off]
+// The outage, then a refusal (--outage-then-refusal): every request answered
+// 503 from the start; a minute after the outage's box, the service answers
+// but refuses the account (its password changed); at the end of each of 3
+// minutes after that: logins, requests, WARN and ERROR lines and boxes; then
+// when the refusal was told (the first box and the first WARN or ERROR line
+// after it began).
+//   bench_program --outage-then-refusal
+// Boxes are counted and closed as they come; the runs above photograph each
+// (bench_program-boxes/ in the current folder: a box's words cannot be read
+// from outside) and print the log's last WARN or ERROR line before it.
 
 #include <dirent.h>
 #include <unistd.h>
@@ -75,8 +109,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -228,6 +266,19 @@ std::string MemoryNow(pid_t pid) {
     std::snprintf(text, sizeof text, "VmRSS %.1f MiB, VmHWM %.1f MiB, RssAnon %.1f MiB", Mib(StatusKb(pid, "VmRSS")),
                   Mib(StatusKb(pid, "VmHWM")), Mib(StatusKb(pid, "RssAnon")));
     return text;
+}
+
+// Whether the request reads a page of the shot feed, rather than looking at one shot by its global shot id.
+bool IsFeedPage(const RecordedRequest& request) {
+    return request.path == "/rest/shots/atom" && request.target.find("global_shot_id=") == std::string::npos;
+}
+
+// The page a read of the shot feed asked for (1 when it names none).
+int FeedPageOf(const RecordedRequest& request) {
+    for (const auto& [name, value] : HttpTestServer::QueryItems(request.target)) {
+        if (name == "page") return std::max(1, std::atoi(value.c_str()));
+    }
+    return 1;
 }
 
 size_t ShotFeedRequests(FakeCloudService& service) {
@@ -584,10 +635,94 @@ size_t CountOf(ProgramRun& program, const char* query) {
     return count.empty() ? 0 : std::strtoull(count.front().c_str(), nullptr, 10);
 }
 
+size_t DownloadedShots(ProgramRun& program) { return CountOf(program, "SELECT COUNT(*) FROM Shot WHERE Status = 3"); }
+
+// Whether the download manager runs: it started more often than it stopped.
+bool DownloadRuns(const ProgramRun& program) { return DownloadManagerStarts(program, 0) > DownloadManagerStops(program); }
+
+// The numbers of the shots the program has downloaded.
+std::set<int32_t> DownloadedShotNumbers(ProgramRun& program) {
+    std::set<int32_t> numbers;
+    for (const std::string& name :
+         QueryColumn(program.Folder() / "ProxyDB.sqlite", "SELECT Name FROM Shot WHERE Status = 3")) {
+        numbers.insert(std::atoi(name.substr(name.rfind('/') + 1).c_str()));
+    }
+    return numbers;
+}
+
+// Deletes the newest shots on the service once the program has downloaded
+// that many shots. Watched on a thread of its own from construction: a quick
+// download passes the count while the hold button is still held.
+class NewestShotsDeletion {
+public:
+    NewestShotsDeletion(FakeCloudService& service, ProgramRun& program, int count, int atDownloaded)
+        : began_(Clock::now()), thread_([this, &service, &program, count, atDownloaded] {
+              Watch(service, program, count, static_cast<size_t>(std::max(0, atDownloaded)));
+          }) {}
+    ~NewestShotsDeletion() {
+        watching_ = false;
+        thread_.join();
+    }
+    bool Done() const { return done_.load(); }
+    // Once done: when, at what count, and which shots.
+    std::string Report() const {
+        char text[160];
+        std::snprintf(text, sizeof text, "%zu newest shots deleted when %zu shots were downloaded, %.1f s after the "
+                      "hold button was pressed:", deleted_.size(), downloadedThen_, seconds_);
+        std::string report = text;
+        for (const int32_t number : deleted_) report += " " + std::to_string(number);
+        return report;
+    }
+
+private:
+    void Watch(FakeCloudService& service, ProgramRun& program, int count, size_t atDownloaded) {
+        while (watching_) {
+            const size_t downloaded = DownloadedShots(program);
+            if (downloaded >= atDownloaded) {
+                service.ChangeData([&](FakeCloudData& data) {
+                    const auto first = data.shots.end() - std::min<std::ptrdiff_t>(count, data.shots.size());
+                    for (auto shot = first; shot != data.shots.end(); ++shot) deleted_.push_back(shot->number);
+                    data.shots.erase(first, data.shots.end());
+                });
+                downloadedThen_ = downloaded;
+                seconds_ = Seconds(Clock::now() - began_);
+                done_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(25ms);
+        }
+    }
+
+    const Clock::time_point began_;
+    std::atomic<bool> watching_{true};
+    std::atomic<bool> done_{false};
+    // Written before done_ is set, read after.
+    size_t downloadedThen_ = 0;
+    double seconds_ = 0;
+    std::vector<int32_t> deleted_;
+    std::thread thread_;
+};
+
+// What a first-minutes run does besides downloading.
+struct FirstMinutesPlan {
+    int minutes = 5;  // at least; with deletedNewest, at most
+    int shots = 3000;
+    int answerDelayMs = 0;
+    int deletedOldest = 0;  // once 50 shots are registered
+    int publishMinute = 0;  // 0: none
+    int deletedNewest = 0;  // once deleteAtDownloaded shots are downloaded
+    int deleteAtDownloaded = 0;
+};
+
 // The first minutes on a new database with auto download on.
-bool FirstMinutesRun(int minutes, int shots, int answerDelayMs, int deleted, int publishMinute) {
+bool FirstMinutesRun(const FirstMinutesPlan& plan) {
     constexpr auto Longest = 60min;
     constexpr auto Poll = 5s;
+    const int minutes = plan.minutes;
+    const int answerDelayMs = plan.answerDelayMs;
+    const int deleted = plan.deletedOldest;
+    const int publishMinute = plan.publishMinute;
+    int shots = plan.shots;
     Setup setup(ServiceOptions(shots), true);
     FakeCloudService& service = setup.service;
     ProgramRun& program = setup.program;
@@ -602,12 +737,19 @@ bool FirstMinutesRun(int minutes, int shots, int answerDelayMs, int deleted, int
     std::printf("%s: a new program folder, auto download on, %d shots (%zu clips), answers %d ms late; %d deleted "
                 "during the registration; a shot published at minute %d\n",
                 label, shots, ClipTotal(service), answerDelayMs, deleted, publishMinute);
+    if (plan.deletedNewest > 0) {
+        std::printf("%s: the %d newest shots deleted on the service once %d shots are downloaded; the run ends when "
+                    "every published shot still listed is downloaded, or after %d minutes\n",
+                    label, plan.deletedNewest, plan.deleteAtDownloaded, minutes);
+    }
 
     DisplayDriver::WindowId window = 0;
     size_t logBefore = 0;
     if (!StartAndList(label, program, setup.display, setup.driver, service, window, logBefore)) return false;
     // The requests from the press of the hold button on; the minutes from the start seen in the log.
     const size_t requestsBefore = service.Requests().size();
+    std::optional<NewestShotsDeletion> newest;
+    if (plan.deletedNewest > 0) newest.emplace(service, program, plan.deletedNewest, plan.deleteAtDownloaded);
     if (!StartDownload(program, setup.driver, window, logBefore)) return false;
     const auto start = Clock::now();
     // The shot feed's pages apart from its looks at one shot (by global shot id).
@@ -617,7 +759,7 @@ bool FirstMinutesRun(int minutes, int shots, int answerDelayMs, int deleted, int
         size_t looks = 0;
         for (size_t index = requestsBefore; index < requests.size(); ++index) {
             if (requests[index].path != "/rest/shots/atom") continue;
-            const bool look = requests[index].target.find("global_shot_id=") != std::string::npos;
+            const bool look = !IsFeedPage(requests[index]);
             looks += look;
             pages += !look;
         }
@@ -628,7 +770,7 @@ bool FirstMinutesRun(int minutes, int shots, int answerDelayMs, int deleted, int
     const auto feedPages = [&] {
         size_t pages = 0;
         for (const RecordedRequest& request : service.Requests()) {
-            pages += request.path == "/rest/shots/atom" && request.target.find("global_shot_id=") == std::string::npos;
+            pages += IsFeedPage(request);
         }
         return pages;
     };
@@ -677,6 +819,22 @@ bool FirstMinutesRun(int minutes, int shots, int answerDelayMs, int deleted, int
         std::printf("%s: shot %d downloaded %.1f min after it was published\n", label, static_cast<int>(published),
                     Seconds(Clock::now() - publishedAt) / 60.0);
     };
+    bool newestTold = !newest;
+    const auto tellNewestDeleted = [&] {
+        if (newestTold || !newest->Done()) return;
+        newestTold = true;
+        print("the newest shots deleted by");
+        std::printf("%s: %s\n", label, newest->Report().c_str());
+    };
+    // The published shots the service still lists that are not downloaded.
+    const auto notDownloaded = [&] {
+        const std::set<int32_t> downloaded = DownloadedShotNumbers(program);
+        std::vector<int32_t> numbers;
+        for (const FakeShot& shot : service.Data().shots) {
+            if (shot.published && downloaded.count(shot.number) == 0) numbers.push_back(shot.number);
+        }
+        return numbers;
+    };
     // The first update ends with this line (later ones log it at Debug level).
     const auto updateFinished = [&] {
         return program.LogLinesWith(logBefore, "ProxyDownloadManager", "Finish update shot list.") > 0;
@@ -687,6 +845,7 @@ bool FirstMinutesRun(int minutes, int shots, int answerDelayMs, int deleted, int
         const auto end = start + std::chrono::minutes(minute);
         while (Clock::now() < end && program.Running()) {
             std::this_thread::sleep_for(std::min<Clock::duration>(Poll, end - Clock::now()));
+            tellNewestDeleted();
             followPublished();
             if (!allRegistered && registered() >= static_cast<size_t>(shots)) {
                 allRegistered = true;
@@ -705,9 +864,25 @@ bool FirstMinutesRun(int minutes, int shots, int answerDelayMs, int deleted, int
         char when[32];
         std::snprintf(when, sizeof when, "minute %2d", minute);
         print(when);
+        if (plan.deletedNewest > 0) {
+            const size_t missing = notDownloaded().size();
+            std::printf("%s: minute %2d: %zu published shots still listed are not downloaded\n", label, minute, missing);
+            if ((newest->Done() && missing == 0) || minute >= minutes) break;
+            continue;
+        }
         if (minute >= minutes && allRegistered && updateDone && (publishMinute == 0 || publishedDownloaded)) break;
     }
-    if (!allRegistered || !updateDone) std::printf("%s: the registration did not end within an hour\n", label);
+    if (!allRegistered || !updateDone) {
+        std::printf("%s: the registration did not end within %s\n", label,
+                    plan.deletedNewest > 0 ? "the run" : "an hour");
+    }
+    if (plan.deletedNewest > 0) {
+        const std::vector<int32_t> missing = notDownloaded();
+        std::printf("%s: at the end (%.1f min): %zu published shots still listed are not downloaded:", label,
+                    Seconds(Clock::now() - start) / 60.0, missing.size());
+        for (const int32_t number : missing) std::printf(" %d", static_cast<int>(number));
+        std::printf("\n");
+    }
     if (published != 0 && !publishedDownloaded) {
         std::printf("%s: shot %d not downloaded %.1f min after it was published\n", label, static_cast<int>(published),
                     Seconds(Clock::now() - publishedAt) / 60.0);
@@ -723,7 +898,7 @@ void PrintFailingPageState(const char* label, double seconds, ProgramRun& progra
     const std::vector<std::string> clips = QueryColumn(database, "SELECT COUNT(*) FROM Clip");
     std::map<std::string, size_t> pages;
     for (const RecordedRequest& request : service.Requests()) {
-        if (request.path != "/rest/shots/atom" || request.target.find("global_shot_id=") != std::string::npos) continue;
+        if (!IsFeedPage(request)) continue;
         for (const auto& [name, value] : HttpTestServer::QueryItems(request.target)) {
             if (name == "page") ++pages[value];
         }
@@ -773,8 +948,70 @@ double PerMinute(size_t requests, Clock::duration span) {
     return 60.0 * static_cast<double>(requests) / Seconds(span);
 }
 
-// status 0: the failing pages answer with a body that is not XML.
-bool FailingPageRun(int periods, bool autoDownload, bool twoPages, int status) {
+// The requests the service recorded since the last Take (the first: since it was made).
+class NewRequests {
+public:
+    explicit NewRequests(const FakeCloudService& service) : service_(service), seen_(service.Requests().size()) {}
+    std::vector<RecordedRequest> Take() {
+        std::vector<RecordedRequest> all = service_.Requests();
+        std::vector<RecordedRequest> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen_, all.size())),
+                                           all.end());
+        seen_ = all.size();
+        return fresh;
+    }
+
+private:
+    const FakeCloudService& service_;
+    size_t seen_;
+};
+
+// The log's WARN and ERROR lines since the last Take (the first: since it was made).
+class NewLogLines {
+public:
+    struct Counts {
+        size_t warnings = 0;
+        size_t errors = 0;
+    };
+
+    explicit NewLogLines(const ProgramRun& program) : program_(program), seen_(program.Log().size()) {}
+    Counts Take() {
+        const std::string log = program_.Log();
+        Counts counts;
+        std::istringstream lines(log.substr(std::min(seen_, log.size())));
+        for (std::string line; std::getline(lines, line);) {
+            counts.warnings += line.find("[WARN ]") != std::string::npos;
+            counts.errors += line.find("[ERROR]") != std::string::npos;
+        }
+        seen_ = log.size();
+        return counts;
+    }
+
+private:
+    const ProgramRun& program_;
+    size_t seen_;
+};
+
+// Calls report(minute, seconds since start) at the end of each minute after
+// start, `minutes` times at most; poll() runs every second meanwhile, and
+// when it says the run is over (or the program ended) the minute under way
+// is reported at once and the run ends.
+void ReportEachMinute(ProgramRun& program, Clock::time_point start, int minutes, const std::function<bool()>& poll,
+                      const std::function<void(int, double)>& report) {
+    for (int minute = 1; minute <= minutes; ++minute) {
+        const auto end = start + std::chrono::minutes(minute);
+        bool over = false;
+        while (Clock::now() < end && !over) {
+            std::this_thread::sleep_for(std::min<Clock::duration>(1s, end - Clock::now()));
+            over = !program.Running() || poll();
+        }
+        report(minute, Seconds(Clock::now() - start));
+        if (over) return;
+    }
+}
+
+// status 0: the failing pages answer with a body that is not XML. With
+// twoPages the page before `page` fails too.
+bool FailingPageRun(int periods, bool autoDownload, bool twoPages, int status, int page) {
     constexpr int UpdateSeconds = 10;
     FakeCloudService::Options options;
     options.password = "bench-" + std::to_string(getpid());
@@ -784,10 +1021,15 @@ bool FailingPageRun(int periods, bool autoDownload, bool twoPages, int status) {
     FakeFault failing;
     failing.status = status;
     failing.unparsable = status == 0;
-    setup.service.SetFault({FakeRoute::ShotFeed, 3}, failing);
-    if (twoPages) setup.service.SetFault({FakeRoute::ShotFeed, 2}, failing);
+    setup.service.SetFault({FakeRoute::ShotFeed, page}, failing);
+    if (twoPages) setup.service.SetFault({FakeRoute::ShotFeed, page - 1}, failing);
     SetProgramNumber(setup.program.Folder().string(), Corvane::ConfigKey::MonitoringInterval, UpdateSeconds);
-    const char* label = twoPages ? "pages 2 and 3 failing" : "page 3 failing";
+    char label[48];
+    if (twoPages) {
+        std::snprintf(label, sizeof label, "pages %d and %d failing", page - 1, page);
+    } else {
+        std::snprintf(label, sizeof label, "page %d failing", page);
+    }
     std::printf("%s: 25 shots (%zu clips) in pages of 5, answered %s, auto download %s, an update every %d s\n",
                 label, ClipTotal(setup.service), status == 0 ? "not XML" : std::to_string(status).c_str(),
                 autoDownload ? "on" : "off", UpdateSeconds);
@@ -799,13 +1041,40 @@ bool FailingPageRun(int periods, bool autoDownload, bool twoPages, int status) {
     if (!StartDownload(setup.program, setup.driver, window, logBefore)) return false;
     const auto started = Clock::now();
     const size_t logFrom = setup.program.Log().size();
-    for (int period = 1; period <= periods; ++period) {
-        std::this_thread::sleep_until(started + std::chrono::seconds(period * UpdateSeconds + UpdateSeconds / 2));
-        PrintFailingPageState(label, Seconds(Clock::now() - started), setup.program, setup.service);
+    NewRequests requests(setup.service);
+    NewLogLines logLines(setup.program);
+    // The state after each update period; at the end of each minute, that
+    // minute's reads of the failing page and what the shot feed cost.
+    int minute = 1;
+    for (int period = 1; period <= periods;) {
+        const auto periodEnd = started + std::chrono::seconds(period * UpdateSeconds + UpdateSeconds / 2);
+        const auto minuteEnd = started + std::chrono::minutes(minute);
+        if (periodEnd < minuteEnd) {
+            std::this_thread::sleep_until(periodEnd);
+            PrintFailingPageState(label, Seconds(Clock::now() - started), setup.program, setup.service);
+            ++period;
+            continue;
+        }
+        std::this_thread::sleep_until(minuteEnd);
+        const std::vector<RecordedRequest> fresh = requests.Take();
+        size_t failingReads = 0;
+        size_t feedPages = 0;
+        for (const RecordedRequest& request : fresh) {
+            if (!IsFeedPage(request)) continue;
+            ++feedPages;
+            const int asked = FeedPageOf(request);
+            failingReads += asked == page || (twoPages && asked == page - 1);
+        }
+        const NewLogLines::Counts counts = logLines.Take();
+        std::printf("%s: minute %d: %zu reads of the failing page%s; the shot feed: %zu page reads; %zu requests in "
+                    "all; %zu WARN, %zu ERROR lines; %s\n",
+                    label, minute, failingReads, twoPages ? "s" : "", feedPages, fresh.size(), counts.warnings,
+                    counts.errors, Load().c_str());
+        ++minute;
     }
-    const size_t logLines = PrintOutageLog(label, setup.program.Log(), logFrom);
+    const size_t logLineCount = PrintOutageLog(label, setup.program.Log(), logFrom);
     std::printf("%s: %.1f WARN, ERROR and outage lines a minute after the download started\n", label,
-                PerMinute(logLines, Clock::now() - started));
+                PerMinute(logLineCount, Clock::now() - started));
     std::istringstream lines(setup.program.Log().substr(logBefore));
     for (std::string line; std::getline(lines, line);) {
         // The errors follow at the close.
@@ -815,15 +1084,38 @@ bool FailingPageRun(int periods, bool autoDownload, bool twoPages, int status) {
     return Close(label, setup.program, setup.driver, window, logBefore);
 }
 
-// Message boxes ("Error" or "Warning" titles) counted and closed as they come, on a thread of its own.
+// A message box that came up: seconds after the watch began, its title, the
+// length of the program's log then, and its picture ("" when none was kept).
+struct SeenBox {
+    double seconds = 0;
+    std::string title;
+    size_t logLength = 0;
+    std::string picture;
+};
+
+// Message boxes ("Error" or "Warning" titles) counted and closed as they come,
+// on a thread of its own. What a box says cannot be read from outside the
+// program: with a picture name each box is photographed before it is closed,
+// into <current folder>/bench_program-boxes/<name>-<n>.png, and the log's
+// length is noted, so that the lines that led to it can be shown.
 class BoxWatch {
 public:
-    explicit BoxWatch(const std::string& displayName) : thread_([this, displayName] { Watch(displayName); }) {}
+    explicit BoxWatch(const std::string& displayName, const ProgramRun* program = nullptr,
+                      std::string pictureName = {})
+        : program_(program),
+          pictureName_(std::move(pictureName)),
+          began_(Clock::now()),
+          thread_([this, displayName] { Watch(displayName); }) {}
     ~BoxWatch() {
         watching_ = false;
         thread_.join();
     }
     size_t Count() const { return count_.load(); }
+    Clock::time_point Began() const { return began_; }
+    std::vector<SeenBox> Seen() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return seen_;
+    }
 
 private:
     void Watch(const std::string& displayName) {
@@ -832,8 +1124,15 @@ private:
             for (const char* title : {"Error", "Warning"}) {
                 const DisplayDriver::WindowId box = driver.FindWindow(title);
                 if (box == 0) continue;
+                SeenBox seen{Seconds(Clock::now() - began_), title, program_ ? program_->Log().size() : 0, {}};
+                if (!pictureName_.empty()) seen.picture = Photograph(driver, box);
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    seen_.push_back(seen);
+                }
                 ++count_;
-                std::printf("  a box \"%s\" came up; %s\n", title, Load().c_str());
+                std::printf("  a box \"%s\" came up at %.1f s%s%s; %s\n", title, seen.seconds,
+                            seen.picture.empty() ? "" : ", its picture ", seen.picture.c_str(), Load().c_str());
                 driver.RequestClose(box);
                 WaitFor([&] { return driver.FindWindow(title) != box; }, 10s, 50ms);
             }
@@ -841,10 +1140,46 @@ private:
         }
     }
 
+    // The box's picture once it is drawn; its file name, or "" when it could not be kept.
+    std::string Photograph(DisplayDriver& driver, DisplayDriver::WindowId box) {
+        std::this_thread::sleep_for(500ms);
+        const QImage picture = driver.Grab(box);
+        const fs::path folder = fs::absolute("bench_program-boxes");
+        std::error_code error;
+        fs::create_directories(folder, error);
+        const fs::path file = folder / (pictureName_ + "-" + std::to_string(count_.load() + 1) + ".png");
+        return !picture.isNull() && picture.save(QString::fromStdString(file.string()), "PNG") ? file.string() : "";
+    }
+
+    const ProgramRun* program_;
+    const std::string pictureName_;
+    const Clock::time_point began_;
     std::atomic<bool> watching_{true};
     std::atomic<size_t> count_{0};
+    mutable std::mutex mutex_;
+    std::vector<SeenBox> seen_;
     std::thread thread_;
 };
+
+// The boxes seen, each with the log's last WARN or ERROR line before it
+// came (after the log's first `from` characters): what led to it.
+void PrintBoxes(const char* label, const BoxWatch& watch, const std::string& log, size_t from) {
+    const std::vector<SeenBox> boxes = watch.Seen();
+    std::printf("%s: %zu boxes\n", label, boxes.size());
+    for (size_t index = 0; index < boxes.size(); ++index) {
+        const SeenBox& box = boxes[index];
+        std::string cause = "none";
+        const size_t begin = std::min(from, log.size());
+        const size_t end = std::max(begin, std::min(box.logLength, log.size()));
+        std::istringstream lines(log.substr(begin, end - begin));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("[WARN ]") != std::string::npos || line.find("[ERROR]") != std::string::npos) cause = line;
+        }
+        std::printf("  box %zu \"%s\" at %.1f s; picture %s; the log's last WARN/ERROR line before it: %s\n",
+                    index + 1, box.title.c_str(), box.seconds, box.picture.empty() ? "none" : box.picture.c_str(),
+                    cause.c_str());
+    }
+}
 
 // With auto download off (--auto-off): starts the download half an update
 // period after a poll of the update monitor and returns once the download
@@ -1019,6 +1354,323 @@ bool FailingFileRun(int minutes, int status) {
     return Close(label, program, setup.driver, window, logBefore);
 }
 
+// Every file answers `status` for a while once the download is under way,
+// while the REST calls answer; then the files are served again.
+bool FileStormRun(int status, std::chrono::seconds storm) {
+    constexpr int Shots = 8;
+    constexpr auto After = 5min;
+    FakeCloudService::Options options = ServiceOptions(Shots);
+    options.data.mediaSize = uint64_t{4} << 20;
+    Setup setup(options, true);
+    FakeCloudService& service = setup.service;
+    ProgramRun& program = setup.program;
+    service.ChangeData([](FakeCloudData& data) { data.PublishAllBut(0); });
+    // About 1.2 MiB/s a file: a clip takes a few seconds, so that the download
+    // is under way when the storm begins, and what is in flight then ends soon.
+    FakeFault throttle;
+    throttle.transfer = HttpFault::Throttle;
+    throttle.throttleChunk = 64 * 1024;
+    throttle.delay = 50ms;
+    service.SetFault({FakeRoute::File}, throttle);
+    const char* label = "file storm";
+    std::printf("%s: %d shots (%zu clips of %llu MiB), auto download on; once a main media's bytes arrive, every file "
+                "answered %d for %lld s while the REST calls answer\n",
+                label, Shots, ClipTotal(service), static_cast<unsigned long long>(options.data.mediaSize >> 20), status,
+                static_cast<long long>(storm.count()));
+
+    DisplayDriver::WindowId window = 0;
+    size_t logBefore = 0;
+    if (!StartAndList(label, program, setup.display, setup.driver, service, window, logBefore)) return false;
+    BoxWatch watch(setup.display.Name(), &program, "file-storm");
+    if (!StartDownload(program, setup.driver, window, logBefore)) return false;
+    const auto downloadStarted = Clock::now();
+    const fs::path downloads = program.Folder() / "downloads";
+    const auto mediaArrived = [&] {
+        for (const fs::path& file : FilesBelow(downloads)) {
+            std::error_code error;
+            const uintmax_t size = fs::file_size(file, error);
+            if (!error && size > 0 && file.filename().string().find(".MP4") != std::string::npos) return true;
+        }
+        return false;
+    };
+    if (!WaitFor([&] { return mediaArrived() || !program.Running(); }, 3min, 100ms) || !program.Running()) {
+        return Fail("no main media began", program);
+    }
+    service.SetFault({FakeRoute::File}, FakeFault{status});
+    const auto start = Clock::now();
+    std::printf("%s: the storm begins %.1f s after the download started, %zu shots downloaded; %s\n", label,
+                Seconds(start - downloadStarted), DownloadedShots(program), Load().c_str());
+
+    NewRequests requests(service);
+    NewLogLines logLines(program);
+    size_t boxesBefore = watch.Count();
+    bool stormOver = false;
+    Clock::time_point stormEnded{};
+    Clock::time_point everyShot{};
+    const auto poll = [&] {
+        if (!stormOver && Clock::now() - start >= storm) {
+            service.SetFault({FakeRoute::File}, throttle);
+            stormOver = true;
+            stormEnded = Clock::now();
+            std::printf("%s: the files are served again at %.1f s\n", label, Seconds(stormEnded - start));
+        }
+        if (!stormOver || DownloadedShots(program) < Shots) return false;
+        everyShot = Clock::now();
+        return true;
+    };
+    const auto report = [&](int minute, double seconds) {
+        const std::vector<RecordedRequest> fresh = requests.Take();
+        size_t files = 0;
+        size_t media = 0;
+        for (const RecordedRequest& request : fresh) {
+            if (request.path.rfind("/files/", 0) != 0) continue;
+            ++files;
+            media += request.path.find(".MP4") != std::string::npos;
+        }
+        const NewLogLines::Counts counts = logLines.Take();
+        const size_t boxes = watch.Count();
+        std::printf("%s: minute %d (%.0f s, %s): %zu of %d shots downloaded, %zu in error; %zu file requests (%zu of a "
+                    "main media), %zu other requests; %zu WARN, %zu ERROR lines; %zu boxes; %s\n",
+                    label, minute, seconds, seconds <= Seconds(storm) + 1.0 ? "storm" : "after the storm",
+                    DownloadedShots(program), Shots, CountOf(program, "SELECT COUNT(*) FROM Shot WHERE Status = 6"),
+                    files, media, fresh.size() - files, counts.warnings, counts.errors, boxes - boxesBefore,
+                    Load().c_str());
+        boxesBefore = boxes;
+    };
+    const int minutes = static_cast<int>((storm + After + 59s) / 60s);
+    ReportEachMinute(program, start, minutes, poll, report);
+    if (everyShot != Clock::time_point{}) {
+        std::printf("%s: every shot downloaded %.1f s after the storm ended\n", label, Seconds(everyShot - stormEnded));
+    } else {
+        std::printf("%s: %zu of %d shots downloaded, %zu in error, %.0f s after the storm ended\n", label,
+                    DownloadedShots(program), Shots, CountOf(program, "SELECT COUNT(*) FROM Shot WHERE Status = 6"),
+                    stormOver ? Seconds(Clock::now() - stormEnded) : 0.0);
+    }
+    PrintBoxes(label, watch, program.Log(), logBefore);
+    PrintOutageLog(label, program.Log(), logBefore);
+    if (DownloadRuns(program) && !StopDownload(program, setup.driver, window)) return false;
+    return Close(label, program, setup.driver, window, logBefore);
+}
+
+// A minute's requests of a refused account: logins, shot feed pages (and
+// the highest page asked) and the rest.
+struct AccountRequests {
+    size_t logins = 0;
+    size_t feedPages = 0;
+    int highestPage = 0;
+    size_t others = 0;
+
+    explicit AccountRequests(const std::vector<RecordedRequest>& requests) {
+        for (const RecordedRequest& request : requests) {
+            if (request.path == "/rest/services") {
+                ++logins;
+            } else if (IsFeedPage(request)) {
+                ++feedPages;
+                highestPage = std::max(highestPage, FeedPageOf(request));
+            } else {
+                ++others;
+            }
+        }
+    }
+};
+
+// The password changed on the service before the program starts: start
+// pressed, the box closed, start pressed again, then three minutes.
+bool RefusedLoginRun(bool autoDownload) {
+    constexpr int Shots = 100;
+    constexpr int Minutes = 3;
+    Setup setup(ServiceOptions(Shots), autoDownload);
+    FakeCloudService& service = setup.service;
+    ProgramRun& program = setup.program;
+    service.SetPassword(service.GetOptions().password + "-changed");
+    const char* label = "refused login";
+    std::printf("%s: %d shots in pages of %d, auto download %s; the account's password changed on the service before "
+                "the program starts\n",
+                label, Shots, ShotsPerServicePage, autoDownload ? "on" : "off");
+
+    const size_t logBefore = program.Log().size();
+    BoxWatch watch(setup.display.Name(), &program, "refused-login");
+    const DisplayDriver::WindowId window = StartAndFindWindow(program, setup.display.Name(), setup.driver);
+    if (window == 0) return Fail("no window", program);
+    // A box of the failed login at the start is closed before start is pressed.
+    WaitFor([&] { return watch.Count() > 0 || !program.Running(); }, 30s);
+    std::this_thread::sleep_for(2s);
+    std::printf("%s: window shown, %zu boxes and %zu requests before start is pressed; %s\n", label, watch.Count(),
+                service.Requests().size(), Load().c_str());
+
+    NewRequests requests(service);
+    NewLogLines logLines(program);
+    const auto start = Clock::now();
+    size_t boxesBefore = watch.Count();
+    // One hold, then up to 20 s for the download manager to start or a box
+    // to come: a program that answers neither must not hold up the minutes.
+    const auto pressStart = [&](const char* which) {
+        const size_t boxes = watch.Count();
+        const size_t starts = DownloadManagerStarts(program, 0);
+        setup.driver.Click(window, HoldButtonX, HoldButtonY, HoldTime);
+        WaitFor([&] { return watch.Count() > boxes || DownloadManagerStarts(program, 0) > starts || !program.Running(); },
+                20s);
+        std::printf("%s: start pressed (%s) at %.1f s: %s\n", label, which, Seconds(Clock::now() - start),
+                    DownloadManagerStarts(program, 0) > starts ? "the download manager started"
+                    : watch.Count() > boxes                    ? "a box came"
+                    : !program.Running()                       ? "the program ended"
+                                                               : "no answer within 20 s");
+        return boxes;
+    };
+    const size_t boxesBeforePress = pressStart("first");
+    const auto pressed = Clock::now();
+    // Followed while the minutes are counted: a box after the press (30 s
+    // at most), closed by the watch, then start pressed again unless the
+    // download still runs.
+    std::optional<Clock::time_point> boxCame;
+    bool followed = false;
+    const auto follow = [&] {
+        if (followed) return false;
+        if (!boxCame && watch.Count() > boxesBeforePress) boxCame = Clock::now();
+        if (!boxCame && Clock::now() - pressed < 30s) return false;
+        if (boxCame && Clock::now() - *boxCame < 2s) return false;
+        followed = true;
+        if (!boxCame) std::printf("%s: no box within 30 s of the press\n", label);
+        if (DownloadRuns(program)) {
+            std::printf("%s: the download still runs: start is not pressed again\n", label);
+        } else {
+            pressStart("again");
+        }
+        return false;
+    };
+
+    size_t total = 0;
+    int highestPage = 0;
+    NewLogLines::Counts lines;
+    const auto report = [&](int minute, double seconds) {
+        const std::vector<RecordedRequest> fresh = requests.Take();
+        const AccountRequests kinds(fresh);
+        const NewLogLines::Counts counts = logLines.Take();
+        const size_t boxes = watch.Count();
+        std::printf("%s: minute %d (%.0f s): %zu requests: %zu logins, %zu feed pages (highest page %d), %zu others; "
+                    "%zu WARN, %zu ERROR lines; %zu boxes; download manager %s; %s\n",
+                    label, minute, seconds, fresh.size(), kinds.logins, kinds.feedPages, kinds.highestPage,
+                    kinds.others, counts.warnings, counts.errors, boxes - boxesBefore,
+                    DownloadRuns(program) ? "running" : "stopped", Load().c_str());
+        boxesBefore = boxes;
+        total += fresh.size();
+        highestPage = std::max(highestPage, kinds.highestPage);
+        lines.warnings += counts.warnings;
+        lines.errors += counts.errors;
+    };
+    ReportEachMinute(program, start, Minutes, follow, report);
+    const double elapsed = Seconds(Clock::now() - start);
+    std::printf("%s: over %.0f s from the first press: %.1f requests a minute, feed pages up to %d asked (the feed has "
+                "%d), %zu WARN and %zu ERROR lines, %zu boxes since the program started\n",
+                label, elapsed, 60.0 * static_cast<double>(total) / elapsed, highestPage,
+                (Shots + ShotsPerServicePage - 1) / ShotsPerServicePage, lines.warnings, lines.errors, watch.Count());
+    PrintBoxes(label, watch, program.Log(), logBefore);
+    PrintOutageLog(label, program.Log(), logBefore);
+    if (DownloadRuns(program) && !StopDownload(program, setup.driver, window)) return false;
+    return Close(label, program, setup.driver, window, logBefore);
+}
+
+// The service out (503 to everything) at the start; a minute after the
+// outage is told, it answers but refuses the account.
+bool OutageThenRefusalRun() {
+    constexpr int Shots = 100;
+    constexpr int Minutes = 3;
+    Setup setup(ServiceOptions(Shots), true);
+    FakeCloudService& service = setup.service;
+    ProgramRun& program = setup.program;
+    service.BeginOutage(FakeFault{503});
+    const char* label = "outage then refusal";
+    std::printf("%s: %d shots, auto download on, the download not started; every request answered 503 at the "
+                "start\n",
+                label, Shots);
+
+    const size_t logBefore = program.Log().size();
+    BoxWatch watch(setup.display.Name(), &program, "outage-then-refusal");
+    const DisplayDriver::WindowId window = StartAndFindWindow(program, setup.display.Name(), setup.driver);
+    if (window == 0) return Fail("no window", program);
+    const auto shown = Clock::now();
+    NewRequests requests(service);
+    NewLogLines logLines(program);
+    if (WaitFor([&] { return watch.Count() > 0 || !program.Running(); }, 2min)) {
+        std::printf("%s: the outage told by a box %.1f s after the window was shown\n", label,
+                    Seconds(Clock::now() - shown));
+    } else {
+        std::printf("%s: no box within two minutes of the outage\n", label);
+    }
+    std::this_thread::sleep_for(60s);
+    const AccountRequests outage(requests.Take());
+    const NewLogLines::Counts outageLines = logLines.Take();
+    std::printf("%s: the outage, %.0f s: %zu logins, %zu requests in all; %zu WARN, %zu ERROR lines; %zu boxes\n",
+                label, Seconds(Clock::now() - shown), outage.logins,
+                outage.logins + outage.feedPages + outage.others, outageLines.warnings, outageLines.errors,
+                watch.Count());
+
+    // Changed first: no request gets in with the old password.
+    service.SetPassword(service.GetOptions().password + "-changed");
+    service.EndOutage();
+    const auto refused = Clock::now();
+    const size_t boxesAtRefusal = watch.Count();
+    std::printf("%s: the service answers but refuses the account from %.1f s after the window was shown\n", label,
+                Seconds(refused - shown));
+    // The first WARN or ERROR line after the refusal began, and when it came.
+    const size_t logAtRefusal = program.Log().size();
+    std::string firstLine;
+    double firstLineAfter = 0;
+    const auto poll = [&] {
+        if (!firstLine.empty()) return false;
+        const std::string log = program.Log();
+        std::istringstream lines(log.substr(std::min(logAtRefusal, log.size())));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("[WARN ]") == std::string::npos && line.find("[ERROR]") == std::string::npos) continue;
+            firstLine = line;
+            firstLineAfter = Seconds(Clock::now() - refused);
+            break;
+        }
+        return false;
+    };
+    size_t boxesBefore = boxesAtRefusal;
+    const auto report = [&](int minute, double seconds) {
+        const AccountRequests kinds(requests.Take());
+        const NewLogLines::Counts counts = logLines.Take();
+        const size_t boxes = watch.Count();
+        std::printf("%s: refused, minute %d (%.0f s): %zu logins, %zu requests in all; %zu WARN, %zu ERROR lines; %zu "
+                    "boxes; %s\n",
+                    label, minute, seconds, kinds.logins, kinds.logins + kinds.feedPages + kinds.others,
+                    counts.warnings, counts.errors, boxes - boxesBefore, Load().c_str());
+        boxesBefore = boxes;
+    };
+    ReportEachMinute(program, refused, Minutes, poll, report);
+    const std::vector<SeenBox> boxes = watch.Seen();
+    const double refusedAt = Seconds(refused - watch.Began());
+    if (boxes.size() > boxesAtRefusal) {
+        std::printf("%s: a box came %.1f s after the refusal began (picture %s)\n", label,
+                    boxes[boxesAtRefusal].seconds - refusedAt,
+                    boxes[boxesAtRefusal].picture.empty() ? "none" : boxes[boxesAtRefusal].picture.c_str());
+    } else {
+        std::printf("%s: no box in the %d minutes after the refusal began\n", label, Minutes);
+    }
+    if (!firstLine.empty()) {
+        std::printf("%s: the first WARN/ERROR line after the refusal began, within %.0f s: %s\n", label,
+                    firstLineAfter, firstLine.c_str());
+    } else {
+        std::printf("%s: no WARN/ERROR line in the %d minutes after the refusal began\n", label, Minutes);
+    }
+    PrintBoxes(label, watch, program.Log(), logBefore);
+    PrintOutageLog(label, program.Log(), logBefore);
+    return Close(label, program, setup.driver, window, logBefore);
+}
+
+// An option with a number after it, taken out of the arguments; false when
+// the number is missing (value stays as it was when the option is absent).
+bool TakeValue(std::vector<std::string>& args, const char* option, int& value) {
+    const auto found = std::find(args.begin(), args.end(), option);
+    if (found == args.end()) return true;
+    if (found + 1 == args.end()) return false;
+    value = std::atoi((found + 1)->c_str());
+    args.erase(found, found + 2);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1035,10 +1687,20 @@ int main(int argc, char** argv) {
                    : 1;
     }
     if (!args.empty() && args.front() == "--first-minutes") {
-        return FirstMinutesRun(std::max(1, number(1, 5)), number(2, 3000), std::max(0, number(3, 0)),
-                               std::max(0, number(4, 0)), std::max(0, number(5, 0)))
-                   ? 0
-                   : 1;
+        FirstMinutesPlan plan;
+        const auto newest = std::find(args.begin(), args.end(), "--delete-newest");
+        if (newest != args.end()) {
+            if (args.end() - newest < 3) return 2;
+            plan.deletedNewest = std::max(1, std::atoi((newest + 1)->c_str()));
+            plan.deleteAtDownloaded = std::max(0, std::atoi((newest + 2)->c_str()));
+            args.erase(newest, newest + 3);
+        }
+        plan.minutes = std::max(1, number(1, 5));
+        plan.shots = number(2, 3000);
+        plan.answerDelayMs = std::max(0, number(3, 0));
+        plan.deletedOldest = std::max(0, number(4, 0));
+        plan.publishMinute = std::max(0, number(5, 0));
+        return FirstMinutesRun(plan) ? 0 : 1;
     }
     if (!args.empty() && args.front() == "--failing-page") {
         const bool autoDownload = std::find(args.begin(), args.end(), "--auto") != args.end();
@@ -1046,14 +1708,19 @@ int main(int argc, char** argv) {
         args.erase(std::remove(args.begin(), args.end(), "--auto"), args.end());
         args.erase(std::remove(args.begin(), args.end(), "--two"), args.end());
         int status = 0;
-        const auto statusOption = std::find(args.begin(), args.end(), "--status");
-        if (statusOption != args.end()) {
-            if (statusOption + 1 == args.end()) return 2;
-            status = std::atoi((statusOption + 1)->c_str());
-            args.erase(statusOption, statusOption + 2);
-        }
-        return FailingPageRun(std::max(1, number(1, 4)), autoDownload, twoPages, status) ? 0 : 1;
+        if (!TakeValue(args, "--status", status)) return 2;
+        int page = 3;
+        if (!TakeValue(args, "--page", page) || page < (twoPages ? 2 : 1)) return 2;
+        return FailingPageRun(std::max(1, number(1, 4)), autoDownload, twoPages, status, page) ? 0 : 1;
     }
+    if (!args.empty() && args.front() == "--file-storm") {
+        if (args.size() < 3) return 2;
+        return FileStormRun(number(1, 500), std::chrono::seconds(std::max(1, number(2, 60)))) ? 0 : 1;
+    }
+    if (!args.empty() && args.front() == "--refused-login") {
+        return RefusedLoginRun(std::find(args.begin(), args.end(), "--auto-off") == args.end()) ? 0 : 1;
+    }
+    if (!args.empty() && args.front() == "--outage-then-refusal") return OutageThenRefusalRun() ? 0 : 1;
     if (!args.empty() && args.front() == "--failing-file") {
         return FailingFileRun(std::max(1, number(1, 5)), number(2, 503)) ? 0 : 1;
     }
@@ -1068,12 +1735,7 @@ int main(int argc, char** argv) {
     const bool bigClips = std::find(args.begin(), args.end(), "--no-big-clips") == args.end();
     args.erase(std::remove(args.begin(), args.end(), "--no-big-clips"), args.end());
     int unpublishedPercent = -1;
-    const auto unpublished = std::find(args.begin(), args.end(), "--unpublished");
-    if (unpublished != args.end()) {
-        if (unpublished + 1 == args.end()) return 2;
-        unpublishedPercent = std::atoi((unpublished + 1)->c_str());
-        args.erase(unpublished, unpublished + 2);
-    }
+    if (!TakeValue(args, "--unpublished", unpublishedPercent)) return 2;
     if (!IdleRuns(std::chrono::seconds(number(0, 60)), number(1, 120), unpublishedPercent)) return 1;
     return !bigClips || BigClipRun() ? 0 : 1;
 }

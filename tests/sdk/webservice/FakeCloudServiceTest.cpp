@@ -1,7 +1,7 @@
 // The fake cloud service as later work and people rely on it: the same data
-// for the same seed, an outage that other tests' sockets cannot end, and the
-// program corvane-fake-cloud serving a feed that curl reads, with real video
-// clips when asked for.
+// for the same seed, an outage that other tests' sockets cannot end, a
+// password changed while it serves, and the program corvane-fake-cloud
+// serving a feed that curl reads, with real video clips when asked for.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -124,33 +124,33 @@ TEST(HttpTestServerOutage, RefusesConnectionsAndKeepsItsPortUntilItAnswersAgain)
     EXPECT_EQ(ECONNREFUSED, ConnectTo(port)) << "a second outage";
 }
 
-// The account's password changed on the service while it runs, and put
-// back: every route that asks for the account follows, the files that ask
-// for none do not.
-TEST(FakeCloudServiceTest, AChangedPasswordIsRefusedUntilItIsPutBack) {
+// The owner changes the account's password on the service while a program
+// is signed in: every route that asks for the account refuses the old one
+// from then on, files that need it too, and takes the new one.
+TEST(FakeCloudServicePassword, AChangedPasswordIsAskedForOnEveryAuthenticatedRoute) {
     FakeCloudService::Options options;
     options.data.shotCount = 1;
-    FakeCloudService cloud(options);
-    const FakeClip clip = cloud.Data().shots.front().clips.front();
-    const std::string file = "/files/" + std::to_string(clip.number) + "/" + clip.files.front().name;
-    const auto status = [&](const std::string& path, const std::string& password) {
-        httplib::Client client(cloud.BaseUrl());
+    options.filesNeedAuthentication = true;
+    FakeCloudService fake(options);
+    const FakeClip clip = fake.Data().shots.front().clips.front();
+    const std::string file = "/files/" + std::to_string(clip.number) + "/" + clip.MainMedia()->name;
+    const auto statusWith = [&](const std::string& password, const std::string& path) {
+        httplib::Client client(fake.BaseUrl());
         client.set_basic_auth(options.user, password);
         const httplib::Result answer = client.Get(path);
-        return answer ? answer->status : 0;
+        return answer ? answer->status : -1;
     };
-    struct Row {
-        const char* password;  // the service's now
-        int withOld;           // the status of the service document with the options' password
-        int withNew;           // with "changed"
-    };
-    const Row rows[] = {{"changed", 401, 200}, {options.password.c_str(), 200, 401}};
-    for (const Row& row : rows) {
-        cloud.SetPassword(row.password);
-        EXPECT_EQ(row.withOld, status("/rest/services", options.password)) << row.password;
-        EXPECT_EQ(row.withNew, status("/rest/services", "changed")) << row.password;
-        EXPECT_EQ(row.withOld, status("/rest/shots/atom", options.password)) << row.password;
-        EXPECT_EQ(200, status(file, "anything")) << row.password;
+    const std::string paths[] = {"/rest/services", "/rest/shots/atom", file};
+
+    fake.SetPassword("changed");
+    for (const std::string& path : paths) {
+        EXPECT_EQ(401, statusWith(options.password, path)) << path << " with the old password";
+        EXPECT_EQ(200, statusWith("changed", path)) << path << " with the new one";
+    }
+    fake.SetPassword(options.password);
+    for (const std::string& path : paths) {
+        EXPECT_EQ(200, statusWith(options.password, path)) << path << " with the password restored";
+        EXPECT_EQ(401, statusWith("changed", path)) << path;
     }
 }
 
