@@ -357,16 +357,20 @@ void ShotFeedPages::NoteExtent(const FeedWalk::Page& page) {
     if (page.total > 0 && perPage_ > 0) {
         // A last page that is not full is a page too.
         lastPage_ = std::max((page.total + perPage_ - 1) / perPage_, page.hasNext ? page.number + 1 : 1);
+        lastPageKnown_ = true;
     } else if (page.hasNext) {
+        // Without a total, a next link says only that the feed goes on that
+        // far: a page after one that fails may still be there.
         lastPage_ = std::max(lastPage_, page.number + 1);
     } else {
         // The feed ends here, or before an empty page.
         lastPage_ = std::max(count > 0 ? page.number : page.number - 1, 1);
+        lastPageKnown_ = true;
     }
 }
 
 bool ShotFeedPages::PassesOver(const FeedWalk& walk) const {
-    return lastPage_ > 0 || walk.PassedInARow() + 1 < UnknownPagesPassedOver;
+    return lastPageKnown_ || walk.PassedInARow() + 1 < UnknownPagesPassedOver;
 }
 
 void ShotFeedPages::AddGap(FeedWalk gap, int32_t page, bool endsAtQuietPage) {

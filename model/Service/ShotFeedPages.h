@@ -209,7 +209,7 @@ private:
     // walk passed over pages enough in a row.
     bool PassesOver(const FeedWalk& walk) const;
     // Whether the feed is known to go on after the page.
-    bool GoesOnAfter(int32_t page) const { return lastPage_ == 0 || lastPage_ > page; }
+    bool GoesOnAfter(int32_t page) const { return !lastPageKnown_ || lastPage_ > page; }
     void AddGap(FeedWalk gap, int32_t page, bool endsAtQuietPage);
     // Whether a gap not read yet, whose page is not due or failed again,
     // reads on past that page: the feed grew since it was bounded, or (failed
@@ -230,6 +230,9 @@ private:
     std::list<Gap> gaps_;
     int32_t perPage_ = 0;   // the most entries of a page that named a next one
     int32_t lastPage_ = 0;  // the feed's last page as its answers tell; 0: not known
+    // lastPage_ is the last page (from the total, or a page without a next),
+    // not only a page that a next link says is there.
+    bool lastPageKnown_ = false;
     bool gaveUp_ = false;
     // Of the read under way.
     SDK::IWebService* webService_ = nullptr;

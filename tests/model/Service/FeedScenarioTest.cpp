@@ -188,6 +188,10 @@ constexpr size_t RefusedRequests = 3;
 // At rest: the time the requests are counted over. Only maxima are checked
 // against it: a slow machine asks less.
 constexpr std::chrono::seconds RestTime{12};
+// The update period of every scenario, which is also the longest delay of
+// the retry rule: a page that keeps failing is asked for about once a period
+// by each reader (each asks its own query).
+constexpr int32_t UpdatePeriod = 1;
 // Page faults, file faults and file list faults that fail for ever, at most.
 constexpr int MostLastingFaults = 3;
 
@@ -676,7 +680,7 @@ protected:
 
     ProxyDownloadSettings Settings() const {
         ProxyDownloadSettings settings = place_.Settings();
-        settings.UpdatePeriod = 1;
+        settings.UpdatePeriod = UpdatePeriod;
         settings.ParallelDownloadClips = parallel_;
         settings.AutoDownload = autoDownload_ ? 1 : 0;
         // The whole feed; the range makes auto download's reads tell themselves apart.
@@ -1763,7 +1767,7 @@ protected:
     // Some time at rest: only maxima are checked against it, which a slow
     // machine keeps all the more. The feed's pages: once a cycle the first
     // by each reader, every page at most once more (a whole read, the
-    // sweep); a page that fails for ever, given up, at most twice; anything
+    // sweep); a page that fails for ever once a period by each reader; anything
     // else hardly at all; looks at shots not published yet, a few each.
     void CheckRest() {
         // A file or file list that fails for ever may be given up meanwhile, said in a few lines.
@@ -1816,8 +1820,9 @@ protected:
                                           << " times in " << seconds << " s";
         EXPECT_LE(otherPages, 2 * pages + cycles) << "At rest, " << otherPages << " other pages of the feed (" << pages
                                                   << " pages) were read in " << seconds << " s";
+        const size_t periods = static_cast<size_t>(seconds) / UpdatePeriod + 2;
         for (const auto& [page, asked] : failingAsked) {
-            EXPECT_LE(asked, 2u) << "At rest, page " << page << ", which fails for ever, was asked for " << asked
+            EXPECT_LE(asked, Readers() * periods) << "At rest, page " << page << ", which fails for ever, was asked for " << asked
                                  << " times in " << seconds << " s";
         }
         size_t unpublished = 0;
@@ -1920,8 +1925,11 @@ protected:
             return step.kind == StepKind::PageFault || step.kind == StepKind::FileStorm ||
                    step.kind == StepKind::CallStorm || step.kind == StepKind::Outage;
         }));
+        // In a storm each file under way (one a clip worker, and a deferred
+        // clip's probe) begins a streak of its own, said in the same words.
+        const size_t streaksAStep = 1 + static_cast<size_t>(parallel_);
         for (const auto& [line, count] : repeats) {
-            EXPECT_LE(count, 3 + faultSteps) << "Logged " << count << " times: " << line;
+            EXPECT_LE(count, 3 + faultSteps * streaksAStep) << "Logged " << count << " times: " << line;
         }
     }
 
