@@ -946,12 +946,14 @@ void ProxyDownloadManager::ActOnResult(const ClipDownloadTask& task, bool atStop
     if (result == SDK::CORVANE_E_DOWNLOAD_DEFERRED) {
         // Not given up: the clip waits in the queue, its shot as it was and
         // its bytes on disk for the resume, until it is due; the workers take
-        // other clips meanwhile. A stop leaves it to what is on disk.
+        // other clips meanwhile. Behind them: a clip not tried yet tells
+        // whether its kind fails as a whole, which two clips taking turns
+        // never would. A stop leaves it to what is on disk.
         if (!atStop) {
             ClipDownloadRequest again{job.shotId, job.clipId, job.resume};
             again.deferred = true;
             again.due = std::chrono::steady_clock::now() + task.DueIn();
-            clips_.PushToFront(again);
+            clips_.PushOrMoveToBack(again);
         }
         return;
     }

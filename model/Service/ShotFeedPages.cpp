@@ -218,7 +218,8 @@ ShotFeedPages::ReadEnd ShotFeedPages::Read(SDK::IWebService& webService, const S
         }
     }
     gaps_.remove_if([](const Gap& gap) { return gap.walk.IsOver(); });
-    if (end.answered) TellPassedOver();
+    // A read cut short by a stop tells nothing: the next run reads those pages again.
+    if (end.answered && !end.stopped) TellPassedOver();
     if (!end.answered || end.accountRefused) end.failure = failure;
     webService_ = nullptr;
     return end;

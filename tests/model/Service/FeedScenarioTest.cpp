@@ -72,6 +72,7 @@
 #include "framework/net/IHttpAnswerRecord.h"
 #include "framework/net/OutageTelling.h"
 #include "framework/net/RetryBook.h"
+#include "framework/net/SendKindRecord.h"
 #include "framework/object/TextFormat.h"
 #include "model/ModelResultCodes.h"
 #include "model/Service/EntryNames.h"
@@ -1541,7 +1542,10 @@ protected:
     // unless auto download finds them (a first page that fails for ever
     // may hide them); false when there is none.
     bool KeepFilesAsked(Step& step) {
-        const std::vector<int32_t> numbers = AddShots(Plan(2, 4), true);
+        // Enough for the record of answers to tell the files failing as a
+        // whole from files that fail each on its own.
+        constexpr int Fewest = static_cast<int>(quenna::net::SendKindRecord::OutageResources);
+        const std::vector<int32_t> numbers = AddShots(Plan(Fewest, Fewest + 2), true);
         if (!autoDownload_) AskFor(numbers, false, step);
         step.numbers = numbers;
         return AwaitCondition([&] { return !Downloadable().empty(); }, std::chrono::seconds(30));
@@ -1550,12 +1554,18 @@ protected:
     // Every request the scope reaches fails until the outage has been told
     // and the work under way has met it again and again; then it ends.
     void RunKindOutage(Step& step, FakeOutageScope scope) {
-        if (scope == FakeOutageScope::Files && !KeepFilesAsked(step)) {
-            step.skipped = true;
-            step.seen = "nothing to download: no file was asked for";
-            return;
-        }
         const size_t told = window_.OutageBoxes();
+        // The file store goes down before the shots that keep it asked come:
+        // each of their files fails from its first ask.
+        if (scope == FakeOutageScope::Files) {
+            if (!step.refused) place_.fake.BeginOutage(FaultOf(step.answer, step.retryAfter), scope);
+            if (!KeepFilesAsked(step)) {
+                if (!step.refused) place_.fake.EndOutage();
+                step.skipped = true;
+                step.seen = "nothing to download: no file was asked for";
+                return;
+            }
+        }
         const size_t refusals = window_.OtherBoxes();
         FailureWindow window{scope, false, traffic_.Size()};
         failing_ = true;
@@ -1567,7 +1577,7 @@ protected:
             if (step.refusedAfter) place_.fake.SetPassword(ChangedPassword());
             place_.fake.Server().AnswerAgain();
         } else {
-            place_.fake.BeginOutage(FaultOf(step.answer, step.retryAfter), scope);
+            if (scope != FakeOutageScope::Files) place_.fake.BeginOutage(FaultOf(step.answer, step.retryAfter), scope);
             toldNow = AwaitCondition([&] { return window_.OutageBoxes() > told; }, std::chrono::seconds(45));
             AwaitCondition([&] { return place_.fake.OutageMet() >= OutageRequests; }, std::chrono::seconds(30));
             if (step.refusedAfter) place_.fake.SetPassword(ChangedPassword());
@@ -1794,6 +1804,13 @@ protected:
         size_t looks = 0;
         size_t reports = 0;
         std::map<std::string, size_t> others;
+        // A clip that one of its files or its file list keeps failing is
+        // started again at the rule's pace, with its file list and files.
+        std::set<int32_t> lastingClips;
+        for (const ClipFault& fault : clipFaults_) {
+            if (fault.lasting && !fault.refusal) lastingClips.insert(fault.clip);
+        }
+        std::set<std::string> lastingPaths;
         std::map<int32_t, std::vector<std::string>> goneNamed;  // requests for shots no longer listed
         for (size_t i = from; i < all.size(); ++i) {
             const Request& request = all[i];
@@ -1811,6 +1828,7 @@ protected:
                 ++reports;  // the reports of the downloads may still be on their way
             } else {
                 ++others[request.path];
+                if (lastingClips.count(request.clip) != 0) lastingPaths.insert(request.path);
             }
             const int32_t shot = ShotNamed(request);
             if (shot != 0 && data.FindShot(shot) == nullptr) goneNamed[shot].push_back(request.path);
@@ -1835,9 +1853,7 @@ protected:
         }
         // A file or file list of a shot that is not in error yet is asked at the rule's pace.
         for (const auto& [path, asked] : others) {
-            const bool lasting = std::any_of(clipFaults_.begin(), clipFaults_.end(), [&](const ClipFault& fault) {
-                return fault.path == path && fault.lasting && !fault.refusal;
-            });
+            const bool lasting = lastingPaths.count(path) != 0;
             EXPECT_LE(asked, lasting ? cycles : 2u) << "At rest, " << path << " was asked for " << asked << " times in "
                                                     << seconds << " s";
         }
@@ -1856,7 +1872,6 @@ protected:
         step.kind = scope == FakeOutageScope::Everything ? StepKind::Outage
                     : scope == FakeOutageScope::Calls    ? StepKind::CallStorm
                                                          : StepKind::FileStorm;
-        if (scope == FakeOutageScope::Files && !KeepFilesAsked(step)) return;
         std::set<int32_t> inError;
         const FakeCloudData data = place_.fake.Data();
         for (const FakeShot& shot : data.shots) {
@@ -1867,6 +1882,12 @@ protected:
         const size_t lines = Warnings();
         failing_ = true;
         place_.fake.BeginOutage(FaultOf(step.answer, 0), scope);
+        // The file store goes down before the shots that keep it asked come.
+        if (scope == FakeOutageScope::Files && !KeepFilesAsked(step)) {
+            place_.fake.EndOutage();
+            failing_ = false;
+            return;
+        }
         EXPECT_TRUE(AwaitCondition([&] { return window_.OutageBoxes() > told; }, std::chrono::seconds(45)))
             << "The lasting outage (" << step.Text() << ") was not told";
         const size_t from = traffic_.Size();
