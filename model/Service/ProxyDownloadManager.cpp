@@ -396,7 +396,6 @@ void ProxyDownloadManager::Run() {
     outages_ = quenna::net::KindOutageWatch();
     outageTelling_ = quenna::net::OutageTelling();
     readsMeetOutage_ = false;
-    listingFailedAt_ = 0;
     accountRefused_ = false;
     {
         // The rule of the web service handed in, shared with the controller's
@@ -583,22 +582,15 @@ void ProxyDownloadManager::NoteListingFailure(const char* kind, HRESULT result) 
             .Error("[0x%08X] Failed to get %s from Veltro server. Tried again, logged again when it succeeds.",
                    Code(result), kind);
     }
-    // The record tells a kind failing as a whole from three resources that
-    // fail; the reads of an idle feed ask for one page. Two failed listings
-    // without a usable answer and with no call served between are, as far
-    // as the reads can tell, the calls failing as a whole: told once an
-    // outage with what the record says (TellOutages).
-    ComPtr<quenna::net::IHttpAnswerRecord> record;
-    quenna::QueryInterfaceAs(CurrentWebService().Get(), record.Put());
-    const quenna::net::KindAnswers calls = quenna::net::ReadKindAnswers(record.Get(), quenna::net::SendKind::Call);
-    if (quenna::net::IsOutage(result) && listingFailedAt_ != 0 && calls.lastServed <= listingFailedAt_) {
-        readsMeetOutage_ = true;
-    }
-    listingFailedAt_ = calls.lastSend;
+    // A listing fails only when no page of the feed answered, having asked
+    // every page it could: as far as the reads can tell, the calls fail as a
+    // whole, which the record tells only once three resources failed (an
+    // idle feed may have one page, read once an update period). Told once
+    // an outage with what the record says (TellOutages).
+    if (quenna::net::IsOutage(result)) readsMeetOutage_ = true;
 }
 
 void ProxyDownloadManager::NoteListingSuccess() {
-    listingFailedAt_ = 0;
     if (const int64_t failed = listingFailures_.Succeed(); failed > 0) {
         Logger()
             .At(__FILE__, __LINE__)

@@ -256,8 +256,8 @@ private:
     void EndUnlistedRequests(const std::vector<int32_t>& numbers, const char* why);
     // A listing failed (kind: what was listed): the first failure of a
     // streak is logged; one refused for the account holds what needs it
-    // until the login is let in again; one without a usable answer after
-    // another with no call served between is an outage for TellOutages.
+    // until the login is let in again; one without a usable answer is an
+    // outage for TellOutages.
     void NoteListingFailure(const char* kind, HRESULT result);
     // A listing succeeded: a streak of failures ends with one line.
     void NoteListingSuccess();
@@ -305,9 +305,6 @@ private:
     std::unique_ptr<RequestedShotRegistration> requestedShots_;
     std::vector<int64_t> incompleteShots_;  // OnStart fills it, the service thread takes it
     quenna::logging::FailureStreak listingFailures_;  // the shot-list thread's
-    // The record's last send at the listing's last failure; 0 after a
-    // listing that succeeded. The shot-list thread's.
-    uint64_t listingFailedAt_ = 0;
 };
 
 }  // namespace Corvane::Model::Service
