@@ -549,12 +549,19 @@ void ProxyDownloadManager::TellOutages() {
     ComPtr<quenna::net::IHttpAnswerRecord> record;
     quenna::QueryInterfaceAs(CurrentWebService().Get(), record.Put());
     const bool kindFails = outages_.Look(record.Get());
-    if (!readsMeetOutage_.exchange(false) && !kindFails) return;
-    // Once an outage, whichever says it first; again once a send started after it was served.
+    const bool readsMet = readsMeetOutage_.exchange(false);
+    if (!readsMet && !kindFails) return;
+    // Once an outage, whichever says it first; again once a send of a kind
+    // that fails now, started after the telling, was served: files whose
+    // failures are counted only as the calls answer again are the end of
+    // the outage told, not another.
     const quenna::net::ServiceAnswers answers = quenna::net::ReadAnswers(record.Get());
-    if (outageTelling_.Failed(answers.lastSend, std::max(answers.callsServed, answers.transfersServed))) {
-        PostError(CORVANE_E_SERVICE_UNREACHABLE);
-    }
+    const bool callsFail =
+        readsMet || quenna::net::ReadKindAnswers(record.Get(), quenna::net::SendKind::Call).outageSince != 0;
+    const bool transfersFail =
+        quenna::net::ReadKindAnswers(record.Get(), quenna::net::SendKind::Transfer).outageSince != 0;
+    const uint64_t served = std::max(callsFail ? answers.callsServed : 0, transfersFail ? answers.transfersServed : 0);
+    if (outageTelling_.Failed(answers.lastSend, served)) PostError(CORVANE_E_SERVICE_UNREACHABLE);
 }
 
 bool ProxyDownloadManager::AccountLetIn() {
