@@ -574,7 +574,13 @@ bool ProxyDownloadManager::AccountLetIn() {
     return LogIn();
 }
 
-void ProxyDownloadManager::NoteListingFailure(const char* kind, HRESULT result) {
+uint64_t ProxyDownloadManager::CallsSentSoFar() {
+    ComPtr<quenna::net::IHttpAnswerRecord> record;
+    quenna::QueryInterfaceAs(CurrentWebService().Get(), record.Put());
+    return quenna::net::ReadKindAnswers(record.Get(), quenna::net::SendKind::Call).lastSend;
+}
+
+void ProxyDownloadManager::NoteListingFailure(const char* kind, HRESULT result, uint64_t listingFrom) {
     if (SDK::IsAccountRefusal(result)) {
         // Its password changed on the service, say. Said once, however many
         // reads of this cycle meet it; the login tells when it is let in.
@@ -590,11 +596,16 @@ void ProxyDownloadManager::NoteListingFailure(const char* kind, HRESULT result) 
                    Code(result), kind);
     }
     // A listing fails only when no page of the feed answered, having asked
-    // every page it could: as far as the reads can tell, the calls fail as a
-    // whole, which the record tells only once three resources failed (an
-    // idle feed may have one page, read once an update period). Told once
-    // an outage with what the record says (TellOutages).
-    if (quenna::net::IsOutage(result)) readsMeetOutage_ = true;
+    // every page it could: with no call served since it began, as far as the
+    // reads can tell the calls fail as a whole, which the record tells only
+    // once three resources failed (an idle feed may have one page, read once
+    // an update period). A call served meanwhile (the service answers again
+    // as a page's answer is still on its way) says it does not. Told once an
+    // outage with what the record says (TellOutages).
+    ComPtr<quenna::net::IHttpAnswerRecord> record;
+    quenna::QueryInterfaceAs(CurrentWebService().Get(), record.Put());
+    const quenna::net::KindAnswers calls = quenna::net::ReadKindAnswers(record.Get(), quenna::net::SendKind::Call);
+    if (quenna::net::IsOutage(result) && calls.lastServed <= listingFrom) readsMeetOutage_ = true;
 }
 
 void ProxyDownloadManager::NoteListingSuccess() {

@@ -256,9 +256,12 @@ private:
     void EndUnlistedRequests(const std::vector<int32_t>& numbers, const char* why);
     // A listing failed (kind: what was listed): the first failure of a
     // streak is logged; one refused for the account holds what needs it
-    // until the login is let in again; one without a usable answer is an
+    // until the login is let in again; one without a usable answer, with no
+    // call served since it began (listingFrom: CallsSentSoFar() then), is an
     // outage for TellOutages.
-    void NoteListingFailure(const char* kind, HRESULT result);
+    void NoteListingFailure(const char* kind, HRESULT result, uint64_t listingFrom);
+    // The record's last send number now, for a listing about to begin.
+    uint64_t CallsSentSoFar();
     // A listing succeeded: a streak of failures ends with one line.
     void NoteListingSuccess();
     // In OnStart, under the service mutex: unfinished shots go back to None;

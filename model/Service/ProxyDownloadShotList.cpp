@@ -82,9 +82,10 @@ void ProxyDownloadManager::ShotListThread() {
         const bool updateDue = first || std::chrono::steady_clock::now() - last > interval;
         if (updateDue) {
             note("Start update shot list.");
+            const uint64_t listingFrom = CallsSentSoFar();
             const HRESULT updated = UpdateShotList();
             if (FAILED(updated)) {
-                NoteListingFailure("shot list", updated);
+                NoteListingFailure("shot list", updated, listingFrom);
             } else if (updated == S_FALSE) {
                 // The stop request was seen: an ordinary stop, no failure.
                 Logger().At(__FILE__, __LINE__).Info("Shot list update stopped.");
@@ -132,13 +133,14 @@ HRESULT ProxyDownloadManager::RequestAutoDownloadShots() {
     const std::optional<SDK::CalendarDate> to = RangeDay(settings_.EndDate);
     // The archive of a first run is handed on as fast as it is downloaded:
     // what is published meanwhile is found at once and queued behind little.
+    const uint64_t listingFrom = CallsSentSoFar();
     const HRESULT read = newShotScan_->Read(
         *webService, from ? &*from : nullptr, to ? &*to : nullptr,
         [&](int32_t number, SDK::IShotEntryElement& entry) { return RequestAutoDownloadShot(*webService, number, entry); },
         [this] { return DownloadQueueIsShort(); }, [this] { return ShotListStopRequested(); });
     if (ShotListStopRequested()) return read;  // a read cut short tells nothing of the service
     if (FAILED(read)) {
-        NoteListingFailure("shot list for auto download", read);
+        NoteListingFailure("shot list for auto download", read, listingFrom);
     } else if (newShotScan_->Answered()) {
         NoteListingSuccess();  // every second: the streak ends as soon as the service answers
     }
@@ -255,13 +257,14 @@ HRESULT ProxyDownloadManager::RegisterRequestedShots(const std::set<int32_t>& wa
     if (!webService) return CORVANE_E_WRONG_STATE;
     // Newest first, a batch at a time, and the shots registered are queued
     // as they come: the others wait for the next batch.
+    const uint64_t listingFrom = CallsSentSoFar();
     const RequestedShotRegistration::Outcome outcome = requestedShots_->Run(
         *webService, waiting, [this] { return ShotListStopRequested(); },
         [this](std::vector<int32_t>& numbers) { TakeUpRegisteredShots(numbers); });
     EndUnlistedRequests(outcome.notListed, "is not listed by the service");
     EndUnlistedRequests(outcome.notFound, "was not found on the pages of the shot list that answered, and a "
                                           "page that may hold it was given up: it kept failing");
-    if (FAILED(outcome.read)) NoteListingFailure("shot list for requested shots", outcome.read);
+    if (FAILED(outcome.read)) NoteListingFailure("shot list for requested shots", outcome.read, listingFrom);
     return outcome.read;
 }
 

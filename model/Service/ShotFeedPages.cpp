@@ -249,6 +249,7 @@ ShotFeedPages::Asked ShotFeedPages::Ask(int32_t page, FeedWalk::Page& out, ComPt
     // Once this read has asked, it has had its probe should the calls fail as a whole.
     probed_ = true;
     sent_ = true;
+    const Clock::time_point askedAt = now_();
     const HRESULT read = webService_->GetShotList(page, 1, nullptr, from_, to_, nullptr, nullptr, ByUploadTime,
                                                   Descending, &out.hasNext, &out.total, entries.Put(), nullptr);
     if (FAILED(read)) {
@@ -256,7 +257,7 @@ ShotFeedPages::Asked ShotFeedPages::Ask(int32_t page, FeedWalk::Page& out, ComPt
         // everything else, which the record tells only once three resources
         // failed: the listing fails, for its caller to tell.
         const bool servedSince = streak != nullptr && CallAnswers().lastServed > streak->lastSendAtFailure;
-        const Asked failed = NoteFailure(page, read);
+        const Asked failed = NoteFailure(page, read, askedAt);
         if (!servedSince || kindFails || failed == Asked::AccountRefused) askCode_ = read;
         return failed;
     }
@@ -278,7 +279,7 @@ ShotFeedPages::Asked ShotFeedPages::Ask(int32_t page, FeedWalk::Page& out, ComPt
     return Asked::Answered;
 }
 
-ShotFeedPages::Asked ShotFeedPages::NoteFailure(int32_t page, HRESULT code) {
+ShotFeedPages::Asked ShotFeedPages::NoteFailure(int32_t page, HRESULT code, Clock::time_point askedAt) {
     const int32_t status = SDK::RetryStatusOf(code);
     // The account, not the page: the manager stops its reads while it is refused.
     if (status == 401 || status == 407) return Asked::AccountRefused;
@@ -308,10 +309,10 @@ ShotFeedPages::Asked ShotFeedPages::NoteFailure(int32_t page, HRESULT code) {
                          static_cast<int>(page), options_.feed, Code(code), Seconds(options_.pace.longest));
         }
         streak.givenUp = true;
-        streak.notBefore = now_() + options_.pace.longest;
+        streak.notBefore = askedAt + options_.pace.longest;
         return Asked::GivenUp;
     }
-    streak.notBefore = now_() + step.delay;
+    streak.notBefore = askedAt + step.delay;
     return Asked::Failed;
 }
 
@@ -335,7 +336,11 @@ bool ShotFeedPages::IsDue(int32_t page) const {
     if (const FeedPageStreaks::Streak* streak = streaks_->Find(resource)) {
         // Failed while every call did: asked for again as soon as one is served.
         if (streak->withKind && CallAnswers().lastServed > streak->lastSendAtFailure) return true;
-        if (now_() < streak->notBefore) return false;
+        // From when it was asked, and within a cycle of the readers: an
+        // update that comes once a period would miss a page due a moment
+        // after it (its last answer took a while) and wait a whole period more.
+        const Clock::duration slack = std::min<Clock::duration>(DueSlack, options_.pace.first / 2);
+        return now_() + slack >= streak->notBefore;
     }
     return !book_ || book_->GetDueInMs(resource.c_str()) <= 0;
 }

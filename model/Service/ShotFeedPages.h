@@ -120,6 +120,9 @@ struct FeedReaders {
 class ShotFeedPages {
 public:
     using Clock = FeedPageStreaks::Clock;
+    // A page is due this much before its delay ends (at most half its first
+    // delay): its readers come once a cycle of the shot-list thread.
+    static constexpr std::chrono::seconds DueSlack{1};
 
     struct Options {
         // What the log lines call the feed read ("shot list").
@@ -197,7 +200,7 @@ private:
     // Asks for the page when it may be asked for (sent_: it was); askCode_
     // is what kept it from an answer, for the read's failure.
     Asked Ask(int32_t page, FeedWalk::Page& out, quenna::ComPtr<SDK::IDataElementList>& entries);
-    Asked NoteFailure(int32_t page, HRESULT code);
+    Asked NoteFailure(int32_t page, HRESULT code, Clock::time_point askedAt);
     bool IsDue(int32_t page) const;
     // Whether the page was given up (by any reader) and has not answered since.
     bool IsGivenUp(int32_t page) const;
