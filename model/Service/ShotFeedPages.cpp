@@ -339,7 +339,7 @@ bool ShotFeedPages::IsDue(int32_t page) const {
         // From when it was asked, and within a cycle of the readers: an
         // update that comes once a period would miss a page due a moment
         // after it (its last answer took a while) and wait a whole period more.
-        const Clock::duration slack = std::min<Clock::duration>(DueSlack, options_.pace.first / 2);
+        const Clock::duration slack = options_.pace.first >= 2 * DueSlack ? DueSlack : Clock::duration::zero();
         return now_() + slack >= streak->notBefore;
     }
     return !book_ || book_->GetDueInMs(resource.c_str()) <= 0;

@@ -120,8 +120,9 @@ struct FeedReaders {
 class ShotFeedPages {
 public:
     using Clock = FeedPageStreaks::Clock;
-    // A page is due this much before its delay ends (at most half its first
-    // delay): its readers come once a cycle of the shot-list thread.
+    // A page whose first delay is a period of several cycles is due this
+    // much before its delay ends: its reader comes once a cycle of the
+    // shot-list thread, and would miss it by a moment and wait a period more.
     static constexpr std::chrono::seconds DueSlack{1};
 
     struct Options {
