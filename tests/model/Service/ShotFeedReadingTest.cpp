@@ -614,8 +614,8 @@ TEST(FeedPassedOver, APageRefusedForTheAccountEndsTheRead) {
 // its own, whose failures would never tell that the calls answer again.
 TEST(FeedPassedOver, AfterAnOutageTheReadsGoOnPastAPageThatFailsOnItsOwn) {
     FeedPlace place(25, 5);
-    const corvane::test::FakeFault refused{500};
-    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 1}, refused);
+    const corvane::test::FakeFault failing{500};
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 1}, failing);
     ShotListUpdate update = place.NewUpdate();
     for (int i = 0; i < 3; ++i) ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update)) << i;
 

@@ -108,15 +108,18 @@ TEST_F(FailingFileTest, AFileThatKeepsFailingWhileOtherFilesComeEndsAfterTheBoun
         uint64_t onDisk;    // bytes of the file from an earlier download, resumed from
         bool deferrable;    // the caller asked for deferral: other files come, so it is not deferred
         const char* said;   // in the error's description
+        size_t most;        // attempts on the wire at most
     };
     const FailingCase cases[] = {
-        {"503", StatusFault(503), 0, false, "answered 503"},
-        {"504", StatusFault(504), 0, false, "answered 504"},
-        {"500", StatusFault(500), 0, true, "answered 500"},
-        {"503 to a resumed file", StatusFault(503), Piece, true, "answered 503"},
-        // Each answer breaks off at the byte it resumes from: no new byte.
+        {"503", StatusFault(503), 0, false, "answered 503", Bound + 2},
+        {"504", StatusFault(504), 0, false, "answered 504", Bound + 2},
+        {"500", StatusFault(500), 0, true, "answered 500", Bound + 2},
+        {"503 to a resumed file", StatusFault(503), Piece, true, "answered 503", Bound + 2},
+        // Each answer breaks off at the byte it resumes from: no new byte. The
+        // HTTP client may send an attempt again whose connection closed before
+        // its body, so each may be on the wire twice.
         {"a resumed file that breaks off where it resumes", TransferFault(HttpFault::BreakAtByte, Piece, 0), Piece,
-         false, "broke off"},
+         false, "broke off", 2 * Bound},
     };
     LetOtherFilesCome();
     // The cases side by side: each is the others' neighbour.
@@ -145,7 +148,7 @@ TEST_F(FailingFileTest, AFileThatKeepsFailingWhileOtherFilesComeEndsAfterTheBoun
         // file served since the last (a slow machine) does not count.
         const std::vector<std::string> ranges = RangesAsked(urls[i]);
         EXPECT_GE(ranges.size(), Bound);
-        EXPECT_LE(ranges.size(), Bound + 2);
+        EXPECT_LE(ranges.size(), c.most);
         const std::string range = c.onDisk > 0 ? "bytes=" + std::to_string(Piece) + "-" : "";
         EXPECT_EQ(ranges.size(), static_cast<size_t>(std::count(ranges.begin(), ranges.end(), range)));
         // What did arrive stays, for a resume.
