@@ -8,11 +8,13 @@
 #include "app/core/RecordLists.h"
 #include "app/core/ServiceControl.h"
 #include "app/core/ServiceSettings.h"
+#include "framework/net/TroubleTelling.h"
 #include "framework/object/ErrorInfoHelper.h"
 #include "framework/object/TextFormat.h"
 #include "model/ModelResultCodes.h"
 #include "model/Service/IVeltroWebServiceSetter.h"
 #include "model/Service/PathText.h"
+#include "sdk/webservice/ServiceRoutes.h"
 
 namespace Corvane {
 namespace {
@@ -133,23 +135,28 @@ void AppController::ForgetLoginFailure() {
     loginFailure_.clear();
 }
 
-void AppController::TellServiceUnreachable() {
-    if (!outage_.Noticed(quenna::net::ReadAnswers(answerRecord_.Get()))) return;
+void AppController::TellServiceUnreachable(const char* route, uint64_t since) {
+    if (!quenna::net::ClaimOutageMet(answerRecord_.Get(), route, since)) return;
     viewUpdates_.Post([](IViewController& view) { view.SetPopupMessage(Model::CORVANE_E_SERVICE_UNREACHABLE); });
 }
 
 void AppController::TellAccountRefused() {
-    if (!outage_.Refused(quenna::net::ReadAnswers(answerRecord_.Get()))) return;
+    if (!quenna::net::ClaimRefusalMet(answerRecord_.Get())) return;
     viewUpdates_.Post([](IViewController& view) { view.SetPopupMessage(CORVANE_E_NETWORK_SETTINGS); });
 }
 
-void AppController::TellLoginFailure(SDK::LoginFailure failure) {
+void AppController::TellLoginFailure(SDK::LoginFailure failure, HRESULT result, uint64_t since) {
     switch (failure) {
         case SDK::LoginFailure::Outage:
-            TellServiceUnreachable();
+            TellServiceUnreachable(SDK::Route::Login, since);
             return;
         case SDK::LoginFailure::Refused:
-            TellAccountRefused();
+            if (SDK::IsAccountRefusal(result)) {
+                TellAccountRefused();
+                return;
+            }
+            // A login refused for good (its address): the settings are to be looked at.
+            viewUpdates_.Post([](IViewController& view) { view.SetPopupMessage(CORVANE_E_NETWORK_SETTINGS); });
             return;
         case SDK::LoginFailure::Other:
         case SDK::LoginFailure::None:
@@ -157,6 +164,8 @@ void AppController::TellLoginFailure(SDK::LoginFailure failure) {
             return;
     }
 }
+
+uint64_t AppController::SentSoFar() const { return answerRecord_ ? answerRecord_->GetLastSendNumber() : 0; }
 
 HRESULT AppController::Login(bool loginOnly) {
     if (!webService_) return CORVANE_E_WRONG_STATE;

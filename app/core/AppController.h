@@ -14,7 +14,6 @@
 #include "app/core/HandOver.h"
 #include "app/core/IAppController.h"
 #include "app/core/IViewController.h"
-#include "app/core/OutageNotice.h"
 #include "app/core/ViewPost.h"
 #include "framework/io/IFileOperation.h"
 #include "framework/logging/LogInterfaces.h"
@@ -225,14 +224,17 @@ private:
     void LogLoginFailure(HRESULT result, quenna::IErrorInfo* errorInfo, bool log = true);
     // After a login that succeeded: a later message names no old cause.
     void ForgetLoginFailure();
-    // The user hears once that the service gives no usable answer, until it
-    // serves again (outage_); the retries go on quietly.
-    void TellServiceUnreachable();
-    // The user hears once that the service refuses the account, until it
-    // lets it in again (outage_), whichever path of the program meets it.
+    // The user hears once of each outage and each refusal of the account,
+    // whichever path of the program meets it first, as the web service's
+    // record of answers decides them: an outage of the route met by what
+    // began at the record's send number since; the retries go on quietly.
+    void TellServiceUnreachable(const char* route, uint64_t since);
     void TellAccountRefused();
-    // A failed login as its kind of failure is told.
-    void TellLoginFailure(SDK::LoginFailure failure);
+    // A failed login (result; since: the record's send number as it began)
+    // as its kind of failure is told.
+    void TellLoginFailure(SDK::LoginFailure failure, HRESULT result, uint64_t since);
+    // The record's last send number now (0 without a record).
+    uint64_t SentSoFar() const;
     // Whether a stored download shot matches; false when the repository cannot be read.
     template <class Matches>
     bool AnyStoredDownloadShot(Matches&& matches);
@@ -270,7 +272,6 @@ private:
     std::atomic<bool> isAllDataDeleteRequested_{false};
     // Titles of the cloud's shot entries that are no shot number, each logged once.
     util::SeenTexts refusedShotTitles_;
-    OutageNotice outage_;
     std::mutex loginFailureMutex_;
     std::string loginFailure_;  // under loginFailureMutex_
 

@@ -65,9 +65,9 @@ void AppController::OnProgress(int64_t /*shotId*/, int32_t shotNumber,
 }
 
 void AppController::OnError(int32_t code) {
-    // The download manager tells what the controller's own requests may
-    // have told already: the window gets one box for each outage and each refusal.
-    if (!outage_.Tells(code, quenna::net::ReadAnswers(answerRecord_.Get()))) return;
+    // An outage or a refusal that the download manager tells it has claimed
+    // in the record of answers, which the controller's own requests share:
+    // the window gets one box for each.
     viewUpdates_.Post([code](IViewController& view) { view.SetPopupMessage(code); });
 }
 

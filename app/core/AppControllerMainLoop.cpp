@@ -115,6 +115,7 @@ void AppController::TryLogin(MainLoopState& state) {
     if (state.login->DueIn() > std::chrono::milliseconds::zero()) return;
 
     quenna::ComPtr<quenna::IErrorInfo> errorInfo;
+    const uint64_t since = SentSoFar();
     const HRESULT result = WithWebService([&](SDK::IWebService& web) { return web.Login(errorInfo.Put()); });
     if (FAILED(result)) {
         // Logged when the streak begins and when a refusal begins within it,
@@ -130,7 +131,7 @@ void AppController::TryLogin(MainLoopState& state) {
                       static_cast<long long>(
                           std::chrono::duration_cast<std::chrono::seconds>(state.login->Pace().longest).count()));
         }
-        if (step.tell) TellLoginFailure(step.failure);
+        if (step.tell) TellLoginFailure(step.failure, result, since);
         return;
     }
     if (const int32_t failed = state.login->Served(); failed > 0) {

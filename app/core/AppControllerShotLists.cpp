@@ -13,6 +13,7 @@
 #include "app/core/AppController.h"
 #include "app/core/AppResultCodes.h"
 #include "app/core/CloudShotEntries.h"
+#include "sdk/webservice/ServiceRoutes.h"
 #include "app/core/RecordLists.h"
 #include "app/core/ShotMetadataReader.h"
 #include "app/core/ShotNames.h"
@@ -126,6 +127,7 @@ bool AppController::LoadCloudShotList(const ShotListRequest& request, util::StdC
     quenna::logging::FailureStreak failures;
     for (;;) {
         if (token.IsCancelled()) return false;
+        const uint64_t since = SentSoFar();
         const HRESULT result = WithWebService([&](SDK::IWebService& web) { return query.Run(web, total, shots); });
         if (SUCCEEDED(result) && shots) break;
         // The first failure is logged; the retries go on quietly.
@@ -140,7 +142,7 @@ bool AppController::LoadCloudShotList(const ShotListRequest& request, util::StdC
         // once, whichever of the controller and the services notices it first.
         if (!toldView) {
             if (quenna::net::IsOutage(result)) {
-                TellServiceUnreachable();
+                TellServiceUnreachable(SDK::Route::ShotFeed, since);
             } else if (SDK::IsAccountRefusal(result)) {
                 TellAccountRefused();
             } else {

@@ -2,6 +2,7 @@
 
 #include "framework/net/HttpRequest.h"
 #include "framework/net/HttpRequestHelper.h"
+#include "framework/net/IHttpRequestRoute.h"
 #include "framework/net/HttpResponse.h"
 #include "framework/net/NetworkFailures.h"
 #include "framework/net/UrlForLog.h"
@@ -44,8 +45,10 @@ public:
     HRESULT OnDataReceived(const uint8_t* data, int32_t length, uint64_t requestId) override {
         if (!served_) {
             served_ = true;
-            client_.kinds_.Note(SendKind::Transfer, sendNumber_, client_.lastSend_.load(),
-                                SendKindRecord::Outcome::Served, [this] { return ResourceOf(request_.Get()); });
+            const std::string route = RouteOfRequest(request_.Get(), SendKind::Transfer);
+            const std::function<std::string()> resource = [this] { return ResourceOf(request_.Get()); };
+            client_.routes_.Note({route, SendKind::Transfer, sendNumber_, client_.lastSend_.load(), resource},
+                                 RouteRecord::Outcome::Served);
         }
         return listener_->OnDataReceived(data, length, requestId);
     }
@@ -137,11 +140,33 @@ HRESULT HttpClient::SetLogManager(logging::ILogManager* manager) {
     return FAILED(bound) ? bound : S_OK;
 }
 
-HRESULT HttpClient::GetKindAnswers(int32_t kind, KindAnswers* out) {
+HRESULT HttpClient::GetRouteAnswers(const char* route, RouteAnswers* out) {
+    if (route == nullptr || out == nullptr) return E_POINTER;
+    return RunGuarded([&] {
+        *out = routes_.Read(route, lastSend_.load());
+        return S_OK;
+    });
+}
+
+HRESULT HttpClient::NoteOutage(const char* route, uint64_t since, uint64_t* number) {
+    if (route == nullptr || number == nullptr) return E_POINTER;
+    return RunGuarded([&] {
+        *number = routes_.NoteOutage(route, since, lastSend_.load());
+        return S_OK;
+    });
+}
+
+HRESULT HttpClient::GetTroubles(TroubleState* out) {
     if (out == nullptr) return E_POINTER;
-    if (kind < 0 || kind >= SendKindCount) return E_INVALIDARG;
-    *out = kinds_.Read(static_cast<SendKind>(kind), lastSend_.load());
+    *out = routes_.Troubles();
     return S_OK;
+}
+
+bool HttpClient::ClaimTelling(int32_t trouble, uint64_t number) {
+    if (trouble != static_cast<int32_t>(Trouble::Outage) && trouble != static_cast<int32_t>(Trouble::Refusal)) {
+        return false;
+    }
+    return routes_.ClaimTelling(static_cast<Trouble>(trouble), number);
 }
 
 template <class Execute>
@@ -170,10 +195,12 @@ void HttpClient::RecordAnswer(SendKind kind, uint64_t sendNumber, int32_t status
     // An answer broken off in its body (a transfer cut mid-file) counted as
     // served when it began; that resource failed all the same.
     const bool brokenOff = status / 100 == 2 && IsUnanswered(result);
-    const SendKindRecord::Outcome outcome = brokenOff ? SendKindRecord::Outcome::Failed
-                                                      : SendKindRecord::OutcomeOf(status, status == 0 && IsUnanswered(result));
-    kinds_.Note(kind, sendNumber, lastSend_.load(), outcome, [&] { return ResourceOf(request); },
-                outcome == SendKindRecord::Outcome::Failed ? RetryAfterOf(response) : std::chrono::seconds{});
+    const RouteRecord::Outcome outcome = brokenOff ? RouteRecord::Outcome::Failed
+                                                   : RouteRecord::OutcomeOf(status, status == 0 && IsUnanswered(result));
+    const std::string route = RouteOfRequest(request, kind);
+    const std::function<std::string()> resource = [&] { return ResourceOf(request); };
+    routes_.Note({route, kind, sendNumber, lastSend_.load(), resource}, outcome,
+                 outcome == RouteRecord::Outcome::Failed ? RetryAfterOf(response) : std::chrono::seconds{});
 }
 
 void HttpClient::LogOutcome(uint64_t sendNumber, int32_t status, HRESULT result, IHttpRequest* request,

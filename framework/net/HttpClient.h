@@ -11,7 +11,7 @@
 #include "framework/net/NetworkCredential.h"
 #include "framework/net/NetworkProxySettings.h"
 #include "framework/net/SendFailureLog.h"
-#include "framework/net/SendKindRecord.h"
+#include "framework/net/RouteRecord.h"
 #include "framework/object/ComPtr.h"
 #include "framework/object/Implements.h"
 
@@ -35,7 +35,10 @@ public:
 
     uint64_t GetLastSendNumber() override { return lastSend_.load(); }
     uint64_t GetLastAnsweredSendNumber() override { return lastAnswered_.load(); }
-    HRESULT GetKindAnswers(int32_t kind, KindAnswers* out) override;
+    HRESULT GetRouteAnswers(const char* route, RouteAnswers* out) override;
+    HRESULT NoteOutage(const char* route, uint64_t since, uint64_t* number) override;
+    HRESULT GetTroubles(TroubleState* out) override;
+    bool ClaimTelling(int32_t trouble, uint64_t number) override;
 
 protected:
     // loggerName names the logger taken from the log manager.
@@ -59,7 +62,7 @@ private:
     template <class Execute>
     HRESULT Respond(SendKind kind, IHttpRequest* request, IHttpResponse** response, Execute&& execute);
     // Notes a usable answer to the send of that number in the record
-    // (status: the answer's, 0 without one), and how it ended for its kind.
+    // (status: the answer's, 0 without one), and how it ended for its route.
     void RecordAnswer(SendKind kind, uint64_t sendNumber, int32_t status, HRESULT result, IHttpRequest* request,
                       IHttpResponse* response);
     // As failureLog_ tells.
@@ -73,7 +76,7 @@ private:
     ComPtr<logging::ILogManager> logManager_;
     logging::LoggerHelper logger_;
     SendFailureLog failureLog_;
-    SendKindRecord kinds_;
+    RouteRecord routes_;
     std::atomic<uint64_t> lastSend_{0};
     std::atomic<uint64_t> lastAnswered_{0};
 };

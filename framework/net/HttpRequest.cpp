@@ -64,6 +64,17 @@ HRESULT HttpRequest::GetMethod(int32_t* method) {
     return S_OK;
 }
 
+HRESULT HttpRequest::SetRoute(const char* route) {
+    return RunGuarded([&] {
+        route_ = route != nullptr ? route : "";
+        return S_OK;
+    });
+}
+
+HRESULT HttpRequest::GetRoute(char* buffer, int32_t size, int32_t* length) {
+    return WriteText(route_, buffer, size, length);
+}
+
 HRESULT HttpRequest::GetUrl(char* buffer, int32_t size, int32_t* length) {
     return WriteText(url_, buffer, size, length);
 }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/net/IHttpRequestRoute.h"
 #include "framework/net/NetInterfaces.h"
 #include "framework/object/Implements.h"
 
@@ -11,7 +12,7 @@ namespace quenna::net {
 
 // One HTTP request as its sender fills it. No lock: a request is handed to
 // the client for the length of one blocking call, and only read there.
-class HttpRequest final : public Implements<IHttpRequest> {
+class HttpRequest final : public Implements<IHttpRequest, IHttpRequestRoute> {
 public:
     explicit HttpRequest(HttpMethod method) : method_(method) {}
 
@@ -35,6 +36,9 @@ public:
     HRESULT AddFile(const char* path) override;
     HRESULT ClearFiles() override;
 
+    HRESULT SetRoute(const char* route) override;
+    HRESULT GetRoute(char* buffer, int32_t size, int32_t* length) override;
+
 private:
     // An ordered list of pairs in which a name occurs at most once.
     class NameValueList {
@@ -55,6 +59,7 @@ private:
     NameValueList query_;
     NameValueList headers_;
     std::vector<std::string> files_;
+    std::string route_;
 };
 
 }  // namespace quenna::net

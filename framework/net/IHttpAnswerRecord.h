@@ -1,29 +1,46 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/WinTypes.h"
 
 namespace quenna::net {
 
-// The kinds of send whose failures are told apart: the calls of a service
-// (its feeds, lists and documents, the login; IHttpClient::SendRequest and
-// Upload) and its file transfers (IHttpClient::Download). A file store can be
-// down while the calls answer, and the other way round.
+// How a request is sent: a call of a service (its feeds, lists and
+// documents, the login; IHttpClient::SendRequest and Upload) or a file
+// transfer (IHttpClient::Download).
 enum class SendKind : int32_t { Call = 0, Transfer = 1 };
-constexpr int32_t SendKindCount = 2;
 
-// What a client's record knows of one kind of send now.
-struct KindAnswers {
-    uint64_t lastSend = 0;    // the number of the last send started so far, of any kind
-    uint64_t lastServed = 0;  // the highest number of a send of the kind that was served
-    // Not 0 while the kind fails as a whole (an outage of the kind): the
+// The route of a request that its sender did not name (IHttpRequestRoute):
+// one for the calls, one for the transfers.
+inline const char* DefaultRoute(SendKind kind) { return kind == SendKind::Call ? "calls" : "transfers"; }
+
+// What a client's record knows of one route now. A route is what a service
+// calls one kind of request (its login, the pages of a feed, a clip's list of
+// files, the files): a service can lose one route while the others answer.
+struct RouteAnswers {
+    uint64_t lastSend = 0;    // the number of the last send started so far, of any route
+    uint64_t lastServed = 0;  // the highest number of a send of the route that was served
+    // Not 0 while the route fails as a whole (an outage of the route): the
     // number of the last send started when it began. It ends when a send of
-    // the kind started after that is served.
+    // the route started after that is served.
     uint64_t outageSince = 0;
     // What is left of the wait that the service's last Retry-After asked of
-    // the kind's failed requests; 0 when none is in force.
+    // the route's failed requests; 0 when none is in force.
     int64_t retryAfterMs = 0;
+};
+
+// The troubles of a service that its users are told of, each once: an
+// outage (a route, or several, failing as a whole) and a refusal of the
+// account (401, 407). Each has a number, counted from 1 as they begin.
+enum class Trouble : int32_t { Outage = 0, Refusal = 1 };
+
+struct TroubleState {
+    uint64_t outage = 0;        // the number of the last outage (0: none yet)
+    bool outageGoesOn = false;  // it has not ended
+    uint64_t refusal = 0;       // the number of the last refusal (0: none yet)
+    bool refusalGoesOn = false;
 };
 
 // Whether a client's service has answered since a point in time, for any
@@ -32,32 +49,60 @@ struct KindAnswers {
 // (IsUsableAnswer). An answer to a send numbered after a point came after
 // that point, however late its send ends. Any thread.
 //
-// By kind, it keeps what was served: a send whose answer has a status in
+// By route, it keeps what was served: a send whose answer has a status in
 // 200-299, or one that refuses that resource for good (a 4xx but 401, 407,
-// 408 and 429): the service answered for what was asked. A kind fails as a
+// 408 and 429): the service answered for what was asked. A route fails as a
 // whole when sends of it for several resources that were not failing before
-// fail with nothing of the kind served in between; a refused account (401,
+// fail with nothing of the route served in between; a refused account (401,
 // 407) says nothing of that.
+//
+// The troubles are decided here, once for every caller that shares the
+// client, so that each is told once:
+//  - an outage begins when a route fails as a whole (the record sees it),
+//    or when a caller meets one that the record cannot see (NoteOutage);
+//    it goes on while routes fail, and ends once a send of one of its
+//    routes, started after it began, is served. An outage met by a send
+//    started before the last one ended is that one still (an answer that
+//    was on its way as the service came back);
+//  - a refusal begins with a 401 or 407, and ends once a call started after
+//    it began is served (the files may be served without the account).
+// Whoever tells the user of one claims it first (ClaimTelling).
 struct IHttpAnswerRecord : IUnknown {
-    static constexpr GUID Iid = MakeGuid("{6F1C2E0A-8B57-4D3E-9A41-2C7D5B90E3F8}");
+    static constexpr GUID Iid = MakeGuid("{3B8E21C4-6A0F-4D95-B7E2-58C1F04A9D36}");
 
     // The number of the last send started so far (0: none yet).
     virtual uint64_t GetLastSendNumber() = 0;
     // The highest number of a send that got a usable answer (0: none yet).
     virtual uint64_t GetLastAnsweredSendNumber() = 0;
-    // What the record knows of a kind (SendKind); E_INVALIDARG for another
-    // number, E_POINTER for a null out.
-    virtual HRESULT GetKindAnswers(int32_t kind, KindAnswers* out) = 0;
+    // What the record knows of a route (its name as its requests carry it);
+    // all zero for a route it has not seen. E_POINTER for a null argument.
+    virtual HRESULT GetRouteAnswers(const char* route, RouteAnswers* out) = 0;
+    // A caller met an outage of the route that the record cannot tell by
+    // itself (every page a listing asked for failed, with nothing of the
+    // route served since it began); since: the record's last send number
+    // when what met it began. number: the outage it belongs to.
+    virtual HRESULT NoteOutage(const char* route, uint64_t since, uint64_t* number) = 0;
+    virtual HRESULT GetTroubles(TroubleState* out) = 0;
+    // True for the first caller that claims the telling of that trouble
+    // (Trouble) of that number; false for every later one.
+    virtual bool ClaimTelling(int32_t trouble, uint64_t number) = 0;
 
 protected:
     ~IHttpAnswerRecord() = default;
 };
 
-// The record's answers of a kind now; all zero without a record.
-inline KindAnswers ReadKindAnswers(IHttpAnswerRecord* record, SendKind kind) {
-    KindAnswers answers;
-    if (record != nullptr) record->GetKindAnswers(static_cast<int32_t>(kind), &answers);
+// The record's answers of a route now; all zero without a record.
+inline RouteAnswers ReadRouteAnswers(IHttpAnswerRecord* record, const std::string& route) {
+    RouteAnswers answers;
+    if (record != nullptr) record->GetRouteAnswers(route.c_str(), &answers);
     return answers;
+}
+
+// The record's troubles now; none without a record.
+inline TroubleState ReadTroubles(IHttpAnswerRecord* record) {
+    TroubleState troubles;
+    if (record != nullptr) record->GetTroubles(&troubles);
+    return troubles;
 }
 
 }  // namespace quenna::net

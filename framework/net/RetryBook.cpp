@@ -19,31 +19,44 @@ std::chrono::milliseconds RetryDelay(const RetryPace& pace, int32_t failures) {
     return std::min(delay, longest);
 }
 
-RetryStep RetryBook::Failed(const std::string& resource, const RetryPace& pace, int32_t status,
-                            const KindAnswers& answers, Clock::time_point now) {
+RetryStep RetryBook::Failed(const std::string& resource, const std::string& route, const RetryPace& pace,
+                            int32_t status, Clock::time_point now) {
+    // The record first: no lock of the record is taken under this one.
+    const RouteAnswers answers = Answers(route);
     std::lock_guard<std::mutex> lock(mutex_);
     if (streaks_.size() >= MaxResources && streaks_.count(resource) == 0) MakeRoom();
-    Streak& streak = streaks_[resource];
+    Entry& streak = streaks_[resource];
+    streak.route = route;
     RetryStep step;
     step.streakBegins = streak.failures == 0;
     step.accountRefused = status == 401 || status == 407;
-    // Others of its kind served since its last failure (none to compare at the first).
+    // Others of its route served since its last failure (none to compare at the first).
     const bool othersServed = !step.streakBegins && answers.lastServed > streak.lastSendAtFailure;
     ++streak.failures;
-    if (othersServed && !step.accountRefused) ++streak.counted;
+    if (othersServed && !step.accountRefused && !streak.givenUp) ++streak.counted;
     streak.lastSendAtFailure = answers.lastSend;
     step.failures = streak.failures;
     step.counted = streak.counted;
-    step.kindFails = !step.streakBegins && !othersServed;
-    step.kindOutage = answers.outageSince != 0;
+    step.routeFails = !step.streakBegins && !othersServed;
+    step.routeOutage = answers.outageSince != 0;
     step.refused = RefusesForGood(status);
-    if (step.refused || streak.counted >= GiveUpAfter) {
+    streak.withRoute = !step.accountRefused && (step.routeFails || step.routeOutage);
+    const std::chrono::milliseconds retryAfter(answers.retryAfterMs);
+    streak.retryAfterUntil = now + retryAfter;
+    if (step.refused || streak.counted >= GiveUpAfter || streak.givenUp) {
         step.next = RetryStep::Next::GiveUp;
-        // Asked for again later (the user asks for the shot again), it begins anew.
-        streaks_.erase(resource);
+        if (!pace.keepsGivenUp) {
+            // Asked for again later (the user asks for the shot again), it begins anew.
+            streaks_.erase(resource);
+            return step;
+        }
+        streak.givenUp = true;
+        streak.withRoute = false;
+        step.delay = std::max(std::max(pace.longest, pace.first), retryAfter);
+        streak.due = now + step.delay;
         return step;
     }
-    step.delay = std::max(RetryDelay(pace, streak.failures), std::chrono::milliseconds(answers.retryAfterMs));
+    step.delay = std::max(RetryDelay(pace, streak.failures), retryAfter);
     streak.due = now + step.delay;
     return step;
 }
@@ -58,17 +71,34 @@ int32_t RetryBook::Served(const std::string& resource) {
 }
 
 std::chrono::milliseconds RetryBook::DueIn(const std::string& resource, Clock::time_point now) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto found = streaks_.find(resource);
-    if (found == streaks_.end() || found->second.due <= now) return std::chrono::milliseconds::zero();
-    // Rounded up: asked at the time given, it is due.
-    return std::chrono::ceil<std::chrono::milliseconds>(found->second.due - now);
+    return Streak(resource, now).dueIn;
 }
 
-int32_t RetryBook::Failures(const std::string& resource) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto found = streaks_.find(resource);
-    return found != streaks_.end() ? found->second.failures : 0;
+RetryStreak RetryBook::Streak(const std::string& resource, Clock::time_point now) const {
+    Entry entry;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = streaks_.find(resource);
+        if (found == streaks_.end()) return {};
+        entry = found->second;
+    }
+    RetryStreak streak;
+    streak.failures = entry.failures;
+    streak.counted = entry.counted;
+    streak.givenUp = entry.givenUp;
+    streak.withRoute = entry.withRoute;
+    const Clock::time_point due = DueOf(entry);
+    // Rounded up: asked at the time given, it is due.
+    if (due > now) streak.dueIn = std::chrono::ceil<std::chrono::milliseconds>(due - now);
+    return streak;
+}
+
+RetryBook::Clock::time_point RetryBook::DueOf(const Entry& entry) const {
+    if (entry.withRoute && Answers(entry.route).lastServed > entry.lastSendAtFailure) {
+        // Its route answers again: what waited for it goes on, once the service's wait is over.
+        return entry.retryAfterUntil;
+    }
+    return entry.due;
 }
 
 void RetryBook::MakeRoom() {

@@ -6,16 +6,22 @@
 //    its failures in a row, from the caller's first delay up to its longest
 //    (about the update period), and never before the service's Retry-After;
 //  - it is given up only after GiveUpAfter failures that came while other
-//    resources of its kind were served (other files came while this file
+//    resources of its route were served (other files came while this file
 //    failed; other pages answered while this page failed): when the whole
-//    kind fails, that is an outage of the kind, waited out;
+//    route fails, that is an outage of the route, waited out;
+//  - what failed while its route failed as a whole is due again as soon as
+//    the route is served again (what was under way goes on at once), never
+//    before the service's Retry-After;
 //  - an answer that refuses the resource for good (a 4xx but 401, 407, 408
 //    and 429) gives it up at once; a refused account (401, 407) is no
 //    failure of the resource: asked again, never given up for it;
+//  - a resource given up is forgotten (asked for again, it begins anew),
+//    unless its caller keeps it given up (RetryPace::keepsGivenUp): it is
+//    then asked again once a longest delay until it is served;
 //  - its streak begins at its first failure and ends when it is served, so
 //    that a caller logs one line at each.
-// What other resources of the kind got comes from the HTTP client's record
-// (IHttpAnswerRecord::GetKindAnswers); a streak is kept by the resource's
+// What other resources of the route got comes from the HTTP client's record
+// (IHttpAnswerRecord::GetRouteAnswers); a streak is kept by the resource's
 // name, so that it goes on whoever asks next: another task, a later read.
 //
 // Any thread.
@@ -23,6 +29,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -36,30 +43,44 @@ namespace quenna::net {
 struct RetryPace {
     std::chrono::milliseconds first{1000};
     std::chrono::milliseconds longest{60000};
+    // A resource given up stays so, asked again once a longest delay, until served.
+    bool keepsGivenUp = false;
 };
 
 // What to do after a failed ask.
 struct RetryStep {
     enum class Next : int32_t { AskAgain = 0, GiveUp = 1 };
     Next next = Next::AskAgain;
-    // Before the next ask (AskAgain).
+    // Before the next ask.
     std::chrono::milliseconds delay{0};
     bool streakBegins = false;   // its first failure in a row: the one to log
     bool refused = false;        // given up because the service refuses it for good
     bool accountRefused = false; // a 401 or 407: the account or the proxy login is refused
-    // Nothing of its kind was served since its last failure: as far as it
-    // can tell, the kind fails as a whole.
-    bool kindFails = false;
-    bool kindOutage = false;  // the record says that the kind fails as a whole
-    int32_t failures = 0;     // in a row, this one included
-    int32_t counted = 0;      // of them, those while others of its kind were served
+    // Nothing of its route was served since its last failure: as far as it
+    // can tell, the route fails as a whole.
+    bool routeFails = false;
+    bool routeOutage = false;  // the record says that the route fails as a whole
+    int32_t failures = 0;      // in a row, this one included
+    int32_t counted = 0;       // of them, those while others of its route were served
+};
+
+// A resource's streak as the rule keeps it.
+struct RetryStreak {
+    int32_t failures = 0;  // in a row (0: not failing)
+    int32_t counted = 0;   // of them, those while others of its route were served
+    bool givenUp = false;  // kept given up (RetryPace::keepsGivenUp)
+    // Its last failure came while its route failed as a whole.
+    bool withRoute = false;
+    std::chrono::milliseconds dueIn{0};  // until it may be asked again
 };
 
 class RetryBook {
 public:
     using Clock = std::chrono::steady_clock;
+    // What the record knows of a route now.
+    using AnswersOf = std::function<RouteAnswers(const std::string& route)>;
 
-    // Failures while others of its kind are served before a resource is
+    // Failures while others of its route are served before a resource is
     // given up: at the longest delay of about the update period, one that
     // fails for a minute while the rest is served is still asked again,
     // one that fails for two is given up.
@@ -67,31 +88,40 @@ public:
     // Resources kept at most; beyond, the one due first is forgotten.
     static constexpr size_t MaxResources = 4096;
 
+    // answersOf: the record of the routes; none: nothing is ever known served.
+    explicit RetryBook(AnswersOf answersOf = {}) : answersOf_(std::move(answersOf)) {}
+
     // A failed ask of the resource (its name: what was asked, query
-    // included); status: the answer's (0 without one); answers: the
-    // record of the resource's kind now.
-    RetryStep Failed(const std::string& resource, const RetryPace& pace, int32_t status, const KindAnswers& answers,
+    // included) of that route; status: the answer's (0 without one).
+    RetryStep Failed(const std::string& resource, const std::string& route, const RetryPace& pace, int32_t status,
                      Clock::time_point now = Clock::now());
     // The resource was served: the failures of the streak that this ends (0: none).
     int32_t Served(const std::string& resource);
     // How long until the resource may be asked again; zero when it is not failing.
     std::chrono::milliseconds DueIn(const std::string& resource, Clock::time_point now = Clock::now()) const;
-    // Its failures in a row (0: none).
-    int32_t Failures(const std::string& resource) const;
+    RetryStreak Streak(const std::string& resource, Clock::time_point now = Clock::now()) const;
 
 private:
-    struct Streak {
+    struct Entry {
+        std::string route;
         int32_t failures = 0;
         int32_t counted = 0;
         uint64_t lastSendAtFailure = 0;
+        bool withRoute = false;
+        bool givenUp = false;
         Clock::time_point due{};
+        Clock::time_point retryAfterUntil{};
     };
 
+    RouteAnswers Answers(const std::string& route) const { return answersOf_ ? answersOf_(route) : RouteAnswers{}; }
+    // The entry's due time, with what its route got since.
+    Clock::time_point DueOf(const Entry& entry) const;
     // Under mutex_: forgets the streak that is due first.
     void MakeRoom();
 
+    const AnswersOf answersOf_;
     mutable std::mutex mutex_;
-    std::map<std::string, Streak> streaks_;  // under mutex_
+    std::map<std::string, Entry> streaks_;  // under mutex_
 };
 
 // The delay after that many failures in a row: first, doubled at each, at most longest.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "framework/io/IFileOperation.h"
+#include "framework/net/IHttpAnswerRecord.h"
 #include "framework/net/IRetryBook.h"
 #include "framework/object/ErrorInfoHelper.h"
 #include "framework/object/ResultCodes.h"
@@ -21,6 +22,7 @@
 #include "model/Service/ServiceEntryConversion.h"
 #include "model/Service/SystemUtilities.h"
 #include "sdk/clipxml/IClipSerializer.h"
+#include "sdk/webservice/ServiceRoutes.h"
 
 namespace Corvane::Model::Service {
 
@@ -384,7 +386,7 @@ HRESULT ProxyClipDownloader::GetDownloadFiles(const std::string& shotFolder, IPr
     // Asked again by the retry rule of the web service, as a file is: the
     // first failure is logged, then how the asking ended.
     quenna::net::ResourceRetry retry(RetryBookOf(webService_.Get()), "clip files " + std::to_string(clipNumber),
-                                     quenna::net::SendKind::Call, {FirstRetryDelay, LongestRetryDelay(settings_)});
+                                     SDK::Route::FileList, {FirstRetryDelay, LongestRetryDelay(settings_)});
     int32_t failures = 0;
     while (!IsStopRequested()) {
         list = nullptr;
@@ -393,7 +395,9 @@ HRESULT ProxyClipDownloader::GetDownloadFiles(const std::string& shotFolder, IPr
         if (SUCCEEDED(got) && list) break;
         const quenna::net::RetryStep step = retry.Failed(SDK::RetryStatusOf(got));
         failures = step.failures;
-        if (step.streakBegins) {
+        // An outage of the file lists and a refused account are the
+        // service's, logged and told once for all: not once a clip.
+        if (step.streakBegins && !step.routeOutage && !step.accountRefused) {
             Logger()
                 .At(__FILE__, __LINE__)
                 .Warning("Failed to get clip files from Veltro server.(0x%08X) : ClipNumber=%d%s", Code(got),
@@ -417,9 +421,10 @@ HRESULT ProxyClipDownloader::GetDownloadFiles(const std::string& shotFolder, IPr
                        c.shotNumber, Id(c.clipId), c.clipNumber);
             return SDK::CORVANE_E_DOWNLOAD_NO_PROGRESS;
         }
-        if (step.kindFails || step.accountRefused) {
-            // Nothing else is answered either: the clip makes way for others
-            // and is asked for again once it is due.
+        if (step.routeFails || step.routeOutage || step.accountRefused) {
+            // Nothing else of its route is answered either, or the account
+            // is refused: the clip makes way for others and is asked for
+            // again once it is due.
             const std::chrono::milliseconds due = retry.DueIn();
             SetDueIn(due);
             Logger()
@@ -495,7 +500,8 @@ HRESULT ProxyClipDownloader::DownloadClipFile(IProxyClipData& clip, const Downlo
     SDK::FileRetryRule retryRule;
     retryRule.longestDelayMs = static_cast<int32_t>(
         std::min<int64_t>(LongestRetryDelay(settings_).count(), std::numeric_limits<int32_t>::max()));
-    retryRule.deferWhenKindFails = true;
+    retryRule.deferWhenRouteFails = true;
+    retryRule.route = SDK::Route::Files;
     downloader->SetRetryRule(retryRule);
 
     int64_t offset = 0;
@@ -566,10 +572,6 @@ HRESULT ProxyClipDownloader::DownloadClipFile(IProxyClipData& clip, const Downlo
                     .Error("The clip's file cannot be downloaded.(%s) : Shot=%lld(%d), Clip=%lld(%d), URL=%s",
                            description.c_str(), Id(c.shotId), c.shotNumber, Id(c.clipId), c.clipNumber,
                            entry.url.c_str());
-                result = code;
-            } else if (SDK::IsNetworkFailure(code)) {
-                // The network or the service cannot be reached: the shot waits for the user.
-                SuspendShot(current_.shotId);
                 result = code;
             } else {
                 result = E_FAIL;

@@ -21,6 +21,7 @@
 #include "model/Service/PathText.h"
 #include "model/Service/ProxyClipDownloader.h"
 #include "model/Service/SystemUtilities.h"
+#include "sdk/webservice/ServiceRoutes.h"
 
 namespace Corvane::Model::Service {
 
@@ -393,9 +394,7 @@ void ProxyDownloadManager::Run() {
     progress_.Clear();
     lastWaitingCheck_ = std::chrono::steady_clock::now();
     shotListQuit_ = false;
-    outages_ = quenna::net::KindOutageWatch();
-    outageTelling_ = quenna::net::OutageTelling();
-    readsMeetOutage_ = false;
+    troubles_ = quenna::net::TroubleWatch();
     accountRefused_ = false;
     {
         // The rule of the web service handed in, shared with the controller's
@@ -414,7 +413,9 @@ void ProxyDownloadManager::Run() {
         return;
     }
     RequestIncompleteShots();
-    TrafficReporter trafficReporter(LogManager().Get(), TrafficReportSenders);
+    TrafficReportPacing reportPacing;
+    reportPacing.longestDelay = std::chrono::seconds(std::max(settings_.UpdatePeriod, 1));
+    TrafficReporter trafficReporter(LogManager().Get(), TrafficReportSenders, reportPacing);
     const ClipDownloadContext context{settings_, repository_, CurrentWebService(), &trafficReporter};
     std::unique_ptr<ClipPool> pool;
     if (clipTaskFactory_) {
@@ -437,7 +438,7 @@ void ProxyDownloadManager::Run() {
     } joiner{shotList, shotListQuit_};
 
     RunPasses(PassInterval, [&] {
-        TellOutages();
+        TellTroubles(true);
         CheckWaitingShots();
         DispatchShotRequests();
         if (pool) {
@@ -451,7 +452,8 @@ void ProxyDownloadManager::Run() {
                 ActOnResult(task, false);
             });
             // A clip's file list and a finished shot's upload time need the
-            // account: they wait while the service refuses it.
+            // account: they wait while the service refuses it (the record
+            // says so at the first refusal, whoever met it).
             if (!accountRefused_.load()) {
                 StartClips(*pool);
                 FinishEndedShots();
@@ -499,16 +501,18 @@ bool ProxyDownloadManager::LogInUntilStopped() {
             continue;
         }
         if (LogIn()) return true;
+        TellTroubles(false);
     }
     return false;
 }
 
 bool ProxyDownloadManager::LogIn() {
     std::string failure;
+    const uint64_t since = SentSoFar();
     const HRESULT loggedIn =
         webService_.LogIn(Logger(), LogManager().Get(), settings_.ServerUrl, Credential(), ProxySettings(), failure);
     if (FAILED(loggedIn)) {
-        NoteLoginFailure(loggedIn, failure);
+        NoteLoginFailure(loggedIn, failure, since);
         return false;
     }
     if (const int32_t failed = login_->Served(); failed > 0) {
@@ -522,7 +526,7 @@ bool ProxyDownloadManager::LogIn() {
     return true;
 }
 
-void ProxyDownloadManager::NoteLoginFailure(HRESULT result, const std::string& failure) {
+void ProxyDownloadManager::NoteLoginFailure(HRESULT result, const std::string& failure, uint64_t since) {
     const SDK::LoginRetry::Step step = login_->Failed(result);
     if (step.log) {
         const auto seconds = [](std::chrono::milliseconds delay) {
@@ -534,10 +538,21 @@ void ProxyDownloadManager::NoteLoginFailure(HRESULT result, const std::string& f
                    "logged again when it succeeds.",
                    failure.c_str(), seconds(step.delay), seconds(login_->Pace().longest));
     }
-    // Said when it begins: the login is asked again quietly. The window
-    // makes one box of what the controller's own requests told already.
-    if (step.tell) {
-        Tell(step.failure == SDK::LoginFailure::Outage ? CORVANE_E_SERVICE_UNREACHABLE : CORVANE_E_LOGIN_FAILED);
+    const ComPtr<quenna::net::IHttpAnswerRecord> record = AnswerRecord();
+    if (!record) {
+        // No record to decide it (no web service yet): said as the login's rule says.
+        if (step.tell) {
+            Tell(step.failure == SDK::LoginFailure::Outage ? CORVANE_E_SERVICE_UNREACHABLE : CORVANE_E_LOGIN_FAILED);
+        }
+        return;
+    }
+    // An outage and a refused account are the record's to decide, told by
+    // the service thread once for all; another failure when it begins.
+    if (step.failure == SDK::LoginFailure::Outage) {
+        uint64_t outage = 0;
+        record->NoteOutage(SDK::Route::Login, since, &outage);
+    } else if (step.tell && !SDK::IsAccountRefusal(result)) {
+        Tell(CORVANE_E_LOGIN_FAILED);
     }
 }
 
@@ -545,23 +560,29 @@ void ProxyDownloadManager::Tell(HRESULT code) {
     if (IProxyDownloadEventListener* listener = CurrentListener()) listener->OnError(code);
 }
 
-void ProxyDownloadManager::TellOutages() {
+quenna::ComPtr<quenna::net::IHttpAnswerRecord> ProxyDownloadManager::AnswerRecord() const {
     ComPtr<quenna::net::IHttpAnswerRecord> record;
     quenna::QueryInterfaceAs(CurrentWebService().Get(), record.Put());
-    const bool kindFails = outages_.Look(record.Get());
-    const bool readsMet = readsMeetOutage_.exchange(false);
-    if (!readsMet && !kindFails) return;
-    // Once an outage, whichever says it first; again once a send of a kind
-    // that fails now, started after the telling, was served: files whose
-    // failures are counted only as the calls answer again are the end of
-    // the outage told, not another.
-    const quenna::net::ServiceAnswers answers = quenna::net::ReadAnswers(record.Get());
-    const bool callsFail =
-        readsMet || quenna::net::ReadKindAnswers(record.Get(), quenna::net::SendKind::Call).outageSince != 0;
-    const bool transfersFail =
-        quenna::net::ReadKindAnswers(record.Get(), quenna::net::SendKind::Transfer).outageSince != 0;
-    const uint64_t served = std::max(callsFail ? answers.callsServed : 0, transfersFail ? answers.transfersServed : 0);
-    if (outageTelling_.Failed(answers.lastSend, served)) PostError(CORVANE_E_SERVICE_UNREACHABLE);
+    return record;
+}
+
+void ProxyDownloadManager::TellTroubles(bool posted) {
+    const ComPtr<quenna::net::IHttpAnswerRecord> record = AnswerRecord();
+    if (!record) return;
+    // A refusal met by any request (a clip's file list, the controller's)
+    // holds what needs the account here too, until the shot-list thread's
+    // login (which logs it) is let in.
+    if (quenna::net::ReadTroubles(record.Get()).refusalGoesOn) accountRefused_ = true;
+    const quenna::net::TroubleWatch::Tellings tellings = troubles_.Look(record.Get());
+    const auto tell = [&](HRESULT code) {
+        if (posted) {
+            PostError(code);
+        } else {
+            Tell(code);
+        }
+    };
+    if (tellings.outage) tell(CORVANE_E_SERVICE_UNREACHABLE);
+    if (tellings.refusal) tell(CORVANE_E_LOGIN_FAILED);
 }
 
 bool ProxyDownloadManager::AccountLetIn() {
@@ -574,10 +595,9 @@ bool ProxyDownloadManager::AccountLetIn() {
     return LogIn();
 }
 
-uint64_t ProxyDownloadManager::CallsSentSoFar() {
-    ComPtr<quenna::net::IHttpAnswerRecord> record;
-    quenna::QueryInterfaceAs(CurrentWebService().Get(), record.Put());
-    return quenna::net::ReadKindAnswers(record.Get(), quenna::net::SendKind::Call).lastSend;
+uint64_t ProxyDownloadManager::SentSoFar() const {
+    const ComPtr<quenna::net::IHttpAnswerRecord> record = AnswerRecord();
+    return record ? record->GetLastSendNumber() : 0;
 }
 
 void ProxyDownloadManager::NoteListingFailure(const char* kind, HRESULT result, uint64_t listingFrom) {
@@ -585,8 +605,10 @@ void ProxyDownloadManager::NoteListingFailure(const char* kind, HRESULT result, 
         // Its password changed on the service, say. Said once, however many
         // reads of this cycle meet it; the login tells when it is let in.
         if (accountRefused_.exchange(true)) return;
-        NoteLoginFailure(result, quenna::FormatText("[0x%08X] The Veltro server refuses the account for the %s.",
-                                                    Code(result), kind));
+        NoteLoginFailure(result,
+                         quenna::FormatText("[0x%08X] The Veltro server refuses the account for the %s.", Code(result),
+                                            kind),
+                         listingFrom);
         return;
     }
     if (listingFailures_.Fail()) {
@@ -596,16 +618,17 @@ void ProxyDownloadManager::NoteListingFailure(const char* kind, HRESULT result, 
                    Code(result), kind);
     }
     // A listing fails only when no page of the feed answered, having asked
-    // every page it could: with no call served since it began, as far as the
-    // reads can tell the calls fail as a whole, which the record tells only
-    // once three resources failed (an idle feed may have one page, read once
-    // an update period). A call served meanwhile (the service answers again
-    // as a page's answer is still on its way) says it does not. Told once an
-    // outage with what the record says (TellOutages).
-    ComPtr<quenna::net::IHttpAnswerRecord> record;
-    quenna::QueryInterfaceAs(CurrentWebService().Get(), record.Put());
-    const quenna::net::KindAnswers calls = quenna::net::ReadKindAnswers(record.Get(), quenna::net::SendKind::Call);
-    if (quenna::net::IsOutage(result) && calls.lastServed <= listingFrom) readsMeetOutage_ = true;
+    // every page it could: with no page served since it began, as far as
+    // the reads can tell the feed's pages fail as a whole, which the record
+    // tells only once three pages failed (an idle feed may have one page,
+    // read once an update period). A page served meanwhile (the service
+    // answers again as a page's answer is still on its way) says it does not.
+    const ComPtr<quenna::net::IHttpAnswerRecord> record = AnswerRecord();
+    const quenna::net::RouteAnswers feed = quenna::net::ReadRouteAnswers(record.Get(), SDK::Route::ShotFeed);
+    if (record && quenna::net::IsOutage(result) && feed.lastServed <= listingFrom) {
+        uint64_t outage = 0;
+        record->NoteOutage(SDK::Route::ShotFeed, listingFrom, &outage);
+    }
 }
 
 void ProxyDownloadManager::NoteListingSuccess() {
@@ -778,7 +801,7 @@ void ProxyDownloadManager::StartClips(ClipPool& pool) {
     // it are asked again, as they are due: they probe for its end. A clip
     // that has not failed yet starts only when nothing probes, so that an
     // outage costs a few requests, not one for each clip queued.
-    const bool outage = ClipKindsFail();
+    const bool outage = ClipRoutesFail();
     const auto isDeferred = [](const ClipDownloadRequest& request) { return request.deferred; };
     while (pool.HasIdleTask() && !IsStopRequested()) {
         const bool probesOnly = outage && (pool.HasRunningTask() || clips_.Contains(isDeferred));
@@ -802,11 +825,10 @@ void ProxyDownloadManager::StartClips(ClipPool& pool) {
     }
 }
 
-bool ProxyDownloadManager::ClipKindsFail() const {
-    ComPtr<quenna::net::IHttpAnswerRecord> record;
-    quenna::QueryInterfaceAs(CurrentWebService().Get(), record.Put());
-    return quenna::net::ReadKindAnswers(record.Get(), quenna::net::SendKind::Transfer).outageSince != 0 ||
-           quenna::net::ReadKindAnswers(record.Get(), quenna::net::SendKind::Call).outageSince != 0;
+bool ProxyDownloadManager::ClipRoutesFail() const {
+    const ComPtr<quenna::net::IHttpAnswerRecord> record = AnswerRecord();
+    return quenna::net::ReadRouteAnswers(record.Get(), SDK::Route::FileList).outageSince != 0 ||
+           quenna::net::ReadRouteAnswers(record.Get(), SDK::Route::Files).outageSince != 0;
 }
 
 HRESULT ProxyDownloadManager::PrepareClip(ClipDownloadTask& task, const ClipDownloadRequest& request) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "framework/logging/FailureStreak.h"
-#include "framework/net/OutageTelling.h"
+#include "framework/net/TroubleTelling.h"
 #include "framework/net/RetryBook.h"
 #include "framework/object/ComPtr.h"
 #include "model/Repository/ProxyInterfaces.h"
@@ -57,10 +57,11 @@ namespace Corvane::Model::Service {
 // registered or downloaded before. A read refused for the account later (its
 // password changed on the service) holds what needs the account until the
 // login, asked again at that pace, is let in; then it goes on by itself.
-// An outage is told once, as the web service's record of answers says that a
-// kind of request fails as a whole, or as the listings fail again without a
-// usable answer with no call served between (the reads of an idle feed ask
-// for too few pages for the record to tell).
+// The troubles of the service are told as the web service's record of
+// answers decides them, once for all who share it: an outage (a route of the
+// service failing as a whole, or the listings failing without a usable
+// answer with no page served since they began: the reads of an idle feed ask
+// for too few pages for the record to tell) and each refusal of the account.
 //
 // Threads: interface callers (the service mutex guards the setters and the
 // two request operations), the service thread, the shot-list thread and the
@@ -162,16 +163,22 @@ private:
     // asks again at the login's pace until it succeeds; false when the stop
     // came first (a stop ends the wait between logins at once).
     bool LogInUntilStopped();
-    // Every pass: an outage is told once, as the web service's record says a
-    // kind of request fails as a whole, or the listings (readsMeetOutage_).
-    void TellOutages();
+    // Every pass (and between logins): the troubles of the service that
+    // began since the last look, as the web service's record decides them,
+    // each told once by whoever meets it first; sent now, or with the pass's
+    // events (posted). A refusal holds what needs the account.
+    void TellTroubles(bool posted);
 
     // --- Service thread until the shot-list thread starts, that thread afterwards ---
     // One login: true when the account is let in, which ends a refusal.
     bool LogIn();
-    // The login failed (failure: its description), or a read was refused for
-    // the account: logged and told as the login's rule says.
-    void NoteLoginFailure(HRESULT result, const std::string& failure);
+    // The login failed (failure: its description; since: the record's last
+    // send number as it began), or a read was refused for the account:
+    // logged as the login's rule says; an outage noted in the record, told
+    // from there; another failure told at once.
+    void NoteLoginFailure(HRESULT result, const std::string& failure, uint64_t since);
+    // The record of the web service's answers; null without one.
+    quenna::ComPtr<quenna::net::IHttpAnswerRecord> AnswerRecord() const;
     // The listener hears it now; no lock is held here.
     void Tell(HRESULT code);
     // What every run ends with, also one stopped before it logged in.
@@ -185,9 +192,9 @@ private:
     HRESULT DispatchShot(const ShotDownloadRequest& request);
     // Starts queued clips that are due on the idle tasks.
     void StartClips(ClipPool& pool);
-    // Whether the requests a clip needs (its file list, its files) fail as a
+    // Whether the routes a clip needs (its file list, its files) fail as a
     // whole now, by the web service's record of its answers.
-    bool ClipKindsFail() const;
+    bool ClipRoutesFail() const;
     HRESULT PrepareClip(ClipDownloadTask& task, const ClipDownloadRequest& request);
     // Every pass: the progress of the shots with a running clip, and once the
     // quiet figures of a shot whose clips wait their turn.
@@ -257,11 +264,11 @@ private:
     // A listing failed (kind: what was listed): the first failure of a
     // streak is logged; one refused for the account holds what needs it
     // until the login is let in again; one without a usable answer, with no
-    // call served since it began (listingFrom: CallsSentSoFar() then), is an
-    // outage for TellOutages.
+    // page of the feed served since it began (listingFrom: SentSoFar()
+    // then), is an outage of the feed's pages, noted in the record.
     void NoteListingFailure(const char* kind, HRESULT result, uint64_t listingFrom);
-    // The record's last send number now, for a listing about to begin.
-    uint64_t CallsSentSoFar();
+    // The record's last send number now, for what is about to begin.
+    uint64_t SentSoFar() const;
     // A listing succeeded: a streak of failures ends with one line.
     void NoteListingSuccess();
     // In OnStart, under the service mutex: unfinished shots go back to None;
@@ -291,10 +298,7 @@ private:
     DeferredEvents events_;
     std::chrono::steady_clock::time_point lastWaitingCheck_;
     std::atomic<bool> shotListQuit_{false};
-    quenna::net::KindOutageWatch outages_;     // the service thread's, made anew for each run
-    quenna::net::OutageTelling outageTelling_;  // the service thread's, made anew for each run
-    // The listings say that the calls fail as a whole; TellOutages takes it.
-    std::atomic<bool> readsMeetOutage_{false};
+    quenna::net::TroubleWatch troubles_;  // the service thread's, made anew for each run
     // The login of the run, made by the service thread before its first
     // login; then the shot-list thread's.
     std::unique_ptr<SDK::LoginRetry> login_;

@@ -82,7 +82,7 @@ void ProxyDownloadManager::ShotListThread() {
         const bool updateDue = first || std::chrono::steady_clock::now() - last > interval;
         if (updateDue) {
             note("Start update shot list.");
-            const uint64_t listingFrom = CallsSentSoFar();
+            const uint64_t listingFrom = SentSoFar();
             const HRESULT updated = UpdateShotList();
             if (FAILED(updated)) {
                 NoteListingFailure("shot list", updated, listingFrom);
@@ -133,7 +133,7 @@ HRESULT ProxyDownloadManager::RequestAutoDownloadShots() {
     const std::optional<SDK::CalendarDate> to = RangeDay(settings_.EndDate);
     // The archive of a first run is handed on as fast as it is downloaded:
     // what is published meanwhile is found at once and queued behind little.
-    const uint64_t listingFrom = CallsSentSoFar();
+    const uint64_t listingFrom = SentSoFar();
     const HRESULT read = newShotScan_->Read(
         *webService, from ? &*from : nullptr, to ? &*to : nullptr,
         [&](int32_t number, SDK::IShotEntryElement& entry) { return RequestAutoDownloadShot(*webService, number, entry); },
@@ -257,7 +257,7 @@ HRESULT ProxyDownloadManager::RegisterRequestedShots(const std::set<int32_t>& wa
     if (!webService) return CORVANE_E_WRONG_STATE;
     // Newest first, a batch at a time, and the shots registered are queued
     // as they come: the others wait for the next batch.
-    const uint64_t listingFrom = CallsSentSoFar();
+    const uint64_t listingFrom = SentSoFar();
     const RequestedShotRegistration::Outcome outcome = requestedShots_->Run(
         *webService, waiting, [this] { return ShotListStopRequested(); },
         [this](std::vector<int32_t>& numbers) { TakeUpRegisteredShots(numbers); });

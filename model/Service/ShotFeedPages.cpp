@@ -7,6 +7,7 @@
 #include "framework/object/TextFormat.h"
 #include "model/Service/LogArguments.h"
 #include "sdk/transfer/IFileDownloader.h"
+#include "sdk/webservice/ServiceRoutes.h"
 #include "util/NumberText.h"
 
 namespace Corvane::Model::Service {
@@ -66,8 +67,8 @@ ShotFeedPages::ShotFeedPages(quenna::logging::LoggerHelper& logger, ShotTitleRea
     : logger_(logger),
       titles_(titles),
       options_(options),
-      now_(readers.now),
-      ownBook_(readers.book),
+      givenBook_(readers.book),
+      ownBook_(quenna::MakeObject<quenna::net::OwnRetryBook>()),
       streaks_(readers.streaks ? readers.streaks : std::make_shared<FeedPageStreaks>()) {}
 
 bool ShotFeedPages::GaveUpAPage() { return std::exchange(gaveUp_, false); }
@@ -78,13 +79,13 @@ ShotFeedPages::ReadEnd ShotFeedPages::Read(SDK::IWebService& webService, const S
     webService_ = &webService;
     from_ = from;
     to_ = to;
-    book_ = ownBook_;
+    book_ = givenBook_;
     if (!book_) quenna::QueryInterfaceAs(&webService, book_.Put());
+    if (!book_) book_ = ownBook_;
     record_.Reset();
     quenna::QueryInterfaceAs(&webService, record_.Put());
     probed_ = false;
     total_ = 0;
-    failedSinceAnswer_.clear();
 
     ReadEnd end;
     HRESULT failure = S_OK;
@@ -101,14 +102,10 @@ ShotFeedPages::ReadEnd ShotFeedPages::Read(SDK::IWebService& webService, const S
             end.stopped = true;
             break;
         }
-        // While the calls fail as a whole, one page is asked for (a probe),
+        // While the pages fail as a whole, one page is asked for (a probe),
         // and the read ends.
-        const bool kindFails = CallAnswers().outageSince != 0;
+        const bool kindFails = FeedAnswers().outageSince != 0;
         if (kindFails) {
-            for (const std::string& resource : failedSinceAnswer_) {
-                if (FeedPageStreaks::Streak* streak = streaks_->Find(resource)) streak->withKind = true;
-            }
-            failedSinceAnswer_.clear();
             if (probed_) {
                 if (!end.answered && failure == S_OK) failure = quenna::QUENNA_E_NET_SERVICE_UNAVAILABLE;
                 break;
@@ -167,7 +164,6 @@ ShotFeedPages::ReadEnd ShotFeedPages::Read(SDK::IWebService& webService, const S
         }
         if (asked == Asked::Answered) {
             end.answered = true;
-            failedSinceAnswer_.clear();
             if (answer.total > 0) total_ = answer.total;
             NoteExtent(answer);
             const PageUse use = onPage(answer, entries.Get());
@@ -227,42 +223,34 @@ ShotFeedPages::ReadEnd ShotFeedPages::Read(SDK::IWebService& webService, const S
 
 ShotFeedPages::Asked ShotFeedPages::Ask(int32_t page, FeedWalk::Page& out, ComPtr<SDK::IDataElementList>& entries) {
     const std::string resource = ResourceOf(page);
-    const FeedPageStreaks::Streak* streak = streaks_->Find(resource);
+    const quenna::net::RetryStreak rule = StreakOf(resource);
     // A page that keeps failing while the service answers others is the
     // page's to tell, not the listing's: only a page that fails afresh, or
-    // the calls failing as a whole, fail the read.
+    // the pages failing as a whole, fail the read.
     askCode_ = S_OK;
     sent_ = false;
-    if (!IsDue(page)) return streak != nullptr && streak->givenUp ? Asked::GivenUp : Asked::NotDue;
-    const bool kindFails = CallAnswers().outageSince != 0;
+    if (!IsDue(page)) return rule.givenUp ? Asked::GivenUp : Asked::NotDue;
+    const bool kindFails = FeedAnswers().outageSince != 0;
     if (kindFails) {
         // A page that fails on its own tells nothing of the end: the probe
         // is a page that did not fail, or failed only with the rest.
-        if (streak != nullptr && streak->alone) return streak->givenUp ? Asked::GivenUp : Asked::NotDue;
+        if (rule.counted > 0) return rule.givenUp ? Asked::GivenUp : Asked::NotDue;
         if (probed_) {
+            const FeedPageStreaks::Streak* streak = streaks_->Find(resource);
             askCode_ = streak != nullptr ? streak->code : quenna::QUENNA_E_NET_SERVICE_UNAVAILABLE;
             return Asked::KindFails;
         }
     }
     out = FeedWalk::Page{};
     out.number = page;
-    // Once this read has asked, it has had its probe should the calls fail as a whole.
+    // Once this read has asked, it has had its probe should the pages fail as a whole.
     probed_ = true;
     sent_ = true;
-    const Clock::time_point askedAt = now_();
     const HRESULT read = webService_->GetShotList(page, 1, nullptr, from_, to_, nullptr, nullptr, ByUploadTime,
                                                   Descending, &out.hasNext, &out.total, entries.Put(), nullptr);
-    if (FAILED(read)) {
-        // With no call served since its last failure the page may fail with
-        // everything else, which the record tells only once three resources
-        // failed: the listing fails, for its caller to tell.
-        const bool servedSince = streak != nullptr && CallAnswers().lastServed > streak->lastSendAtFailure;
-        const Asked failed = NoteFailure(page, read, askedAt);
-        if (!servedSince || kindFails || failed == Asked::AccountRefused) askCode_ = read;
-        return failed;
-    }
-    if (book_) book_->NoteServed(resource.c_str());
-    if (streak != nullptr) {
+    if (FAILED(read)) return NoteFailure(page, read);
+    book_->NoteServed(resource.c_str());
+    if (FeedPageStreaks::Streak* streak = streaks_->Find(resource)) {
         if (streak->told) {
             logger_.At(__FILE__, __LINE__)
                 .Info("Page %d of the %s answers again after %d failures.", static_cast<int>(page), streak->feed,
@@ -279,13 +267,23 @@ ShotFeedPages::Asked ShotFeedPages::Ask(int32_t page, FeedWalk::Page& out, ComPt
     return Asked::Answered;
 }
 
-ShotFeedPages::Asked ShotFeedPages::NoteFailure(int32_t page, HRESULT code, Clock::time_point askedAt) {
+ShotFeedPages::Asked ShotFeedPages::NoteFailure(int32_t page, HRESULT code) {
     const int32_t status = SDK::RetryStatusOf(code);
     // The account, not the page: the manager stops its reads while it is refused.
-    if (status == 401 || status == 407) return Asked::AccountRefused;
+    if (status == 401 || status == 407) {
+        askCode_ = code;
+        return Asked::AccountRefused;
+    }
     const std::string resource = ResourceOf(page);
-    quenna::net::ResourceRetry retry(book_, resource, quenna::net::SendKind::Call, options_.pace);
+    quenna::net::RetryPace pace = options_.pace;
+    // A page given up is asked for again once a longest delay, by every reader.
+    pace.keepsGivenUp = true;
+    quenna::net::ResourceRetry retry(book_, resource, SDK::Route::ShotFeed, pace);
     const RetryStep step = retry.Failed(status);
+    // With no page served since its last failure the page may fail with
+    // everything else, which the record tells only once three pages failed:
+    // the listing fails, for its caller to tell.
+    if (step.streakBegins || step.routeFails || step.routeOutage) askCode_ = code;
     bool begins = false;
     FeedPageStreaks::Streak& streak = streaks_->Fail(resource, begins);
     if (begins) {
@@ -294,35 +292,29 @@ ShotFeedPages::Asked ShotFeedPages::NoteFailure(int32_t page, HRESULT code, Cloc
     }
     streak.code = code;
     ++streak.failures;
-    streak.withKind = step.kindFails || step.kindOutage;
-    streak.alone = streak.alone || step.counted > 0;
-    failedSinceAnswer_.push_back(resource);
-    streak.lastSendAtFailure = CallAnswers().lastSend;
-    if (step.next == RetryStep::Next::GiveUp || streak.givenUp) {
-        // Given up, it is asked for again at the longest delay: said as passed
-        // over already, unless refused, which is said as it begins.
-        if (step.refused && begins) {
-            streak.told = true;
-            logger_.At(__FILE__, __LINE__)
-                .Warning("Page %d of the %s is refused.(0x%08X) : the pages after it are read, and it is asked for "
-                         "again every %lld s; logged again when it answers.",
-                         static_cast<int>(page), options_.feed, Code(code), Seconds(options_.pace.longest));
-        }
-        streak.givenUp = true;
-        streak.notBefore = askedAt + options_.pace.longest;
-        return Asked::GivenUp;
+    if (step.next != RetryStep::Next::GiveUp) return Asked::Failed;
+    // Given up, it is asked for again at the longest delay: said as passed
+    // over already, unless refused, which is said as it begins.
+    if (step.refused && begins) {
+        streak.told = true;
+        logger_.At(__FILE__, __LINE__)
+            .Warning("Page %d of the %s is refused.(0x%08X) : the pages after it are read, and it is asked for "
+                     "again every %lld s; logged again when it answers.",
+                     static_cast<int>(page), options_.feed, Code(code), Seconds(options_.pace.longest));
     }
-    streak.notBefore = askedAt + step.delay;
-    return Asked::Failed;
+    return Asked::GivenUp;
 }
 
 void ShotFeedPages::TellPassedOver() {
-    streaks_->TellUntold([&](const FeedPageStreaks::Streak& streak) {
-        logger_.At(__FILE__, __LINE__)
-            .Warning("Passed over page %d of the %s.(0x%08X) : the pages after it are read, and it is asked for "
-                     "again when due; logged again when it answers.",
-                     static_cast<int>(streak.page), streak.feed, Code(streak.code));
-    });
+    streaks_->TellUntold(
+        // Failures while every page failed were the listing's, told as its failure.
+        [&](const std::string& resource) { return !StreakOf(resource).withRoute; },
+        [&](const FeedPageStreaks::Streak& streak) {
+            logger_.At(__FILE__, __LINE__)
+                .Warning("Passed over page %d of the %s.(0x%08X) : the pages after it are read, and it is asked "
+                         "for again when due; logged again when it answers.",
+                         static_cast<int>(streak.page), streak.feed, Code(streak.code));
+        });
 }
 
 bool ShotFeedPages::ReadsOn(const Gap& gap, bool failedAgain) const {
@@ -332,22 +324,21 @@ bool ShotFeedPages::ReadsOn(const Gap& gap, bool failedAgain) const {
 }
 
 bool ShotFeedPages::IsDue(int32_t page) const {
-    const std::string resource = ResourceOf(page);
-    if (const FeedPageStreaks::Streak* streak = streaks_->Find(resource)) {
-        // Failed while every call did: asked for again as soon as one is served.
-        if (streak->withKind && CallAnswers().lastServed > streak->lastSendAtFailure) return true;
-        // From when it was asked, and within a cycle of the readers: an
-        // update that comes once a period would miss a page due a moment
-        // after it (its last answer took a while) and wait a whole period more.
-        const Clock::duration slack = options_.pace.first >= 2 * DueSlack ? DueSlack : Clock::duration::zero();
-        return now_() + slack >= streak->notBefore;
-    }
-    return !book_ || book_->GetDueInMs(resource.c_str()) <= 0;
+    const quenna::net::RetryStreak rule = StreakOf(ResourceOf(page));
+    // Within a cycle of the readers: an update that comes once a period
+    // would miss a page due a moment after it (its last answer took a while)
+    // and wait a whole period more.
+    const std::chrono::milliseconds slack =
+        options_.pace.first >= 2 * DueSlack ? std::chrono::milliseconds(DueSlack) : std::chrono::milliseconds::zero();
+    return rule.dueIn <= slack;
 }
 
-bool ShotFeedPages::IsGivenUp(int32_t page) const {
-    const FeedPageStreaks::Streak* streak = streaks_->Find(ResourceOf(page));
-    return streak != nullptr && streak->givenUp;
+bool ShotFeedPages::IsGivenUp(int32_t page) const { return StreakOf(ResourceOf(page)).givenUp; }
+
+quenna::net::RetryStreak ShotFeedPages::StreakOf(const std::string& resource) const {
+    quenna::net::RetryStreak streak;
+    if (book_) book_->GetStreak(resource.c_str(), &streak);
+    return streak;
 }
 
 std::string ShotFeedPages::ResourceOf(int32_t page) const {
@@ -398,8 +389,8 @@ void ShotFeedPages::BoundGaps(const std::vector<int32_t>& pages, const FeedWalk:
     }
 }
 
-quenna::net::KindAnswers ShotFeedPages::CallAnswers() const {
-    return quenna::net::ReadKindAnswers(record_.Get(), quenna::net::SendKind::Call);
+quenna::net::RouteAnswers ShotFeedPages::FeedAnswers() const {
+    return quenna::net::ReadRouteAnswers(record_.Get(), SDK::Route::ShotFeed);
 }
 
 }  // namespace Corvane::Model::Service

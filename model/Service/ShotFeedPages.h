@@ -8,11 +8,12 @@
 //    it (as far as the feed is known to go on), and it becomes a gap that is
 //    asked for again only when the rule says it is due; a gap read again
 //    reads on until it meets what its walk met after it;
-//  - while the record of the service's answers says its calls fail as a
-//    whole, a read asks for at most one page that is due (a probe; not one
-//    that fails on its own while other calls are served, which would never
-//    tell the end), and ends; a page that failed while they did is due as
-//    soon as a call is served again, so what was under way goes on at once;
+//  - while the record of the service's answers says the feed's pages fail
+//    as a whole, a read asks for at most one page that is due (a probe; not
+//    one that fails on its own while other pages are served, which would
+//    never tell the end), and ends; a page that failed while they did is due
+//    as soon as a page is served again (the rule's), so what was under way
+//    goes on at once;
 //  - a page refused for the account (401, 407) ends the read;
 //  - a page given up by the rule (it kept failing while other pages
 //    answered, or the service refuses it for good) is asked for again once a
@@ -22,7 +23,7 @@
 // it held onto the page after it) reads on there all the same.
 // A page's failures are logged once the page is passed over (it failed
 // while other pages answered; a refusal at once) and when it answers again:
-// a line each, never one per attempt. Failures while the calls fail as a
+// a line each, never one per attempt. Failures while the pages fail as a
 // whole are the caller's to tell, as a listing that failed.
 //
 // Threads: the shot-list thread alone; what it is given is borrowed.
@@ -64,26 +65,18 @@ private:
 quenna::ComPtr<SDK::IShotEntryElement> ShotEntryAt(SDK::IDataElementList* list, int32_t index);
 
 // The pages of the feed that failed, from a page's first failure until it
-// answers, shared by every reader that asks for the same page of the same
-// range (one resource of the retry rule): a page given up is given up for
-// each of them, and its failures are logged once, by whichever meets them.
+// answers, as their readers log them: shared by every reader that asks for
+// the same page of the same range (one resource of the retry rule), so that
+// its failures are logged once, by whichever meets them. When a page is due
+// and whether it was given up is the rule's (quenna::net::RetryBook).
 class FeedPageStreaks {
 public:
-    using Clock = std::chrono::steady_clock;
-
     struct Streak {
         int32_t page = 0;
         const char* feed = "";  // what the reader that met it calls the feed
         HRESULT code = S_OK;
         int32_t failures = 0;
         bool told = false;
-        bool givenUp = false;
-        Clock::time_point notBefore{};
-        // Failed while the calls failed as a whole: due once a call is served after it.
-        bool withKind = false;
-        // Failed while other calls were served: it fails on its own.
-        bool alone = false;
-        uint64_t lastSendAtFailure = 0;
     };
 
     // The streak of the resource, or null.
@@ -91,12 +84,12 @@ public:
     // The streak of the resource, begun now when it had none (begun: true).
     Streak& Fail(const std::string& resource, bool& begun);
     void End(const std::string& resource) { streaks_.erase(resource); }
-    // Calls tell(streak) for each streak not told yet whose last failure
-    // was not part of the calls failing as a whole, and marks it told.
-    template <class Tell>
-    void TellUntold(Tell&& tell) {
+    // Calls tell(streak) for each streak not told yet that tells(resource)
+    // says is to be told now, and marks it told.
+    template <class Tells, class Tell>
+    void TellUntold(Tells&& tells, Tell&& tell) {
         for (auto& [resource, streak] : streaks_) {
-            if (streak.told || streak.withKind) continue;
+            if (streak.told || !tells(resource)) continue;
             streak.told = true;
             tell(streak);
         }
@@ -110,7 +103,7 @@ private:
 // clock of their pace, and the retry rule to keep in place of the web
 // service's (tests drive its clock).
 struct FeedReaders {
-    using Clock = FeedPageStreaks::Clock;
+    using Clock = std::chrono::steady_clock;
 
     std::shared_ptr<FeedPageStreaks> streaks = std::make_shared<FeedPageStreaks>();
     std::function<Clock::time_point()> now = &Clock::now;
@@ -119,7 +112,7 @@ struct FeedReaders {
 
 class ShotFeedPages {
 public:
-    using Clock = FeedPageStreaks::Clock;
+    using Clock = std::chrono::steady_clock;
     // A page whose first delay is a period of several cycles is due this
     // much before its delay ends: its reader comes once a cycle of the
     // shot-list thread, and would miss it by a moment and wait a period more.
@@ -201,11 +194,13 @@ private:
     // Asks for the page when it may be asked for (sent_: it was); askCode_
     // is what kept it from an answer, for the read's failure.
     Asked Ask(int32_t page, FeedWalk::Page& out, quenna::ComPtr<SDK::IDataElementList>& entries);
-    Asked NoteFailure(int32_t page, HRESULT code, Clock::time_point askedAt);
+    Asked NoteFailure(int32_t page, HRESULT code);
     bool IsDue(int32_t page) const;
     // Whether the page was given up (by any reader) and has not answered since.
     bool IsGivenUp(int32_t page) const;
     std::string ResourceOf(int32_t page) const;
+    // What the rule keeps of the page's failures.
+    quenna::net::RetryStreak StreakOf(const std::string& resource) const;
     // The page was answered with that many entries: what the feed's end is known to be.
     void NoteExtent(const FeedWalk::Page& page);
     // Whether a walk that could not read its next page passes over it (else
@@ -223,12 +218,14 @@ private:
     void TellPassedOver();
     // Bounds the gaps at these pages with the page.
     void BoundGaps(const std::vector<int32_t>& pages, const FeedWalk::Page& after);
-    quenna::net::KindAnswers CallAnswers() const;
+    // What the record knows of the feed's pages.
+    quenna::net::RouteAnswers FeedAnswers() const;
 
     quenna::logging::LoggerHelper& logger_;
     ShotTitleReader& titles_;
     const Options options_;
-    const std::function<Clock::time_point()> now_;
+    const quenna::ComPtr<quenna::net::IRetryBook> givenBook_;
+    // Of a web service that keeps no rule: one of the reader's own.
     const quenna::ComPtr<quenna::net::IRetryBook> ownBook_;
     const std::shared_ptr<FeedPageStreaks> streaks_;
     std::list<Gap> gaps_;
@@ -247,9 +244,6 @@ private:
     bool probed_ = false;  // a page was asked for: while the calls fail as a whole, the read's last
     HRESULT askCode_ = S_OK;
     bool sent_ = false;
-    // The pages that failed since the read's last answer: once the record
-    // says the calls fail as a whole, those failures were part of it.
-    std::vector<std::string> failedSinceAnswer_;
     int32_t total_ = 0;  // the feed's total as the read's last answer told it; 0: not told
 };
 

@@ -7,6 +7,7 @@
 #include "model/ModelResultCodes.h"
 #include "model/Service/ModelServiceContainer.h"
 #include "model/Service/SystemUtilities.h"
+#include "sdk/webservice/ServiceRoutes.h"
 #include "sdk/transfer/IFileDownloader.h"
 
 namespace Corvane::Model::Service {
@@ -72,7 +73,10 @@ HRESULT ThumbnailDownloader::Download() {
     // is never asked for again by the manager, so one deferred in an outage
     // of the file store would be lost. It waits the outage out on this
     // worker (clips have workers of their own) and is given up, as the rule
-    // bounds it, when it keeps failing while other files come.
+    // bounds it, when it keeps failing while other thumbnails come.
+    SDK::FileRetryRule retryRule;
+    retryRule.route = SDK::Route::Thumbnails;
+    downloader->SetRetryRule(retryRule);
     result = downloader->StartDownload(url_.c_str(), true, filePath_.c_str(), true, 0, RequestTimeoutMs);
     if (FAILED(result)) {
         Logger()

@@ -5,6 +5,8 @@
 
 #include "framework/object/ErrorInfoHelper.h"
 #include "model/Service/SystemUtilities.h"
+#include "sdk/transfer/IFileDownloader.h"
+#include "sdk/webservice/ServiceRoutes.h"
 
 namespace Corvane::Model::Service {
 
@@ -21,7 +23,14 @@ void TrafficReporter::Send(Report report) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) return;
-        waiting_.push_back(std::move(report));
+        quenna::ComPtr<quenna::net::IRetryBook> book;
+        quenna::QueryInterfaceAs(report.webService.Get(), book.Put());
+        // Each report is a resource of its own: one the service keeps
+        // failing while it takes others is given up, not the rest.
+        auto retry = std::make_unique<quenna::net::ResourceRetry>(
+            std::move(book), "traffic report " + std::to_string(++sent_), SDK::Route::TrafficReport,
+            quenna::net::RetryPace{pacing_.retryDelay, pacing_.longestDelay});
+        Keep({std::move(report), std::move(retry), Clock::time_point{}});
     }
     reportWaiting_.notify_one();
 }
@@ -37,7 +46,6 @@ void TrafficReporter::Stop() {
         }
     }
     reportWaiting_.notify_all();
-    stopRequested_.notify_all();
     if (waiting > 0) {
         logging_.Logger()
             .At(__FILE__, __LINE__)
@@ -47,7 +55,7 @@ void TrafficReporter::Stop() {
     for (std::thread& sender : senders_) {
         if (sender.joinable()) sender.join();
     }
-    std::deque<Report> givenUp;  // released outside the lock
+    std::deque<Waiting> givenUp;  // released outside the lock
     int32_t cutShort = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -61,57 +69,104 @@ void TrafficReporter::Stop() {
     }
 }
 
+std::deque<TrafficReporter::Waiting>::iterator TrafficReporter::FirstDue(Clock::time_point now) {
+    return std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& waiting) { return waiting.due <= now; });
+}
+
+void TrafficReporter::Keep(Waiting waiting) {
+    if (waiting_.size() >= std::max<size_t>(pacing_.mostWaiting, 1)) {
+        waiting_.pop_front();
+        if (!droppedForRoom_) {
+            droppedForRoom_ = true;
+            logging_.Logger()
+                .At(__FILE__, __LINE__)
+                .Warning("Too many traffic reports wait for the service: the oldest are dropped. : Kept=%d",
+                         static_cast<int>(pacing_.mostWaiting));
+        }
+    }
+    waiting_.push_back(std::move(waiting));
+}
+
 void TrafficReporter::SendWaitingReports() {
     for (;;) {
-        Report report;
-        int32_t attempts = Attempts;
+        std::optional<Waiting> taken;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            reportWaiting_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-            if (stopping_) {
-                // What is left when the bound has passed is given up by Stop.
-                if (waiting_.empty() || Clock::now() >= stopDeadline_) return;
-                attempts = 1;
+            for (;;) {
+                const Clock::time_point now = Clock::now();
+                if (stopping_) {
+                    // What is left when the bound has passed, or waits its
+                    // delay, is given up by Stop.
+                    if (now >= stopDeadline_) return;
+                    const auto due = FirstDue(now);
+                    if (due == waiting_.end()) return;
+                    taken.emplace(std::move(*due));
+                    waiting_.erase(due);
+                    break;
+                }
+                if (const auto due = FirstDue(now); due != waiting_.end()) {
+                    taken.emplace(std::move(*due));
+                    waiting_.erase(due);
+                    break;
+                }
+                const auto next = std::min_element(waiting_.begin(), waiting_.end(),
+                                                   [](const Waiting& a, const Waiting& b) { return a.due < b.due; });
+                if (next == waiting_.end()) {
+                    reportWaiting_.wait(lock);
+                } else {
+                    reportWaiting_.wait_until(lock, next->due);
+                }
             }
-            report = std::move(waiting_.front());
-            waiting_.pop_front();
         }
-        if (!SendWithRetries(report, attempts)) {
+        if (SendOnce(*taken)) continue;
+        {
             std::lock_guard<std::mutex> lock(mutex_);
-            ++cutShort_;
-        }
-    }
-}
-
-bool TrafficReporter::SendWithRetries(const Report& report, int32_t attempts) {
-    for (int32_t left = attempts; left > 0; --left) {
-        const int64_t size = LocalFileSize(report.localPath);
-        if (size < 1) continue;
-        quenna::ComPtr<quenna::IErrorInfo> error;
-        if (report.webService->SendTrafficReport(size, "TYPE_API_PROXY_DOWNLOAD", report.resourceName.c_str(),
-                                                 error.Put()) == S_OK) {
-            if (const int64_t failed = failures_.Succeed(); failed > 0) {
-                logging_.Logger()
-                    .At(__FILE__, __LINE__)
-                    .Info("Traffic report sent after %lld failed attempts.", static_cast<long long>(failed));
+            if (stopping_) {
+                ++cutShort_;
+                continue;
             }
-            return true;
+            Keep(std::move(*taken));
         }
-        // Once for a run of failures: an outage fails every attempt of every report.
-        if (failures_.Fail()) logging_.Logger().At(__FILE__, __LINE__).Warning("Filed to send traffic report.");
-        const std::string description = quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get()).substr(0, 1024);
-        if (description.find("403") != std::string::npos) {
-            logging_.Logger().At(__FILE__, __LINE__).Warning("%s", description.c_str());
-            return true;
-        }
-        if (left > 1 && PauseUnlessStopping()) return false;
+        reportWaiting_.notify_one();
     }
-    return true;
 }
 
-bool TrafficReporter::PauseUnlessStopping() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return stopRequested_.wait_for(lock, pacing_.retryDelay, [this] { return stopping_; });
+bool TrafficReporter::SendOnce(Waiting& waiting) {
+    const Report& report = waiting.report;
+    const int64_t size = LocalFileSize(report.localPath);
+    // Nothing to report: the clip's file is gone.
+    if (size < 1) return true;
+    quenna::ComPtr<quenna::IErrorInfo> error;
+    const HRESULT sent = report.webService->SendTrafficReport(size, "TYPE_API_PROXY_DOWNLOAD",
+                                                             report.resourceName.c_str(), error.Put());
+    if (sent == S_OK) {
+        waiting.retry->Served();
+        if (const int64_t failed = failures_.Succeed(); failed > 0) {
+            logging_.Logger()
+                .At(__FILE__, __LINE__)
+                .Info("Traffic report sent after %lld failed attempts.", static_cast<long long>(failed));
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        droppedForRoom_ = false;
+        return true;
+    }
+    // Once for a run of failures: an outage fails every attempt of every report.
+    if (failures_.Fail()) logging_.Logger().At(__FILE__, __LINE__).Warning("Filed to send traffic report.");
+    const quenna::net::RetryStep step = waiting.retry->Failed(SDK::RetryStatusOf(sent));
+    if (step.refused) {
+        const std::string description = quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get()).substr(0, 1024);
+        logging_.Logger().At(__FILE__, __LINE__).Warning("%s", description.c_str());
+        return true;
+    }
+    if (step.next == quenna::net::RetryStep::Next::GiveUp) {
+        logging_.Logger()
+            .At(__FILE__, __LINE__)
+            .Warning("A traffic report failed %d times while others were taken: it is dropped. : ResourceName=%s",
+                     static_cast<int>(step.failures), report.resourceName.c_str());
+        return true;
+    }
+    waiting.due = Clock::now() + step.delay;
+    return false;
 }
 
 }  // namespace Corvane::Model::Service

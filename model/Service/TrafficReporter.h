@@ -4,13 +4,16 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "framework/logging/FailureStreak.h"
 #include "framework/logging/LogInterfaces.h"
+#include "framework/net/IRetryBook.h"
 #include "framework/object/ComPtr.h"
 #include "model/Service/NamedLogging.h"
 #include "sdk/webservice/IWebService.h"
@@ -19,8 +22,13 @@ namespace Corvane::Model::Service {
 
 // How long a traffic reporter's senders wait.
 struct TrafficReportPacing {
-    // Between two attempts of a report.
+    // After a report's first failed attempt; the delay grows with its
+    // failures up to the longest (the retry rule's, quenna::net::RetryBook).
     std::chrono::milliseconds retryDelay{500};
+    std::chrono::milliseconds longestDelay{60000};
+    // Reports kept waiting at most (an outage keeps them until the service
+    // answers); beyond, the oldest is dropped.
+    size_t mostWaiting = 1000;
     // After Stop, for the reports still waiting: none is begun later (an
     // attempt under way ends with the HTTP client's own time-out).
     std::chrono::milliseconds stopBound{10000};
@@ -32,6 +40,11 @@ struct TrafficReportPacing {
 // for the service's delayed acknowledgement of the request's first packet:
 // longer than a small clip takes to download.
 //
+// A report that fails is asked again by the retry rule of its web service,
+// behind the others: an outage of the reports keeps them all until the
+// service answers (up to a bound), a report that keeps failing while others
+// are taken is given up, and one the service refuses for good is dropped.
+//
 // Threads: Send from any thread; Stop and the destructor from the owner.
 class TrafficReporter {
 public:
@@ -40,10 +53,6 @@ public:
         std::string localPath;  // the clip's main media; its size is reported
         std::string resourceName;
     };
-
-    // Each report is tried this often, the pacing's retry delay apart, unless
-    // the service answers with a 403.
-    static constexpr int32_t Attempts = 3;
 
     // Starts `senders` threads (at least one), which log through logManager.
     TrafficReporter(quenna::logging::ILogManager* logManager, int32_t senders, TrafficReportPacing pacing = {});
@@ -62,11 +71,20 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    struct Waiting {
+        Report report;
+        std::unique_ptr<quenna::net::ResourceRetry> retry;
+        Clock::time_point due{};  // not asked before (a failed report waits its delay)
+    };
+
     void SendWaitingReports();
-    // False when Stop cut the retries short.
-    bool SendWithRetries(const Report& report, int32_t attempts);
-    // True when Stop was called meanwhile.
-    bool PauseUnlessStopping();
+    // Under the lock: the first report that is due (of waiting_), or none.
+    std::deque<Waiting>::iterator FirstDue(Clock::time_point now);
+    // One attempt; true when the report is done with (sent, refused or
+    // given up), false when it is to be asked again.
+    bool SendOnce(Waiting& waiting);
+    // Under the lock: keeps the report behind the others, dropping the oldest beyond the bound.
+    void Keep(Waiting waiting);
 
     const std::string name_ = "TrafficReporter";
     NamedLogging logging_{name_};
@@ -75,15 +93,14 @@ private:
     quenna::logging::FailureStreak failures_;
 
     std::mutex mutex_;
-    // Idle senders wait for a report (or the stop) on one, senders in a
-    // retry pause for the stop on the other: a new report never wakes a
-    // sender that cannot take it.
+    // Idle senders wait for a report that is due, or the stop.
     std::condition_variable reportWaiting_;
-    std::condition_variable stopRequested_;
-    std::deque<Report> waiting_;
+    std::deque<Waiting> waiting_;
+    uint64_t sent_ = 0;  // reports taken in, which names each for the retry rule
     bool stopping_ = false;
     Clock::time_point stopDeadline_;
     int32_t cutShort_ = 0;  // reports whose retries Stop ended
+    bool droppedForRoom_ = false;  // the bound dropped a report since the last one was sent
 
     std::vector<std::thread> senders_;
 };

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "framework/net/IHttpRequestRoute.h"
 #include "framework/net/IRetryBook.h"
 #include "framework/net/UrlForLog.h"
 #include "framework/object/ErrorHandling.h"
@@ -47,6 +48,7 @@ struct FileDownloader::Job {
     int64_t position = 0;     // where the file goes on
     int32_t timeoutMs = 0;
     FileRetryRule retryRule;
+    std::string route;  // of its requests
     std::string range;
     std::optional<std::string> password;
 };
@@ -259,6 +261,7 @@ HRESULT FileDownloader::Start(Job job) {
     // The threads of a download that has ended.
     JoinThreads();
     job.retryRule = retryRule_;
+    job.route = route_.empty() ? quenna::net::DefaultRoute(quenna::net::SendKind::Transfer) : route_;
     const bool queued = job.kind == Job::Kind::Resumable;
     bool suspended = false;
     if (queued) {
@@ -357,6 +360,8 @@ void FileDownloader::SetBeforeWrite(std::function<void(size_t)> beforeWrite) {
 HRESULT FileDownloader::SetRetryRule(const FileRetryRule& rule) {
     std::lock_guard<std::mutex> control(controlMutex_);
     retryRule_ = rule;
+    route_ = rule.route != nullptr ? rule.route : "";
+    retryRule_.route = nullptr;
     return S_OK;
 }
 
@@ -388,7 +393,7 @@ void FileDownloader::RunResumable(const Job& job) {
             // a bound; when no file comes at all it is waited out (or ended
             // for its caller to ask again later, when it asked for that).
             quenna::net::ResourceRetry retry(quenna::ComPtr<quenna::net::IRetryBook>(webService_.Get()),
-                                             ResourceOf(job.url), quenna::net::SendKind::Transfer, PaceOf(job.retryRule));
+                                             ResourceOf(job.url), job.route, PaceOf(job.retryRule));
             // The furthest the file has come, and the failures in a row since.
             int64_t reached = CurrentPosition();
             int32_t failures = 0;
@@ -484,7 +489,7 @@ void FileDownloader::RunResumable(const Job& job) {
                                    static_cast<long long>(reached)),
                         CORVANE_E_DOWNLOAD_NO_PROGRESS);
                 }
-                if (job.retryRule.deferWhenKindFails && (step.kindFails || step.accountRefused)) {
+                if (job.retryRule.deferWhenRouteFails && (step.routeFails || step.accountRefused)) {
                     throw NetworkException(
                         FormatText("%s %d times in a row, %s; asked again in %lld ms. : Position=%lld",
                                    outcome().c_str(), static_cast<int>(step.failures),
@@ -493,11 +498,11 @@ void FileDownloader::RunResumable(const Job& job) {
                         CORVANE_E_DOWNLOAD_DEFERRED);
                 }
                 if (result == quenna::QUENNA_E_NET_REQUEST_TIMEOUT) {
-                    // The time-out has waited; the next attempt waits less for a sign of life.
+                    // The next attempt waits less for a sign of life; it comes at the rule's pace all the same.
                     timeoutMs = ShortTimeoutMs;
-                    continue;
+                } else if (result != quenna::QUENNA_E_NET_RENEW_REQUIRED) {
+                    timeoutMs = job.timeoutMs;
                 }
-                if (result != quenna::QUENNA_E_NET_RENEW_REQUIRED) timeoutMs = job.timeoutMs;
                 if (!WaitUnlessEnding(step.delay)) break;
             }
             return S_OK;
@@ -656,6 +661,7 @@ FileDownloader::AttemptEnd FileDownloader::SendAttempt(const Job& job, int64_t p
         }
         throw NetworkException("Failed to create HTTP request.", built);
     }
+    quenna::net::SetRequestRoute(request.Get(), job.route.c_str());
     if (job.kind == Job::Kind::Resumable && position > 0) {
         request->SetHeader("Range", FormatText("bytes=%lld-", static_cast<long long>(position)).c_str());
     }

@@ -140,6 +140,7 @@ private:
     std::string localPath_;  // of the last StartDownload, for the log
     std::function<void(size_t)> beforeWrite_;
     FileRetryRule retryRule_;
+    std::string route_;  // retryRule_'s route, copied
 
     // Every thread; under stateMutex_.
     mutable std::mutex stateMutex_;

@@ -19,12 +19,12 @@ namespace Corvane::SDK {
 // nothing of the network. Outside the network family on purpose: the callers
 // tell it from a network failure by its code.
 constexpr HRESULT CORVANE_E_DOWNLOAD_REFUSED = MakeResult(0xA1020001u);
-// The service serves others of its kind, yet the file (or the clip's file
+// The service serves others of its route, yet the file (or the clip's file
 // list) keeps failing: given up by the retry rule (quenna::net::RetryBook)
-// after its failures while others of its kind were served.
+// after its failures while others of its route were served.
 constexpr HRESULT CORVANE_E_DOWNLOAD_NO_PROGRESS = MakeResult(0xA1020002u);
 // Not given up: the file (or the file list) failed again while nothing else
-// of its kind was served, so that it cannot tell a bad file from a file
+// of its route was served, so that it cannot tell a bad file from a file
 // store that is down; the download ended rather than hold its caller, who
 // asked for that (FileRetryRule) and asks again once it is due
 // (IFileDownloader::GetDueInMs). What has arrived stays for the resume.
@@ -66,13 +66,16 @@ constexpr int32_t RetryStatusOf(HRESULT result) {
 
 // How a resumable download asks again after a failed attempt, by the retry
 // rule of its web service: after 1 s, doubled at each failure in a row up
-// to longestDelayMs. With deferWhenKindFails the download ends with
+// to longestDelayMs. With deferWhenRouteFails the download ends with
 // CORVANE_E_DOWNLOAD_DEFERRED, rather than wait, when nothing else of its
-// kind was served since its last failure, or when the account is refused;
-// without it, it waits that out.
+// route was served since its last failure, or when the account is refused;
+// without it, it waits that out. route names the route of its requests (one
+// of the service's, ServiceRoutes.h; null: the transfers' default); the text
+// is copied at SetRetryRule.
 struct FileRetryRule {
     int32_t longestDelayMs = 60000;
-    bool deferWhenKindFails = false;
+    bool deferWhenRouteFails = false;
+    const char* route = nullptr;
 };
 
 // Reached by converting an IFileDownloader, not by QueryInterface.

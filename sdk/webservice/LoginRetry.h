@@ -17,6 +17,7 @@
 #include "framework/object/ComPtr.h"
 #include "platform/WinTypes.h"
 #include "sdk/transfer/IFileDownloader.h"
+#include "sdk/webservice/ServiceRoutes.h"
 
 namespace Corvane::SDK {
 
@@ -56,8 +57,10 @@ inline std::string LoginResource(const std::string& serverUrl, const std::string
 //    Served gives the count for one line at its end.
 //  - The user is told a refusal each time it begins, whatever came before it
 //    (a success, an outage, another failure); an outage each time the
-//    failures turn into one (the application's notice makes one box of the
-//    callers' tellings); another failure when the streak begins.
+//    failures turn into one; another failure when the streak begins. Where
+//    the web service keeps a record of answers, outages and refusals of the
+//    account are the record's to decide once for all its callers
+//    (quenna::net::IHttpAnswerRecord): a caller notes and claims them there.
 // A login is never given up: it is asked again at the pace, the longest
 // delay at most, until it succeeds.
 //
@@ -75,7 +78,7 @@ public:
     // book: the rule of the web service the login goes through; null: none
     // kept beyond this object (a web service made anew for each login).
     LoginRetry(quenna::ComPtr<quenna::net::IRetryBook> book, std::string resource, quenna::net::RetryPace pace)
-        : retry_(std::move(book), std::move(resource), quenna::net::SendKind::Call, pace), pace_(pace) {}
+        : retry_(std::move(book), std::move(resource), Route::Login, pace), pace_(pace) {}
 
     // The login failed with result, or a call was refused for the account.
     Step Failed(HRESULT result) {

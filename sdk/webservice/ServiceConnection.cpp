@@ -1,9 +1,11 @@
 #include "sdk/webservice/ServiceConnection.h"
 
+#include "framework/net/IHttpRequestRoute.h"
 #include "framework/object/QuennaException.h"
 #include "framework/object/ResultCodes.h"
 #include "framework/object/TextBuffer.h"
 #include "framework/object/TextFormat.h"
+#include "sdk/webservice/ServiceRoutes.h"
 #include "sdk/webservice/UrlText.h"
 
 namespace Corvane::SDK {
@@ -67,6 +69,7 @@ HRESULT ServiceConnection::CreateRequest(quenna::net::HttpMethod method, const s
     const std::string url = absoluteUrl ? path : JoinUrl(baseUrl_, path);
     result = request->SetUrl(url.c_str());
     if (FAILED(result)) return result;
+    if (!absoluteUrl) quenna::net::SetRequestRoute(request.Get(), Route::OfPath(path));
     *out = request.Detach();
     return S_OK;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "framework/net/IHttpRequestRoute.h"
 #include "framework/object/ResultCodes.h"
 #include "framework/object/TextFormat.h"
 #include "sdk/element/AtomEntryElements.h"
@@ -15,6 +16,7 @@
 #include "sdk/webservice/OperationFailure.h"
 #include "sdk/webservice/PagedListing.h"
 #include "sdk/webservice/ResultElements.h"
+#include "sdk/webservice/ServiceRoutes.h"
 #include "sdk/webservice/WebService.h"
 
 namespace Corvane::SDK {
@@ -182,6 +184,10 @@ HRESULT WebService::GetShotList(int32_t firstPage, int32_t pageCount, const char
         const ComPtr<IHttpRequest> request = connection.NewRequest(HttpMethodGet, ShotFeedPath);
         if (sortItem < 0 || sortItem > 4) return E_INVALIDARG;
         SetOptionalQueryItem(*request, "global_shot_id", globalShotId);
+        // One shot by its id is a route of its own: the feed's pages may answer while it fails.
+        if (globalShotId != nullptr && *globalShotId != '\0') {
+            quenna::net::SetRequestRoute(request.Get(), Route::ShotLookUp);
+        }
         if (fromDate != nullptr) SetQueryItem(*request, "fromdate", DateText(*fromDate).c_str());
         if (toDate != nullptr) SetQueryItem(*request, "todate", DateText(*toDate).c_str());
         SetOptionalQueryItem(*request, "user", user);

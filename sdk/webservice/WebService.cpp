@@ -142,21 +142,37 @@ uint64_t WebService::GetLastAnsweredSendNumber() {
     return record ? record->GetLastAnsweredSendNumber() : 0;
 }
 
-HRESULT WebService::GetKindAnswers(int32_t kind, quenna::net::KindAnswers* out) {
-    if (out == nullptr) return E_POINTER;
-    if (kind < 0 || kind >= quenna::net::SendKindCount) return E_INVALIDARG;
-    *out = quenna::net::ReadKindAnswers(AnswerRecord().Get(), static_cast<quenna::net::SendKind>(kind));
-    return S_OK;
+HRESULT WebService::GetRouteAnswers(const char* route, quenna::net::RouteAnswers* out) {
+    if (route == nullptr || out == nullptr) return E_POINTER;
+    *out = quenna::net::RouteAnswers{};
+    const ComPtr<quenna::net::IHttpAnswerRecord> record = AnswerRecord();
+    return record ? record->GetRouteAnswers(route, out) : S_OK;
 }
 
-HRESULT WebService::NoteFailure(const char* resource, int32_t kind, const quenna::net::RetryPace* pace, int32_t status,
-                                quenna::net::RetryStep* out) {
-    if (resource == nullptr || pace == nullptr || out == nullptr) return E_POINTER;
-    quenna::net::KindAnswers answers;
-    const HRESULT read = GetKindAnswers(kind, &answers);
-    if (FAILED(read)) return read;
+HRESULT WebService::NoteOutage(const char* route, uint64_t since, uint64_t* number) {
+    if (route == nullptr || number == nullptr) return E_POINTER;
+    *number = 0;
+    const ComPtr<quenna::net::IHttpAnswerRecord> record = AnswerRecord();
+    return record ? record->NoteOutage(route, since, number) : S_OK;
+}
+
+HRESULT WebService::GetTroubles(quenna::net::TroubleState* out) {
+    if (out == nullptr) return E_POINTER;
+    *out = quenna::net::TroubleState{};
+    const ComPtr<quenna::net::IHttpAnswerRecord> record = AnswerRecord();
+    return record ? record->GetTroubles(out) : S_OK;
+}
+
+bool WebService::ClaimTelling(int32_t trouble, uint64_t number) {
+    const ComPtr<quenna::net::IHttpAnswerRecord> record = AnswerRecord();
+    return record && record->ClaimTelling(trouble, number);
+}
+
+HRESULT WebService::NoteFailure(const char* resource, const char* route, const quenna::net::RetryPace* pace,
+                                int32_t status, quenna::net::RetryStep* out) {
+    if (resource == nullptr || route == nullptr || pace == nullptr || out == nullptr) return E_POINTER;
     return quenna::RunGuarded([&] {
-        *out = retries_.Failed(resource, *pace, status, answers);
+        *out = retries_.Failed(resource, route, *pace, status);
         return S_OK;
     });
 }
@@ -173,14 +189,17 @@ int32_t WebService::NoteServed(const char* resource) {
 }
 
 int64_t WebService::GetDueInMs(const char* resource) {
-    int64_t due = 0;
-    if (resource != nullptr) {
-        quenna::RunGuarded([&] {
-            due = retries_.DueIn(resource).count();
-            return S_OK;
-        });
-    }
-    return due;
+    quenna::net::RetryStreak streak;
+    return SUCCEEDED(GetStreak(resource, &streak)) ? streak.dueIn.count() : 0;
+}
+
+HRESULT WebService::GetStreak(const char* resource, quenna::net::RetryStreak* out) {
+    if (resource == nullptr || out == nullptr) return E_POINTER;
+    *out = quenna::net::RetryStreak{};
+    return quenna::RunGuarded([&] {
+        *out = retries_.Streak(resource);
+        return S_OK;
+    });
 }
 
 ServiceConnection WebService::Connect() const {

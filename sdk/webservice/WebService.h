@@ -119,11 +119,15 @@ public:
 
     uint64_t GetLastSendNumber() override;
     uint64_t GetLastAnsweredSendNumber() override;
-    HRESULT GetKindAnswers(int32_t kind, quenna::net::KindAnswers* out) override;
-    HRESULT NoteFailure(const char* resource, int32_t kind, const quenna::net::RetryPace* pace, int32_t status,
+    HRESULT GetRouteAnswers(const char* route, quenna::net::RouteAnswers* out) override;
+    HRESULT NoteOutage(const char* route, uint64_t since, uint64_t* number) override;
+    HRESULT GetTroubles(quenna::net::TroubleState* out) override;
+    bool ClaimTelling(int32_t trouble, uint64_t number) override;
+    HRESULT NoteFailure(const char* resource, const char* route, const quenna::net::RetryPace* pace, int32_t status,
                         quenna::net::RetryStep* out) override;
     int32_t NoteServed(const char* resource) override;
     int64_t GetDueInMs(const char* resource) override;
+    HRESULT GetStreak(const char* resource, quenna::net::RetryStreak* out) override;
 
     // The request builder of the file transfers: a new request of the method
     // for path joined to the base URL, or for path itself when absoluteUrl.
@@ -153,7 +157,8 @@ private:
     // The origin the held client's credential was last allowed; under configureMutex_.
     std::string allowedOrigin_;
     quenna::logging::LoggerHelper logger_;
-    quenna::net::RetryBook retries_;
+    quenna::net::RetryBook retries_{
+        [this](const std::string& route) { return quenna::net::ReadRouteAnswers(AnswerRecord().Get(), route); }};
 };
 
 }  // namespace Corvane::SDK

@@ -13,6 +13,7 @@
 #include "framework/io/IFileOperation.h"
 #include "framework/logging/LogInterfaces.h"
 #include "framework/net/IHttpAnswerRecord.h"
+#include "framework/net/IHttpRequestRoute.h"
 #include "framework/net/IRetryBook.h"
 #include "framework/net/NetInterfaces.h"
 #include "framework/object/IErrorInfo.h"
@@ -76,6 +77,7 @@ const std::vector<InterfaceRow>& InterfaceRows() {
         {"ILogManager", &logging::ILogManager::Iid},
         {"ISetLogManager", &logging::ISetLogManager::Iid},
         {"IHttpRequest", &quenna::net::IHttpRequest::Iid},
+        {"IHttpRequestRoute", &quenna::net::IHttpRequestRoute::Iid},
         {"IHttpResponse", &quenna::net::IHttpResponse::Iid},
         {"IHttpResponseHeaders", &quenna::net::IHttpResponseHeaders::Iid},
         {"INetworkCredential", &quenna::net::INetworkCredential::Iid},

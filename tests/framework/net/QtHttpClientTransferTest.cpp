@@ -244,16 +244,16 @@ TEST_F(HttpDownloadTest, FilesCutOffInTheirBodyAreFailuresOfTheirKind) {
     ASSERT_TRUE(Eventually([&] {
         return std::all_of(listeners.begin(), listeners.end(), [](const auto& l) { return !l->Data().empty(); });
     }));
-    EXPECT_EQ(0u, ReadKindAnswers(record.Get(), SendKind::Transfer).outageSince) << "their data came";
+    EXPECT_EQ(0u, ReadRouteAnswers(record.Get(), DefaultRoute(SendKind::Transfer)).outageSince) << "their data came";
     server_.StopAnswering();
     for (std::future<HRESULT>& download : downloads) EXPECT_TRUE(FAILED(download.get()));
-    EXPECT_NE(0u, ReadKindAnswers(record.Get(), SendKind::Transfer).outageSince);
-    EXPECT_EQ(0u, ReadKindAnswers(record.Get(), SendKind::Call).outageSince);
+    EXPECT_NE(0u, ReadRouteAnswers(record.Get(), DefaultRoute(SendKind::Transfer)).outageSince);
+    EXPECT_EQ(0u, ReadRouteAnswers(record.Get(), DefaultRoute(SendKind::Call)).outageSince);
 
     server_.AnswerAgain();
     auto whole = MakeObject<RecordingDownloadListener>();
     ASSERT_EQ(S_OK, DownloadFile(whole.Get()).result);
-    EXPECT_EQ(0u, ReadKindAnswers(record.Get(), SendKind::Transfer).outageSince) << "a file served ends it";
+    EXPECT_EQ(0u, ReadRouteAnswers(record.Get(), DefaultRoute(SendKind::Transfer)).outageSince) << "a file served ends it";
 }
 
 TEST_F(HttpDownloadTest, ABodyShorterThanItsContentLengthFails) {
@@ -367,25 +367,25 @@ TEST_F(HttpDownloadTest, ATransferServesItsKindAsItsDataBeginsAndAFailedAnswersR
     server_.SetRoute("/file", FaultyFile(HttpFault::Stall, 64 * 1024));
     ComPtr<IHttpAnswerRecord> record;
     ASSERT_EQ(S_OK, client_.As(record));
-    const auto transfers = [&] { return ReadKindAnswers(record.Get(), SendKind::Transfer); };
-    RetryBook book;
+    const auto transfers = [&] { return ReadRouteAnswers(record.Get(), DefaultRoute(SendKind::Transfer)); };
+    RetryBook book([&](const std::string& route) { return ReadRouteAnswers(record.Get(), route); });
     const RetryPace pace{1s, 60s};
     const auto failBusy = [&] {
         auto listener = MakeObject<RecordingDownloadListener>();
         const Answer answer = Download(MakeRequest(HttpMethodGet, server_.Url("/busy")).Get(), listener.Get());
         EXPECT_EQ(503, answer.status);
         EXPECT_EQ("", listener->Data());
-        return book.Failed("/busy", pace, answer.status, transfers());
+        return book.Failed("/busy", DefaultRoute(SendKind::Transfer), pace, answer.status);
     };
 
     const RetryStep first = failBusy();
     EXPECT_TRUE(first.streakBegins);
-    const KindAnswers afterFailure = transfers();
+    const RouteAnswers afterFailure = transfers();
     EXPECT_EQ(0u, afterFailure.lastServed);
     EXPECT_GT(afterFailure.retryAfterMs, 5000);
     EXPECT_LE(afterFailure.retryAfterMs, 7001);
     EXPECT_GE(first.delay, 5s) << "the service's wait before the rule's first delay";
-    EXPECT_EQ(0, ReadKindAnswers(record.Get(), SendKind::Call).retryAfterMs) << "asked of transfers only";
+    EXPECT_EQ(0, ReadRouteAnswers(record.Get(), DefaultRoute(SendKind::Call)).retryAfterMs) << "asked of transfers only";
 
     auto listener = MakeObject<RecordingDownloadListener>();
     const auto longRequest = MakeRequest(HttpMethodGet, server_.Url("/file"));
@@ -395,7 +395,7 @@ TEST_F(HttpDownloadTest, ATransferServesItsKindAsItsDataBeginsAndAFailedAnswersR
     EXPECT_GT(transfers().lastServed, afterFailure.lastSend) << "served as its data began";
 
     const RetryStep second = failBusy();
-    EXPECT_FALSE(second.kindFails);
+    EXPECT_FALSE(second.routeFails);
     EXPECT_EQ(1, second.counted) << "another file was served since its first failure";
     EXPECT_EQ(0u, transfers().outageSince);
     EXPECT_EQ(1u, server_.StalledAnswerCount()) << "the long transfer was under way throughout";

@@ -1,48 +1,60 @@
-// The retry rule against the record of a client's sends by kind, as the
+// The retry rule against the record of a client's sends by route, as the
 // client keeps it: sends are numbered as they start and noted as they end.
 
 #include "framework/net/RetryBook.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "framework/net/SendKindRecord.h"
+#include "framework/net/RouteRecord.h"
 
 namespace quenna::net {
 namespace {
 
 using namespace std::chrono_literals;
-using Outcome = SendKindRecord::Outcome;
+using Outcome = RouteRecord::Outcome;
+
+const std::string Files = "files";
+const std::string FileLists = "file lists";
+const std::string Pages = "pages";
 
 // A client's sends and the rule, on a clock of their own.
 class Sends {
 public:
-    // A send of the kind for that resource, ended with status (0: no answer);
-    // for the rule's own resource the step it gives.
-    RetryStep Ask(const std::string& resource, int32_t status, SendKind kind = SendKind::Transfer) {
-        const uint64_t number = ++lastSend_;
-        record_.Note(kind, number, lastSend_, SendKindRecord::OutcomeOf(status, status == 0),
-                     [&] { return resource; });
+    // A send of the route for that resource, ended with status (0: no
+    // answer); for the rule's own resource the step it gives.
+    RetryStep Ask(const std::string& resource, int32_t status, const std::string& route = Files) {
+        Note(resource, status, route);
         if (status / 100 == 2) {
             book_.Served(resource);
             return {};
         }
-        return book_.Failed(resource, pace_, status, record_.Read(kind, lastSend_, now_), now_);
+        return book_.Failed(resource, route, pace_, status, now_);
     }
-    KindAnswers Answers(SendKind kind = SendKind::Transfer) const { return record_.Read(kind, lastSend_, now_); }
+    // A send that the rule's caller does not see (another caller's).
+    void Note(const std::string& resource, int32_t status, const std::string& route = Files,
+              std::chrono::seconds retryAfter = {}) {
+        const uint64_t number = ++lastSend_;
+        const std::function<std::string()> name = [&] { return resource; };
+        record_.Note({route, SendKind::Call, number, lastSend_, name}, RouteRecord::OutcomeOf(status, status == 0),
+                     retryAfter);
+    }
+    RouteAnswers Answers(const std::string& route = Files) const { return record_.Read(route, lastSend_, now_); }
     RetryBook& Book() { return book_; }
     RetryPace& Pace() { return pace_; }
     RetryBook::Clock::time_point Now() const { return now_; }
+    void Pass(std::chrono::milliseconds time) { now_ += time; }
 
 private:
-    SendKindRecord record_;
-    RetryBook book_;
-    RetryPace pace_{1s, 60s};
+    RouteRecord record_;
     uint64_t lastSend_ = 0;
     RetryBook::Clock::time_point now_ = RetryBook::Clock::now();
+    RetryBook book_{[this](const std::string& route) { return record_.Read(route, lastSend_, now_); }};
+    RetryPace pace_{1s, 60s};
 };
 
 TEST(RetryDelayTest, DoublesFromTheFirstDelayUpToTheLongest) {
@@ -53,7 +65,7 @@ TEST(RetryDelayTest, DoublesFromTheFirstDelayUpToTheLongest) {
     EXPECT_EQ(5s, RetryDelay({5s, 1s}, 3));
 }
 
-TEST(RetryBookTest, AResourceThatFailsWhileOthersOfItsKindAreServedIsGivenUpAfterABound) {
+TEST(RetryBookTest, AResourceThatFailsWhileOthersOfItsRouteAreServedIsGivenUpAfterABound) {
     Sends sends;
     RetryStep step = sends.Ask("file a", 500);
     EXPECT_TRUE(step.streakBegins);
@@ -62,7 +74,7 @@ TEST(RetryBookTest, AResourceThatFailsWhileOthersOfItsKindAreServedIsGivenUpAfte
         sends.Ask("file b" + std::to_string(counted), 200);
         step = sends.Ask("file a", counted % 2 == 0 ? 503 : 0);
         EXPECT_FALSE(step.streakBegins);
-        EXPECT_FALSE(step.kindFails);
+        EXPECT_FALSE(step.routeFails);
         EXPECT_EQ(counted, step.counted);
         EXPECT_EQ(counted == RetryBook::GiveUpAfter, step.next == RetryStep::Next::GiveUp) << "after " << counted;
     }
@@ -71,40 +83,48 @@ TEST(RetryBookTest, AResourceThatFailsWhileOthersOfItsKindAreServedIsGivenUpAfte
     EXPECT_TRUE(sends.Ask("file a", 500).streakBegins);
 }
 
-struct KindCase {
+struct RouteCase {
     const char* name;
-    SendKind servedKind;  // Call: calls are served between the failures; Transfer: nothing is
-    int32_t status;       // of the failures
+    const std::string* failingRoute;
+    const std::string* servedRoute;  // served between the failures (null: nothing is)
+    int32_t status;                  // of the failures
 };
 
-void PrintTo(const KindCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RouteCase& c, std::ostream* out) { *out << c.name; }
 
-const KindCase kWholeKindCases[] = {
-    {"NothingServed", SendKind::Transfer, 500},
-    {"CallsServedWhileEveryFileAnswers503", SendKind::Call, 503},
-    {"CallsServedWhileEveryFileAnswers500", SendKind::Call, 500},
-    {"CallsServedWhileNoFileIsAnswered", SendKind::Call, 0},
+const RouteCase kWholeRouteCases[] = {
+    {"NothingServed", &Files, nullptr, 500},
+    {"PagesServedWhileEveryFileAnswers503", &Files, &Pages, 503},
+    {"PagesServedWhileEveryFileAnswers500", &Files, &Pages, 500},
+    {"PagesServedWhileNoFileIsAnswered", &Files, &Pages, 0},
+    // The feed is read every second while the clips' file lists fail: they
+    // are a route of their own, not "others of their kind served".
+    {"PagesServedWhileEveryFileListFails", &FileLists, &Pages, 503},
+    {"FilesServedWhileEveryFileListFails", &FileLists, &Files, 500},
 };
 
-class WholeKindTest : public ::testing::TestWithParam<KindCase> {};
+class WholeRouteTest : public ::testing::TestWithParam<RouteCase> {};
 
-// A failure counts only against others of its own kind served: the file
-// store down while the calls answer is waited out, whatever the status.
-TEST_P(WholeKindTest, IsWaitedOutAndNeverGivenUp) {
-    const KindCase& c = GetParam();
+// A failure counts only against others of its own route served: a route
+// that fails as a whole while the others answer is waited out, whatever the status.
+TEST_P(WholeRouteTest, IsWaitedOutAndNeverGivenUp) {
+    const RouteCase& c = GetParam();
+    const std::string& route = *c.failingRoute;
     Sends sends;
     for (int i = 0; i < 5 * RetryBook::GiveUpAfter; ++i) {
-        if (c.servedKind == SendKind::Call) sends.Ask("page " + std::to_string(i), 200, SendKind::Call);
-        const RetryStep step = sends.Ask("file " + std::to_string(i % 4), c.status);
+        if (c.servedRoute != nullptr) sends.Ask("other " + std::to_string(i), 200, *c.servedRoute);
+        const RetryStep step = sends.Ask(route + " " + std::to_string(i % 4), c.status, route);
         ASSERT_EQ(RetryStep::Next::AskAgain, step.next) << "failure " << i;
         EXPECT_EQ(0, step.counted);
-        EXPECT_EQ(i >= 4, step.kindFails) << "failure " << i;
+        EXPECT_EQ(i >= 4, step.routeFails) << "failure " << i;
+        EXPECT_EQ(i >= 2, step.routeOutage) << "failure " << i;
     }
-    EXPECT_NE(0u, sends.Answers().outageSince);
+    EXPECT_NE(0u, sends.Answers(route).outageSince);
+    if (c.servedRoute != nullptr) EXPECT_EQ(0u, sends.Answers(*c.servedRoute).outageSince);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, WholeKindTest, ::testing::ValuesIn(kWholeKindCases),
-                         [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Routes, WholeRouteTest, ::testing::ValuesIn(kWholeRouteCases),
+                         [](const ::testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.name); });
 
 TEST(RetryBookTest, ARefusalForGoodGivesUpAtOnceAndARefusedAccountNever) {
     Sends sends;
@@ -129,30 +149,86 @@ TEST(RetryBookTest, TheDelayGrowsWithTheStreakAndTheServiceRetryAfterComesFirst)
     sends.Pace() = {1s, 8s};
     const std::vector<std::chrono::milliseconds> expected{1s, 2s, 4s, 8s, 8s};
     for (const std::chrono::milliseconds delay : expected) {
-        const RetryStep step = sends.Ask("page 2", 500, SendKind::Call);
+        sends.Ask("page 1 " + std::to_string(delay.count()), 200, Pages);
+        const RetryStep step = sends.Ask("page 2", 500, Pages);
         EXPECT_EQ(delay, step.delay);
         EXPECT_EQ(delay, sends.Book().DueIn("page 2", sends.Now()));
     }
-    EXPECT_EQ(5, sends.Book().Failures("page 2"));
+    EXPECT_EQ(5, sends.Book().Streak("page 2", sends.Now()).failures);
     // Served, the streak ends with its count, and the next failure begins one.
     EXPECT_EQ(5, sends.Book().Served("page 2"));
-    EXPECT_EQ(0, sends.Book().Failures("page 2"));
-    EXPECT_EQ(0ms, sends.Book().DueIn("page 2"));
-    EXPECT_EQ(1s, sends.Ask("page 2", 500, SendKind::Call).delay);
+    EXPECT_EQ(0, sends.Book().Streak("page 2", sends.Now()).failures);
+    EXPECT_EQ(0ms, sends.Book().DueIn("page 2", sends.Now()));
+    EXPECT_EQ(1s, sends.Ask("page 2", 500, Pages).delay);
 
     // A wait the service asks for is kept, however short the rule's own.
-    KindAnswers answers = sends.Answers(SendKind::Call);
-    answers.retryAfterMs = 30000;
-    EXPECT_EQ(30s, sends.Book().Failed("page 9", sends.Pace(), 429, answers).delay);
+    sends.Note("page 8", 429, Pages, 30s);
+    const std::chrono::milliseconds waited = sends.Ask("page 9", 429, Pages).delay;
+    EXPECT_GE(waited, 30s);
+    EXPECT_LT(waited, 31s);
 }
 
-TEST(SendKindRecordTest, AKindFailsAsAWholeWhenAThirdResourceFailsAfreshWithNothingServed) {
-    SendKindRecord record;
+// What failed while its whole route did goes on as soon as the route is
+// served again, not after its own grown delay; never before a Retry-After.
+TEST(RetryBookTest, WhatFailedWithItsRouteIsDueOnceTheRouteIsServedAgain) {
+    struct Row {
+        const char* name;
+        std::chrono::seconds retryAfter;  // of the route's last failure
+        std::chrono::milliseconds dueIn;  // once the route is served again
+    };
+    const Row rows[] = {{"at once", 0s, 0ms}, {"after the service's wait", 20s, 20s}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Sends sends;
+        sends.Pace() = {1s, 60s};
+        for (int i = 0; i < 6; ++i) sends.Ask("file list " + std::to_string(i % 3), 503, FileLists);
+        sends.Note("file list 9", 503, FileLists, row.retryAfter);
+        sends.Ask("file list 0", 503, FileLists);
+        const std::chrono::milliseconds grown = sends.Book().DueIn("file list 0", sends.Now());
+        EXPECT_GE(grown, 4s);
+        // Other routes answering change nothing.
+        sends.Ask("page 1", 200, Pages);
+        EXPECT_EQ(grown, sends.Book().DueIn("file list 0", sends.Now()));
+        sends.Ask("file list 7", 200, FileLists);
+        const std::chrono::milliseconds dueIn = sends.Book().DueIn("file list 0", sends.Now());
+        EXPECT_GE(dueIn, row.dueIn);
+        EXPECT_LT(dueIn, row.dueIn + 1s);
+    }
+}
+
+// A caller that keeps what it gave up (the pages of a feed, which every
+// reader passes over) asks it again once a longest delay until it answers.
+TEST(RetryBookTest, AResourceKeptGivenUpIsDueOnceALongestDelay) {
+    Sends sends;
+    sends.Pace() = {1s, 8s, true};
+    RetryStep step;
+    for (int i = 0; i <= RetryBook::GiveUpAfter; ++i) {
+        sends.Ask("page " + std::to_string(10 + i), 200, Pages);
+        step = sends.Ask("page 3", 500, Pages);
+    }
+    ASSERT_EQ(RetryStep::Next::GiveUp, step.next);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(sends.Book().Streak("page 3", sends.Now()).givenUp);
+        EXPECT_EQ(8s, sends.Book().DueIn("page 3", sends.Now()));
+        sends.Pass(8s);
+        EXPECT_EQ(0ms, sends.Book().DueIn("page 3", sends.Now()));
+        EXPECT_EQ(RetryStep::Next::GiveUp, sends.Ask("page 3", 500, Pages).next);
+    }
+    sends.Ask("page 3", 200, Pages);
+    EXPECT_FALSE(sends.Book().Streak("page 3", sends.Now()).givenUp);
+    // A refusal for good is kept as well.
+    EXPECT_EQ(8s, sends.Ask("page 4", 404, Pages).delay);
+    EXPECT_TRUE(sends.Book().Streak("page 4", sends.Now()).givenUp);
+}
+
+TEST(RouteRecordTest, ARouteFailsAsAWholeWhenAThirdResourceFailsAfreshWithNothingOfItServed) {
+    RouteRecord record;
     uint64_t send = 0;
-    const auto note = [&](const std::string& resource, int32_t status, SendKind kind = SendKind::Call) {
+    const auto note = [&](const std::string& resource, int32_t status, const std::string& route = Pages) {
         ++send;
-        record.Note(kind, send, send, SendKindRecord::OutcomeOf(status, status == 0), [&] { return resource; });
-        return record.Read(kind, send).outageSince;
+        const std::function<std::string()> name = [&] { return resource; };
+        record.Note({route, SendKind::Call, send, send, name}, RouteRecord::OutcomeOf(status, status == 0));
+        return record.Read(route, send).outageSince;
     };
     // Two bad pages side by side, asked again and again between good ones.
     for (int read = 0; read < 5; ++read) {
@@ -161,10 +237,10 @@ TEST(SendKindRecordTest, AKindFailsAsAWholeWhenAThirdResourceFailsAfreshWithNoth
         EXPECT_EQ(0u, note("page 3", 500));
         EXPECT_EQ(0u, note("page 4", 200));
     }
-    // A refused account is no outage, nor are the failures of the other kind.
+    // A refused account is no outage, nor are the failures of another route.
     EXPECT_EQ(0u, note("login", 401));
-    EXPECT_EQ(0u, note("file 1", 503, SendKind::Transfer));
-    EXPECT_EQ(0u, note("file 2", 503, SendKind::Transfer));
+    EXPECT_EQ(0u, note("file 1", 503, Files));
+    EXPECT_EQ(0u, note("file 2", 503, Files));
     // The service goes out: a third resource fails afresh, whatever its
     // status; pages 2 and 3, failing already, tell nothing new.
     EXPECT_EQ(0u, note("page 1", 0));
@@ -173,15 +249,16 @@ TEST(SendKindRecordTest, AKindFailsAsAWholeWhenAThirdResourceFailsAfreshWithNoth
     EXPECT_EQ(0u, note("page 4", 500));
     const uint64_t since = note("page 5", 502);
     EXPECT_NE(0u, since);
-    EXPECT_EQ(0u, record.Read(SendKind::Transfer, send).outageSince);
+    EXPECT_EQ(0u, record.Read(Files, send).outageSince);
     // An answer to a send started before the outage began ends nothing; a later one does.
-    record.Note(SendKind::Call, since, send, SendKindRecord::Outcome::Served, [] { return std::string("page 6"); });
-    EXPECT_EQ(since, record.Read(SendKind::Call, send).outageSince);
+    const std::function<std::string()> page6 = [] { return std::string("page 6"); };
+    record.Note({Pages, SendKind::Call, since, send, page6}, Outcome::Served);
+    EXPECT_EQ(since, record.Read(Pages, send).outageSince);
     EXPECT_EQ(0u, note("page 1", 200));
-    EXPECT_EQ(send, record.Read(SendKind::Call, send).lastServed);
+    EXPECT_EQ(send, record.Read(Pages, send).lastServed);
 }
 
-TEST(SendKindRecordTest, ReadsTheWaitOfRetryAfterInSeconds) {
+TEST(RouteRecordTest, ReadsTheWaitOfRetryAfterInSeconds) {
     struct Row {
         const char* value;
         int64_t seconds;
@@ -190,12 +267,13 @@ TEST(SendKindRecordTest, ReadsTheWaitOfRetryAfterInSeconds) {
                         {"Wed, 21 Oct 2026 07:28:00 GMT", 0}, {"999999", 1800}, {"", 0}};
     for (const Row& row : rows) EXPECT_EQ(row.seconds, ParseRetryAfter(row.value).count()) << row.value;
 
-    SendKindRecord record;
-    record.Note(SendKind::Call, 1, 1, Outcome::Failed, [] { return std::string("page 1"); }, std::chrono::seconds(20));
-    const int64_t left = record.Read(SendKind::Call, 1).retryAfterMs;
+    RouteRecord record;
+    const std::function<std::string()> page1 = [] { return std::string("page 1"); };
+    record.Note({Pages, SendKind::Call, 1, 1, page1}, Outcome::Failed, std::chrono::seconds(20));
+    const int64_t left = record.Read(Pages, 1).retryAfterMs;
     EXPECT_GT(left, 15000);
     EXPECT_LE(left, 20001);
-    EXPECT_EQ(0, record.Read(SendKind::Transfer, 1).retryAfterMs);
+    EXPECT_EQ(0, record.Read(Files, 1).retryAfterMs);
 }
 
 }  // namespace

@@ -66,13 +66,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/OutageNotice.h"
 #include "framework/Quenna.h"
 #include "framework/logging/LoggerHelper.h"
 #include "framework/net/IHttpAnswerRecord.h"
-#include "framework/net/OutageTelling.h"
 #include "framework/net/RetryBook.h"
-#include "framework/net/SendKindRecord.h"
+#include "framework/net/RouteRecord.h"
 #include "framework/object/TextFormat.h"
 #include "model/ModelResultCodes.h"
 #include "model/Service/EntryNames.h"
@@ -469,28 +467,17 @@ FakeTime Newest(const FakeCloudData& data) {
 // ------------------------------------------------------------- Window
 
 // The window as the application makes it of the download manager's events:
-// its boxes, by the application's own rule (OutageNotice::Tells), fed with
-// the record of answers of the web service the run uses.
+// a box for each.
 class ScenarioWindow final : public IProxyDownloadEventListener {
 public:
     // The window of a program run (while its manager is stopped).
-    void NewRun(ComPtr<quenna::net::IHttpAnswerRecord> record) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        record_ = std::move(record);
-        notice_ = std::make_unique<Corvane::OutageNotice>();
-    }
+    void NewRun(ComPtr<quenna::net::IHttpAnswerRecord> /*record*/) {}
 
     void OnStatusChanged(int64_t /*shotId*/, int32_t /*shotNumber*/, int32_t /*status*/, bool /*flag*/) override {}
 
     void OnProgress(int64_t /*shotId*/, int32_t /*shotNumber*/, const ShotDownloadProgress* /*progress*/) override {}
 
     void OnError(int32_t code) override {
-        ComPtr<quenna::net::IHttpAnswerRecord> record;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            record = record_;
-        }
-        if (!Notice().Tells(code, quenna::net::ReadAnswers(record.Get()))) return;
         std::lock_guard<std::mutex> lock(mutex_);
         boxes_.push_back(code);
     }
@@ -507,15 +494,7 @@ public:
     size_t OtherBoxes() const { return Boxes().size() - OutageBoxes(); }
 
 private:
-    // The notice is replaced only while no manager runs.
-    Corvane::OutageNotice& Notice() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return *notice_;
-    }
-
     mutable std::mutex mutex_;
-    ComPtr<quenna::net::IHttpAnswerRecord> record_;
-    std::unique_ptr<Corvane::OutageNotice> notice_ = std::make_unique<Corvane::OutageNotice>();
     std::vector<int32_t> boxes_;
 };
 
@@ -1544,7 +1523,7 @@ protected:
     bool KeepFilesAsked(Step& step) {
         // Enough for the record of answers to tell the files failing as a
         // whole from files that fail each on its own.
-        constexpr int Fewest = static_cast<int>(quenna::net::SendKindRecord::OutageResources);
+        constexpr int Fewest = static_cast<int>(quenna::net::RouteRecord::OutageResources);
         const std::vector<int32_t> numbers = AddShots(Plan(Fewest, Fewest + 2), true);
         if (!autoDownload_) AskFor(numbers, false, step);
         step.numbers = numbers;

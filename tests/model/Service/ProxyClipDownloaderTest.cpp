@@ -28,6 +28,7 @@
 #include "framework/net/RetryBook.h"
 #include "model/Service/ProxyClipDownloader.h"
 #include "sdk/transfer/IFileDownloader.h"
+#include "sdk/webservice/ServiceRoutes.h"
 #include "tests/model/Service/DownloadTestSupport.h"
 #include "tests/model/Service/RepositoryRelay.h"
 
@@ -641,9 +642,9 @@ TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn
 
 // Six shots with auto download on (its feed reads go on meanwhile), three
 // clips at a time, and one file of one clip, or that clip's file list, that
-// the service answers 5xx for ever while it serves the rest: that shot ends
-// in error after the retry rule's bound, once, and the other five are
-// downloaded whole. One that fails for fewer times than the bound is
+// the service answers 5xx for ever while it serves the rest of its route
+// (other files, other file lists): that shot ends in error after the retry
+// rule's bound, once, and the other five are downloaded whole. One that fails for fewer times than the bound is
 // downloaded with the rest. (A clip's first file that fails once nothing
 // else is left to download cannot be told from a file store that is down:
 // it is waited for, so the file that fails here follows one that comes.)
@@ -658,14 +659,25 @@ void PrintTo(const FailingFileCase& c, std::ostream* out) { *out << c.name; }
 
 class OneFailingFileTest : public ClipDownloadTest, public ::testing::WithParamInterface<FailingFileCase> {
 protected:
-    OneFailingFileTest() : ClipDownloadTest(6) {}
+    // A file list counts its failures only while other file lists are
+    // served: twelve shots keep them coming while it fails.
+    OneFailingFileTest() : ClipDownloadTest(GetParam().kind == nullptr ? 12 : 6) {}
 };
 
 TEST_P(OneFailingFileTest, EndsItsShotInErrorAfterTheBoundAndTheOtherShotsAreDownloaded) {
     const FailingFileCase& c = GetParam();
     const bool fileList = c.kind == nullptr;
     const bool forEver = c.times == 0;
-    const FakeShot failing = FakeShotAt(2);
+    // The newest shot's file list, asked for first, fails while the clips
+    // of the others come one by one (their files paced).
+    const FakeShot failing = FakeShotAt(fileList ? fake.Data().shots.size() - 1 : 2);
+    if (fileList) {
+        FakeFault paced;
+        paced.transfer = HttpFault::Throttle;
+        paced.throttleChunk = 65536;
+        paced.delay = std::chrono::milliseconds(100);
+        fake.SetFault(FakeFaultPlace(FakeRoute::File), paced);
+    }
     FakeClip lost = failing.clips[1];
     const FakeFile& file = *(fileList || *c.kind == '\0' ? lost.MainMedia() : FileOfKind(lost, c.kind));
     FakeFault fault{c.status};
@@ -716,7 +728,9 @@ TEST_P(OneFailingFileTest, EndsItsShotInErrorAfterTheBoundAndTheOtherShotsAreDow
     // machine), each of which made way for other clips.
     const size_t bound = 1 + static_cast<size_t>(quenna::net::RetryBook::GiveUpAfter);
     EXPECT_GE(asked, bound);
-    EXPECT_LE(asked, 2 * bound);
+    // A file list is deferred whenever no other list came since its last
+    // failure, which its sparser route meets more often.
+    EXPECT_LE(asked, (fileList ? 3 : 2) * bound);
     if (fileList) {
         EXPECT_EQ(1, linesWith("Failed to get clip files from Veltro server.")) << "the first attempt, not each";
         EXPECT_EQ(1, linesWith("The service answers, yet the clip's file list failed")) << "the end, once";
@@ -778,8 +792,8 @@ protected:
             downloaded += events.LinesOf(std::to_string(number) + " Downloaded").empty() ? 0 : 1;
         return downloaded;
     }
-    quenna::net::KindAnswers Files() const {
-        return quenna::net::ReadKindAnswers(webService.Get(), quenna::net::SendKind::Transfer);
+    quenna::net::RouteAnswers Files() const {
+        return quenna::net::ReadRouteAnswers(webService.Get(), Corvane::SDK::Route::Files);
     }
 
     FakeCloudService store;

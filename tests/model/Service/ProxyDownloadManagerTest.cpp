@@ -779,9 +779,10 @@ private:
 };
 
 // Refused from the start, started twice: nothing is read, registered or
-// downloaded; the login is asked again at its pace, and the refusal is told
-// once a run. Once the password is back the shot asked for comes, in the
-// same run.
+// downloaded; the login is asked again at its pace. The refusal is told
+// once (the web service's record of answers, which the controller shares,
+// says it goes on: no call was served since) and logged at each run. Once
+// the password is back the shot asked for comes, in the same run.
 TEST_F(AccountRefusalTest, NothingIsReadWhileTheAccountIsRefusedAndTheRunGoesOnOnceItIsLetIn) {
     ASSERT_EQ(S_OK, manager->SetLoginPace({First, 2 * First}));
     const int32_t number = ShotNumbers().front();
@@ -799,13 +800,15 @@ TEST_F(AccountRefusalTest, NothingIsReadWhileTheAccountIsRefusedAndTheRunGoesOnO
         EXPECT_GE(std::chrono::steady_clock::now() - from, 3 * First) << "four logins, at least three delays apart";
         EXPECT_EQ(0u, OtherRequests()) << "no read, registration or download";
         EXPECT_EQ(nullptr, Shot(number).Get());
-        EXPECT_EQ(static_cast<size_t>(run), events.LinesOf("error ").size()) << "once a run";
+        EXPECT_EQ(1u, events.LinesOf("error ").size()) << "once";
+        EXPECT_EQ(static_cast<size_t>(run), log.MessagesFrom(quenna::logging::LogLevelError).size())
+            << "logged at each run";
     }
-    EXPECT_EQ((Lines{"error 0xA1010108", "error 0xA1010108"}), events.LinesOf("error "));
+    EXPECT_EQ((Lines{"error 0xA1010108"}), events.LinesOf("error "));
 
     fake.SetPassword(fake.GetOptions().password);
     ASSERT_TRUE(events.Heard(std::to_string(number) + " Downloaded flag-off"));
-    EXPECT_EQ(2u, events.LinesOf("error ").size());
+    EXPECT_EQ(1u, events.LinesOf("error ").size());
     EXPECT_TRUE(log.Logged("Logged in to Veltro server after"));
 }
 

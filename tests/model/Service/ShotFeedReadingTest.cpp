@@ -262,7 +262,7 @@ public:
     // The readers' clock: it moves only when a test moves it.
     ShotListPace::Clock::time_point now{};
     const FeedReaders readers{std::make_shared<FeedPageStreaks>(), [this] { return now; },
-                              quenna::MakeObject<corvane::test::ClockedRetryBook>(
+                              corvane::test::MakeClockedRetryBook(
                                   quenna::ComPtr<quenna::net::IHttpAnswerRecord>(webService.Get()),
                                   [this] { return now; })};
 };

@@ -89,7 +89,7 @@ TEST_F(TrafficReportTest, FailedAttemptsInARowAreLoggedOnceAndOnceWhenAReportIsS
     pacing.retryDelay = 10ms;
     TrafficReporter reporter(log.Manager(), 1, pacing);
     FakeFault unavailable = Answered(503);
-    unavailable.times = TrafficReporter::Attempts + 2;  // the first report's attempts and two of the next one's
+    unavailable.times = 5;  // attempts of both reports, taking turns
     fake.SetFault({FakeRoute::TrafficReport}, unavailable);
 
     reporter.Send(ReportOf("FIRST.MP4"));

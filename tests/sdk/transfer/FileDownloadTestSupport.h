@@ -64,10 +64,10 @@ inline std::string ErrorDescription(Corvane::SDK::IFileDownloader* downloader) {
 }
 
 // The retry rule at the pace of a test: a failed attempt is asked again after 1 s, never later.
-inline Corvane::SDK::FileRetryRule QuickRule(bool deferWhenKindFails = false) {
+inline Corvane::SDK::FileRetryRule QuickRule(bool deferWhenRouteFails = false) {
     Corvane::SDK::FileRetryRule rule;
     rule.longestDelayMs = 1000;
-    rule.deferWhenKindFails = deferWhenKindFails;
+    rule.deferWhenRouteFails = deferWhenRouteFails;
     return rule;
 }
 
@@ -148,7 +148,7 @@ public:
 
     using UploadHook = std::function<HRESULT(quenna::net::IHttpRequest*, quenna::net::IHttpUploadEventListener*,
                                              quenna::net::IHttpResponse**)>;
-    using RecordHook = std::function<quenna::net::KindAnswers(quenna::net::SendKind kind)>;
+    using RecordHook = std::function<quenna::net::RouteAnswers(const std::string& route)>;
 
     explicit ForwardingHttpClient(quenna::net::IHttpClient* client) : client_(client) {
         quenna::QueryInterfaceAs(client, record_.Put());
@@ -156,7 +156,7 @@ public:
     // Before the client is handed to a web service.
     void OnDownload(DownloadHook hook) { download_ = std::move(hook); }
     void OnUpload(UploadHook hook) { upload_ = std::move(hook); }
-    void OnKindAnswers(RecordHook hook) { kindAnswers_ = std::move(hook); }
+    void OnRouteAnswers(RecordHook hook) { routeAnswers_ = std::move(hook); }
 
     HRESULT CreateRequest(uint32_t method, quenna::net::IHttpRequest** request) override {
         return client_->CreateRequest(method, request);
@@ -184,14 +184,23 @@ public:
 
     uint64_t GetLastSendNumber() override { return record_ ? record_->GetLastSendNumber() : 0; }
     uint64_t GetLastAnsweredSendNumber() override { return record_ ? record_->GetLastAnsweredSendNumber() : 0; }
-    HRESULT GetKindAnswers(int32_t kind, quenna::net::KindAnswers* out) override {
-        if (out == nullptr) return E_POINTER;
-        if (!kindAnswers_) {
-            *out = quenna::net::ReadKindAnswers(record_.Get(), static_cast<quenna::net::SendKind>(kind));
-            return S_OK;
-        }
-        *out = kindAnswers_(static_cast<quenna::net::SendKind>(kind));
+    HRESULT GetRouteAnswers(const char* route, quenna::net::RouteAnswers* out) override {
+        if (route == nullptr || out == nullptr) return E_POINTER;
+        *out = routeAnswers_ ? routeAnswers_(route) : quenna::net::ReadRouteAnswers(record_.Get(), route);
         return S_OK;
+    }
+    HRESULT NoteOutage(const char* route, uint64_t since, uint64_t* number) override {
+        if (number == nullptr) return E_POINTER;
+        *number = 0;
+        return record_ ? record_->NoteOutage(route, since, number) : S_OK;
+    }
+    HRESULT GetTroubles(quenna::net::TroubleState* out) override {
+        if (out == nullptr) return E_POINTER;
+        *out = quenna::net::ReadTroubles(record_.Get());
+        return S_OK;
+    }
+    bool ClaimTelling(int32_t trouble, uint64_t number) override {
+        return record_ && record_->ClaimTelling(trouble, number);
     }
 
 private:
@@ -199,7 +208,7 @@ private:
     quenna::ComPtr<quenna::net::IHttpAnswerRecord> record_;
     DownloadHook download_;
     UploadHook upload_;
-    RecordHook kindAnswers_;
+    RecordHook routeAnswers_;
 };
 
 class FileDownloadTest : public WebServiceTest {

@@ -103,8 +103,8 @@ protected:
                                  quenna::net::IHttpResponse** response,
                                  int32_t) { return link.Download(request, listener, response); });
         // Another file is served with every attempt.
-        scripted->OnKindAnswers([&](quenna::net::SendKind) {
-            quenna::net::KindAnswers answers;
+        scripted->OnRouteAnswers([&](const std::string&) {
+            quenna::net::RouteAnswers answers;
             answers.lastSend = answers.lastServed = link.Played();
             return answers;
         });

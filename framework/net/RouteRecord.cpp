@@ -1,0 +1,113 @@
+#include "framework/net/RouteRecord.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace quenna::net {
+
+namespace {
+
+bool IsResourceRefusal(int32_t status) {
+    return status / 100 == 4 && status != 401 && status != 407 && status != 408 && status != 429;
+}
+
+}  // namespace
+
+RouteRecord::Outcome RouteRecord::OutcomeOf(int32_t status, bool unanswered) {
+    if (status / 100 == 2 || IsResourceRefusal(status)) return Outcome::Served;
+    if (status == 401 || status == 407) return Outcome::Account;
+    if (status != 0 || unanswered) return Outcome::Failed;
+    return Outcome::Nothing;
+}
+
+void RouteRecord::Note(const Send& send, Outcome outcome, std::chrono::seconds retryAfter) {
+    if (outcome == Outcome::Nothing) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (outcome == Outcome::Account) {
+        troubles_.Met(Trouble::Refusal, send.number, send.lastSend);
+        return;
+    }
+    Route& route = routes_[send.route];
+    if (outcome == Outcome::Served) {
+        route.lastServed = std::max(route.lastServed, send.number);
+        if (route.outageSince != 0 && send.number > route.outageSince) {
+            route.outageSince = 0;
+            route.outageNumber = 0;
+        }
+        route.fresh.clear();
+        if (!route.failing.empty()) route.failing.erase(send.resource());
+        troubles_.Served(send.number, send.kind == SendKind::Call);
+        return;
+    }
+    if (retryAfter > std::chrono::seconds::zero()) {
+        route.retryAfterUntil =
+            std::max(route.retryAfterUntil, Clock::now() + std::min<Clock::duration>(retryAfter, LongestRetryAfter));
+    }
+    const std::string failed = send.resource();
+    if (route.failing.size() >= MaxResources) route.failing.clear();
+    if (!route.failing.insert(failed).second) return;
+    route.fresh.insert(failed);
+    if (route.outageSince == 0 && route.fresh.size() >= OutageResources) {
+        BeginOutage(route, send.number, send.lastSend);
+    }
+}
+
+RouteAnswers RouteRecord::Read(const std::string& route, uint64_t lastSend, Clock::time_point now) const {
+    RouteAnswers answers;
+    answers.lastSend = lastSend;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = routes_.find(route);
+    if (found == routes_.end()) return answers;
+    const Route& record = found->second;
+    answers.lastServed = record.lastServed;
+    answers.outageSince = record.outageSince;
+    if (record.retryAfterUntil > now) {
+        answers.retryAfterMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(record.retryAfterUntil - now).count() + 1;
+    }
+    return answers;
+}
+
+uint64_t RouteRecord::NoteOutage(const std::string& route, uint64_t since, uint64_t lastSend) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Route& record = routes_[route];
+    return record.outageSince != 0 ? record.outageNumber : BeginOutage(record, since, lastSend);
+}
+
+TroubleState RouteRecord::Troubles() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return troubles_.State();
+}
+
+bool RouteRecord::ClaimTelling(Trouble trouble, uint64_t number) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return troubles_.Claim(trouble, number);
+}
+
+uint64_t RouteRecord::BeginOutage(Route& route, uint64_t since, uint64_t lastSend) {
+    const TroubleLedger::Belongs outage = troubles_.Met(Trouble::Outage, since, lastSend);
+    if (outage.goesOn) {
+        route.outageSince = std::max<uint64_t>(lastSend, 1);
+        route.outageNumber = outage.number;
+    } else {
+        // Failures on their way as the service answered again: the route
+        // fails as a whole again only once others fail afresh after that.
+        route.fresh.clear();
+    }
+    return outage.number;
+}
+
+std::chrono::seconds ParseRetryAfter(const std::string& value) {
+    const size_t first = value.find_first_not_of(" \t");
+    const size_t last = value.find_last_not_of(" \t");
+    if (first == std::string::npos) return {};
+    int64_t seconds = 0;
+    const char* begin = value.data() + first;
+    const char* end = value.data() + last + 1;
+    const auto [stop, error] = std::from_chars(begin, end, seconds);
+    if (error != std::errc() || stop != end || seconds < 0) return {};
+    const int64_t longest = std::chrono::duration_cast<std::chrono::seconds>(RouteRecord::LongestRetryAfter).count();
+    return std::chrono::seconds(std::min(seconds, longest));
+}
+
+}  // namespace quenna::net
