@@ -29,6 +29,11 @@ struct RouteAnswers {
     // What is left of the wait that the service's last Retry-After asked of
     // the route's failed requests; 0 when none is in force.
     int64_t retryAfterMs = 0;
+    // The route's last outage, kept once it ended (0: none yet): the last
+    // send number when it began, and lastServed then. A failure with nothing
+    // of the route served between it and that beginning was part of it.
+    uint64_t lastOutageSince = 0;
+    uint64_t servedBeforeLastOutage = 0;
 };
 
 // The troubles of a service that its users are told of, each once: an

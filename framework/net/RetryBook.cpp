@@ -35,6 +35,7 @@ RetryStep RetryBook::Failed(const std::string& resource, const std::string& rout
     ++streak.failures;
     if (othersServed && !step.accountRefused && !streak.givenUp) ++streak.counted;
     streak.lastSendAtFailure = answers.lastSend;
+    streak.routeServedAtFailure = answers.lastServed;
     step.failures = streak.failures;
     step.counted = streak.counted;
     step.routeFails = !step.streakBegins && !othersServed;
@@ -82,19 +83,30 @@ RetryStreak RetryBook::Streak(const std::string& resource, Clock::time_point now
         if (found == streaks_.end()) return {};
         entry = found->second;
     }
+    // The record outside the lock.
+    const RouteAnswers answers = Answers(entry.route);
     RetryStreak streak;
     streak.failures = entry.failures;
     streak.counted = entry.counted;
     streak.givenUp = entry.givenUp;
-    streak.withRoute = entry.withRoute;
-    const Clock::time_point due = DueOf(entry);
+    streak.withRoute = WithRoute(entry, answers);
+    const Clock::time_point due = DueOf(entry, answers);
     // Rounded up: asked at the time given, it is due.
     if (due > now) streak.dueIn = std::chrono::ceil<std::chrono::milliseconds>(due - now);
     return streak;
 }
 
-RetryBook::Clock::time_point RetryBook::DueOf(const Entry& entry) const {
-    if (entry.withRoute && Answers(entry.route).lastServed > entry.lastSendAtFailure) {
+bool RetryBook::WithRoute(const Entry& entry, const RouteAnswers& answers) {
+    if (entry.givenUp) return false;
+    if (entry.withRoute) return true;
+    // Nothing of the route was served between its failure and the beginning
+    // of an outage of the route that the record saw later.
+    return answers.lastOutageSince != 0 && entry.lastSendAtFailure <= answers.lastOutageSince &&
+           entry.routeServedAtFailure == answers.servedBeforeLastOutage;
+}
+
+RetryBook::Clock::time_point RetryBook::DueOf(const Entry& entry, const RouteAnswers& answers) {
+    if (WithRoute(entry, answers) && answers.lastServed > entry.lastSendAtFailure) {
         // Its route answers again: what waited for it goes on, once the service's wait is over.
         return entry.retryAfterUntil;
     }

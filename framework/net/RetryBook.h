@@ -107,6 +107,7 @@ private:
         int32_t failures = 0;
         int32_t counted = 0;
         uint64_t lastSendAtFailure = 0;
+        uint64_t routeServedAtFailure = 0;  // what the route had served then
         bool withRoute = false;
         bool givenUp = false;
         Clock::time_point due{};
@@ -114,8 +115,11 @@ private:
     };
 
     RouteAnswers Answers(const std::string& route) const { return answersOf_ ? answersOf_(route) : RouteAnswers{}; }
+    // Whether the entry's last failure came while its route failed as a
+    // whole: as it said then, or as the route's outage recognised later says.
+    static bool WithRoute(const Entry& entry, const RouteAnswers& answers);
     // The entry's due time, with what its route got since.
-    Clock::time_point DueOf(const Entry& entry) const;
+    static Clock::time_point DueOf(const Entry& entry, const RouteAnswers& answers);
     // Under mutex_: forgets the streak that is due first.
     void MakeRoom();
 

@@ -61,6 +61,8 @@ RouteAnswers RouteRecord::Read(const std::string& route, uint64_t lastSend, Cloc
     const Route& record = found->second;
     answers.lastServed = record.lastServed;
     answers.outageSince = record.outageSince;
+    answers.lastOutageSince = record.lastOutageSince;
+    answers.servedBeforeLastOutage = record.servedBeforeLastOutage;
     if (record.retryAfterUntil > now) {
         answers.retryAfterMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(record.retryAfterUntil - now).count() + 1;
@@ -89,6 +91,8 @@ uint64_t RouteRecord::BeginOutage(Route& route, uint64_t since, uint64_t lastSen
     if (outage.goesOn) {
         route.outageSince = std::max<uint64_t>(lastSend, 1);
         route.outageNumber = outage.number;
+        route.lastOutageSince = route.outageSince;
+        route.servedBeforeLastOutage = route.lastServed;
     } else {
         // Failures on their way as the service answered again: the route
         // fails as a whole again only once others fail afresh after that.

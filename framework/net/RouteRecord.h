@@ -69,6 +69,8 @@ private:
         uint64_t lastServed = 0;
         uint64_t outageSince = 0;
         uint64_t outageNumber = 0;  // the trouble its outage belongs to
+        uint64_t lastOutageSince = 0;
+        uint64_t servedBeforeLastOutage = 0;
         Clock::time_point retryAfterUntil{};
         std::set<std::string> failing;  // in a failure streak
         std::set<std::string> fresh;    // began failing since the route was last served

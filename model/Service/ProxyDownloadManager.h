@@ -230,9 +230,8 @@ private:
     HRESULT RequestAutoDownloadShots();
     // A shot of auto download's range not handed on before: registered from
     // its entry unless stored whole, then requested unless the user
-    // suspended it or it was requested before; false when it is to be
-    // handed on again.
-    bool RequestAutoDownloadShot(SDK::IWebService& webService, int32_t number, SDK::IShotEntryElement& entry);
+    // suspended it or it was requested before; as NewShotScan::ShotHandler.
+    NewShotScan::Handed RequestAutoDownloadShot(SDK::IWebService& webService, int32_t number, SDK::IShotEntryElement& entry);
     // The stored shot of that number on this server: S_OK, S_FALSE when none is stored, or the failure.
     HRESULT FindOwnShot(int32_t number, quenna::ComPtr<Repository::IProxyShotData>& shot) const;
     // Whether the shot of that number is stored with its clips.

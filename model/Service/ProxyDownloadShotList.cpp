@@ -147,7 +147,7 @@ HRESULT ProxyDownloadManager::RequestAutoDownloadShots() {
     return read;
 }
 
-bool ProxyDownloadManager::RequestAutoDownloadShot(SDK::IWebService& webService, int32_t number,
+NewShotScan::Handed ProxyDownloadManager::RequestAutoDownloadShot(SDK::IWebService& webService, int32_t number,
                                                    SDK::IShotEntryElement& entry) {
     ComPtr<IProxyShotData> shot;
     HRESULT found = FindOwnShot(number, shot);
@@ -157,14 +157,16 @@ bool ProxyDownloadManager::RequestAutoDownloadShot(SDK::IWebService& webService,
     if (!FAILED(found) && (found != S_OK || !HasStoredClips(shot->GetId()))) {
         const ServiceEntryRegistrar::Outcome registered =
             shotListUpdate_->Register(webService, entry, number, [this] { return ShotListStopRequested(); });
-        if (registered.step == ServiceEntryRegistrar::Step::Stopped) return false;
+        if (registered.step == ServiceEntryRegistrar::Step::Stopped) return {false};
+        // The service's trouble stops the scan; this shot waits for the update, which registers it again.
+        if (registered.stopsWork) return {false, registered.code};
         found = FindOwnShot(number, shot);
     }
     // Never requested, or reset since: a shot the user suspended is left alone.
     if (found != S_OK || (!shot->GetSuspendFlag() && shot->GetStatus() == ShotStatus::None)) {
-        return SUCCEEDED(RequestShotDownload(number, true, false));
+        return {SUCCEEDED(RequestShotDownload(number, true, false))};
     }
-    return true;
+    return {};
 }
 
 HRESULT ProxyDownloadManager::FindOwnShot(int32_t number, ComPtr<IProxyShotData>& shot) const {

@@ -2,9 +2,12 @@
 
 #include <vector>
 
+#include "framework/net/IHttpAnswerRecord.h"
 #include "model/Service/EntryNames.h"
 #include "model/Service/LogArguments.h"
 #include "model/Service/ServiceEntryConversion.h"
+#include "sdk/webservice/LoginRetry.h"
+#include "sdk/webservice/ServiceRoutes.h"
 #include "util/NumberText.h"
 #include "util/SeenTexts.h"
 
@@ -75,9 +78,14 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
     }
 
     if (FAILED(listed)) {
-        logger_.At(__FILE__, __LINE__)
-            .Error("Failed to get clip entries.(0x%08X) : Shot=%lld(%s)", Code(listed), Id(shotId), numberText.c_str());
-        return {Step::ClipListFailed, listed, false};
+        Outcome failed{Step::ClipListFailed, listed, false};
+        failed.stopsWork = ClipListsFail(listed);
+        if (!failed.stopsWork) {
+            logger_.At(__FILE__, __LINE__)
+                .Error("Failed to get clip entries.(0x%08X) : Shot=%lld(%s)", Code(listed), Id(shotId),
+                       numberText.c_str());
+        }
+        return failed;
     }
     const int32_t count = clips ? clips->GetCount() : 0;
     logger_.At(__FILE__, __LINE__)
@@ -110,6 +118,13 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
                    numberText.c_str());
     }
     return outcome;
+}
+
+bool ServiceEntryRegistrar::ClipListsFail(HRESULT listed) {
+    if (SDK::IsAccountRefusal(listed)) return true;
+    ComPtr<quenna::net::IHttpAnswerRecord> record;
+    quenna::QueryInterfaceAs(&webService_, record.Put());
+    return quenna::net::ReadRouteAnswers(record.Get(), SDK::Route::ClipList).outageSince != 0;
 }
 
 HRESULT ServiceEntryRegistrar::RegisterShotEntry(SDK::IShotEntryElement& entry, const std::string& name,

@@ -42,13 +42,18 @@ public:
         bool otherFailed = false;
         // Registered only: the stored shot is marked published.
         bool published = false;
+        // ClipListFailed only: the clip lists fail as a whole (the web
+        // service's record says so) or the account is refused. The work in
+        // hand stops here; this failure is not logged, being the service's,
+        // which is logged and told once.
+        bool stopsWork = false;
     };
 
     // The whole sequence for one listed shot, number being its title read
     // as a shot number (util::ReadShotNumber; the names are made from the number,
     // never from the title): shot, metadata, clips, published state;
     // stopRequested is asked before each request to the service and each
-    // clip. Every failure is logged.
+    // clip. Every failure is logged, but one that stops the work in hand.
     Outcome Register(SDK::IShotEntryElement& entry, int32_t number, const std::function<bool()>& stopRequested);
 
     // S_OK stored (new or refilled), S_FALSE stored already complete (out is
@@ -73,6 +78,10 @@ public:
     HRESULT UpdatePublishedState(Repository::IProxyShotData& shot);
 
 private:
+    // Whether a failed clip list (listed: its result) is the service's: the
+    // account refused, or every clip list failing, as the record says.
+    bool ClipListsFail(HRESULT listed);
+
     Repository::IProxyRepository& repository_;
     SDK::IWebService& webService_;
     const std::string serverUrl_;

@@ -171,6 +171,10 @@ ShotFeedPages::ReadEnd ShotFeedPages::Read(SDK::IWebService& webService, const S
                 end.stopped = true;
                 break;
             }
+            if (FAILED(use.trouble)) {
+                end.trouble = use.trouble;
+                break;
+            }
             for (const Wanting& taking : wanting) {
                 if (taking.walker != nullptr && taking.walker->movesOnlyPastDealtWith && !use.dealtWith) {
                     done.insert(taking.walk);

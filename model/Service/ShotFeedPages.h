@@ -144,6 +144,10 @@ public:
         bool heldNew = false;
         bool dealtWith = true;
         bool stopped = false;  // the stop request was seen: the read ends
+        // Not S_OK: what was done for one of its shots met an outage of its
+        // route or a refused account. The read ends at this page, which no
+        // walk moves past: the rest of it waits for the next read.
+        HRESULT trouble = S_OK;
     };
     using PageHandler = std::function<PageUse(const FeedWalk::Page& page, SDK::IDataElementList* entries)>;
 
@@ -155,6 +159,7 @@ public:
         // failure, the calls failing as a whole, the refusal); S_OK when
         // nothing was to be asked.
         HRESULT failure = S_OK;
+        HRESULT trouble = S_OK;  // of the page whose use ended the read (PageUse::trouble)
     };
 
     ShotFeedPages(quenna::logging::LoggerHelper& logger, ShotTitleReader& titles, Options options,

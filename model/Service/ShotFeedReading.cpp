@@ -4,8 +4,10 @@
 #include <set>
 #include <vector>
 
+#include "framework/net/NetworkFailures.h"
 #include "model/Service/LogArguments.h"
 #include "model/Service/ServiceEntryConversion.h"
+#include "sdk/webservice/LoginRetry.h"
 #include "util/NumberText.h"
 
 namespace Corvane::Model::Service {
@@ -28,10 +30,12 @@ std::chrono::milliseconds Milliseconds(ShotListPace::Clock::duration duration) {
 }
 
 // What a read of the feed returns for its caller: S_FALSE when the stop
-// came, the refusal when the account was refused, S_OK when a page
-// answered, else why no page answered (S_OK when nothing was to be asked).
+// came, the refusal when the account was refused, the trouble that stopped
+// the work on a page, S_OK when a page answered, else why no page answered
+// (S_OK when nothing was to be asked).
 HRESULT ResultOf(const ShotFeedPages::ReadEnd& end) {
     if (end.stopped) return S_FALSE;
+    if (FAILED(end.trouble)) return end.trouble;
     return end.answered && !end.accountRefused ? S_OK : end.failure;
 }
 
@@ -71,10 +75,16 @@ HRESULT ShotListUpdate::Run(SDK::IWebService& webService, const std::function<bo
             retries_.erase(number);
             continue;
         }
-        if (Stopped(RegisterAndSettle(webService, *entry, number, true, stopRequested))) return S_FALSE;
+        const ServiceEntryRegistrar::Outcome outcome = RegisterAndSettle(webService, *entry, number, true, stopRequested);
+        if (Stopped(outcome)) return S_FALSE;
+        if (outcome.stopsWork) return outcome.code;
     }
     for (const UnpublishedShotWatch::Look& look : watch_.Due(now_())) {
-        if (stopRequested() || !LookAgain(webService, look, stopRequested)) return S_FALSE;
+        if (stopRequested()) return S_FALSE;
+        const HRESULT looked = LookAgain(webService, look, stopRequested);
+        if (looked == S_FALSE) return S_FALSE;
+        // The rest of the looks wait for the next update.
+        if (FAILED(looked)) break;
     }
     return S_OK;
 }
@@ -121,8 +131,14 @@ HRESULT ShotListUpdate::ReadFeed(SDK::IWebService& webService, const std::functi
                 } else {
                     use.heldNew = true;
                     registered.insert(number);
-                    if (Stopped(RegisterAndSettle(webService, *entry, number, true, stopRequested))) {
+                    const ServiceEntryRegistrar::Outcome outcome =
+                        RegisterAndSettle(webService, *entry, number, true, stopRequested);
+                    if (Stopped(outcome)) {
                         use.stopped = true;
+                        return use;
+                    }
+                    if (outcome.stopsWork) {
+                        use.trouble = outcome.code;
                         return use;
                     }
                 }
@@ -142,35 +158,41 @@ ServiceEntryRegistrar::Outcome ShotListUpdate::Register(SDK::IWebService& webSer
     return RegisterAndSettle(webService, entry, number, true, stopRequested);
 }
 
-bool ShotListUpdate::LookAgain(SDK::IWebService& webService, const UnpublishedShotWatch::Look& look,
-                               const std::function<bool()>& stopRequested) {
+HRESULT ShotListUpdate::LookAgain(SDK::IWebService& webService, const UnpublishedShotWatch::Look& look,
+                                  const std::function<bool()>& stopRequested) {
+    // What a registration made of it: go on, stopped, or the service's trouble.
+    const auto goOn = [](const ServiceEntryRegistrar::Outcome& outcome) {
+        if (Stopped(outcome)) return S_FALSE;
+        return outcome.stopsWork ? outcome.code : S_OK;
+    };
     ComPtr<SDK::IShotEntryElement> entry = look.entry;
     const HRESULT listed = ListedAgain(webService, look.number, entry);
     if (listed == S_FALSE) {
         logger_.At(__FILE__, __LINE__)
             .Info("Shot %d is no longer listed by the service.", static_cast<int>(look.number));
         watch_.Forget(look.number);
-        return true;
+        return S_OK;
     }
     // Without a global shot id only a registration tells (a shot left unpublished while suspended).
-    if (listed == E_FAIL) return !Stopped(RegisterAndSettle(webService, *entry, look.number, false, stopRequested));
-    // Nothing learnt this time.
+    if (listed == E_FAIL) return goOn(RegisterAndSettle(webService, *entry, look.number, false, stopRequested));
+    // Nothing learnt this time; without a usable answer, or with the
+    // account refused, the others would learn nothing either.
     if (FAILED(listed)) {
         watch_.Unchanged(look.number, now_());
-        return true;
+        return quenna::net::IsOutage(listed) || SDK::IsAccountRefusal(listed) ? listed : S_OK;
     }
     const SettledShots::State state = settled_.Of(look.number, *entry);
     // The registration's published state reads this same listing.
     if (state == SettledShots::State::Changed || NamesPublishedDate(*entry)) {
         const bool changed = state == SettledShots::State::Changed;
-        return !Stopped(RegisterAndSettle(webService, *entry, look.number, changed, stopRequested));
+        return goOn(RegisterAndSettle(webService, *entry, look.number, changed, stopRequested));
     }
     if (state == SettledShots::State::Published) {
         watch_.Forget(look.number);
     } else {
         watch_.Unchanged(look.number, now_());
     }
-    return true;
+    return S_OK;
 }
 
 HRESULT ShotListUpdate::ListedAgain(SDK::IWebService& webService, int32_t number,
@@ -242,7 +264,8 @@ void ShotListUpdate::Settle(SDK::IShotEntryElement& entry, int32_t number, bool 
         retry.failures = 0;
         return;
     }
-    if (retry.failures == 0) {
+    // Said once a shot; not for the service's trouble, which is said once for all.
+    if (retry.failures == 0 && !outcome.stopsWork) {
         logger_.At(__FILE__, __LINE__)
             .Warning("Shot %d could not be registered; it is tried again at every update.", static_cast<int>(number));
     }
@@ -281,7 +304,12 @@ HRESULT NewShotScan::Read(SDK::IWebService& webService, const SDK::CalendarDate*
                     return use;
                 }
                 use.heldNew = true;
-                if (onShot(number, *entry)) {
+                const Handed handed = onShot(number, *entry);
+                if (FAILED(handed.trouble)) {
+                    use.trouble = handed.trouble;
+                    return use;
+                }
+                if (handed.dealtWith) {
                     handled_.insert(number);
                 } else {
                     use.dealtWith = false;
@@ -362,6 +390,11 @@ RequestedShotRegistration::Outcome RequestedShotRegistration::Run(
                     const ServiceEntryRegistrar::Outcome registration =
                         update_.Register(webService, *entry, number, stopRequested);
                     ++registrations;
+                    if (registration.stopsWork) {
+                        // The rest waits for the next call; this one for the update.
+                        use.trouble = registration.code;
+                        break;
+                    }
                     // A shot that fails waits for the update, which registers it again.
                     if (registration.step == ServiceEntryRegistrar::Step::ShotFailed ||
                         registration.step == ServiceEntryRegistrar::Step::ClipListFailed) {

@@ -105,9 +105,12 @@ private:
     // Takes in what a registration of the entry found.
     void Settle(SDK::IShotEntryElement& entry, int32_t number, bool entryChanged,
                 const ServiceEntryRegistrar::Outcome& outcome);
-    // Looks at a watched shot; false when the stop request was seen.
-    bool LookAgain(SDK::IWebService& webService, const UnpublishedShotWatch::Look& look,
-                   const std::function<bool()>& stopRequested);
+    // Looks at a watched shot: S_OK; S_FALSE when the stop request was
+    // seen; the failure when the service could not be asked for it (no
+    // usable answer, the account refused): the other looks wait for the
+    // next update.
+    HRESULT LookAgain(SDK::IWebService& webService, const UnpublishedShotWatch::Look& look,
+                      const std::function<bool()>& stopRequested);
 
     Repository::IProxyRepository& repository_;
     const std::string serverUrl_;
@@ -126,9 +129,16 @@ private:
 class NewShotScan {
 public:
     using Clock = ShotFeedPages::Clock;
-    // A shot to hand on, with its entry: whether it was dealt with (false:
-    // it is handed on again at the next read).
-    using ShotHandler = std::function<bool(int32_t number, SDK::IShotEntryElement& entry)>;
+    // What became of a shot handed on.
+    struct Handed {
+        bool dealtWith = true;  // false: handed on again at the next read
+        // Not S_OK: what was done for it met an outage of its route or a
+        // refused account; the read ends there with it, and the rest of the
+        // page is handed on at the next read.
+        HRESULT trouble = S_OK;
+    };
+    // A shot to hand on, with its entry.
+    using ShotHandler = std::function<Handed(int32_t number, SDK::IShotEntryElement& entry)>;
 
     // pace: a failed page is asked for again after the first delay (the
     // scan's own cadence), then after twice that, up to the longest.

@@ -12,6 +12,7 @@
 #include "framework/Quenna.h"
 #include "framework/config/ConfigInterfaces.h"
 #include "framework/logging/LogInterfaces.h"
+#include "framework/net/IHttpRequestRoute.h"
 #include "framework/net/NetInterfaces.h"
 #include "framework/object/ComPtr.h"
 #include "model/CorvaneModel.h"
@@ -119,7 +120,7 @@ const std::vector<ObjectRow>& ObjectRows() {
              [](net::IHttpClient& client, net::IHttpRequest** out) {
                  return client.CreateRequest(net::HttpMethodGet, out);
              }),
-         {&net::IHttpRequest::Iid}},
+         {&net::IHttpRequest::Iid, &net::IHttpRequestRoute::Iid}},
         {"Network Credential", HandedOut(framework, httpClient, &net::IHttpClient::GetNetworkCredential),
          {&net::INetworkCredential::Iid, &net::INetworkCredentialOrigins::Iid}},
         {"Network Proxy Settings", HandedOut(framework, httpClient, &net::IHttpClient::GetNetworkProxySettings),

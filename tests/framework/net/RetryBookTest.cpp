@@ -196,6 +196,34 @@ TEST(RetryBookTest, WhatFailedWithItsRouteIsDueOnceTheRouteIsServedAgain) {
     }
 }
 
+// A failure that came before the record saw its route fail as a whole, with
+// nothing of the route served between, was part of that outage all the same.
+TEST(RetryBookTest, AFailureJustBeforeItsRouteWasSeenToFailAsAWholeIsDueOnceTheRouteAnswers) {
+    Sends sends;
+    sends.Pace() = {60s, 60s};
+    sends.Ask("file list 1", 200, FileLists);
+    EXPECT_TRUE(sends.Ask("file list 2", 503, FileLists).streakBegins);
+    EXPECT_EQ(60s, sends.Book().DueIn("file list 2", sends.Now()));
+    EXPECT_FALSE(sends.Book().Streak("file list 2", sends.Now()).withRoute);
+    sends.Ask("file list 3", 503, FileLists);
+    sends.Ask("file list 4", 0, FileLists);
+    ASSERT_NE(0u, sends.Answers(FileLists).outageSince);
+    EXPECT_TRUE(sends.Book().Streak("file list 2", sends.Now()).withRoute);
+    sends.Ask("file list 5", 200, FileLists);
+    EXPECT_EQ(0ms, sends.Book().DueIn("file list 2", sends.Now()));
+
+    // One that failed alone, with the route served after it, was not.
+    sends.Ask("file list 6", 503, FileLists);
+    sends.Ask("file list 1", 200, FileLists);
+    sends.Ask("file list 7", 503, FileLists);
+    sends.Ask("file list 8", 503, FileLists);
+    sends.Ask("file list 9", 503, FileLists);
+    ASSERT_NE(0u, sends.Answers(FileLists).outageSince);
+    sends.Ask("file list 1", 200, FileLists);
+    EXPECT_FALSE(sends.Book().Streak("file list 6", sends.Now()).withRoute);
+    EXPECT_GT(sends.Book().DueIn("file list 6", sends.Now()), 50s);
+}
+
 // A caller that keeps what it gave up (the pages of a feed, which every
 // reader passes over) asks it again once a longest delay until it answers.
 TEST(RetryBookTest, AResourceKeptGivenUpIsDueOnceALongestDelay) {

@@ -38,6 +38,9 @@ using Corvane::Model::Repository::ShotStatus;
 using corvane::test::DownloadWorkplace;
 using corvane::test::Eventually;
 using corvane::test::FakeCloudData;
+using corvane::test::FakeFault;
+using corvane::test::FakeFaultPlace;
+using corvane::test::FakeRoute;
 using corvane::test::FakeShot;
 using quenna::ComPtr;
 using Lines = std::vector<std::string>;
@@ -48,7 +51,10 @@ void PublishAll(FakeCloudData& data) {
 
 class DownloadTest : public ::testing::Test, protected DownloadWorkplace {
 protected:
-    explicit DownloadTest(int shotCount = 3) : DownloadWorkplace(shotCount) { fake.ChangeData(PublishAll); }
+    explicit DownloadTest(int shotCount = 3) : DownloadTest(FakeOptions(shotCount)) {}
+    explicit DownloadTest(const corvane::test::FakeCloudService::Options& options) : DownloadWorkplace(options) {
+        fake.ChangeData(PublishAll);
+    }
     ~DownloadTest() override { manager->Stop(-1); }
 
     // The events of one shot, in order.
@@ -931,5 +937,112 @@ TEST_F(DownloadTest, RegistrationWritesClipsOnceAndRefreshesAnIncompleteShotInPl
     ComPtr<IProxyShotData> unchanged;
     EXPECT_EQ(S_FALSE, registrar.RegisterShotEntry(*entry, name, unchanged)) << "complete now";
 }
+
+// The service's trouble met in the middle of the registration of a page (its
+// shots registered one after another, each with its clip list): every call
+// answering 503, every clip list answering 503 while the feed answers, or
+// the account refused. The work in hand stops at the first shot that meets
+// it, so that the log holds a few lines for the trouble, not two for each
+// shot, and the window one box; once it is over every shot is registered.
+struct WorkInHandCase {
+    const char* name;
+    enum Trouble { EveryCall, EveryClipList, Account } trouble;
+    const char* box;
+};
+
+void PrintTo(const WorkInHandCase& c, std::ostream* out) { *out << c.name; }
+
+class WorkInHandTest : public DownloadTest, public ::testing::WithParamInterface<WorkInHandCase> {
+protected:
+    static constexpr int Shots = 30;
+
+    // Pages of twenty: the trouble finds many shots of the page in hand left.
+    static corvane::test::FakeCloudService::Options TwentyAPage() {
+        corvane::test::FakeCloudService::Options options = FakeOptions(Shots);
+        options.shotsPerPage = 20;
+        return options;
+    }
+
+    WorkInHandTest() : DownloadTest(TwentyAPage()) {}
+
+    size_t StoredShots() const {
+        size_t stored = 0;
+        for (const int32_t number : ShotNumbers()) stored += Shot(number) ? 1 : 0;
+        return stored;
+    }
+    size_t ClipListRequests() const {
+        size_t asked = 0;
+        for (const corvane::test::RecordedRequest& request : fake.Requests()) {
+            const std::string& path = request.path;
+            asked += path.rfind("/rest/shots/", 0) == 0 && path != "/rest/shots/atom" ? 1 : 0;
+        }
+        return asked;
+    }
+    size_t Complaints() { return log.MessagesFrom(quenna::logging::LogLevelWarn).size(); }
+    size_t LoginRequests() const {
+        const std::vector<corvane::test::RecordedRequest> requests = fake.Requests();
+        return static_cast<size_t>(std::count_if(requests.begin(), requests.end(),
+                                                 [](const auto& request) { return request.path == "/rest/services"; }));
+    }
+
+    void Begin(WorkInHandCase::Trouble trouble) {
+        switch (trouble) {
+            case WorkInHandCase::EveryCall:
+                fake.BeginOutage(FakeFault{503}, corvane::test::FakeOutageScope::Calls);
+                return;
+            case WorkInHandCase::EveryClipList:
+                fake.SetFault(FakeFaultPlace(FakeRoute::ClipFeed), FakeFault{503});
+                return;
+            case WorkInHandCase::Account:
+                fake.SetPassword("changed");
+                return;
+        }
+    }
+    void End(WorkInHandCase::Trouble trouble) {
+        fake.EndOutage();
+        fake.ClearFaults();
+        if (trouble == WorkInHandCase::Account) fake.SetPassword(fake.GetOptions().password);
+    }
+};
+
+TEST_P(WorkInHandTest, StopsAtTheFirstShotThatMeetsTheServicesTrouble) {
+    const WorkInHandCase& c = GetParam();
+    // The shots of the first update are registered one by one while the trouble begins.
+    FakeFault paced;
+    paced.delay = std::chrono::milliseconds(150);
+    fake.SetFault(FakeFaultPlace(FakeRoute::ClipFeed), paced);
+    ProxyDownloadSettings settings = Settings();
+    settings.UpdatePeriod = 1;
+    ASSERT_EQ(S_OK, Start(settings, ClipTasks::None));
+    ASSERT_TRUE(Eventually([&] { return StoredShots() >= 3; }));
+    const size_t complaintsBefore = Complaints();
+    const size_t askedBefore = ClipListRequests();
+    Begin(c.trouble);
+    ASSERT_LT(StoredShots(), static_cast<size_t>(Shots)) << "the trouble came in the middle of the registration";
+
+    ASSERT_TRUE(events.Heard(c.box));
+    // A few cycles of the update meet it.
+    const size_t reads = ShotFeedQueries().size();
+    const size_t logins = LoginRequests();
+    ASSERT_TRUE(Eventually([&] {
+        return c.trouble == WorkInHandCase::Account ? LoginRequests() >= logins + 4
+                                                     : ShotFeedQueries().size() >= reads + 3;
+    }));
+    EXPECT_LE(Complaints() - complaintsBefore, 6u) << "a few lines for the trouble, not two a shot";
+    // Three shots that fail afresh tell the record that the clip lists fail
+    // as a whole; after that a cycle asks for one.
+    EXPECT_LE(ClipListRequests() - askedBefore, 3u + 2u * (ShotFeedQueries().size() - reads + 1));
+
+    End(c.trouble);
+    for (const int32_t number : ShotNumbers()) EXPECT_TRUE(AwaitRegistered(number)) << number;
+    EXPECT_EQ((Lines{c.box}), events.LinesOf("error ")) << "one box";
+}
+
+INSTANTIATE_TEST_SUITE_P(Troubles, WorkInHandTest,
+                         ::testing::Values(WorkInHandCase{"EveryCall", WorkInHandCase::EveryCall, "error 0xA1010120"},
+                                           WorkInHandCase{"EveryClipList", WorkInHandCase::EveryClipList,
+                                                          "error 0xA1010120"},
+                                           WorkInHandCase{"Account", WorkInHandCase::Account, "error 0xA1010108"}),
+                         [](const ::testing::TestParamInfo<WorkInHandCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -651,9 +651,9 @@ TEST(FeedPassedOver, ShotsPushedOffAPageThatFailedAreReadOnTheNextPage) {
         NewShotScan scan = place.NewScan();
         std::set<int32_t> handed;
         const auto read = [&] {
-            return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
+            return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) -> NewShotScan::Handed {
                 handed.insert(number);
-                return true;
+                return {};
             });
         };
         ASSERT_EQ(S_OK, place.Update(update));
@@ -726,9 +726,9 @@ TEST(FeedPassedOver, TwoFailingPagesInARowHideNoPageAfterThem) {
         NewShotScan scan = place.NewScan();
         std::set<int32_t> handed;
         const auto read = [&] {
-            return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
+            return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) -> NewShotScan::Handed {
                 handed.insert(number);
-                return true;
+                return {};
             });
         };
         read();
@@ -1349,9 +1349,9 @@ TEST_P(FeedChangeTest, EveryShotListedThroughoutTheReadIsMetOnce) {
         met = Registrations(place);
     } else if (reader == FeedReader::Scan) {
         NewShotScan scan = place.NewScan();
-        ASSERT_EQ(S_OK, scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
+        ASSERT_EQ(S_OK, scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) -> NewShotScan::Handed {
             ++met[number];
-            return true;
+            return {};
         }));
     } else {
         RequestedShotRegistration registration = place.NewRegistration(update);
@@ -1400,10 +1400,10 @@ TEST(FeedAutoDownload, APacedFirstReadHandsOnEveryShotStillListedWhenShotsAboveI
             handedThisRead = 0;
             return scan.Read(
                 *place.webService, nullptr, nullptr,
-                [&](int32_t number, IShotEntryElement&) {
+                [&](int32_t number, IShotEntryElement&) -> NewShotScan::Handed {
                     ++handed[number];
                     ++handedThisRead;
-                    return true;
+                    return {};
                 },
                 [&] { return handedThisRead < 5; });
         };
@@ -1432,13 +1432,13 @@ TEST(FeedAutoDownload, AnIdleReadCostsOneRequestWhateverTheNumberOfShots) {
         NewShotScan scan = place.NewScan();
         std::vector<int32_t> handed;
         bool refuseNext = false;
-        const auto onShot = [&](int32_t number, IShotEntryElement&) {
+        const auto onShot = [&](int32_t number, IShotEntryElement&) -> NewShotScan::Handed {
             if (refuseNext) {
                 refuseNext = false;
-                return false;  // not dealt with: handed on again next time
+                return {false};  // not dealt with: handed on again next time
             }
             handed.push_back(number);
-            return true;
+            return {};
         };
         const auto read = [&] { return scan.Read(*place.webService, nullptr, nullptr, onShot); };
 
@@ -1483,9 +1483,9 @@ TEST(FeedAutoDownload, APageThatFailsForEverIsAskedForAgainAtTheRetryRulesPace) 
     NewShotScan scan = place.NewScan();
     std::vector<int32_t> handed;
     const auto read = [&] {
-        return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
+        return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) -> NewShotScan::Handed {
             handed.push_back(number);
-            return true;
+            return {};
         });
     };
     // Oldest first: page 2 holds the five after the newest five.
