@@ -773,7 +773,8 @@ TEST_P(ListingOutageTest, AnOutageThatOnlyOneListingOfAFeedOfOnePageMeetsIsToldO
     ASSERT_EQ(S_OK, Start(settings, ClipTasks::None));
     for (const int32_t number : ShotNumbers()) ASSERT_TRUE(AwaitRegistered(number)) << "the first listing";
 
-    fake.SetFault({corvane::test::FakeRoute::ShotFeed}, GetParam().fault);
+    // The page alone: the first listing's look-ups of single shots may still be under way.
+    fake.SetFault({corvane::test::FakeRoute::ShotFeed, 1}, GetParam().fault);
     ASSERT_TRUE(log.Logged("Failed to get shot list from Veltro server."));
     fake.ClearFaults();
     // A listing answered again, and the next one has begun.
