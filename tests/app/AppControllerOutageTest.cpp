@@ -49,12 +49,6 @@ size_t RequestsTo(const FakeCloudService& cloud, const std::string& path) {
 
 size_t ShotFeedReads(const FakeCloudService& cloud) { return RequestsTo(cloud, "/rest/shots/atom"); }
 
-size_t RequestsBeginningWith(const FakeCloudService& cloud, const std::string& prefix) {
-    const std::vector<corvane::test::RecordedRequest> requests = cloud.Requests();
-    return static_cast<size_t>(std::count_if(requests.begin(), requests.end(),
-                                             [&](const auto& request) { return request.path.rfind(prefix, 0) == 0; }));
-}
-
 // Asks for the status monitor's first page.
 HRESULT RequestFirstPage(Corvane::IAppController& controller) {
     Corvane::ShotListRequest firstPage;
@@ -210,23 +204,39 @@ TEST_F(OutageTest, EachOutageShowsOneBoxWhicheverPathNoticesItFirst) {
     EXPECT_EQ(1u, view_.PopupMessages().size() - firstOutageBoxes) << "the second outage";
 }
 
-// One page of the shot feed answers 503 while the rest of it and the files
-// of a download come: the download manager's reads, every second with auto
-// download on, meet a page that fails on its own, no outage.
+// One page of the shot feed answers 503 from the first read on while the
+// rest of the feed and the files come: the download manager's reads, every
+// second with auto download on, meet a page that fails on its own, no
+// outage. However fast the reads go, the page is asked for again and again
+// (it was never answered), the shots of the page that answers are all
+// downloaded, and no box is shown.
 TEST_F(OutageTest, APageThatKeepsFailingWhileTheRestIsServedShowsNoBox) {
     cloud_.ChangeData([](FakeCloudData& data) {
         while (data.shots.size() < 8) data.AddShot(data.shots.back().uploaded.Plus(60));
+        for (auto& shot : data.shots) shot.published = shot.uploaded.Plus(120);  // none still being recorded
     });
+    const size_t perPage = static_cast<size_t>(cloud_.GetOptions().shotsPerPage);
+    const std::vector<int32_t> order = cloud_.Data().FeedOrder();
+    ASSERT_GT(order.size(), perPage) << "a second page";
+    const std::vector<int32_t> firstPage(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(perPage));
+    const FakeFaultPlace failing(FakeRoute::ShotFeed, 2);
+    cloud_.SetFault(failing, FakeFault{503});
+    cloud_.ClearFault({FakeRoute::File});  // no outage to meet in the middle of a file: at full speed
     ApplicationSettings settings = Processing();
     settings.isAutoDownloadEnabled = true;
-    StartDownloading(settings);
-    const size_t filesBefore = RequestsBeginningWith(cloud_, "/files/");
-    const size_t listingsBefore = ShotFeedReads(cloud_);
-    cloud_.SetFault({FakeRoute::ShotFeed, 2}, FakeFault{503});
+    settings.monitoringInterval = 1;  // the download manager lists the service every second
+    RelayEvents();
+    StartLoggedIn(settings);
+    const int asksBefore = cloud_.FaultMet(failing);  // the status monitor's list may have met it
+    ASSERT_EQ(S_OK, controller_->StartDownload());
+    const auto downloaded = [&](int32_t number) {
+        const std::vector<ShotStatus> shown = ShownStatusesOf(number);
+        return !shown.empty() && shown.back() == ShotStatus::Downloaded;
+    };
     ASSERT_TRUE(ServeEventsUntil([&] {
-        return ShotFeedReads(cloud_) >= listingsBefore + 20 && RequestsBeginningWith(cloud_, "/files/") >= filesBefore + 8;
-    })) << "reads that meet the failing page, and files asked for and answered between them";
-    ASSERT_GE(cloud_.FaultMet({FakeRoute::ShotFeed, 2}), 2);
+        return cloud_.FaultMet(failing) >= asksBefore + 2 && std::all_of(firstPage.begin(), firstPage.end(), downloaded);
+    })) << "the failing page asked for twice by the download's reads, and every shot of the first page downloaded; "
+        << "the page was asked for " << cloud_.FaultMet(failing) - asksBefore << " times";
     ASSERT_TRUE(ServePostedCalls());
     EXPECT_TRUE(view_.PopupMessages().empty());
 }

@@ -2,20 +2,24 @@
 // file, with stand-ins for its clip downloaders: the events of a requested
 // shot, shots the repository does not know yet, shots still being recorded,
 // auto download, the shots requested again at start, a listener that calls
-// back, the clip results it acts on, and the registration of service entries.
+// back, the clip results it acts on, the registration of service entries,
+// and outages that its listings meet.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "framework/logging/LoggerHelper.h"
+#include "framework/object/TextFormat.h"
 #include "model/ModelResultCodes.h"
 #include "model/Service/EntryNames.h"
 #include "model/Service/ServiceEntryRegistrar.h"
@@ -738,6 +742,58 @@ TEST_F(DownloadTest, AnAutoDownloadReadThatIsAnsweredEndsTheStreakOfFailedListin
     EXPECT_TRUE(log.Logged("Failed to get shot list"));
     EXPECT_TRUE(log.Logged("Veltro server answers again after"));
 }
+
+// A request that gets no usable answer: the service in maintenance, or a
+// connection closed before the answer's body.
+struct NoUsableAnswer {
+    const char* name;
+    corvane::test::FakeFault fault;
+};
+
+void PrintTo(const NoUsableAnswer& c, std::ostream* out) { *out << c.name; }
+
+corvane::test::FakeFault DroppedConnection() {
+    corvane::test::FakeFault fault;
+    fault.transfer = corvane::test::HttpFault::DropConnection;
+    fault.afterBytes = 0;
+    return fault;
+}
+
+const NoUsableAnswer kNoUsableAnswers[] = {
+    {"Status503", corvane::test::FakeFault{503}},
+    {"DroppedConnection", DroppedConnection()},
+};
+
+class ListingOutageTest : public DownloadTest, public ::testing::WithParamInterface<NoUsableAnswer> {};
+
+// Auto download off and no download: an idle feed of one page, listed once
+// an update period, is all that is asked for. A listing answered, then one
+// that gets no usable answer, then the service answers again: the outage
+// met that one listing alone, and the user is told of it once.
+TEST_P(ListingOutageTest, AnOutageThatOnlyOneListingOfAFeedOfOnePageMeetsIsToldOnce) {
+    ASSERT_LE(ShotNumbers().size(), static_cast<size_t>(fake.GetOptions().shotsPerPage)) << "a feed of one page";
+    ProxyDownloadSettings settings = Settings();
+    // Time for the test to end the fault before the next listing (two
+    // listings that fail are one outage as well, told once).
+    settings.UpdatePeriod = 2;
+    ASSERT_EQ(S_OK, Start(settings, ClipTasks::None));
+    for (const int32_t number : ShotNumbers()) ASSERT_TRUE(AwaitRegistered(number)) << "the first listing";
+
+    // The page alone: the first listing's look-ups of single shots may still be under way.
+    fake.SetFault({corvane::test::FakeRoute::ShotFeed, 1}, GetParam().fault);
+    ASSERT_TRUE(log.Logged("Failed to get shot list from Veltro server."));
+    fake.ClearFaults();
+    // A listing answered again, and the next one has begun.
+    const size_t reads = ShotFeedQueries().size();
+    ASSERT_TRUE(Eventually([&] { return ShotFeedQueries().size() >= reads + 2; }));
+    const std::string unreachable =
+        quenna::FormatText("error 0x%08X", static_cast<uint32_t>(CORVANE_E_SERVICE_UNREACHABLE));
+    ASSERT_TRUE(events.Heard(unreachable));
+    EXPECT_EQ(Lines{unreachable}, events.LinesOf("error "));
+}
+
+INSTANTIATE_TEST_SUITE_P(NoUsableAnswers, ListingOutageTest, ::testing::ValuesIn(kNoUsableAnswers),
+                         [](const ::testing::TestParamInfo<NoUsableAnswer>& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadTest, AWebServiceOfItsOwnIsLetGoWhenTheLoginFailsSoACorrectedPasswordCounts) {
     webService.Reset();  // the manager makes and logs in one of its own

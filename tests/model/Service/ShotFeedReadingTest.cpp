@@ -1285,17 +1285,37 @@ const FeedChange kFeedChanges[] = {
     {"two added and three deleted above the walk's place", 2, 4, 3, 2},
 };
 
-// Makes the change on the place's fake at its time; deleted takes the numbers it deletes.
-void ChangeBetweenPages(FeedPlace& place, const FeedChange& change, std::set<int32_t>& deleted) {
+// The shots a change deleted: the hook that deletes them runs on the fake's
+// thread, the test reads them on its own.
+class DeletedShots {
+public:
+    void Add(const std::set<int32_t>& numbers) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        numbers_.insert(numbers.begin(), numbers.end());
+    }
+    bool Has(int32_t number) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return numbers_.count(number) != 0;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::set<int32_t> numbers_;
+};
+
+// Makes the change on the place's fake at its time; what it deletes is noted in deleted.
+void ChangeBetweenPages(FeedPlace& place, const FeedChange& change, const std::shared_ptr<DeletedShots>& deleted) {
     auto asked = std::make_shared<int>(0);
     // Before the page asked for after afterPages pages.
-    place.fake.SetShotFeedHook([asked, change, &deleted](const corvane::test::FakeFeedRead&, FakeCloudData& data) {
+    place.fake.SetShotFeedHook([asked, change, deleted](const corvane::test::FakeFeedRead&, FakeCloudData& data) {
         if (++*asked != change.afterPages + 1) return;
         const std::vector<int32_t> order = data.FeedOrder();
-        for (size_t i = change.deleteFrom; i < change.deleteFrom + change.deleteCount; ++i) deleted.insert(order[i]);
+        std::set<int32_t> numbers;
+        for (size_t i = change.deleteFrom; i < change.deleteFrom + change.deleteCount; ++i) numbers.insert(order[i]);
         data.shots.erase(std::remove_if(data.shots.begin(), data.shots.end(),
-                                        [&](const FakeShot& shot) { return deleted.count(shot.number) != 0; }),
+                                        [&](const FakeShot& shot) { return numbers.count(shot.number) != 0; }),
                          data.shots.end());
+        deleted->Add(numbers);
         for (int i = 0; i < change.added; ++i) {
             FakeShot& added = data.AddShot(FeedPlace::Newest(data).Plus(60));
             added.published = added.uploaded.Plus(60);
@@ -1339,7 +1359,7 @@ TEST_P(FeedChangeTest, EveryShotListedThroughoutTheReadIsMetOnce) {
     options.feedTotals = tellsTotal;
     FeedPlace place(options);
     const std::vector<int32_t> before = place.ShotNumbers();
-    std::set<int32_t> deleted;
+    const auto deleted = std::make_shared<DeletedShots>();
     ChangeBetweenPages(place, change, deleted);
 
     std::map<int32_t, int> met;
@@ -1360,11 +1380,11 @@ TEST_P(FeedChangeTest, EveryShotListedThroughoutTheReadIsMetOnce) {
         for (int batch = 0; batch < 20 && !waiting.empty() && dropped.empty(); ++batch) {
             dropped = RegisterBatch(place, registration, waiting).notListed;
         }
-        for (const int32_t number : dropped) EXPECT_EQ(1u, deleted.count(number)) << number << " dropped";
+        for (const int32_t number : dropped) EXPECT_TRUE(deleted->Has(number)) << number << " dropped";
         met = Registrations(place);
     }
     for (const int32_t number : before) {
-        if (deleted.count(number) == 0) {
+        if (!deleted->Has(number)) {
             EXPECT_EQ(1, met[number]) << number;
         }
     }
