@@ -40,16 +40,18 @@
 // prints those that are not (each minute their count, at the end their
 // numbers), e.g. --first-minutes 20 600 --delete-newest 10 61.
 // With --churn-newest, once that many shots are downloaded, the newest
-// shots change while the feed is read: before each page of the shot feed
-// is answered (by any reader), by turns, the newest of the shots listed
-// when the changes began is deleted or a new published shot is added at
-// the top, COUNT times each, so that shots cross the pages' edges up and
-// back down between two page reads of a read under way; the run ends as
-// with --delete-newest, and the shots not downloaded are printed with the
-// page they stand on. --no-totals: the feed does not tell its total
-// (opensearch:totalResults), as a service may; e.g.
-// --first-minutes 20 600 --churn-newest 32 20 --no-totals, and the same
-// without --no-totals to compare.
+// shots change while the feed is read: before a page of the shot feed is
+// answered (by any reader; a coin's toss, the same tosses each run, says
+// which), by turns, the newest of the shots listed when the changes began
+// is deleted or a new published shot is added at the top, COUNT times
+// each, so that shots cross the pages' edges up and back down between two
+// page reads of a read under way; the run ends as with --delete-newest, and
+// the shots not downloaded are printed with the page they stand on.
+// --no-totals: the feed does not tell its total (opensearch:totalResults),
+// as a service may; e.g. --first-minutes 20 600 --churn-newest 32 150
+// --no-totals (150: once the first update, which registers every shot at
+// once, is over, while auto download's first read is paced by its
+// downloads), and the same without --no-totals to compare.
 //   bench_program --first-minutes [minutes (5)] [shots (3000)] [answer delay ms (0)] [deleted (0)]
 //                 [publish at minute (0: none)] [--delete-newest COUNT DOWNLOADED]
 //                 [--churn-newest COUNT DOWNLOADED] [--no-totals]
@@ -154,6 +156,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -767,11 +770,14 @@ private:
 };
 
 // Once the program has downloaded that many shots, the newest shots change
-// while the feed is read: before each page of the shot feed is answered, by
+// while the feed is read: before a page of the shot feed is answered, by
 // turns, the newest of the shots listed when the changes began is deleted,
 // or a new published shot is added at the top, `turns` times each. Each
 // change moves a shot across every page's edge below it, up or back down,
-// between two page reads of a read under way.
+// between two page reads of a read under way. A page read meets a change
+// by the toss of a coin (the same tosses each run): a change before every
+// read would give each reader's round of reads as many deletions as
+// additions, so that no read of it would see the feed moved.
 class NewestShotsChurn {
 public:
     NewestShotsChurn(FakeCloudService& service, ProgramRun& program, int turns, int atDownloaded)
@@ -797,10 +803,10 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         char text[240];
         std::snprintf(text, sizeof text, "%zu shots deleted and %zu added by turns from when %zu shots were "
-                      "downloaded, from %.1f s to %.1f s after the hold button was pressed; before reads of pages:",
+                      "downloaded, from %.1f s to %.1f s after the hold button was pressed; the pages read meanwhile, "
+                      "-: a deletion before it, +: an addition:",
                       deleted_.size(), added_.size(), downloadedThen_, firstSeconds_, lastSeconds_);
-        std::string report = text;
-        for (const int32_t page : pages_) report += " " + std::to_string(page);
+        std::string report = text + reads_;
         report += "; deleted:";
         for (const int32_t number : deleted_) report += " " + std::to_string(number);
         report += "; added:";
@@ -813,6 +819,10 @@ private:
     void ChangeBefore(const FakeFeedRead& read, FakeCloudData& data) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (deleted_.size() + added_.size() >= 2 * turns_) return;
+        if (!coin_(tosses_)) {
+            if (!pages_.empty()) reads_ += " " + std::to_string(read.page);
+            return;
+        }
         if (pages_.empty()) {
             for (const FakeShot& shot : data.shots) newestListed_ = std::max(newestListed_, shot.number);
             firstSeconds_ = Seconds(Clock::now() - began_);
@@ -823,6 +833,7 @@ private:
         if (deleted_.size() == added_.size() && deleted != data.shots.rend()) {
             deleted_.push_back(deleted->number);
             data.shots.erase(std::next(deleted).base());
+            reads_ += " -" + std::to_string(read.page);
         } else {
             FakeTime newest;
             for (const FakeShot& shot : data.shots) {
@@ -831,6 +842,7 @@ private:
             FakeShot& shot = data.AddShot(newest.Plus(60));
             shot.published = shot.uploaded.Plus(60);
             added_.push_back(shot.number);
+            reads_ += " +" + std::to_string(read.page);
         }
         pages_.push_back(read.page);
         lastSeconds_ = Seconds(Clock::now() - began_);
@@ -846,6 +858,9 @@ private:
     int32_t newestListed_ = 0;  // the newest shot listed when the changes began
     double firstSeconds_ = 0;
     double lastSeconds_ = 0;
+    std::mt19937 tosses_{1};
+    std::bernoulli_distribution coin_{0.5};
+    std::string reads_;           // the pages read from the first change on, each change marked
     std::vector<int32_t> pages_;  // the page each change came before
     std::vector<int32_t> deleted_;
     std::vector<int32_t> added_;
@@ -896,9 +911,9 @@ bool FirstMinutesRun(const FirstMinutesPlan& plan) {
                 label, shots, ClipTotal(service), answerDelayMs, deleted, publishMinute,
                 plan.feedTotals ? "tells" : "does not tell");
     if (plan.churnTurns > 0) {
-        std::printf("%s: once %d shots are downloaded, before each page of the shot feed is answered, by turns, the "
-                    "newest shot listed then deleted or a published one added at the top, %d times each; the run "
-                    "ends when every published shot still listed is downloaded, or after %d minutes\n",
+        std::printf("%s: once %d shots are downloaded, before a page of the shot feed is answered (by a coin's toss), "
+                    "by turns, the newest shot listed then deleted or a published one added at the top, %d times "
+                    "each; the run ends when every published shot still listed is downloaded, or after %d minutes\n",
                     label, plan.churnAtDownloaded, plan.churnTurns, minutes);
     }
     if (plan.deletedNewest > 0) {
