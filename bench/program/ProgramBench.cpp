@@ -140,6 +140,7 @@
 // Boxes are counted and closed as they come; the runs above photograph each
 // (bench_program-boxes/ in the current folder: a box's words cannot be read
 // from outside) and print the log's last WARN or ERROR line before it.
+// Every run that closes the program keeps its log in bench_program-logs/.
 
 #include <dirent.h>
 #include <unistd.h>
@@ -411,6 +412,19 @@ void PrintErrors(const char* label, const std::string& log, size_t from) {
     }
 }
 
+// The program's whole log, kept as <current folder>/bench_program-logs/<label>.log
+// (its folder goes with the run): what led to a figure can be read later.
+void KeepLog(const char* label, const ProgramRun& program) {
+    const fs::path folder = fs::absolute("bench_program-logs");
+    std::error_code error;
+    fs::create_directories(folder, error);
+    std::string name = label;
+    std::replace(name.begin(), name.end(), ' ', '-');
+    const fs::path file = folder / (name + ".log");
+    std::ofstream(file) << program.Log();
+    std::printf("%s: the program's log kept as %s\n", label, file.c_str());
+}
+
 bool Close(const char* label, ProgramRun& program, DisplayDriver& driver, DisplayDriver::WindowId window,
            size_t logBefore) {
     std::printf("%s: peak memory %s, %s\n", label, StatusLine(program.Pid(), "VmHWM").c_str(),
@@ -421,6 +435,7 @@ bool Close(const char* label, ProgramRun& program, DisplayDriver& driver, Displa
     std::printf("%s: close to exit %.2f s, exit code %d, database %s\n", label, Seconds(Clock::now() - asked),
                 program.Wait(), IntegrityOf(program.Folder() / "ProxyDB.sqlite").c_str());
     PrintErrors(label, program.Log(), logBefore);
+    KeepLog(label, program);
     return true;
 }
 
