@@ -39,8 +39,22 @@
 // published shot still listed is downloaded, or after the minutes given, and
 // prints those that are not (each minute their count, at the end their
 // numbers), e.g. --first-minutes 20 600 --delete-newest 10 61.
+// With --churn-newest, once that many shots are downloaded, the newest
+// shots change while the feed is read: before a page of the shot feed is
+// answered (by any reader; a coin's toss, the same tosses each run, says
+// which), by turns, the newest of the shots listed when the changes began
+// is deleted or a new published shot is added at the top, COUNT times
+// each, so that shots cross the pages' edges up and back down between two
+// page reads of a read under way; the run ends as with --delete-newest, and
+// the shots not downloaded are printed with the page they stand on.
+// --no-totals: the feed does not tell its total (opensearch:totalResults),
+// as a service may; e.g. --first-minutes 20 600 --churn-newest 32 150
+// --no-totals (150: once the first update, which registers every shot at
+// once, is over, while auto download's first read is paced by its
+// downloads), and the same without --no-totals to compare.
 //   bench_program --first-minutes [minutes (5)] [shots (3000)] [answer delay ms (0)] [deleted (0)]
 //                 [publish at minute (0: none)] [--delete-newest COUNT DOWNLOADED]
+//                 [--churn-newest COUNT DOWNLOADED] [--no-totals]
 // The failing-page run (--failing-page): 25 shots in pages of 5, page 3 of
 // the shot feed (with --two, pages 2 and 3) always answered with a body
 // that is not XML, auto download off (on with --auto), the download started
@@ -70,8 +84,9 @@
 // main media of one clip of the fourth shot answered with that status for
 // ever while the rest is served: at the end of each minute the shots and
 // clips downloaded and that file's requests in the minute; then the
-// message boxes and the log's WARN, ERROR and outage lines.
-//   bench_program --failing-file [minutes (5)] [status (503)]
+// message boxes and the log's WARN, ERROR and outage lines. With --list
+// that clip's file list fails instead of its main media.
+//   bench_program --failing-file [minutes (5)] [status (503)] [--list]
 // The file storm (--file-storm): 8 shots of clips that take a few seconds
 // each, auto download on, the download started; once a main media's first
 // bytes are on the disk, every file answers that status for that long while
@@ -81,6 +96,33 @@
 // requests, WARN and ERROR lines and boxes; it ends once every shot is
 // downloaded after the storm, or 5 minutes after it.
 //   bench_program --file-storm STATUS SECONDS
+// The file list storm (--file-list-storm): the file storm's run, but every
+// clip's file list (GET /rest/clips/N/atom) answers the status while the
+// feed, the other calls and the files answer; each minute's line counts the
+// file list requests too; at the end, whether every shot was downloaded
+// within 5 minutes after the lists answered again, and how many are in error.
+//   bench_program --file-list-storm [status (503)] [seconds (300)]
+// The outage of the calls (--calls-outage): a large archive, auto download
+// on, the download started; once that many shots are registered (have
+// their clips in the database), every call (each REST route, the login
+// included) answers 503 for that long while the files are served. The
+// log's WARN, ERROR and outage lines (by kind) in the outage's first 10 s
+// and its first 2 minutes; at the end of each minute from its start the
+// shots registered, downloaded and in error, calls and file requests, WARN
+// and ERROR lines and boxes; then when every shot is registered and every
+// published shot downloaded after it (10 minutes at most).
+//   bench_program --calls-outage [seconds (180)] [shots (500)] [registered at the start (60)]
+// The outage of the shot feed (--feed-outage): 12 shots (the fake's mix of
+// 1 to 4 clips each, all published), auto download on, files paced (about
+// 640 KiB/s); once a main media's bytes arrive, the shot feed, its pages
+// and its look-ups of one shot by global shot id alike, answers 503 for
+// that long while the clips' calls and the files answer. The download rows
+// (DownloadShot) without an upload date, by shot, when the feed answers
+// again, when every shot is downloaded and two minutes after both; at the
+// end of each minute the shots downloaded, those rows, the feed's page reads
+// and look-ups, WARN and ERROR lines and boxes; then the look-ups' WARN and
+// ERROR lines.
+//   bench_program --feed-outage [seconds (180)] [shots (12)]
 // The refused login (--refused-login): 100 shots, auto download on (off with
 // --auto-off), the account's password changed on the service before the
 // program starts; start pressed, the box closed, start pressed again (when
@@ -98,6 +140,7 @@
 // Boxes are counted and closed as they come; the runs above photograph each
 // (bench_program-boxes/ in the current folder: a box's words cannot be read
 // from outside) and print the log's last WARN or ERROR line before it.
+// Every run that closes the program keeps its log in bench_program-logs/.
 
 #include <dirent.h>
 #include <unistd.h>
@@ -114,6 +157,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -368,6 +412,19 @@ void PrintErrors(const char* label, const std::string& log, size_t from) {
     }
 }
 
+// The program's whole log, kept as <current folder>/bench_program-logs/<label>.log
+// (its folder goes with the run): what led to a figure can be read later.
+void KeepLog(const char* label, const ProgramRun& program) {
+    const fs::path folder = fs::absolute("bench_program-logs");
+    std::error_code error;
+    fs::create_directories(folder, error);
+    std::string name = label;
+    std::replace(name.begin(), name.end(), ' ', '-');
+    const fs::path file = folder / (name + ".log");
+    std::ofstream(file) << program.Log();
+    std::printf("%s: the program's log kept as %s\n", label, file.c_str());
+}
+
 bool Close(const char* label, ProgramRun& program, DisplayDriver& driver, DisplayDriver::WindowId window,
            size_t logBefore) {
     std::printf("%s: peak memory %s, %s\n", label, StatusLine(program.Pid(), "VmHWM").c_str(),
@@ -378,6 +435,7 @@ bool Close(const char* label, ProgramRun& program, DisplayDriver& driver, Displa
     std::printf("%s: close to exit %.2f s, exit code %d, database %s\n", label, Seconds(Clock::now() - asked),
                 program.Wait(), IntegrityOf(program.Folder() / "ProxyDB.sqlite").c_str());
     PrintErrors(label, program.Log(), logBefore);
+    KeepLog(label, program);
     return true;
 }
 
@@ -650,20 +708,63 @@ std::set<int32_t> DownloadedShotNumbers(ProgramRun& program) {
     return numbers;
 }
 
+// Runs a change once a count (of the program's database: shots downloaded,
+// registered) has reached a number. Watched on a thread of its own from
+// construction: a quick download passes the count while the hold button is
+// still held.
+class OnceCounted {
+public:
+    using Count = std::function<size_t()>;
+    using Change = std::function<void(size_t count)>;
+
+    OnceCounted(Count count, int at, Change change)
+        : thread_([this, count = std::move(count), at, change = std::move(change)] {
+              Watch(count, static_cast<size_t>(std::max(0, at)), change);
+          }) {}
+    ~OnceCounted() { Stop(); }
+    // Whether the change has run.
+    bool Done() const { return done_.load(); }
+    // No change from now on, unless it runs already: then once it has run.
+    void Stop() {
+        watching_ = false;
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void Watch(const Count& count, size_t at, const Change& change) {
+        while (watching_) {
+            const size_t now = count();
+            if (now >= at) {
+                change(now);
+                done_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(25ms);
+        }
+    }
+
+    std::atomic<bool> watching_{true};
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
 // Deletes the newest shots on the service once the program has downloaded
-// that many shots. Watched on a thread of its own from construction: a quick
-// download passes the count while the hold button is still held.
+// that many shots.
 class NewestShotsDeletion {
 public:
     NewestShotsDeletion(FakeCloudService& service, ProgramRun& program, int count, int atDownloaded)
-        : began_(Clock::now()), thread_([this, &service, &program, count, atDownloaded] {
-              Watch(service, program, count, static_cast<size_t>(std::max(0, atDownloaded)));
+        : began_(Clock::now()),
+          watch_([&program] { return DownloadedShots(program); }, atDownloaded,
+                 [this, &service, count](size_t downloaded) {
+              service.ChangeData([&](FakeCloudData& data) {
+                  const auto first = data.shots.end() - std::min<std::ptrdiff_t>(count, data.shots.size());
+                  for (auto shot = first; shot != data.shots.end(); ++shot) deleted_.push_back(shot->number);
+                  data.shots.erase(first, data.shots.end());
+              });
+              downloadedThen_ = downloaded;
+              seconds_ = Seconds(Clock::now() - began_);
           }) {}
-    ~NewestShotsDeletion() {
-        watching_ = false;
-        thread_.join();
-    }
-    bool Done() const { return done_.load(); }
+    bool Done() const { return watch_.Done(); }
     // Once done: when, at what count, and which shots.
     std::string Report() const {
         char text[160];
@@ -675,43 +776,127 @@ public:
     }
 
 private:
-    void Watch(FakeCloudService& service, ProgramRun& program, int count, size_t atDownloaded) {
-        while (watching_) {
-            const size_t downloaded = DownloadedShots(program);
-            if (downloaded >= atDownloaded) {
-                service.ChangeData([&](FakeCloudData& data) {
-                    const auto first = data.shots.end() - std::min<std::ptrdiff_t>(count, data.shots.size());
-                    for (auto shot = first; shot != data.shots.end(); ++shot) deleted_.push_back(shot->number);
-                    data.shots.erase(first, data.shots.end());
-                });
-                downloadedThen_ = downloaded;
-                seconds_ = Seconds(Clock::now() - began_);
-                done_ = true;
-                return;
-            }
-            std::this_thread::sleep_for(25ms);
-        }
-    }
-
     const Clock::time_point began_;
-    std::atomic<bool> watching_{true};
-    std::atomic<bool> done_{false};
-    // Written before done_ is set, read after.
+    // Written before the watch is done, read after.
     size_t downloadedThen_ = 0;
     double seconds_ = 0;
     std::vector<int32_t> deleted_;
-    std::thread thread_;
+    OnceCounted watch_;
+};
+
+// Once the program has downloaded that many shots, the newest shots change
+// while the feed is read: before a page of the shot feed is answered, by
+// turns, the newest of the shots listed when the changes began is deleted,
+// or a new published shot is added at the top, `turns` times each. Each
+// change moves a shot across every page's edge below it, up or back down,
+// between two page reads of a read under way. A page read meets a change
+// by the toss of a coin (the same tosses each run): a change before every
+// read would give each reader's round of reads as many deletions as
+// additions, so that no read of it would see the feed moved.
+class NewestShotsChurn {
+public:
+    NewestShotsChurn(FakeCloudService& service, ProgramRun& program, int turns, int atDownloaded)
+        : service_(service),
+          turns_(static_cast<size_t>(std::max(1, turns))),
+          began_(Clock::now()),
+          watch_([&program] { return DownloadedShots(program); }, atDownloaded, [this](size_t downloaded) {
+              {
+                  std::lock_guard<std::mutex> lock(mutex_);
+                  downloadedThen_ = downloaded;
+              }
+              service_.SetShotFeedHook(
+                  [this](const FakeFeedRead& read, FakeCloudData& data) { ChangeBefore(read, data); });
+          }) {}
+    ~NewestShotsChurn() {
+        // The hook points here: no hook after this.
+        watch_.Stop();
+        service_.SetShotFeedHook(nullptr);
+    }
+    bool Done() const { return done_.load(); }
+    // When, at what count, before which page reads, and which shots.
+    std::string Report() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        char text[240];
+        std::snprintf(text, sizeof text, "%zu shots deleted and %zu added by turns from when %zu shots were "
+                      "downloaded, from %.1f s to %.1f s after the hold button was pressed; the pages read meanwhile, "
+                      "-: a deletion before it, +: an addition:",
+                      deleted_.size(), added_.size(), downloadedThen_, firstSeconds_, lastSeconds_);
+        std::string report = text + reads_;
+        report += "; deleted:";
+        for (const int32_t number : deleted_) report += " " + std::to_string(number);
+        report += "; added:";
+        for (const int32_t number : added_) report += " " + std::to_string(number);
+        return report;
+    }
+
+private:
+    // Under the service's lock: the data is the service's own.
+    void ChangeBefore(const FakeFeedRead& read, FakeCloudData& data) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (deleted_.size() + added_.size() >= 2 * turns_) return;
+        if (!coin_(tosses_)) {
+            if (!pages_.empty()) reads_ += " " + std::to_string(read.page);
+            return;
+        }
+        if (pages_.empty()) {
+            for (const FakeShot& shot : data.shots) newestListed_ = std::max(newestListed_, shot.number);
+            firstSeconds_ = Seconds(Clock::now() - began_);
+        }
+        // The added shots are newer: they stay.
+        const auto deleted = std::find_if(data.shots.rbegin(), data.shots.rend(),
+                                          [&](const FakeShot& shot) { return shot.number <= newestListed_; });
+        if (deleted_.size() == added_.size() && deleted != data.shots.rend()) {
+            deleted_.push_back(deleted->number);
+            data.shots.erase(std::next(deleted).base());
+            reads_ += " -" + std::to_string(read.page);
+        } else {
+            FakeTime newest;
+            for (const FakeShot& shot : data.shots) {
+                if (shot.uploaded.utcSeconds > newest.utcSeconds) newest = shot.uploaded;
+            }
+            FakeShot& shot = data.AddShot(newest.Plus(60));
+            shot.published = shot.uploaded.Plus(60);
+            added_.push_back(shot.number);
+            reads_ += " +" + std::to_string(read.page);
+        }
+        pages_.push_back(read.page);
+        lastSeconds_ = Seconds(Clock::now() - began_);
+        if (deleted_.size() + added_.size() >= 2 * turns_) done_ = true;
+    }
+
+    FakeCloudService& service_;
+    const size_t turns_;
+    const Clock::time_point began_;
+    std::atomic<bool> done_{false};
+    mutable std::mutex mutex_;
+    size_t downloadedThen_ = 0;
+    int32_t newestListed_ = 0;  // the newest shot listed when the changes began
+    double firstSeconds_ = 0;
+    double lastSeconds_ = 0;
+    std::mt19937 tosses_{1};
+    std::bernoulli_distribution coin_{0.5};
+    std::string reads_;           // the pages read from the first change on, each change marked
+    std::vector<int32_t> pages_;  // the page each change came before
+    std::vector<int32_t> deleted_;
+    std::vector<int32_t> added_;
+    OnceCounted watch_;
 };
 
 // What a first-minutes run does besides downloading.
 struct FirstMinutesPlan {
-    int minutes = 5;  // at least; with deletedNewest, at most
+    int minutes = 5;  // at least; with deletedNewest or churnTurns, at most
     int shots = 3000;
     int answerDelayMs = 0;
     int deletedOldest = 0;  // once 50 shots are registered
     int publishMinute = 0;  // 0: none
     int deletedNewest = 0;  // once deleteAtDownloaded shots are downloaded
     int deleteAtDownloaded = 0;
+    int churnTurns = 0;  // deletions and additions by turns, each; once churnAtDownloaded shots are downloaded
+    int churnAtDownloaded = 0;
+    bool feedTotals = true;
+
+    // Whether the run follows the published shots still listed to their download.
+    bool FollowsListed() const { return deletedNewest > 0 || churnTurns > 0; }
 };
 
 // The first minutes on a new database with auto download on.
@@ -723,7 +908,9 @@ bool FirstMinutesRun(const FirstMinutesPlan& plan) {
     const int deleted = plan.deletedOldest;
     const int publishMinute = plan.publishMinute;
     int shots = plan.shots;
-    Setup setup(ServiceOptions(shots), true);
+    FakeCloudService::Options options = ServiceOptions(shots);
+    options.feedTotals = plan.feedTotals;
+    Setup setup(options, true);
     FakeCloudService& service = setup.service;
     ProgramRun& program = setup.program;
     const char* label = "first minutes";
@@ -735,8 +922,15 @@ bool FirstMinutesRun(const FirstMinutesPlan& plan) {
         if (answerDelayMs > 0) service.SetFault({route}, later);
     }
     std::printf("%s: a new program folder, auto download on, %d shots (%zu clips), answers %d ms late; %d deleted "
-                "during the registration; a shot published at minute %d\n",
-                label, shots, ClipTotal(service), answerDelayMs, deleted, publishMinute);
+                "during the registration; a shot published at minute %d; the feed %s its total\n",
+                label, shots, ClipTotal(service), answerDelayMs, deleted, publishMinute,
+                plan.feedTotals ? "tells" : "does not tell");
+    if (plan.churnTurns > 0) {
+        std::printf("%s: once %d shots are downloaded, before a page of the shot feed is answered (by a coin's toss), "
+                    "by turns, the newest shot listed then deleted or a published one added at the top, %d times "
+                    "each; the run ends when every published shot still listed is downloaded, or after %d minutes\n",
+                    label, plan.churnAtDownloaded, plan.churnTurns, minutes);
+    }
     if (plan.deletedNewest > 0) {
         std::printf("%s: the %d newest shots deleted on the service once %d shots are downloaded; the run ends when "
                     "every published shot still listed is downloaded, or after %d minutes\n",
@@ -750,6 +944,8 @@ bool FirstMinutesRun(const FirstMinutesPlan& plan) {
     const size_t requestsBefore = service.Requests().size();
     std::optional<NewestShotsDeletion> newest;
     if (plan.deletedNewest > 0) newest.emplace(service, program, plan.deletedNewest, plan.deleteAtDownloaded);
+    std::optional<NewestShotsChurn> churn;
+    if (plan.churnTurns > 0) churn.emplace(service, program, plan.churnTurns, plan.churnAtDownloaded);
     if (!StartDownload(program, setup.driver, window, logBefore)) return false;
     const auto start = Clock::now();
     // The shot feed's pages apart from its looks at one shot (by global shot id).
@@ -826,14 +1022,34 @@ bool FirstMinutesRun(const FirstMinutesPlan& plan) {
         print("the newest shots deleted by");
         std::printf("%s: %s\n", label, newest->Report().c_str());
     };
-    // The published shots the service still lists that are not downloaded.
+    bool churnTold = !churn;
+    const auto tellChurnDone = [&] {
+        if (churnTold || !churn->Done()) return;
+        churnTold = true;
+        print("the newest shots changed by");
+        std::printf("%s: %s\n", label, churn->Report().c_str());
+    };
+    const auto changesDone = [&] { return (!newest || newest->Done()) && (!churn || churn->Done()); };
+    // The published shots the service still lists that are not downloaded,
+    // each with the page of the feed it stands on now; and how many are listed.
+    struct Listed {
+        size_t published = 0;
+        std::vector<std::pair<int32_t, int32_t>> missing;  // shot, page
+    };
     const auto notDownloaded = [&] {
         const std::set<int32_t> downloaded = DownloadedShotNumbers(program);
-        std::vector<int32_t> numbers;
-        for (const FakeShot& shot : service.Data().shots) {
-            if (shot.published && downloaded.count(shot.number) == 0) numbers.push_back(shot.number);
+        const FakeCloudData data = service.Data();
+        const std::vector<int32_t> order = data.FeedOrder();
+        Listed listed;
+        for (size_t index = 0; index < order.size(); ++index) {
+            const FakeShot* shot = data.FindShot(order[index]);
+            if (shot == nullptr || !shot->published) continue;
+            ++listed.published;
+            if (downloaded.count(shot->number) == 0) {
+                listed.missing.emplace_back(shot->number, static_cast<int32_t>(index) / ShotsPerServicePage + 1);
+            }
         }
-        return numbers;
+        return listed;
     };
     // The first update ends with this line (later ones log it at Debug level).
     const auto updateFinished = [&] {
@@ -846,6 +1062,7 @@ bool FirstMinutesRun(const FirstMinutesPlan& plan) {
         while (Clock::now() < end && program.Running()) {
             std::this_thread::sleep_for(std::min<Clock::duration>(Poll, end - Clock::now()));
             tellNewestDeleted();
+            tellChurnDone();
             followPublished();
             if (!allRegistered && registered() >= static_cast<size_t>(shots)) {
                 allRegistered = true;
@@ -864,23 +1081,30 @@ bool FirstMinutesRun(const FirstMinutesPlan& plan) {
         char when[32];
         std::snprintf(when, sizeof when, "minute %2d", minute);
         print(when);
-        if (plan.deletedNewest > 0) {
-            const size_t missing = notDownloaded().size();
-            std::printf("%s: minute %2d: %zu published shots still listed are not downloaded\n", label, minute, missing);
-            if ((newest->Done() && missing == 0) || minute >= minutes) break;
+        if (plan.FollowsListed()) {
+            const Listed listed = notDownloaded();
+            std::printf("%s: minute %2d: %zu of %zu published shots still listed are not downloaded\n", label, minute,
+                        listed.missing.size(), listed.published);
+            if ((changesDone() && listed.missing.empty()) || minute >= minutes) break;
             continue;
         }
         if (minute >= minutes && allRegistered && updateDone && (publishMinute == 0 || publishedDownloaded)) break;
     }
     if (!allRegistered || !updateDone) {
         std::printf("%s: the registration did not end within %s\n", label,
-                    plan.deletedNewest > 0 ? "the run" : "an hour");
+                    plan.FollowsListed() ? "the run" : "an hour");
     }
-    if (plan.deletedNewest > 0) {
-        const std::vector<int32_t> missing = notDownloaded();
-        std::printf("%s: at the end (%.1f min): %zu published shots still listed are not downloaded:", label,
-                    Seconds(Clock::now() - start) / 60.0, missing.size());
-        for (const int32_t number : missing) std::printf(" %d", static_cast<int>(number));
+    if (plan.FollowsListed()) {
+        tellNewestDeleted();
+        tellChurnDone();
+        if (!changesDone()) std::printf("%s: the changes to the newest shots did not all come\n", label);
+        const Listed listed = notDownloaded();
+        std::printf("%s: at the end (%.1f min): %zu of %zu published shots still listed are not downloaded "
+                    "(shot, its page now):",
+                    label, Seconds(Clock::now() - start) / 60.0, listed.missing.size(), listed.published);
+        for (const auto& [number, page] : listed.missing) {
+            std::printf(" %d (page %d)", static_cast<int>(number), static_cast<int>(page));
+        }
         std::printf("\n");
     }
     if (published != 0 && !publishedDownloaded) {
@@ -1308,21 +1532,29 @@ bool ServiceUnavailableRun(std::chrono::seconds outage) {
     return Close(label, program, setup.driver, window, logBefore);
 }
 
-// One file that always fails while the service serves the rest.
-bool FailingFileRun(int minutes, int status) {
+// One file (or with fileList, one clip's file list) that always fails while
+// the service serves the rest.
+bool FailingFileRun(int minutes, int status, bool fileList) {
     Setup setup(ServiceOptions(6), true);
     FakeCloudService& service = setup.service;
     ProgramRun& program = setup.program;
     service.ChangeData([](FakeCloudData& data) { data.PublishAllBut(0); });
     const FakeClip clip = service.Data().shots.at(3).clips.front();
-    service.SetFault({FakeRoute::File, 0, clip.MainMedia()->name}, FakeFault{status});
-    const std::string failing = "/files/" + std::to_string(clip.number) + "/" + clip.MainMedia()->name;
+    const std::string clipNumber = std::to_string(clip.number);
+    std::string failing;
+    if (fileList) {
+        service.SetFault({FakeRoute::FileFeed, 0, clipNumber}, FakeFault{status});
+        failing = "/rest/clips/" + clipNumber + "/atom";
+    } else {
+        service.SetFault({FakeRoute::File, 0, clip.MainMedia()->name}, FakeFault{status});
+        failing = "/files/" + clipNumber + "/" + clip.MainMedia()->name;
+    }
     const auto requestsForFile = [&] {
         const std::vector<RecordedRequest> requests = service.Requests();
         return static_cast<size_t>(std::count_if(
             requests.begin(), requests.end(), [&](const RecordedRequest& request) { return request.path == failing; }));
     };
-    const char* label = "failing file";
+    const char* label = fileList ? "failing file list" : "failing file";
     std::printf("%s: 6 shots (%zu clips), auto download on, %s answered %d for ever\n", label, ClipTotal(service),
                 failing.c_str(), status);
     DisplayDriver::WindowId window = 0;
@@ -1354,9 +1586,48 @@ bool FailingFileRun(int minutes, int status) {
     return Close(label, program, setup.driver, window, logBefore);
 }
 
-// Every file answers `status` for a while once the download is under way,
-// while the REST calls answer; then the files are served again.
-bool FileStormRun(int status, std::chrono::seconds storm) {
+// Whether the request asks for a clip's file list (/rest/clips/N/atom).
+bool IsFileList(const RecordedRequest& request) {
+    const std::string prefix = "/rest/clips/";
+    const std::string suffix = "/atom";
+    return request.path.size() > prefix.size() + suffix.size() && request.path.rfind(prefix, 0) == 0 &&
+           request.path.compare(request.path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool IsFile(const RecordedRequest& request) { return request.path.rfind("/files/", 0) == 0; }
+
+// Whether a clip's main media has begun to arrive below the folder.
+bool MainMediaArrived(const fs::path& downloads) {
+    for (const fs::path& file : FilesBelow(downloads)) {
+        std::error_code error;
+        const uintmax_t size = fs::file_size(file, error);
+        if (!error && size > 0 && file.filename().string().find(".MP4") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Files of about 1.2 MiB/s each: a clip of a few MiB takes a few seconds.
+FakeFault PacedFiles() {
+    FakeFault throttle;
+    throttle.transfer = HttpFault::Throttle;
+    throttle.throttleChunk = 64 * 1024;
+    throttle.delay = 50ms;
+    return throttle;
+}
+
+// What a storm fails: every file, or every clip's file list.
+struct StormTarget {
+    FakeRoute route;
+    const char* label;
+    const char* what;
+};
+
+constexpr StormTarget FileStorm{FakeRoute::File, "file storm", "every file"};
+constexpr StormTarget FileListStorm{FakeRoute::FileFeed, "file list storm", "every clip's file list"};
+
+// Every file (or every clip's file list) answers `status` for a while once
+// the download is under way, while the rest answers; then it is served again.
+bool StormRun(const StormTarget& target, int status, std::chrono::seconds storm) {
     constexpr int Shots = 8;
     constexpr auto After = 5min;
     FakeCloudService::Options options = ServiceOptions(Shots);
@@ -1365,38 +1636,28 @@ bool FileStormRun(int status, std::chrono::seconds storm) {
     FakeCloudService& service = setup.service;
     ProgramRun& program = setup.program;
     service.ChangeData([](FakeCloudData& data) { data.PublishAllBut(0); });
-    // About 1.2 MiB/s a file: a clip takes a few seconds, so that the download
-    // is under way when the storm begins, and what is in flight then ends soon.
-    FakeFault throttle;
-    throttle.transfer = HttpFault::Throttle;
-    throttle.throttleChunk = 64 * 1024;
-    throttle.delay = 50ms;
+    // A clip takes a few seconds, so that the download is under way when the
+    // storm begins, and what is in flight then ends soon.
+    const FakeFault throttle = PacedFiles();
     service.SetFault({FakeRoute::File}, throttle);
-    const char* label = "file storm";
-    std::printf("%s: %d shots (%zu clips of %llu MiB), auto download on; once a main media's bytes arrive, every file "
-                "answered %d for %lld s while the REST calls answer\n",
-                label, Shots, ClipTotal(service), static_cast<unsigned long long>(options.data.mediaSize >> 20), status,
-                static_cast<long long>(storm.count()));
+    const char* label = target.label;
+    std::printf("%s: %d shots (%zu clips of %llu MiB), auto download on; once a main media's bytes arrive, %s "
+                "answered %d for %lld s while the rest answers\n",
+                label, Shots, ClipTotal(service), static_cast<unsigned long long>(options.data.mediaSize >> 20),
+                target.what, status, static_cast<long long>(storm.count()));
 
     DisplayDriver::WindowId window = 0;
     size_t logBefore = 0;
     if (!StartAndList(label, program, setup.display, setup.driver, service, window, logBefore)) return false;
-    BoxWatch watch(setup.display.Name(), &program, "file-storm");
+    BoxWatch watch(setup.display.Name(), &program, target.route == FakeRoute::File ? "file-storm" : "file-list-storm");
     if (!StartDownload(program, setup.driver, window, logBefore)) return false;
     const auto downloadStarted = Clock::now();
     const fs::path downloads = program.Folder() / "downloads";
-    const auto mediaArrived = [&] {
-        for (const fs::path& file : FilesBelow(downloads)) {
-            std::error_code error;
-            const uintmax_t size = fs::file_size(file, error);
-            if (!error && size > 0 && file.filename().string().find(".MP4") != std::string::npos) return true;
-        }
-        return false;
-    };
-    if (!WaitFor([&] { return mediaArrived() || !program.Running(); }, 3min, 100ms) || !program.Running()) {
+    if (!WaitFor([&] { return MainMediaArrived(downloads) || !program.Running(); }, 3min, 100ms) ||
+        !program.Running()) {
         return Fail("no main media began", program);
     }
-    service.SetFault({FakeRoute::File}, FakeFault{status});
+    service.SetFault({target.route}, FakeFault{status});
     const auto start = Clock::now();
     std::printf("%s: the storm begins %.1f s after the download started, %zu shots downloaded; %s\n", label,
                 Seconds(start - downloadStarted), DownloadedShots(program), Load().c_str());
@@ -1409,45 +1670,308 @@ bool FileStormRun(int status, std::chrono::seconds storm) {
     Clock::time_point everyShot{};
     const auto poll = [&] {
         if (!stormOver && Clock::now() - start >= storm) {
-            service.SetFault({FakeRoute::File}, throttle);
+            if (target.route == FakeRoute::File) {
+                service.SetFault({FakeRoute::File}, throttle);
+            } else {
+                service.ClearFault({target.route});
+            }
             stormOver = true;
             stormEnded = Clock::now();
-            std::printf("%s: the files are served again at %.1f s\n", label, Seconds(stormEnded - start));
+            std::printf("%s: %s served again at %.1f s\n", label, target.what, Seconds(stormEnded - start));
         }
         if (!stormOver || DownloadedShots(program) < Shots) return false;
         everyShot = Clock::now();
         return true;
     };
+    const auto inError = [&] { return CountOf(program, "SELECT COUNT(*) FROM Shot WHERE Status = 6"); };
     const auto report = [&](int minute, double seconds) {
         const std::vector<RecordedRequest> fresh = requests.Take();
         size_t files = 0;
         size_t media = 0;
+        size_t lists = 0;
         for (const RecordedRequest& request : fresh) {
-            if (request.path.rfind("/files/", 0) != 0) continue;
+            lists += IsFileList(request);
+            if (!IsFile(request)) continue;
             ++files;
             media += request.path.find(".MP4") != std::string::npos;
         }
         const NewLogLines::Counts counts = logLines.Take();
         const size_t boxes = watch.Count();
         std::printf("%s: minute %d (%.0f s, %s): %zu of %d shots downloaded, %zu in error; %zu file requests (%zu of a "
-                    "main media), %zu other requests; %zu WARN, %zu ERROR lines; %zu boxes; %s\n",
+                    "main media), %zu file list requests, %zu other requests; %zu WARN, %zu ERROR lines; %zu boxes; "
+                    "%s\n",
                     label, minute, seconds, seconds <= Seconds(storm) + 1.0 ? "storm" : "after the storm",
-                    DownloadedShots(program), Shots, CountOf(program, "SELECT COUNT(*) FROM Shot WHERE Status = 6"),
-                    files, media, fresh.size() - files, counts.warnings, counts.errors, boxes - boxesBefore,
-                    Load().c_str());
+                    DownloadedShots(program), Shots, inError(), files, media, lists, fresh.size() - files - lists,
+                    counts.warnings, counts.errors, boxes - boxesBefore, Load().c_str());
         boxesBefore = boxes;
     };
     const int minutes = static_cast<int>((storm + After + 59s) / 60s);
     ReportEachMinute(program, start, minutes, poll, report);
     if (everyShot != Clock::time_point{}) {
-        std::printf("%s: every shot downloaded %.1f s after the storm ended\n", label, Seconds(everyShot - stormEnded));
+        std::printf("%s: every shot downloaded %.1f s after the storm ended, %zu in error\n", label,
+                    Seconds(everyShot - stormEnded), inError());
     } else {
         std::printf("%s: %zu of %d shots downloaded, %zu in error, %.0f s after the storm ended\n", label,
-                    DownloadedShots(program), Shots, CountOf(program, "SELECT COUNT(*) FROM Shot WHERE Status = 6"),
-                    stormOver ? Seconds(Clock::now() - stormEnded) : 0.0);
+                    DownloadedShots(program), Shots, inError(), stormOver ? Seconds(Clock::now() - stormEnded) : 0.0);
     }
     PrintBoxes(label, watch, program.Log(), logBefore);
     PrintOutageLog(label, program.Log(), logBefore);
+    if (DownloadRuns(program) && !StopDownload(program, setup.driver, window)) return false;
+    return Close(label, program, setup.driver, window, logBefore);
+}
+
+// The published shots of the service that the program has not downloaded.
+size_t PublishedNotDownloaded(const FakeCloudService& service, ProgramRun& program) {
+    const std::set<int32_t> downloaded = DownloadedShotNumbers(program);
+    size_t missing = 0;
+    for (const FakeShot& shot : service.Data().shots) missing += shot.published && downloaded.count(shot.number) == 0;
+    return missing;
+}
+
+// The shots registered: those with a clip in the database.
+size_t RegisteredShots(ProgramRun& program) { return CountOf(program, "SELECT COUNT(DISTINCT ShotID) FROM Clip"); }
+
+// Every call (each REST route, the login included) answers 503 from when
+// that many shots are registered, for that long, while the files are
+// served; auto download on. The log's lines in the outage's first 10 s and
+// first 2 minutes, a line a minute, and when every shot is registered and
+// every published shot downloaded after it.
+bool CallsOutageRun(std::chrono::seconds outage, int shots, int atRegistered) {
+    constexpr auto After = 10min;
+    constexpr auto FirstLook = 10s;
+    constexpr auto SecondLook = 2min;
+    Setup setup(ServiceOptions(shots), true);
+    FakeCloudService& service = setup.service;
+    ProgramRun& program = setup.program;
+    const char* label = "calls outage";
+    size_t published = 0;
+    for (const FakeShot& shot : service.Data().shots) published += shot.published.has_value();
+    std::printf("%s: %d shots (%zu published, %zu clips), auto download on; every call answered 503 for %lld s from "
+                "when %d shots are registered, the files served\n",
+                label, shots, published, ClipTotal(service), static_cast<long long>(outage.count()), atRegistered);
+
+    DisplayDriver::WindowId window = 0;
+    size_t logBefore = 0;
+    if (!StartAndList(label, program, setup.display, setup.driver, service, window, logBefore)) return false;
+    BoxWatch watch(setup.display.Name(), &program, "calls-outage");
+    // Begun from a watch: the registration passes the count while the hold button is still held.
+    const auto pressed = Clock::now();
+    Clock::time_point start{};
+    size_t registeredThen = 0;
+    size_t logFrom = 0;
+    OnceCounted outageStart([&program] { return RegisteredShots(program); }, atRegistered, [&](size_t registered) {
+        logFrom = program.Log().size();
+        service.BeginOutage(FakeFault{503}, FakeOutageScope::Calls);
+        start = Clock::now();
+        registeredThen = registered;
+    });
+    if (!StartDownload(program, setup.driver, window, logBefore)) return false;
+    if (!WaitFor([&] { return outageStart.Done() || !program.Running(); }, 10min, 20ms) || !program.Running()) {
+        return Fail("the shots were not registered", program);
+    }
+    std::printf("%s: the outage began %.1f s after the hold button was pressed, at %zu shots registered; %zu "
+                "downloaded now; %s\n",
+                label, Seconds(start - pressed), registeredThen, DownloadedShots(program), Load().c_str());
+
+    NewRequests requests(service);
+    NewLogLines logLines(program);
+    size_t boxesBefore = watch.Count();
+    bool firstLooked = false;
+    bool secondLooked = false;
+    const auto look = [&](const char* when) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s: the outage's %s", label, when);
+        PrintOutageLog(text, program.Log(), logFrom);
+        std::printf("%s: %zu boxes; %zu shots registered\n", text, watch.Count(), RegisteredShots(program));
+    };
+    bool outageOver = false;
+    Clock::time_point outageEnded{};
+    Clock::time_point everyShotRegistered{};
+    Clock::time_point everyShotDownloaded{};
+    const auto poll = [&] {
+        const auto now = Clock::now();
+        if (!firstLooked && now - start >= FirstLook) {
+            firstLooked = true;
+            look("first 10 s");
+        }
+        if (!secondLooked && (now - start >= SecondLook || (outageOver && !secondLooked))) {
+            secondLooked = true;
+            look(now - start >= SecondLook ? "first 2 minutes" : "whole span (shorter than 2 minutes)");
+        }
+        if (!outageOver && now - start >= outage) {
+            service.EndOutage();
+            outageOver = true;
+            outageEnded = now;
+            std::printf("%s: the calls answer again at %.1f s: %zu shots registered, %zu downloaded\n", label,
+                        Seconds(outageEnded - start), RegisteredShots(program), DownloadedShots(program));
+        }
+        if (!outageOver) return false;
+        if (everyShotRegistered == Clock::time_point{} && RegisteredShots(program) >= static_cast<size_t>(shots)) {
+            everyShotRegistered = Clock::now();
+            std::printf("%s: every shot registered %.1f s after the outage ended\n", label,
+                        Seconds(everyShotRegistered - outageEnded));
+        }
+        if (everyShotDownloaded == Clock::time_point{} && PublishedNotDownloaded(service, program) == 0) {
+            everyShotDownloaded = Clock::now();
+            std::printf("%s: every published shot downloaded %.1f s after the outage ended\n", label,
+                        Seconds(everyShotDownloaded - outageEnded));
+        }
+        return everyShotRegistered != Clock::time_point{} && everyShotDownloaded != Clock::time_point{};
+    };
+    const auto report = [&](int minute, double seconds) {
+        const std::vector<RecordedRequest> fresh = requests.Take();
+        const size_t files = static_cast<size_t>(std::count_if(fresh.begin(), fresh.end(), IsFile));
+        const NewLogLines::Counts counts = logLines.Take();
+        const size_t boxes = watch.Count();
+        std::printf("%s: minute %d (%.0f s, %s): %zu of %d shots registered, %zu downloaded, %zu in error; %zu calls, "
+                    "%zu file requests; %zu WARN, %zu ERROR lines; %zu boxes; %s\n",
+                    label, minute, seconds, outageOver ? "after the outage" : "outage", RegisteredShots(program),
+                    shots, DownloadedShots(program), CountOf(program, "SELECT COUNT(*) FROM Shot WHERE Status = 6"),
+                    fresh.size() - files, files, counts.warnings, counts.errors, boxes - boxesBefore, Load().c_str());
+        boxesBefore = boxes;
+    };
+    const int minutes = static_cast<int>((outage + After + 59s) / 60s);
+    ReportEachMinute(program, start, minutes, poll, report);
+    if (!outageOver) service.EndOutage();
+    if (everyShotRegistered == Clock::time_point{}) {
+        std::printf("%s: %zu of %d shots registered %.0f s after the outage ended\n", label, RegisteredShots(program),
+                    shots, outageOver ? Seconds(Clock::now() - outageEnded) : 0.0);
+    }
+    if (everyShotDownloaded == Clock::time_point{}) {
+        std::printf("%s: %zu published shots not downloaded %.0f s after the outage ended\n", label,
+                    PublishedNotDownloaded(service, program), outageOver ? Seconds(Clock::now() - outageEnded) : 0.0);
+    }
+    PrintBoxes(label, watch, program.Log(), logBefore);
+    PrintOutageLog(label, program.Log(), logFrom);
+    if (DownloadRuns(program) && !StopDownload(program, setup.driver, window)) return false;
+    return Close(label, program, setup.driver, window, logBefore);
+}
+
+// The shots whose download row has no upload date, by number.
+std::vector<int32_t> ShotsWithoutUploadDate(ProgramRun& program) {
+    std::vector<int32_t> numbers;
+    for (const std::string& name :
+         QueryColumn(program.Folder() / "ProxyDB.sqlite", "SELECT Name FROM DownloadShot WHERE UploadDate = ''")) {
+        numbers.push_back(std::atoi(name.substr(name.rfind('/') + 1).c_str()));
+    }
+    return numbers;
+}
+
+// The shot feed (its pages and its look-ups by global shot id) answers 503
+// for a while once the download is under way, while the clips' calls and
+// the files answer; files paced so that shots are downloaded during it.
+// The download rows without an upload date as the shots are downloaded,
+// and two minutes after every shot is downloaded and the feed answers.
+bool FeedOutageRun(std::chrono::seconds outage, int shots) {
+    constexpr auto Settle = 2min;
+    constexpr auto Longest = 30min;
+    FakeCloudService::Options options = ServiceOptions(shots);
+    options.data.mediaSize = uint64_t{4} << 20;
+    Setup setup(options, true);
+    FakeCloudService& service = setup.service;
+    ProgramRun& program = setup.program;
+    service.ChangeData([](FakeCloudData& data) { data.PublishAllBut(0); });
+    // About 640 KiB/s: a clip takes several seconds, so that shots are downloaded all through the outage.
+    FakeFault throttle = PacedFiles();
+    throttle.delay = 100ms;
+    service.SetFault({FakeRoute::File}, throttle);
+    const FakeCloudData data = service.Data();
+    size_t severalClips = 0;
+    for (const FakeShot& shot : data.shots) severalClips += shot.clips.size() > 1;
+    const char* label = "feed outage";
+    std::printf("%s: %d shots (%zu of several clips, %zu clips of %llu MiB), auto download on; once a main media's "
+                "bytes arrive, the shot feed (pages and look-ups) answered 503 for %lld s while the clips' calls and "
+                "the files answer\n",
+                label, shots, severalClips, ClipTotal(service),
+                static_cast<unsigned long long>(options.data.mediaSize >> 20), static_cast<long long>(outage.count()));
+
+    DisplayDriver::WindowId window = 0;
+    size_t logBefore = 0;
+    if (!StartAndList(label, program, setup.display, setup.driver, service, window, logBefore)) return false;
+    BoxWatch watch(setup.display.Name(), &program, "feed-outage");
+    if (!StartDownload(program, setup.driver, window, logBefore)) return false;
+    const auto downloadStarted = Clock::now();
+    const fs::path downloads = program.Folder() / "downloads";
+    if (!WaitFor([&] { return MainMediaArrived(downloads) || !program.Running(); }, 3min, 100ms) ||
+        !program.Running()) {
+        return Fail("no main media began", program);
+    }
+    const size_t logFrom = program.Log().size();
+    service.SetFault({FakeRoute::ShotFeed}, FakeFault{503});
+    const auto start = Clock::now();
+    std::printf("%s: the outage begins %.1f s after the download started: %zu shots registered, %zu downloaded; %s\n",
+                label, Seconds(start - downloadStarted), RegisteredShots(program), DownloadedShots(program),
+                Load().c_str());
+
+    const auto rows = [&] { return CountOf(program, "SELECT COUNT(*) FROM DownloadShot"); };
+    const auto emptyRows = [&] { return CountOf(program, "SELECT COUNT(*) FROM DownloadShot WHERE UploadDate = ''"); };
+    const auto printRows = [&](const char* when) {
+        std::printf("%s: %s (%.0f s): %zu of %d shots downloaded; %zu download rows, %zu without an upload date:",
+                    label, when, Seconds(Clock::now() - start), DownloadedShots(program), shots, rows(), emptyRows());
+        for (const int32_t number : ShotsWithoutUploadDate(program)) {
+            const FakeShot* shot = data.FindShot(number);
+            std::printf(" %d (%zu clips)", static_cast<int>(number), shot != nullptr ? shot->clips.size() : size_t{0});
+        }
+        std::printf("\n");
+    };
+    NewRequests requests(service);
+    NewLogLines logLines(program);
+    size_t boxesBefore = watch.Count();
+    bool outageOver = false;
+    Clock::time_point outageEnded{};
+    Clock::time_point everyShot{};
+    const auto poll = [&] {
+        if (!outageOver && Clock::now() - start >= outage) {
+            service.ClearFault({FakeRoute::ShotFeed});
+            outageOver = true;
+            outageEnded = Clock::now();
+            printRows("the shot feed answers again");
+        }
+        if (everyShot == Clock::time_point{} && DownloadedShots(program) >= static_cast<size_t>(shots)) {
+            everyShot = Clock::now();
+            printRows("every shot downloaded");
+        }
+        return outageOver && everyShot != Clock::time_point{} && Clock::now() - std::max(outageEnded, everyShot) >= Settle;
+    };
+    const auto report = [&](int minute, double seconds) {
+        const std::vector<RecordedRequest> fresh = requests.Take();
+        size_t pages = 0;
+        size_t looks = 0;
+        for (const RecordedRequest& request : fresh) {
+            if (request.path != "/rest/shots/atom") continue;
+            const bool page = IsFeedPage(request);
+            pages += page;
+            looks += !page;
+        }
+        const NewLogLines::Counts counts = logLines.Take();
+        const size_t boxes = watch.Count();
+        std::printf("%s: minute %d (%.0f s, %s): %zu of %d shots downloaded, %zu in error; %zu download rows, %zu "
+                    "without an upload date; shot feed pages %zu, look-ups %zu, %zu other requests; %zu WARN, %zu "
+                    "ERROR lines; %zu boxes; %s\n",
+                    label, minute, seconds, outageOver ? "after the outage" : "outage", DownloadedShots(program),
+                    shots, CountOf(program, "SELECT COUNT(*) FROM Shot WHERE Status = 6"), rows(), emptyRows(), pages,
+                    looks, fresh.size() - pages - looks, counts.warnings, counts.errors, boxes - boxesBefore,
+                    Load().c_str());
+        boxesBefore = boxes;
+    };
+    ReportEachMinute(program, start, static_cast<int>(Longest / 1min), poll, report);
+    if (!outageOver) service.ClearFault({FakeRoute::ShotFeed});
+    printRows(everyShot != Clock::time_point{} ? "two minutes after every shot was downloaded and the feed answered"
+                                               : "at the end, not every shot downloaded");
+    // The look-ups by global shot id, as the log names them.
+    size_t lookUpLines = 0;
+    std::istringstream lines(program.Log().substr(std::min(logFrom, program.Log().size())));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("[WARN ]") == std::string::npos && line.find("[ERROR]") == std::string::npos) continue;
+        if (line.find("GlobalShotID=") == std::string::npos && line.find("global_shot_id=") == std::string::npos) {
+            continue;
+        }
+        ++lookUpLines;
+        std::printf("%s: log (look-up): %s\n", label, line.c_str());
+    }
+    std::printf("%s: %zu WARN/ERROR lines of the look-ups by global shot id\n", label, lookUpLines);
+    PrintBoxes(label, watch, program.Log(), logBefore);
+    PrintOutageLog(label, program.Log(), logFrom);
     if (DownloadRuns(program) && !StopDownload(program, setup.driver, window)) return false;
     return Close(label, program, setup.driver, window, logBefore);
 }
@@ -1688,6 +2212,15 @@ int main(int argc, char** argv) {
     }
     if (!args.empty() && args.front() == "--first-minutes") {
         FirstMinutesPlan plan;
+        const auto churn = std::find(args.begin(), args.end(), "--churn-newest");
+        if (churn != args.end()) {
+            if (args.end() - churn < 3) return 2;
+            plan.churnTurns = std::max(1, std::atoi((churn + 1)->c_str()));
+            plan.churnAtDownloaded = std::max(0, std::atoi((churn + 2)->c_str()));
+            args.erase(churn, churn + 3);
+        }
+        plan.feedTotals = std::find(args.begin(), args.end(), "--no-totals") == args.end();
+        args.erase(std::remove(args.begin(), args.end(), "--no-totals"), args.end());
         const auto newest = std::find(args.begin(), args.end(), "--delete-newest");
         if (newest != args.end()) {
             if (args.end() - newest < 3) return 2;
@@ -1715,14 +2248,28 @@ int main(int argc, char** argv) {
     }
     if (!args.empty() && args.front() == "--file-storm") {
         if (args.size() < 3) return 2;
-        return FileStormRun(number(1, 500), std::chrono::seconds(std::max(1, number(2, 60)))) ? 0 : 1;
+        return StormRun(FileStorm, number(1, 500), std::chrono::seconds(std::max(1, number(2, 60)))) ? 0 : 1;
     }
     if (!args.empty() && args.front() == "--refused-login") {
         return RefusedLoginRun(std::find(args.begin(), args.end(), "--auto-off") == args.end()) ? 0 : 1;
     }
     if (!args.empty() && args.front() == "--outage-then-refusal") return OutageThenRefusalRun() ? 0 : 1;
     if (!args.empty() && args.front() == "--failing-file") {
-        return FailingFileRun(std::max(1, number(1, 5)), number(2, 503)) ? 0 : 1;
+        const bool fileList = std::find(args.begin(), args.end(), "--list") != args.end();
+        args.erase(std::remove(args.begin(), args.end(), "--list"), args.end());
+        return FailingFileRun(std::max(1, number(1, 5)), number(2, 503), fileList) ? 0 : 1;
+    }
+    if (!args.empty() && args.front() == "--file-list-storm") {
+        return StormRun(FileListStorm, number(1, 503), std::chrono::seconds(std::max(1, number(2, 300)))) ? 0 : 1;
+    }
+    if (!args.empty() && args.front() == "--calls-outage") {
+        return CallsOutageRun(std::chrono::seconds(std::max(1, number(1, 180))), std::max(1, number(2, 500)),
+                              std::max(0, number(3, 60)))
+                   ? 0
+                   : 1;
+    }
+    if (!args.empty() && args.front() == "--feed-outage") {
+        return FeedOutageRun(std::chrono::seconds(std::max(1, number(1, 180))), std::max(1, number(2, 12))) ? 0 : 1;
     }
     if (!args.empty() && args.front() == "--outages") {
         const bool autoDownload = std::find(args.begin(), args.end(), "--auto-off") == args.end();
