@@ -484,6 +484,8 @@ public:
 
     void OnProgress(int64_t /*shotId*/, int32_t /*shotNumber*/, const ShotDownloadProgress* /*progress*/) override {}
 
+    void OnUploadDateFilled(int64_t /*shotId*/, int32_t /*shotNumber*/) override {}
+
     void OnError(int32_t code) override {
         ComPtr<quenna::net::IHttpAnswerRecord> record;
         {
