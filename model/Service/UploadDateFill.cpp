@@ -131,6 +131,7 @@ UploadDateFill::Outcome UploadDateFill::Ask(SDK::IWebService& webService, int64_
     if (retry.DueIn() > std::chrono::milliseconds::zero()) return Outcome::NotAsked;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (givenUp_.count(shotId) != 0) return Outcome::NotAsked;  // a shot downloaded again in this run
         if (FailsAsAWhole() && failing_.count(query.resource) == 0) return Outcome::NotAsked;
     }
     HRESULT result = S_OK;

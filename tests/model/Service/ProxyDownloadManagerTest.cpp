@@ -969,18 +969,25 @@ protected:
 // on as ever, their records without a date. Once a look-up is answered, its
 // record gets the time the service gives, and the listener hears of it; one
 // answered without the shot leaves it without a date and is not asked again,
-// while another one is still asked until it is answered.
+// while another one is still asked until it is answered. Nor is one refused
+// for good.
 TEST_F(UploadDateTest, AnUploadTimeWhoseLookUpFailedIsFilledInOnceItIsAnswered) {
     ASSERT_EQ(S_OK, Start(Settings()));
     ASSERT_TRUE(AwaitAllRegistered());
-    const std::vector<FakeShot> several = ShotsOfSeveralClips(2);
+    const std::vector<FakeShot> several = ShotsOfSeveralClips(3);
     // The later one is answered last: were the unlisted one still asked, it would be asked before it.
     const FakeShot& unlisted = several[0];
     const FakeShot& late = several[1];
+    const FakeShot& refused = several[2];
     const FakeShot single = ShotOfOneClip();
     for (const FakeShot* shot : {&unlisted, &late, &single}) FailLookUp(*shot);
-    Download({unlisted, late, single});
-    for (const FakeShot* shot : {&unlisted, &late, &single}) EXPECT_EQ("", StoredDate(*shot)) << shot->number;
+    FakeFault notFound;
+    notFound.status = 404;
+    fake.SetFault(LookUpPlace(refused), notFound);
+    Download({unlisted, late, single, refused});
+    for (const FakeShot* shot : {&unlisted, &late, &single, &refused}) {
+        EXPECT_EQ("", StoredDate(*shot)) << shot->number;
+    }
 
     fake.ChangeData([&](FakeCloudData& data) { data.FindShot(unlisted.number)->globalShotId += "-gone"; });
     AnswerLookUp(unlisted);
@@ -988,6 +995,8 @@ TEST_F(UploadDateTest, AnUploadTimeWhoseLookUpFailedIsFilledInOnceItIsAnswered) 
     ASSERT_TRUE(Eventually([&] { return HasDates({single}); })) << StoredDate(single);
     ASSERT_TRUE(Eventually([&] { return !IsUnknown(unlisted); })) << "its look-up was answered";
     const size_t answered = LookUps(unlisted);
+    ASSERT_TRUE(Eventually([&] { return !IsUnknown(refused) && LookUps(refused) > 0; }));
+    const size_t refusals = LookUps(refused);  // the client may send an answer that closed its connection twice
     EXPECT_EQ("", StoredDate(late)) << "still failing";
 
     AnswerLookUp(late);
@@ -998,6 +1007,8 @@ TEST_F(UploadDateTest, AnUploadTimeWhoseLookUpFailedIsFilledInOnceItIsAnswered) 
         EXPECT_TRUE(events.Heard("upload date " + std::to_string(shot->number)));
     }
     EXPECT_TRUE(events.LinesOf("upload date " + std::to_string(unlisted.number)).empty());
+    EXPECT_EQ(refusals, LookUps(refused)) << "refused: not asked again";
+    EXPECT_EQ("", StoredDate(refused));
 }
 
 // A record left without its time by a run is looked up again by the next
