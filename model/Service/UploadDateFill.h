@@ -16,10 +16,10 @@
 //
 // Each look-up is asked under the retry rule of the web service as a
 // resource of its own, at a pace from a cycle up to the update period.
-// Look-ups of several shots that fail afresh with none answered in between
-// fail as a whole (the service answers others, not these): then only those
-// that failed are asked again as they come due, and the others wait until
-// one is answered. The failures are logged when they begin and when they end,
+// Look-ups of three shots that fail afresh with none answered in between
+// (as many as the HTTP client's record takes for a kind) fail as a whole:
+// the service answers others, not these. Then only those that failed are
+// asked again as they come due, and the others wait until one is answered. The failures are logged when they begin and when they end,
 // not once a shot.
 //
 // Threads: the service thread finishes shots (LookUp, NoteUnknown), the
