@@ -122,6 +122,7 @@ public:
     void OnStatusChanged(int64_t shotId, int32_t shotNumber, int32_t status, bool flag) override;
     void OnProgress(int64_t shotId, int32_t shotNumber, const Model::Service::ShotDownloadProgress* progress) override;
     void OnError(int32_t code) override;
+    void OnUploadDateFilled(int64_t shotId, int32_t shotNumber) override;
     void OnStatusChanged(int64_t shotId, int32_t status, bool relayFlag) override;
     void OnStatusChanged(int64_t shotId, int32_t status) override;
     void OnStatusError(int64_t shotId) override;

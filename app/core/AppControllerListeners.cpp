@@ -71,6 +71,14 @@ void AppController::OnError(int32_t code) {
     viewUpdates_.Post([code](IViewController& view) { view.SetPopupMessage(code); });
 }
 
+void AppController::OnUploadDateFilled(int64_t shotId, int32_t /*shotNumber*/) {
+    // The row of the downloaded shot, as the list would read it now.
+    ComPtr<IProxyDownloadShotData> record;
+    if (!repository_ || repository_->GetDownloadShotByShotId(shotId, record.Put()) != S_OK || !record) return;
+    const ShotInfo row = DownloadedShotInfo(*record);
+    viewUpdates_.Post([row](IViewController& view) { view.AddDownloadedShot(row); });
+}
+
 void AppController::OnStatusChanged(int64_t shotId, int32_t status, bool relayFlag) {
     const ShotStatus shown = StatusOfCombineEvent(status);
     const bool combined = status == DownloadedEvent;

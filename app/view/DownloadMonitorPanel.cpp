@@ -629,16 +629,14 @@ void DownloadMonitorPanel::ClearShotList() {
 }
 
 void DownloadMonitorPanel::AddShot(const ShotInfo& shotInfo) {
-    const bool held = std::any_of(shotList_.begin(), shotList_.end(),
-                                  [&shotInfo](const ShotInfo& shot) { return shot.shotID == shotInfo.shotID; });
-    if (held) {
-        const int row = model_->FindRow(shotInfo.shotID);
-        if (row >= 0 && FilterShot(shotInfo)) {
-            model_->RefreshRows(row, row);
-        }
-        return;
+    const auto held = std::find_if(shotList_.begin(), shotList_.end(),
+                                   [&shotInfo](const ShotInfo& shot) { return shot.shotID == shotInfo.shotID; });
+    if (held != shotList_.end()) {
+        // What is stored for it now: an upload time looked up since, a new download.
+        *held = shotInfo;
+    } else {
+        shotList_.push_back(shotInfo);
     }
-    shotList_.push_back(shotInfo);
     // Shots arrive one by one, thousands in a large download: each costs
     // only what it changes.
     if (userComboPending_ || mediaComboPending_ || !IsChoice(userComboBox_, shotInfo.metadata.author) ||
@@ -646,6 +644,12 @@ void DownloadMonitorPanel::AddShot(const ShotInfo& shotInfo) {
         RefillChoiceCombos();
     }
     if (!FilterShot(shotInfo)) {
+        return;
+    }
+    // A shown row keeps its place, as a change of its state does.
+    const int row = model_->FindRow(shotInfo.shotID);
+    if (row >= 0) {
+        model_->SetRow(row, shotInfo);
         return;
     }
     model_->InsertRow(shotInfo);

@@ -57,7 +57,7 @@ public:
     // the shots that pass the filters, in the order the rows are in.
     void UpdateShotList(const std::vector<ShotInfo>& shotList) override;
     void ClearShotList() override;
-    // Adds a shot the panel does not hold yet; one it holds is repainted.
+    // Adds a shot the panel does not hold yet; one it holds takes what is given.
     void AddShot(const ShotInfo& shotInfo) override;
     bool SetShotStatus(int64_t shotID, ShotStatus status, bool combineStatus, bool transcodeStatus) override;
     void SetUpdateEnable(bool enable) override;

@@ -309,6 +309,15 @@ bool DownloadShotListModel::SetRowStatus(int row, ShotStatus status, bool combin
     return true;
 }
 
+bool DownloadShotListModel::SetRow(int row, const ShotInfo& shot) {
+    if (row < 0 || row >= rowCount()) {
+        return false;
+    }
+    rows_[static_cast<size_t>(row)] = shot;
+    RefreshRows(row, row);
+    return true;
+}
+
 void DownloadShotListModel::RefreshRows(int first, int last) {
     if (rows_.empty()) {
         return;

@@ -58,6 +58,8 @@ public:
     void SortRows(RowLess order);
     // Sets the state of one row and repaints it; false for a row outside the table.
     bool SetRowStatus(int row, ShotStatus status, bool combineStatus, bool transcodeStatus);
+    // Sets what one row shows and repaints it; false for a row outside the table.
+    bool SetRow(int row, const ShotInfo& shot);
     // Repaints rows first..last, clamped to the table; a negative first is 0
     // and a negative last the last row.
     void RefreshRows(int first, int last);

@@ -164,6 +164,15 @@ struct IProxyRepository : IRepository {
     // `ended`, by ShotID ascending.
     virtual HRESULT GetDownloadShotsWithDueStep(EndedStep ended, IRepositoryDataList** out) = 0;
 
+    // The upload time of the shot's download record is not known yet (its
+    // look-up on the service failed): its UploadDate becomes NULL, which
+    // reads as empty text, until a write of the column gives it a text (an
+    // empty one when the service has no time for the shot). S_OK also when
+    // the shot has no download record.
+    virtual HRESULT MarkUploadDateUnknown(int64_t shotId) = 0;
+    // The download records whose upload time is not known, by ShotID ascending.
+    virtual HRESULT GetDownloadShotsWithUnknownUploadDate(IRepositoryDataList** out) = 0;
+
 protected:
     ~IProxyRepository() = default;
 };

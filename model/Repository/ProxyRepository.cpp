@@ -589,4 +589,19 @@ HRESULT ProxyRepository::GetDownloadShotsWithDueStep(EndedStep ended, IRepositor
     });
 }
 
+// Upload times not known yet
+
+HRESULT ProxyRepository::MarkUploadDateUnknown(int64_t shotId) {
+    return Run(CORVANE_E_WRONG_STATE, [&](const ProxySession& session) {
+        return session.Execute("UPDATE DownloadShot SET UploadDate=NULL WHERE ShotID=" + std::to_string(shotId));
+    });
+}
+
+HRESULT ProxyRepository::GetDownloadShotsWithUnknownUploadDate(IRepositoryDataList** out) {
+    return GetList<IProxyDownloadShotData>(out, [](const SqlDialect&, std::string& select) {
+        select = "SELECT * FROM DownloadShot WHERE UploadDate IS NULL ORDER BY ShotID ASC";
+        return S_OK;
+    });
+}
+
 }  // namespace Corvane::Model::Repository

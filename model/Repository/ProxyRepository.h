@@ -70,6 +70,9 @@ public:
     HRESULT TakeDueStep(int64_t shotId, EndedStep ended) override;
     HRESULT GetDownloadShotsWithDueStep(EndedStep ended, IRepositoryDataList** out) override;
 
+    HRESULT MarkUploadDateUnknown(int64_t shotId) override;
+    HRESULT GetDownloadShotsWithUnknownUploadDate(IRepositoryDataList** out) override;
+
 protected:
     HRESULT CreateTables(quenna::db::IDatabase* database) override;
     // Record types 1 to 4: shot, metadata, clip and download shot.

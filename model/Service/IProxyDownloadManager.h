@@ -61,6 +61,10 @@ struct IProxyDownloadEventListener {
     // A clip ended with a failure the user must hear of (download folder
     // missing, disk full, too little free memory).
     virtual void OnError(int32_t code) = 0;
+    // The download record of a shot downloaded before got its upload time,
+    // which could not be looked up when the shot was finished. On the
+    // shot-list thread.
+    virtual void OnUploadDateFilled(int64_t shotId, int32_t shotNumber) = 0;
 
 protected:
     ~IProxyDownloadEventListener() = default;

@@ -412,6 +412,15 @@ void ProxyDownloadManager::Run() {
         EndRun();
         return;
     }
+    {
+        // The web service's rule, once logged in: a web service of its own is made by the login.
+        ComPtr<quenna::net::IRetryBook> book;
+        quenna::QueryInterfaceAs(CurrentWebService().Get(), book.Put());
+        const std::chrono::milliseconds period(std::max(settings_.UpdatePeriod, 1) * 1000LL);
+        uploadDates_ = std::make_unique<UploadDateFill>(
+            *repository_, MakeShotName(settings_.ServerUrl, ""), Logger(), std::move(book),
+            quenna::net::RetryPace{ShotListCycle, std::max<std::chrono::milliseconds>(period, ShotListCycle)});
+    }
     RequestIncompleteShots();
     TrafficReportPacing reportPacing;
     reportPacing.longestDelay = std::chrono::seconds(std::max(settings_.UpdatePeriod, 1));
@@ -489,6 +498,7 @@ void ProxyDownloadManager::EndRun() {
     waitingShots_.Clear();
     progress_.Clear();
     incompleteShots_.clear();
+    uploadDates_.reset();
 }
 
 bool ProxyDownloadManager::LogInUntilStopped() {
@@ -876,52 +886,6 @@ HRESULT ProxyDownloadManager::PrepareClip(ClipDownloadTask& task, const ClipDown
     return S_OK;
 }
 
-std::string ProxyDownloadManager::FindUploadDate(IProxyShotData& shot) {
-    const int64_t shotId = shot.GetId();
-    std::vector<ComPtr<IProxyClipData>> clips;
-    const HRESULT read = ReadClips(*repository_, shotId, clips);
-    if (FAILED(read)) {
-        Logger()
-            .At(__FILE__, __LINE__)
-            .Error("[0x%08X] Failed to get clip database. : ShotID=%lld", Code(read), Id(shotId));
-        return "";
-    }
-    const ComPtr<SDK::IWebService> webService = CurrentWebService();
-    if (!webService || clips.empty()) return "";
-    SDK::AtomDateTime updated;
-    if (clips.size() == 1) {
-        ComPtr<SDK::IClipFilesElement> files;
-        const int32_t clipNumber = ClipNumberFromName(clips.front()->GetName()).value_or(0);
-        if (FAILED(webService->GetClipFiles(nullptr, clipNumber, files.Put(), nullptr)) || !files ||
-            files->GetClip() == nullptr) {
-            return "";
-        }
-        updated = files->GetClip()->GetUpdated();
-    } else {
-        // Without a global shot id the listing would name some other shot.
-        if (std::string_view(shot.GetGlobalShotID()).empty()) return "";
-        ComPtr<SDK::IDataElementList> list;
-        const HRESULT listed = webService->GetShotList(1, -1, shot.GetGlobalShotID(), nullptr, nullptr, nullptr,
-                                                       nullptr, 0, 0, nullptr, nullptr, list.Put(), nullptr);
-        ComPtr<SDK::IShotEntryElement> first;
-        if (FAILED(listed)) {
-            Logger()
-                .At(__FILE__, __LINE__)
-                .Warning("Failed to get shot list.(0x%08X) : Id=%lld Shot=%s GlobalShotID=%s", Code(listed),
-                         Id(shotId), shot.GetName(), shot.GetGlobalShotID());
-            return "";
-        }
-        if (!list || list->GetCount() == 0 || FAILED(quenna::QueryInterfaceAs(list->GetItem(0), first.Put())) ||
-            first->GetUpdated() == nullptr) {
-            return "";
-        }
-        updated = *first->GetUpdated();
-    }
-    const DateTimeOffset date{updated.year,   updated.month,  updated.day,   updated.hour,
-                              updated.minute, updated.second, updated.offset};
-    return DateTimeOffset::ToString(date, true);
-}
-
 void ProxyDownloadManager::ReportProgress(const ClipPool& pool) {
     std::set<int64_t> running;
     pool.ForEachRunning([&](const ClipDownloadTask& task) {
@@ -1125,7 +1089,11 @@ HRESULT ProxyDownloadManager::FinishShot(int64_t shotId, bool resume) {
             return created;
         }
     }
-    const std::string uploadDate = FindUploadDate(*shot);
+    // Not held up by a look-up that fails: the record is written without the
+    // time, which is looked up again later.
+    const ComPtr<SDK::IWebService> webService = CurrentWebService();
+    const UploadDateFill::Date uploadDate =
+        webService ? uploadDates_->LookUp(*webService, *shot, clips) : UploadDateFill::Date();
     DateTimeOffset created = shot->GetCreateDateAndTime();
     ComPtr<Repository::IProxyMetadata> metadata;
     if (repository_->GetMetadataByShotId(shotId, metadata.Put()) == S_OK) {
@@ -1134,7 +1102,7 @@ HRESULT ProxyDownloadManager::FinishShot(int64_t shotId, bool resume) {
     }
     download->SetShotID(shotId);
     download->SetName(shot->GetName());
-    download->SetUploadDate(uploadDate.c_str());
+    download->SetUploadDate(uploadDate.value_or("").c_str());
     download->SetCreateDateAndTime(&created);
 #define CORVANE_COPY_FROM_SHOT(name) download->Set##name(shot->Get##name());
     CORVANE_SHOT_DESCRIPTION_SHARED_WITH_DOWNLOAD(CORVANE_COPY_FROM_SHOT)
@@ -1162,6 +1130,9 @@ HRESULT ProxyDownloadManager::FinishShot(int64_t shotId, bool resume) {
             return saved;
         }
     }
+    // Before the shot's state: a run that ends in between finishes the shot
+    // again, looking its time up anew.
+    if (!uploadDate) uploadDates_->NoteUnknown(shotId);
     const HRESULT marked = StoreShotStatus(*shot, ShotStatus::Downloaded);
     if (FAILED(marked)) return marked;
     progress_.Erase(shotId);

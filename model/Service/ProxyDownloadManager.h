@@ -29,6 +29,7 @@
 #include "model/Service/ServiceWebService.h"
 #include "model/Service/ShotFeedReading.h"
 #include "model/Service/TaskPool.h"
+#include "model/Service/UploadDateFill.h"
 #include "sdk/transfer/ByteArrivals.h"
 #include "sdk/webservice/LoginRetry.h"
 
@@ -46,6 +47,12 @@ namespace Corvane::Model::Service {
 // not yet stored into shot requests once they are, and requests new shots by
 // itself when auto download is on. When the service stops, shots left
 // unfinished go back to a state that says what is on disk.
+//
+// A finished shot's upload time is looked up on the service; a look-up that
+// fails holds up neither the shot nor the pass: the download record is
+// written without the time, which the shot-list thread looks up again at the
+// retry rule's pace, in later runs too, and the listener hears when it is
+// filled in (UploadDateFill).
 //
 // Queues: new shots (keyed by shot number: not in the repository yet),
 // shots (keyed by id), waiting shots (not published yet, looked at again
@@ -215,8 +222,6 @@ private:
     HRESULT StoreShotStatus(Repository::IProxyShotData& shot, Repository::ShotStatus status);
     // A clip of the shot cannot be downloaded (refused, or no progress): the shot is in error until asked for again.
     void MarkShotError(int64_t shotId, int32_t shotNumber, int64_t clipId, HRESULT result);
-    // The shot's upload time on the service as DateTimeOffset text; empty when it cannot be found.
-    std::string FindUploadDate(Repository::IProxyShotData& shot);
     void ReconcileShots();
 
     // --- Shot-list thread (ProxyDownloadShotList.cpp) ---
@@ -236,6 +241,9 @@ private:
     HRESULT FindOwnShot(int32_t number, quenna::ComPtr<Repository::IProxyShotData>& shot) const;
     // Whether the shot of that number is stored with its clips.
     bool IsStoredWhole(int32_t number) const;
+    // A few of the upload times that could not be looked up when their shots
+    // were finished, looked up again; the listener hears of each one found.
+    void FillUploadDates();
     // Whether the shots and clips waiting for download are few enough that
     // auto download hands on more of an archive (ClipsWaitingForMore).
     bool DownloadQueueIsShort() const;
@@ -303,6 +311,10 @@ private:
     std::unique_ptr<SDK::LoginRetry> login_;
     // A read was refused for the account and no login has been let in since.
     std::atomic<bool> accountRefused_{false};
+
+    // Made once logged in, for the run; the service thread finishes shots
+    // with it, the shot-list thread fills their upload times in.
+    std::unique_ptr<UploadDateFill> uploadDates_;
 
     // The shot-list thread's own, made anew for each run.
     std::unique_ptr<ShotTitleReader> titleReader_;

@@ -98,6 +98,7 @@ void ProxyDownloadManager::ShotListThread() {
         if (ShotListStopRequested()) break;
         if (updateDue || newShots_.Count() > 0) ResolveNewShotRequests();
         if (updateDue) last = std::chrono::steady_clock::now();
+        FillUploadDates();
         first = false;
         SleepUnlessStopped(ShotListCycle);
     }
@@ -167,6 +168,18 @@ NewShotScan::Handed ProxyDownloadManager::RequestAutoDownloadShot(SDK::IWebServi
         return {SUCCEEDED(RequestShotDownload(number, true, false))};
     }
     return {};
+}
+
+void ProxyDownloadManager::FillUploadDates() {
+    const ComPtr<SDK::IWebService> webService = CurrentWebService();
+    if (!webService) return;
+    uploadDates_->FillSome(
+        *webService, [this] { return ShotListStopRequested(); },
+        [this](int64_t shotId, int32_t shotNumber) {
+            if (IProxyDownloadEventListener* listener = CurrentListener()) {
+                listener->OnUploadDateFilled(shotId, shotNumber);
+            }
+        });
 }
 
 HRESULT ProxyDownloadManager::FindOwnShot(int32_t number, ComPtr<IProxyShotData>& shot) const {

@@ -333,6 +333,29 @@ TEST_F(ServiceControlTest, ADownloadedShotGoesOnlyToTheCombineWhenBothStepsAreAu
     EXPECT_TRUE(ServeEventsUntil([&] { return view_.CountOf("UpdateDownloadedShotList") > listsBefore; }));
 }
 
+// The upload time of a downloaded shot, looked up after its download: its
+// row in the download monitor takes it, and nothing else happens (no list
+// read again, no step handed on).
+TEST_F(ServiceControlTest, AnUploadTimeFilledInLaterReachesTheDownloadedShotsRowAlone) {
+    ApplicationSettings settings = Processing();
+    settings.isAutoCombine = true;
+    StartWith(settings);
+    ASSERT_TRUE(ServeEventsUntil([&] { return view_.WasCalled("SetDownloadedShotListUpdateEnable"); }));
+    AddDownloadShot(21, StoredStatus::None, TranscodeStatus::None, "day");
+    ComPtr<IProxyDownloadShotData> record;
+    ASSERT_EQ(S_OK, repository_->GetDownloadShotByShotId(21, record.Put()));
+    record->SetUploadDate("2024-05-01 10:20:30+09:00");
+    ASSERT_EQ(S_OK, repository_->UpdateDownloadShotFields(21, record.Get(), DownloadShotColumn::UploadDate));
+    const size_t listsBefore = view_.CountOf("UpdateDownloadedShotList");
+
+    SendFromServiceThread([&] { controller_->OnUploadDateFilled(21, 1021); });
+    ASSERT_TRUE(ServeEventsUntil([&] { return view_.AddedDownloadedShots().size() == 1; }));
+    EXPECT_EQ(21, view_.AddedDownloadedShots()[0].shotID);
+    EXPECT_EQ("2024-05-01 10:20:30+09:00", view_.AddedDownloadedShots()[0].uploadDate);
+    EXPECT_EQ(listsBefore, view_.CountOf("UpdateDownloadedShotList"));
+    EXPECT_FALSE(log_->Holds("Start shot combine.")) << "handed on when it was downloaded, not again";
+}
+
 // Shots as the services leave them after a step, its state written with the
 // step due after it; events as the services send them.
 class ProgramRestartTest : public ServiceControlTest {

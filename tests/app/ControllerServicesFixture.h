@@ -66,6 +66,9 @@ public:
         controller_.OnProgress(shotId, shotNumber, progress);
     }
     void OnError(int32_t code) override { controller_.OnError(code); }
+    void OnUploadDateFilled(int64_t shotId, int32_t shotNumber) override {
+        controller_.OnUploadDateFilled(shotId, shotNumber);
+    }
     void OnStatusChanged(int64_t shotId, int32_t status, bool relayFlag) override {
         Note(combines_, {shotId, status});
         controller_.OnStatusChanged(shotId, status, relayFlag);

@@ -464,6 +464,32 @@ TEST_F(DownloadMonitorPanelTest, AddedShotOutsideTheFiltersIsHeldButNotShown) {
     EXPECT_GE(Model().FindRow(9), 0);
 }
 
+// A shot the panel holds comes again with what is stored for it now (its
+// upload time, looked up after its download): its row shows it in its
+// place, still selected; held out by the date filter for want of a date,
+// it shows once it has one.
+TEST_F(DownloadMonitorPanelTest, AShotAddedAgainShowsWhatIsStoredForItNow) {
+    Open();
+    Panel().UpdateShotList(SampleShots());
+    Select({6});
+    const int row = Model().FindRow(6);
+    ShotInfo dated = SampleShots()[5];
+    dated.uploadDate = "2024-03-04T10:00:00+09:00";
+    Panel().AddShot(dated);
+    EXPECT_EQ(row, Model().FindRow(6)) << "in its place";
+    EXPECT_EQ(dated.uploadDate, Model().Rows()[static_cast<size_t>(row)].uploadDate);
+    EXPECT_EQ(Selected(), (Ids{6}));
+    EXPECT_EQ(Model().rowCount(), 6);
+
+    Panel().UpdateShotList(SampleShots());
+    SetDates("2024-03-03", nullptr);
+    Update(SampleShots());
+    ASSERT_EQ(Model().FindRow(6), -1) << "no date: held out";
+    Panel().AddShot(dated);
+    EXPECT_GE(Model().FindRow(6), 0);
+    EXPECT_EQ(Find<QLabel>("lblShotCount")->text(), QString::number(Model().rowCount()));
+}
+
 struct ActionCase {
     const char* name;
     const char* button;

@@ -545,6 +545,66 @@ TEST_F(SqliteProxyTest, ADueStepIsWrittenWithItsStateAndTakenByTheStepThatFollow
     EXPECT_EQ(3, Rows("DueStep"));
 }
 
+// An upload time not known yet reads as empty text, as the one the service
+// does not have; it is listed until a write of its column gives it a text,
+// an empty one too, and writes of other columns leave it unknown.
+TEST_F(SqliteProxyTest, AnUnknownUploadDateReadsEmptyAndIsListedUntilItsColumnIsWritten) {
+    std::map<std::string, int64_t> ids;
+    for (const char* name : {"unknown", "none on the service", "dated", "unknown, then dated"}) {
+        ids[name] = AddShot(name);
+        AddDownloadShot(ids[name], name);
+    }
+    const int64_t withoutRecord = AddShot("no download record");
+    ComPtr<IProxyDownloadShotData> written = NewRecord<IProxyDownloadShotData>(ProxyDownloadShotType);
+    written->SetUploadDate("2024-05-01 10:20:30+09:00");
+    ASSERT_EQ(S_OK, repository_->UpdateDownloadShotFields(ids["dated"], written.Get(), DownloadShotColumn::UploadDate));
+    for (const char* name : {"unknown", "none on the service", "unknown, then dated"}) {
+        ASSERT_EQ(S_OK, repository_->MarkUploadDateUnknown(ids[name])) << name;
+    }
+    ASSERT_EQ(S_OK, repository_->MarkUploadDateUnknown(withoutRecord));
+    EXPECT_EQ(0, Rows("DownloadShot", " WHERE ShotID=" + std::to_string(withoutRecord)));
+
+    const auto listed = [&] {
+        ComPtr<IRepositoryDataList> list;
+        EXPECT_EQ(S_OK, repository_->GetDownloadShotsWithUnknownUploadDate(list.Put()));
+        std::vector<std::string> names;
+        for (int32_t i = 0; list && i < list->GetCount(); ++i) {
+            ComPtr<IProxyDownloadShotData> record = As<IProxyDownloadShotData>(list->GetAt(i));
+            EXPECT_STREQ("", record->GetUploadDate()) << record->GetName();
+            names.push_back(record->GetName());
+        }
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ((Names{"unknown", "none on the service", "unknown, then dated"}), listed());
+    ComPtr<IRepositoryDataList> all;
+    ASSERT_EQ(S_OK, repository_->GetDownloadShotsAll(all.Put())) << "every reader takes it as empty text";
+    ASSERT_EQ(4, all->GetCount());
+    ComPtr<IProxyDownloadShotData> unknown;
+    ASSERT_EQ(S_OK, repository_->GetDownloadShotByShotId(ids["unknown"], unknown.Put()));
+    EXPECT_STREQ("", unknown->GetUploadDate());
+
+    // Other columns written, with a due step too: still unknown.
+    written->SetStatus(ShotStatus::Combined);
+    const int32_t status[] = {DownloadShotColumn::Status};
+    ASSERT_EQ(S_OK, repository_->UpdateDownloadShotFields(ids["unknown"], written.Get(), DownloadShotColumn::Status));
+    ASSERT_EQ(S_OK, repository_->UpdateDownloadShotWithDueStep(ids["unknown"], written.Get(), status, 1,
+                                                               EndedStep::Combine));
+    // Its column written: known, empty or not.
+    written->SetUploadDate("");
+    ASSERT_EQ(S_OK, repository_->UpdateDownloadShotFields(ids["none on the service"], written.Get(),
+                                                          DownloadShotColumn::UploadDate));
+    written->SetUploadDate("2024-05-02 08:00:00+09:00");
+    ASSERT_EQ(S_OK, repository_->UpdateDownloadShotFields(ids["unknown, then dated"], written.Get(),
+                                                          DownloadShotColumn::UploadDate));
+    EXPECT_EQ(Names{"unknown"}, listed());
+    ComPtr<IProxyDownloadShotData> dated;
+    ASSERT_EQ(S_OK, repository_->GetDownloadShotByShotId(ids["unknown, then dated"], dated.Put()));
+    EXPECT_STREQ("2024-05-02 08:00:00+09:00", dated->GetUploadDate());
+    ASSERT_EQ(S_OK, repository_->GetDownloadShotByShotId(ids["dated"], dated.Put()));
+    EXPECT_STREQ("2024-05-01 10:20:30+09:00", dated->GetUploadDate());
+}
+
 TEST_F(SqliteProxyTest, AKeptEntryTimeCountsOnlyForTheShotRowItWasKeptFor) {
     const char* time = "2024-05-01T10:20:30+09:00";
     const char* quoted = "it's 'x'";

@@ -407,6 +407,14 @@ TEST_F(ProxyStatementTest, ListsAndCountsRunTheirStatements) {
          },
          "SELECT * FROM DownloadShot WHERE ShotID IN(SELECT ShotID FROM DueStep WHERE EndedStep=3) ORDER BY ShotID "
          "ASC"},
+        {"GetDownloadShotsWithUnknownUploadDate",
+         [&] {
+             ComPtr<IRepositoryDataList> l;
+             return repository_->GetDownloadShotsWithUnknownUploadDate(l.Put());
+         },
+         "SELECT * FROM DownloadShot WHERE UploadDate IS NULL ORDER BY ShotID ASC"},
+        {"MarkUploadDateUnknown", [&] { return repository_->MarkUploadDateUnknown(7); },
+         "UPDATE DownloadShot SET UploadDate=NULL WHERE ShotID=7"},
         {"IsShotEntryTimeKept", [&] { return repository_->IsShotEntryTimeKept("it's", "2024-05-01T10:20:30+09:00"); },
          "SELECT COUNT(*) FROM SettledShot INNER JOIN Shot ON Shot.Id=SettledShot.ShotID AND "
          "Shot.Name=SettledShot.Name WHERE SettledShot.Name='it''s' AND "
@@ -735,6 +743,9 @@ protected:
             {"TakeDueStep", [=] { return r->TakeDueStep(1, EndedStep::Combine); }, nullptr},
             {"GetDownloadShotsWithDueStep",
              [=] { return r->GetDownloadShotsWithDueStep(EndedStep::Download, &list_); }, out(&list_)},
+            {"MarkUploadDateUnknown", [=] { return r->MarkUploadDateUnknown(1); }, nullptr},
+            {"GetDownloadShotsWithUnknownUploadDate",
+             [=] { return r->GetDownloadShotsWithUnknownUploadDate(&list_); }, out(&list_)},
         };
     }
 
@@ -754,7 +765,7 @@ protected:
 
 TEST_F(EveryOperationTest, AnswersWithoutADatabase) {
     const std::vector<Operation> operations = Operations();
-    ASSERT_EQ(38u, operations.size());
+    ASSERT_EQ(40u, operations.size());
     for (const Operation& operation : operations) {
         const bool isDelete = std::string(operation.name).rfind("Delete", 0) == 0;
         EXPECT_EQ(isDelete ? E_POINTER : CORVANE_E_WRONG_STATE, operation.run()) << operation.name;
@@ -823,6 +834,8 @@ TEST_F(EveryOperationTest, CheckTheirPointerArguments) {
          [=] { return r->UpdateDownloadShotWithDueStep(1, nullptr, nullptr, 0, EndedStep::Combine); }, E_POINTER},
         {"GetDownloadShotsWithDueStep null out",
          [=] { return r->GetDownloadShotsWithDueStep(EndedStep::Download, nullptr); }, E_POINTER},
+        {"GetDownloadShotsWithUnknownUploadDate null out",
+         [=] { return r->GetDownloadShotsWithUnknownUploadDate(nullptr); }, E_POINTER},
         {"UpdateDownloadShotWithDueStep no such step",
          [=] {
              return r->UpdateDownloadShotWithDueStep(1, downloadRecord_.Get(), nullptr, 0, static_cast<EndedStep>(5));

@@ -105,6 +105,8 @@ TEST(ProxyRepositoryInterface, KeepsItsSlotsAndAddsNewOperationsLast) {
     EXPECT_EQ(last + 5, SlotOf(&IProxyRepository::UpdateDownloadShotWithDueStep));
     EXPECT_EQ(last + 6, SlotOf(&IProxyRepository::TakeDueStep));
     EXPECT_EQ(last + 7, SlotOf(&IProxyRepository::GetDownloadShotsWithDueStep));
+    EXPECT_EQ(last + 8, SlotOf(&IProxyRepository::MarkUploadDateUnknown));
+    EXPECT_EQ(last + 9, SlotOf(&IProxyRepository::GetDownloadShotsWithUnknownUploadDate));
 }
 
 class RepositoryTest : public ::testing::Test {

@@ -113,6 +113,10 @@ void DownloadEventLog::OnError(int32_t code) {
     happenings_.Add(quenna::FormatText("error 0x%08X", static_cast<uint32_t>(code)));
 }
 
+void DownloadEventLog::OnUploadDateFilled(int64_t /*shotId*/, int32_t shotNumber) {
+    happenings_.Add("upload date " + std::to_string(shotNumber));
+}
+
 std::vector<std::string> DownloadEventLog::LinesOf(const std::string& prefix) const {
     std::vector<std::string> lines;
     for (const std::string& line : List()) {

@@ -66,14 +66,15 @@ private:
 
 // Notes each event as a line: "<number> <status>" (" unstored" for a shot
 // not in the repository, " flag-off" for a cleared flag), "progress <number>
-// <downloaded>/<total>", "error 0x<code>". onStatus, when set, runs inside
-// each status call (before the line is noted).
+// <downloaded>/<total>", "error 0x<code>", "upload date <number>". onStatus,
+// when set, runs inside each status call (before the line is noted).
 class DownloadEventLog final : public Corvane::Model::Service::IProxyDownloadEventListener {
 public:
     void OnStatusChanged(int64_t shotId, int32_t shotNumber, int32_t status, bool flag) override;
     void OnProgress(int64_t shotId, int32_t shotNumber,
                     const Corvane::Model::Service::ShotDownloadProgress* progress) override;
     void OnError(int32_t code) override;
+    void OnUploadDateFilled(int64_t shotId, int32_t shotNumber) override;
 
     std::vector<std::string> List() const { return happenings_.List(); }
     // The lines that begin with prefix ("1001 ", "progress 1001").

@@ -477,6 +477,8 @@ public:
 
     void OnProgress(int64_t /*shotId*/, int32_t /*shotNumber*/, const ShotDownloadProgress* /*progress*/) override {}
 
+    void OnUploadDateFilled(int64_t /*shotId*/, int32_t /*shotNumber*/) override {}
+
     void OnError(int32_t code) override {
         std::lock_guard<std::mutex> lock(mutex_);
         boxes_.push_back(code);

@@ -914,6 +914,228 @@ TEST_F(AccountRefusalTest, ReadsRefusedWhileItRunsStopAndGoOnOnceTheAccountIsLet
     EXPECT_TRUE(log.Logged("lets the account in again"));
 }
 
+// The upload times of downloaded shots whose look-up on the service fails.
+// A shot of several clips looks its time up on the shot feed by its global
+// shot id, a shot of one clip on its clip's file list; either is made to
+// answer 503 while the rest of the service answers.
+class UploadDateTest : public DownloadTest {
+protected:
+    using FakeFault = corvane::test::FakeFault;
+    using FakeFaultPlace = corvane::test::FakeFaultPlace;
+    using FakeRoute = corvane::test::FakeRoute;
+
+    UploadDateTest() : DownloadTest(16) {}
+
+    // The first `count` shots of several clips, in the order the
+    // repository numbers them (registered before this is asked).
+    std::vector<FakeShot> ShotsOfSeveralClips(size_t count) const {
+        std::vector<FakeShot> shots;
+        for (const FakeShot& shot : fake.Data().shots) {
+            if (shot.clips.size() >= 2) shots.push_back(shot);
+        }
+        EXPECT_GE(shots.size(), count) << "the fake has too few shots of several clips";
+        std::sort(shots.begin(), shots.end(), [this](const FakeShot& a, const FakeShot& b) {
+            return Shot(a.number)->GetId() < Shot(b.number)->GetId();
+        });
+        shots.resize(std::min(count, shots.size()));
+        return shots;
+    }
+    FakeShot ShotOfOneClip() const {
+        for (const FakeShot& shot : fake.Data().shots) {
+            if (shot.clips.size() == 1) return shot;
+        }
+        ADD_FAILURE() << "the fake has no shot of one clip";
+        return {};
+    }
+    bool AwaitAllRegistered() {
+        for (const int32_t number : ShotNumbers()) {
+            if (!AwaitRegistered(number)) return false;
+        }
+        return true;
+    }
+
+    static FakeFaultPlace LookUpPlace(const FakeShot& shot) {
+        return shot.clips.size() == 1 ? FakeFaultPlace(FakeRoute::FileFeed, 0, std::to_string(shot.clips[0].number))
+                                      : FakeFaultPlace(FakeRoute::ShotFeed, 0, shot.globalShotId);
+    }
+    void FailLookUp(const FakeShot& shot) {
+        FakeFault unavailable;
+        unavailable.status = 503;
+        fake.SetFault(LookUpPlace(shot), unavailable);
+    }
+    void AnswerLookUp(const FakeShot& shot) { fake.ClearFault(LookUpPlace(shot)); }
+    // The look-ups of the shot that reached the fake with the account.
+    size_t LookUps(const FakeShot& shot) const {
+        const std::string clipFiles = "/rest/clips/" + std::to_string(shot.clips[0].number) + "/atom";
+        const std::pair<std::string, std::string> byId{"global_shot_id", shot.globalShotId};
+        size_t count = 0;
+        for (const corvane::test::RecordedRequest& request : fake.Requests()) {
+            if (request.Header("Authorization").empty()) continue;
+            const auto query = corvane::test::HttpTestServer::QueryItems(request.target);
+            const bool lookUp = shot.clips.size() == 1
+                                    ? request.path == clipFiles
+                                    : request.path == "/rest/shots/atom" &&
+                                          std::find(query.begin(), query.end(), byId) != query.end();
+            count += lookUp ? 1 : 0;
+        }
+        return count;
+    }
+    // The time the service gives for the shot, as a download record holds it.
+    static std::string ServiceDate(const FakeShot& shot) {
+        corvane::test::FakeTime time = shot.EntryUpdated();
+        if (shot.clips.size() == 1) {
+            for (const corvane::test::FakeFile& file : shot.clips[0].files) {
+                if (file.kind == "CLIP") time = file.updated;
+            }
+        }
+        std::string text = time.AtomText();  // "2024-05-01T10:20:30+09:00"
+        text[10] = ' ';
+        return text;
+    }
+    // The date of the shot's download record; "<no record>" without one.
+    std::string StoredDate(const FakeShot& shot) const {
+        ComPtr<IProxyDownloadShotData> download;
+        const ComPtr<IProxyShotData> stored = Shot(shot.number);
+        if (!stored || store.Repository()->GetDownloadShotByShotId(stored->GetId(), download.Put()) != S_OK) {
+            return "<no record>";
+        }
+        return download->GetUploadDate();
+    }
+    bool HasDates(const std::vector<FakeShot>& shots) const {
+        return std::all_of(shots.begin(), shots.end(),
+                           [this](const FakeShot& shot) { return StoredDate(shot) == ServiceDate(shot); });
+    }
+    // Whether the record's time is still to be looked up.
+    bool IsUnknown(const FakeShot& shot) const {
+        ComPtr<Corvane::Model::Repository::IRepositoryDataList> list;
+        EXPECT_EQ(S_OK, store.Repository()->GetDownloadShotsWithUnknownUploadDate(list.Put()));
+        const int64_t shotId = Shot(shot.number)->GetId();
+        for (int32_t i = 0; list && i < list->GetCount(); ++i) {
+            ComPtr<IProxyDownloadShotData> record;
+            if (SUCCEEDED(quenna::QueryInterfaceAs(list->GetAt(i), record.Put())) && record->GetShotID() == shotId) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Asks for the shots and waits until each is downloaded, which no look-up holds up.
+    void Download(const std::vector<FakeShot>& shots) {
+        for (const FakeShot& shot : shots) ASSERT_EQ(S_OK, manager->RequestShotDownload(shot.number, false, false));
+        for (const FakeShot& shot : shots) {
+            ASSERT_TRUE(events.Heard(std::to_string(shot.number) + " Downloaded flag-off"));
+            EXPECT_EQ(ShotStatus::Downloaded, Shot(shot.number)->GetStatus());
+            const auto due = store.ShotsWithDueStep(Corvane::Model::Repository::EndedStep::Download);
+            EXPECT_NE(due.end(), std::find(due.begin(), due.end(), Shot(shot.number)->GetId())) << "handed on";
+        }
+    }
+};
+
+// Downloaded while their look-ups fail, the shots are downloaded and handed
+// on as ever, their records without a date. Once a look-up is answered, its
+// record gets the time the service gives, and the listener hears of it; one
+// answered without the shot leaves it without a date and is not asked again,
+// while another one is still asked until it is answered. Nor is one refused
+// for good.
+TEST_F(UploadDateTest, AnUploadTimeWhoseLookUpFailedIsFilledInOnceItIsAnswered) {
+    ASSERT_EQ(S_OK, Start(Settings()));
+    ASSERT_TRUE(AwaitAllRegistered());
+    const std::vector<FakeShot> several = ShotsOfSeveralClips(3);
+    // The later one is answered last: were the unlisted one still asked, it would be asked before it.
+    const FakeShot& unlisted = several[0];
+    const FakeShot& late = several[1];
+    const FakeShot& refused = several[2];
+    const FakeShot single = ShotOfOneClip();
+    for (const FakeShot* shot : {&unlisted, &late, &single}) FailLookUp(*shot);
+    FakeFault notFound;
+    notFound.status = 404;
+    fake.SetFault(LookUpPlace(refused), notFound);
+    Download({unlisted, late, single, refused});
+    for (const FakeShot* shot : {&unlisted, &late, &single, &refused}) {
+        EXPECT_EQ("", StoredDate(*shot)) << shot->number;
+    }
+
+    fake.ChangeData([&](FakeCloudData& data) { data.FindShot(unlisted.number)->globalShotId += "-gone"; });
+    AnswerLookUp(unlisted);
+    AnswerLookUp(single);
+    ASSERT_TRUE(Eventually([&] { return HasDates({single}); })) << StoredDate(single);
+    ASSERT_TRUE(Eventually([&] { return !IsUnknown(unlisted); })) << "its look-up was answered";
+    const size_t answered = LookUps(unlisted);
+    ASSERT_TRUE(Eventually([&] { return !IsUnknown(refused) && LookUps(refused) > 0; }));
+    const size_t refusals = LookUps(refused);  // the client may send an answer that closed its connection twice
+    EXPECT_EQ("", StoredDate(late)) << "still failing";
+
+    AnswerLookUp(late);
+    ASSERT_TRUE(Eventually([&] { return HasDates({late}); })) << StoredDate(late);
+    EXPECT_EQ("", StoredDate(unlisted));
+    EXPECT_EQ(answered, LookUps(unlisted)) << "not asked again";
+    for (const FakeShot* shot : {&late, &single}) {
+        EXPECT_TRUE(events.Heard("upload date " + std::to_string(shot->number)));
+    }
+    EXPECT_TRUE(events.LinesOf("upload date " + std::to_string(unlisted.number)).empty());
+    EXPECT_EQ(refusals, LookUps(refused)) << "refused: not asked again";
+    EXPECT_EQ("", StoredDate(refused));
+}
+
+// A record left without its time by a run is looked up again by the next
+// one, from what is stored, for as long as the look-up fails.
+TEST_F(UploadDateTest, AnUploadTimeNotKnownAtAStopIsLookedUpByTheNextRunUntilItIsAnswered) {
+    ASSERT_EQ(S_OK, Start(Settings()));
+    ASSERT_TRUE(AwaitAllRegistered());
+    const std::vector<FakeShot> shots = ShotsOfSeveralClips(2);
+    for (const FakeShot& shot : shots) FailLookUp(shot);
+    Download(shots);
+    ASSERT_EQ(S_OK, manager->Stop(-1));
+    std::vector<size_t> before;
+    for (const FakeShot& shot : shots) before.push_back(LookUps(shot));
+
+    ASSERT_EQ(S_OK, Start(Settings()));
+    ASSERT_TRUE(Eventually([&] {
+        for (size_t i = 0; i < shots.size(); ++i) {
+            if (LookUps(shots[i]) <= before[i]) return false;
+        }
+        return true;
+    })) << "asked again by the new run";
+    for (const FakeShot& shot : shots) EXPECT_EQ("", StoredDate(shot)) << shot.number;
+
+    for (const FakeShot& shot : shots) AnswerLookUp(shot);
+    ASSERT_TRUE(Eventually([&] { return HasDates(shots); }));
+    for (const FakeShot& shot : shots) EXPECT_TRUE(events.Heard("upload date " + std::to_string(shot.number)));
+}
+
+// Look-ups that fail as a whole are logged when they begin failing and when
+// they are answered, not once a shot, by the manager and by the HTTP client:
+// the look-ups of three shots tell that they fail, those of the others wait
+// until one is answered.
+TEST_F(UploadDateTest, LookUpsThatFailAsAWholeAreLoggedWhenTheyBeginAndWhenTheyEndNotOnceAShot) {
+    ASSERT_EQ(S_OK, client->SetLogManager(log.Manager()));
+    ASSERT_EQ(S_OK, Start(Settings()));
+    ASSERT_TRUE(AwaitAllRegistered());
+    const std::vector<FakeShot> shots = ShotsOfSeveralClips(6);
+    for (const FakeShot& shot : shots) FailLookUp(shot);
+    Download(shots);
+    const auto failed = [&] {
+        int met = 0;
+        for (const FakeShot& shot : shots) met += fake.FaultMet(LookUpPlace(shot));
+        return met;
+    };
+    ASSERT_TRUE(Eventually([&] { return failed() >= 6; })) << "asked again while they fail";
+    const auto asked = std::count_if(shots.begin(), shots.end(),
+                                     [&](const FakeShot& shot) { return fake.FaultMet(LookUpPlace(shot)) > 0; });
+    EXPECT_LE(asked, 3) << "the others wait";
+
+    for (const FakeShot& shot : shots) AnswerLookUp(shot);
+    ASSERT_TRUE(Eventually([&] { return HasDates(shots); }));
+    const Lines messages = log.Messages();
+    const auto count = [&](const std::string& part) {
+        return std::count_if(messages.begin(), messages.end(),
+                             [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(1, count("Failed to look up the upload time of shot"));
+    EXPECT_EQ(1, count("looked up on Veltro server again after"));
+    EXPECT_LE(count("HTTP request failed"), 3) << "one for each look-up that failed";
+    EXPECT_EQ(0, count("Failed to get shot list.")) << "no line for each shot";
+}
+
 TEST_F(DownloadTest, SettingsAreCheckedAndTakenOnlyWhileStopped) {
     struct SettingsCase {
         const char* name;

@@ -32,7 +32,8 @@ public:
     // Id, the ShotID of metadata and download records and of a due step
     // taken; -1 for a save and a kept entry time), the columns (none: every
     // one) and the record that holds the values (null for a delete, a kept
-    // entry time and a due step taken). A write with a due step is seen as
+    // entry time, a due step taken and an upload time marked unknown, which
+    // is seen as a write of that column). A write with a due step is seen as
     // the write of its row.
     struct Write {
         Table table;
@@ -193,6 +194,15 @@ public:
     }
     HRESULT GetDownloadShotsWithDueStep(EndedStep ended, IRepositoryDataList** out) override {
         return inner_->GetDownloadShotsWithDueStep(ended, out);
+    }
+    HRESULT MarkUploadDateUnknown(int64_t shotId) override {
+        return Allowed({Table::DownloadShot, shotId, {Corvane::Model::Repository::DownloadShotColumn::UploadDate},
+                        nullptr})
+                   ? inner_->MarkUploadDateUnknown(shotId)
+                   : E_FAIL;
+    }
+    HRESULT GetDownloadShotsWithUnknownUploadDate(IRepositoryDataList** out) override {
+        return inner_->GetDownloadShotsWithUnknownUploadDate(out);
     }
 
 private:
