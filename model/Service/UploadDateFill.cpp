@@ -3,11 +3,12 @@
 #include <string_view>
 #include <utility>
 
-#include "framework/net/SendKindRecord.h"
+#include "framework/net/IHttpAnswerRecord.h"
 #include "model/Repository/DateTimeOffset.h"
 #include "model/Service/EntryNames.h"
 #include "model/Service/LogArguments.h"
 #include "sdk/transfer/IFileDownloader.h"
+#include "sdk/webservice/ServiceRoutes.h"
 
 namespace Corvane::Model::Service {
 
@@ -35,6 +36,12 @@ HRESULT ReadClips(Repository::IProxyRepository& repository, int64_t shotId, Uplo
         if (SUCCEEDED(quenna::QueryInterfaceAs(list->GetAt(i), clip.Put()))) out.push_back(std::move(clip));
     }
     return S_OK;
+}
+
+// A shot of one clip has its time from the clip's file list; one of several
+// from the look-up of the shot in the feed.
+const char* RouteOf(const std::string& globalShotId) {
+    return globalShotId.empty() ? SDK::Route::FileList : SDK::Route::ShotLookUp;
 }
 
 }  // namespace
@@ -127,12 +134,16 @@ void UploadDateFill::FillSome(SDK::IWebService& webService, const std::function<
 UploadDateFill::Outcome UploadDateFill::Ask(SDK::IWebService& webService, int64_t shotId, const Pending& pending,
                                             std::string& date) {
     const Query& query = *pending.query;
-    quenna::net::ResourceRetry retry(book_, query.resource, quenna::net::SendKind::Call, pace_);
+    quenna::net::ResourceRetry retry(book_, query.resource, RouteOf(query.globalShotId), pace_);
     if (retry.DueIn() > std::chrono::milliseconds::zero()) return Outcome::NotAsked;
+    // While the route fails as a whole, only the look-ups that failed in it probe for its end.
+    ComPtr<quenna::net::IHttpAnswerRecord> record;
+    quenna::QueryInterfaceAs(&webService, record.Put());
+    const bool routeFails = quenna::net::ReadRouteAnswers(record.Get(), RouteOf(query.globalShotId)).outageSince != 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (givenUp_.count(shotId) != 0) return Outcome::NotAsked;  // a shot downloaded again in this run
-        if (FailsAsAWhole() && failing_.count(query.resource) == 0) return Outcome::NotAsked;
+        if (routeFails && failing_.count(query.resource) == 0) return Outcome::NotAsked;
     }
     HRESULT result = S_OK;
     std::optional<SDK::AtomDateTime> updated;
@@ -163,7 +174,6 @@ void UploadDateFill::NoteAnswered(const Query& query) {
     int64_t ended = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        failedAfresh_ = 0;
         if (failing_.erase(query.resource) > 0 && failing_.empty()) ended = std::exchange(failuresInStreak_, 0);
     }
     if (ended > 0) {
@@ -180,19 +190,15 @@ UploadDateFill::Outcome UploadDateFill::NoteFailure(int64_t shotId, const Query&
     if (step.accountRefused) return Outcome::FailedAsAWhole;
     const bool givenUp = step.next == quenna::net::RetryStep::Next::GiveUp;
     bool begins = false;
-    bool asAWhole = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (givenUp) {
             if (failing_.erase(query.resource) > 0 && failing_.empty()) failuresInStreak_ = 0;
-            // The service answered for it: a refusal is no failure of the look-ups.
-            if (step.refused) failedAfresh_ = 0;
-            else givenUp_.insert(shotId);
+            if (!step.refused) givenUp_.insert(shotId);
         } else {
             begins = failing_.empty();
-            if (failing_.insert(query.resource).second) ++failedAfresh_;
+            failing_.insert(query.resource);
             ++failuresInStreak_;
-            asAWhole = FailsAsAWhole();
         }
     }
     if (step.refused) {
@@ -217,10 +223,8 @@ UploadDateFill::Outcome UploadDateFill::NoteFailure(int64_t shotId, const Query&
                      "answered.",
                      Code(result), static_cast<int>(shotNumber));
     }
-    return asAWhole || step.kindFails || step.kindOutage ? Outcome::FailedAsAWhole : Outcome::Failed;
+    return step.routeFails || step.routeOutage ? Outcome::FailedAsAWhole : Outcome::Failed;
 }
-
-bool UploadDateFill::FailsAsAWhole() const { return failedAfresh_ >= quenna::net::SendKindRecord::OutageResources; }
 
 std::vector<int64_t> UploadDateFill::PendingIds() {
     bool readStored = false;

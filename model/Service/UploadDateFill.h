@@ -15,12 +15,12 @@
 // record is not looked up again.
 //
 // Each look-up is asked under the retry rule of the web service as a
-// resource of its own, at a pace from a cycle up to the update period.
-// Look-ups of three shots that fail afresh with none answered in between
-// (as many as the HTTP client's record takes for a kind) fail as a whole:
-// the service answers others, not these. Then only those that failed are
-// asked again as they come due, and the others wait until one is answered. The failures are logged when they begin and when they end,
-// not once a shot.
+// resource of its own, of its route (a shot's look-up in the feed, or a
+// clip's file list), at a pace from a cycle up to the update period. While
+// the record of answers says that its route fails as a whole, only those
+// that failed are asked again as they come due, and the others wait until
+// one is answered. The failures are logged when they begin and when they
+// end, not once a shot.
 //
 // Threads: the service thread finishes shots (LookUp, NoteUnknown), the
 // shot-list thread fills the dates in (FillSome), both at once. The
@@ -105,7 +105,6 @@ private:
     void NoteAnswered(const Query& query);
     Outcome NoteFailure(int64_t shotId, const Query& query, int32_t shotNumber, HRESULT result,
                         const quenna::net::RetryStep& step);
-    bool FailsAsAWhole() const;  // under mutex_
     // The records this run has to look up, those a former run left included
     // (read from the repository once).
     std::vector<int64_t> PendingIds();
@@ -128,14 +127,12 @@ private:
     mutable std::mutex mutex_;
     // Under mutex_: whether the records a former run left were read; the
     // records to look up again by shot id (nothing until read); those not
-    // looked up again in this run; the look-ups in a failure streak, those
-    // of them that began failing since a look-up was answered, and the
+    // looked up again in this run; the look-ups in a failure streak, and the
     // failures since none was failing.
     bool storedRead_ = false;
     std::map<int64_t, std::optional<Pending>> pending_;
     std::set<int64_t> givenUp_;
     std::set<std::string> failing_;
-    size_t failedAfresh_ = 0;
     int64_t failuresInStreak_ = 0;
 };
 
