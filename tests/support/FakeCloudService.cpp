@@ -554,6 +554,7 @@ HttpRoute FakeCloudService::Faulted(const FakeFault& fault, const std::function<
     } else if (fault.unparsable) {
         answer.contentType = AtomType;
         answer.body = "this is no <XML";
+        answer.unusable = true;
     } else {
         answer = normal();
     }

@@ -513,6 +513,7 @@ void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& 
         answer.status = status;
         answer.retryAfterSeconds = retryAfter;
         answer.faulted = route.faulted;
+        answer.unusable = route.unusable;
         answer.length = length;
         answer.complete = length == 0;
         answer.finished = length == 0;

@@ -57,6 +57,9 @@ struct HttpRoute {
     // The answer plays a fault on purpose (an error, a body that is no
     // document, a stall, a break): noted in the request's answer record.
     bool faulted = false;
+    // Its body is of no use to the client, whole or not (a document that does
+    // not read): noted in the record too.
+    bool unusable = false;
 };
 
 struct RecordedPart {
@@ -86,6 +89,7 @@ struct RecordedAnswer {
     int status = 0;             // 0 until the answer is made
     int retryAfterSeconds = 0;  // its Retry-After, in seconds (0: none)
     bool faulted = false;       // a fault played on purpose (HttpRoute::faulted)
+    bool unusable = false;      // a body of no use (HttpRoute::unusable)
     uint64_t length = 0;        // the body bytes it was to send
     uint64_t bytesSent = 0;     // the body bytes written to the connection
     bool complete = false;      // the whole body went out

@@ -183,14 +183,18 @@ TEST(FakeCloudServiceRecord, KeepsWhatEachRequestWasAnswered) {
     FakeFault lookUps;
     lookUps.status = 500;
     fake.SetFault({FakeRoute::ShotLookUp}, lookUps);
+    FakeFault notXml;
+    notXml.unparsable = true;
+    fake.SetFault({FakeRoute::FileFeed, 0, std::to_string(clip.number)}, notXml);
 
     client.Get("/rest/shots/atom");
     client.Get("/rest/shots/atom");
     client.Get(file.c_str());
     client.Get(file.c_str());
     client.Get(("/rest/shots/atom?global_shot_id=" + shot.globalShotId).c_str());
+    client.Get(("/rest/clips/" + std::to_string(clip.number) + "/atom").c_str());
     const std::vector<RecordedAnswer> answers = fake.Server().Answers();
-    ASSERT_EQ(5u, answers.size());
+    ASSERT_EQ(6u, answers.size());
     EXPECT_EQ(503, answers[0].status);
     EXPECT_EQ(7, answers[0].retryAfterSeconds);
     EXPECT_TRUE(answers[0].faulted);
@@ -206,6 +210,9 @@ TEST(FakeCloudServiceRecord, KeepsWhatEachRequestWasAnswered) {
     EXPECT_FALSE(answers[3].brokenOff);
     EXPECT_EQ(500, answers[4].status);
     EXPECT_TRUE(answers[4].faulted);
+    EXPECT_EQ(200, answers[5].status);
+    EXPECT_TRUE(answers[5].unusable);
+    EXPECT_FALSE(answers[1].unusable);
     for (size_t i = 1; i < answers.size(); ++i) EXPECT_LE(answers[i - 1].received, answers[i].received);
 
     fake.Server().StopAnswering();
@@ -213,8 +220,8 @@ TEST(FakeCloudServiceRecord, KeepsWhatEachRequestWasAnswered) {
     client.Get("/rest/shots/atom");
     const std::vector<RecordedSilence> silences = fake.Server().Silences();
     ASSERT_EQ(1u, silences.size());
-    EXPECT_EQ(5u, silences[0].fromRequest);
-    EXPECT_EQ(5u, silences[0].toRequest);
+    EXPECT_EQ(6u, silences[0].fromRequest);
+    EXPECT_EQ(6u, silences[0].toRequest);
 }
 
 // corvane-fake-cloud started as a person would start it, stopped with the test.
