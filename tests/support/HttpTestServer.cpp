@@ -515,6 +515,7 @@ void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& 
         answer.faulted = route.faulted;
         answer.unusable = route.unusable;
         answer.length = length;
+        answer.wholeSize = size;
         answer.complete = length == 0;
         answer.finished = length == 0;
     });

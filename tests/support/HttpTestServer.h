@@ -91,6 +91,7 @@ struct RecordedAnswer {
     bool faulted = false;       // a fault played on purpose (HttpRoute::faulted)
     bool unusable = false;      // a body of no use (HttpRoute::unusable)
     uint64_t length = 0;        // the body bytes it was to send
+    uint64_t wholeSize = 0;     // the size of the whole content (of which a range answer sends a part)
     uint64_t bytesSent = 0;     // the body bytes written to the connection
     bool complete = false;      // the whole body went out
     bool brokenOff = false;     // the server broke the body off (a fault, a stall released, StopAnswering)

@@ -204,6 +204,7 @@ TEST(FakeCloudServiceRecord, KeepsWhatEachRequestWasAnswered) {
     EXPECT_TRUE(answers[2].faulted);
     EXPECT_TRUE(answers[2].brokenOff);
     EXPECT_EQ(1000u, answers[2].bytesSent);
+    EXPECT_EQ(5000u, answers[2].wholeSize);
     EXPECT_FALSE(answers[2].complete);
     EXPECT_EQ(5000u, answers[3].bytesSent);
     EXPECT_TRUE(answers[3].complete);
