@@ -72,6 +72,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -1199,7 +1200,33 @@ protected:
     }
 
     // Every scenario tells its seed and steps; CTest shows them only when it fails.
-    void TearDown() override { std::cout << Story(); }
+    void TearDown() override {
+        std::cout << Story();
+        KeepRecordIfAsked();
+    }
+
+    // CORVANE_SCENARIO_LOG=FOLDER: the fake's record too, a request a line
+    // (index, run, milliseconds since the first, what was asked, its status,
+    // Retry-After, bytes, how it ended for the client).
+    void KeepRecordIfAsked() {
+        const char* folder = std::getenv("CORVANE_SCENARIO_LOG");
+        if (folder == nullptr || *folder == '\0') return;
+        std::ofstream file(std::string(folder) + "/" + GetParam().name + "_record.txt");
+        const std::vector<Request>& all = traffic_.All();
+        const char* outcomes[] = {"pending", "served", "failed", "refused", "account refused", "challenged", "left"};
+        for (size_t i = 0; i < all.size(); ++i) {
+            const Request& r = all[i];
+            file << i << " run " << r.run << " "
+                 << std::chrono::duration_cast<std::chrono::milliseconds>(r.At() - all.front().At()).count() << " ms "
+                 << r.resource << " " << r.answer.status
+                 << (r.answer.retryAfterSeconds > 0 ? " RA " + std::to_string(r.answer.retryAfterSeconds) : "") << " "
+                 << r.answer.bytesSent << "/" << r.answer.length << (r.answer.faulted ? " fault" : "") << " "
+                 << outcomes[static_cast<int>(r.outcome)] << "\n";
+        }
+        for (const RecordedSilence& silence : place_.fake.Server().Silences()) {
+            file << "no answer from request " << silence.fromRequest << " to " << silence.toRequest << "\n";
+        }
+    }
 
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
     bool Chance(int percent) { return Pick(1, 100) <= percent; }
@@ -2565,8 +2592,8 @@ protected:
     }
 
     // At the end of some scenarios the service goes away for good (all of
-    // it, its calls or its files): told once, nothing in error for it, and
-    // asked again at the rule's pace, not in a loop.
+    // it, its calls or its files): nothing in error for it, asked again at
+    // the rule's pace, not in a loop (its box is counted with the others).
     void CheckLastingOutage() {
         const int lasting = GetParam().lastingOutage;
         if (lasting == 0 || (lasting < 0 && !PlanChance(40))) return;
