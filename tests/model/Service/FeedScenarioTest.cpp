@@ -221,8 +221,8 @@ size_t StandStillUpdates(int32_t period) { return std::max<size_t>(15, 80 / stat
 // at the pauses a short run reaches (some 90 s, and 20 updates at least).
 size_t StillSettledUpdates(int32_t period) { return std::max<size_t>(20, 90 / static_cast<size_t>(period)); }
 // Requests that must have met an outage (of everything, the calls or the
-// files) before it ends, once it has been told: the work under way has
-// asked again and again meanwhile.
+// files) before it ends: the work under way has asked again and again
+// meanwhile.
 constexpr int OutageRequests = 12;
 // REST requests after a refused account was told before the password comes
 // back: the account is asked again meanwhile.
@@ -1579,7 +1579,10 @@ protected:
                 }
             }
         }
-        EXPECT_GT(downloaded, 0u) << "The scenario downloaded nothing";
+        // A route that fails for ever from early on may well hold every download.
+        if (lastingRoutes_.empty()) {
+            EXPECT_GT(downloaded, 0u) << "The scenario downloaded nothing";
+        }
         downloadedShots_ = downloaded;
     }
 
@@ -2282,9 +2285,11 @@ protected:
             place_.fake.Server().AnswerAgain();
         } else {
             if (scope != FakeOutageScope::Files) place_.fake.BeginOutage(FaultOf(step.answer, step.retryAfter), scope);
+            // At least through one update's read of the feed.
+            const size_t updates = traffic_.UpdateReads();
             AwaitCondition(
                 [&] {
-                    return place_.fake.OutageMet() >= OutageRequests &&
+                    return place_.fake.OutageMet() >= OutageRequests && traffic_.UpdateReads() > updates &&
                            (FailedResources(from) >= OutageResources || window_.OutageBoxes() > told);
                 },
                 std::chrono::seconds(45));
@@ -2638,11 +2643,17 @@ protected:
         const size_t cycles = static_cast<size_t>(seconds) + 2;
         EXPECT_LE(asked, (6 + 2 * static_cast<size_t>(parallel_)) * cycles)
             << "During a lasting outage (" << step.Text() << "), " << asked << " requests in " << seconds << " s";
-        EXPECT_LE(Warnings() - lines, 6 + 2 * static_cast<size_t>(parallel_))
+        // A file or file list that fails for ever on its own may be given up meanwhile, in a few lines.
+        size_t pending = 0;
+        for (const ClipFault& fault : clipFaults_) pending += fault.lasting && inError.count(fault.shot) == 0 ? 1 : 0;
+        EXPECT_LE(Warnings() - lines, 6 + 2 * static_cast<size_t>(parallel_) + 4 * pending)
             << "Warnings and errors of the lasting outage (" << step.Text() << ")";
+        const StreakRecord record = Streaks();
         for (const FakeShot& shot : data.shots) {
             const ComPtr<IProxyShotData> stored = Stored(shot.number);
-            if (stored && stored->GetStatus() == ShotStatus::Error && inError.count(shot.number) == 0) {
+            const OwnFailure own = OwnFailureOf(shot.number, record);
+            if (stored && stored->GetStatus() == ShotStatus::Error && inError.count(shot.number) == 0 &&
+                own != OwnFailure::Refused && own != OwnFailure::GivenUp && own != OwnFailure::MaybeGivenUp) {
                 ADD_FAILURE() << "Shot " << shot.number << " went into error during the lasting outage (" << step.Text()
                               << ")";
             }
@@ -2690,9 +2701,12 @@ protected:
         }));
         // In a storm each file under way (one a clip worker, and a deferred
         // clip's probe) begins a streak of its own, said in the same words.
-        const size_t streaksAStep = 1 + static_cast<size_t>(parallel_);
+        // A page's streak, each reader's own, begins again in each run of the program.
+        const size_t streaksAStep = 1 + static_cast<size_t>(parallel_) + Readers();
+        const size_t runs =
+            1 + static_cast<size_t>(KindsDone(StepKind::StopAndStart) + KindsDone(StepKind::Restart));
         for (const auto& [line, count] : repeats) {
-            EXPECT_LE(count, 3 + faultSteps * streaksAStep) << "Logged " << count << " times: " << line;
+            EXPECT_LE(count, 3 + faultSteps * streaksAStep * runs) << "Logged " << count << " times: " << line;
         }
     }
 
@@ -2727,12 +2741,13 @@ protected:
     }
 
     // The bytes served for a file: at most its size for each answer of it
-    // that did not go out whole, and once more.
+    // that did not go out whole, and once more in each run of the program.
     void CheckServedBytes(const std::vector<Request>& all) {
         struct Served {
             uint64_t bytes = 0;
             uint64_t size = 0;
             uint64_t breaks = 0;
+            std::set<size_t> runs;  // a new run of the program may begin a file again
         };
         std::map<std::string, Served> served;  // by path
         for (const Request& request : all) {
@@ -2741,9 +2756,10 @@ protected:
             file.bytes += request.answer.bytesSent;
             file.size = std::max(file.size, request.answer.wholeSize);
             file.breaks += request.answer.complete ? 0 : 1;
+            file.runs.insert(request.run);
         }
         for (const auto& [path, file] : served) {
-            EXPECT_LE(file.bytes, file.size * (1 + file.breaks))
+            EXPECT_LE(file.bytes, file.size * (file.runs.size() + file.breaks))
                 << path << " (" << file.size << " bytes) was served " << file.bytes << " bytes, broken off "
                 << file.breaks << " times";
         }
