@@ -1610,7 +1610,11 @@ protected:
     void WatchQueue() {
         const size_t reads = traffic_.UpdateReads();
         const size_t downloaded = DownloadedClips();
-        const std::vector<int32_t> waiting = failing_ ? std::vector<int32_t>{} : Downloadable();
+        // Nothing moves while a route that every download needs fails for ever.
+        const bool held = lastingRoutes_.count(FakeRoute::FileFeed) != 0 ||
+                          lastingRoutes_.count(FakeRoute::ClipFeed) != 0 ||
+                          lastingRoutes_.count(FakeRoute::ClipMetadata) != 0;
+        const std::vector<int32_t> waiting = failing_ || held ? std::vector<int32_t>{} : Downloadable();
         if (waiting.empty() || downloaded != lastDownloaded_) {
             stillSince_ = reads;
             lastDownloaded_ = downloaded;
@@ -1996,9 +2000,11 @@ protected:
             lastingRoutes_.insert(step.route);
             return;
         }
+        failing_ = true;
         AwaitCondition([&] { return place_.fake.FaultMet(place) >= step.reads; }, std::chrono::seconds(40));
         step.seen = "met " + std::to_string(place_.fake.FaultMet(place)) + " times";
         place_.fake.ClearFault(place);
+        failing_ = false;
     }
 
     // A page fails for ever; once it has been asked for, shots on the pages
