@@ -101,6 +101,7 @@ namespace {
 using namespace Corvane::Model;
 using Corvane::Model::Repository::ClipStatus;
 using Corvane::Model::Repository::IProxyClipData;
+using Corvane::Model::Repository::IProxyDownloadShotData;
 using Corvane::Model::Repository::IProxyShotData;
 using Corvane::Model::Repository::ShotStatus;
 using Corvane::Model::Service::IProxyDownloadEventListener;
@@ -1475,6 +1476,19 @@ protected:
         }
         for (const int32_t number : AskedForThoughGone()) {
             unmet.push_back("shot " + std::to_string(number) + ", not listed, is still asked for");
+        }
+        // The upload date of a downloaded shot may wait while its look-up
+        // fails, but is filled in once it answers.
+        const bool lookUpsFail = lastingRoutes_.count(FakeRoute::ShotLookUp) != 0 ||
+                                 lastingRoutes_.count(FakeRoute::FileFeed) != 0;
+        for (const FakeShot& listed : data.shots) {
+            const ComPtr<IProxyShotData> shot = Stored(listed.number);
+            if (lookUpsFail || !shot || shot->GetStatus() != ShotStatus::Downloaded) continue;
+            ComPtr<IProxyDownloadShotData> download;
+            if (Repository()->GetDownloadShotByShotId(shot->GetId(), download.Put()) == S_OK &&
+                std::string_view(download->GetUploadDate()).empty()) {
+                unmet.push_back("shot " + std::to_string(listed.number) + " is downloaded with no upload date");
+            }
         }
         for (const int32_t number : unknown_) {
             if (Stored(number)) unmet.push_back("shot " + std::to_string(number) + ", which never existed, is registered");
