@@ -55,15 +55,18 @@
 //    for it, asked again at the rule's pace.
 // Each seed has its own update period (the rule's longest delay): mostly a
 // few seconds, so that the delays grow and reach it; sometimes one.
-// Rows write out the steps of what users met (Rows()); they run with the
-// same checks. A scenario that fails prints its seed, its steps and its counts.
+// Rows write out the steps of what users met (Rows()) and of what seeds
+// found (FoundRows(), on the archive the seed had); they run with the same
+// checks. A scenario that fails prints its seed, its steps and its counts.
 //
-// Runs: CI runs the seeds of CiSeeds and the rows (a CTest entry of their
-// own). CORVANE_SCENARIO_SEEDS=N runs seeds 1 to N instead, =A:B seeds A to
-// B (one seed again: A:A), without the rows; CORVANE_SCENARIO_SHOTS=N makes
-// every seed's archive N shots large (=A:B: from A to B);
-// CORVANE_SCENARIO_LOG=FOLDER keeps each scenario's whole log there. E.g.
-// (with LSAN_OPTIONS as CTest sets it, see README)
+// Runs: CI runs the seeds of CiSeeds and the rows (CTest entries of their
+// own, see CMakeLists.txt). CORVANE_SCENARIO_SEEDS=N runs seeds 1 to N
+// instead, =A:B seeds A to B (one seed again: A:A), without the rows;
+// CORVANE_SCENARIO_SHOTS=N makes every seed's archive N shots large (=A:B:
+// from A to B); CORVANE_SCENARIO_BY_HAND=1 adds rows too large for CI
+// (ByHandRows()); CORVANE_SCENARIO_LOG=FOLDER keeps each scenario's whole log
+// there, and the fake's record beside it. E.g. (with LSAN_OPTIONS as CTest
+// sets it, see README)
 //   CORVANE_SCENARIO_SEEDS=40 CORVANE_SCENARIO_SHOTS=3000 build/dev/tests/test_model_feed_scenario
 
 #include <gtest/gtest.h>
@@ -156,14 +159,18 @@ constexpr std::chrono::milliseconds SameAttempt{500};
 
 // ------------------------------------------------------------------ Runs
 
-// With the rows they walk every kind of step, answer and user action: an
-// outage of the calls, of everything and the account refused as it ends,
-// files and file lists failing for a while and for ever, new shots asked for
-// with a stop during their registration (2); auto download off, the file
-// store down, pages failing for ever, the service gone for good (4); a
-// restart with the old password, a refusal and a 429 with Retry-After on
-// files, changes between two page reads (7). CORVANE_SCENARIO_SEEDS runs others.
-constexpr uint32_t CiSeeds[] = {2, 4, 7};
+// With the rows they walk every kind of step, answer and user action, at
+// update periods of 3 to 5 s: shots added and deleted by turns between page
+// reads, every clip list failing for a while, the password changed in the
+// middle of a registration, everything failing with files coming slowly
+// (1); outages in the middle of a registration, a page failing for ever
+// while the feed shrinks above it, every clip list failing for ever, a
+// restart (2); a restart with the password changed, the calls and then
+// connections refused in the middle of a registration, the file store gone
+// for good (4); an outage ending with the account refused in the middle of
+// a registration, files and file lists failing for ever, two storms of the
+// file store, the calls gone for good (7). CORVANE_SCENARIO_SEEDS runs others.
+constexpr uint32_t CiSeeds[] = {1, 2, 4, 7};
 
 // "N" gives N to N, "A:B" A to B; false for anything else.
 bool ReadRange(std::string_view text, uint32_t& from, uint32_t& to) {
