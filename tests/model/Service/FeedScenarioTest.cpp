@@ -2051,14 +2051,17 @@ protected:
         for (const int32_t number : picked) facts_[number].deleted = true;
     }
 
-    // Files come slowly from now on (a few hundred bytes at a time), so that
-    // what comes next meets transfers under way; false: none came under way.
-    bool SlowFiles() {
+    // Files come slowly from now on (a few hundred bytes at a time), and new
+    // shots give them work, so that what comes next meets transfers under
+    // way; false: none came under way.
+    bool SlowFiles(Step& step) {
         FakeFault slow;
         slow.transfer = HttpFault::Throttle;
         slow.throttleChunk = 400;
         slow.delay = std::chrono::milliseconds(250);
         place_.fake.SetFault({FakeRoute::File}, slow);
+        const std::vector<int32_t> numbers = AddShots(2, true);
+        if (!autoDownload_) AskFor(numbers, false, step);
         return AwaitCondition(
             [&] {
                 return traffic_.Count(stepFrom_, [](const Request& r) {
@@ -2287,7 +2290,7 @@ protected:
     void RunKindOutage(Step& step, FakeOutageScope scope) {
         const size_t told = window_.OutageBoxes();
         failing_ = true;
-        if (step.slowFiles && !SlowFiles()) step.seen = "no file under way; ";
+        if (step.slowFiles && !SlowFiles(step)) step.seen = "no file under way; ";
         if (step.midWork && !RegistrationUnderWay(step)) step.seen = "no registration under way; ";
         // The file store goes down before the shots that keep it asked come:
         // each of their files fails from its first ask.
@@ -2340,7 +2343,7 @@ protected:
     void RunRefusedAccount(Step& step) {
         const size_t refusals = window_.RefusalBoxes();
         failing_ = true;
-        if (step.slowFiles && !SlowFiles()) step.seen = "no file under way; ";
+        if (step.slowFiles && !SlowFiles(step)) step.seen = "no file under way; ";
         if (step.midWork && !RegistrationUnderWay(step)) step.seen = "no registration under way; ";
         place_.fake.SetPassword(ChangedPassword());
         RefuseAccount(step, refusals);
@@ -2492,7 +2495,7 @@ protected:
                             step.kind == StepKind::Outage || step.kind == StepKind::RouteStorm;
         const bool refusal = step.kind == StepKind::AccountRefused || step.refusedAfter || step.wrongPassword;
         if (!outage && !refusal) return;
-        const size_t most = (outage ? 10 + 2 * static_cast<size_t>(parallel_) : 0) + (refusal ? 6 : 0);
+        const size_t most = (outage ? 10 + 2 * static_cast<size_t>(parallel_) : 0) + (refusal ? 8 : 0);
         EXPECT_LE(step.lines, most) << "Warnings and errors of step " << steps_.size() << ": " << step.Text();
     }
     std::string BoxesText() const {
