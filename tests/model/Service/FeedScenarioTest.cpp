@@ -2413,8 +2413,15 @@ protected:
             },
             std::chrono::minutes(1), std::chrono::milliseconds(1));
         EXPECT_TRUE(ended && SUCCEEDED(stopped)) << "Stop of step " << steps_.size() << quenna::FormatText(": 0x%08X", static_cast<uint32_t>(stopped));
+        // A request under way of a route that fails for ever may fail meanwhile, and be said once.
+        size_t allowed = lastingRoutes_.empty() ? 0 : 2;
         for (const std::string& line : WarningsSince(lines)) {
-            if (line != "Service stop timeout.") ADD_FAILURE() << "Stopping (step " << steps_.size() << ") logged: " << line;
+            if (line == "Service stop timeout.") continue;
+            if (allowed > 0) {
+                --allowed;
+                continue;
+            }
+            ADD_FAILURE() << "Stopping (step " << steps_.size() << ") logged: " << line;
         }
         CheckStopAsked(asked);
         const size_t refusals = window_.RefusalBoxes();
