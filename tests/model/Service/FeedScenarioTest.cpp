@@ -2486,10 +2486,11 @@ protected:
             step.at = stepFrom_;
             stepLog_.At(__FILE__, __LINE__).Info("Step %d: %s", static_cast<int>(steps_.size()), step.Text().c_str());
             const size_t lines = Warnings();
+            const size_t others = OtherStreaksUnderWay();
             Apply(step);
             AwaitCycles(static_cast<size_t>(Plan(1, 3)));
             step.lines = Warnings() - lines;
-            CheckStepLines(step);
+            CheckStepLines(step, others);
         }
     }
 
@@ -2497,12 +2498,32 @@ protected:
     // item that meets it and is logged once, whatever the work (a
     // registration, queued clips, files under way): a few lines for the
     // step, not two for each item.
-    void CheckStepLines(const Step& step) {
+    // Other streaks that may say themselves during a step, a few lines each:
+    // a file or file list failing for ever that may be given up, shots
+    // deleted by the steps before (their downloads end).
+    size_t OtherStreaksUnderWay() {
+        size_t streaks = 0;
+        for (const ClipFault& fault : clipFaults_) {
+            const ComPtr<IProxyShotData> shot = Stored(fault.shot);
+            streaks += fault.lasting && shot && shot->GetStatus() != ShotStatus::Error ? 1 : 0;
+        }
+        for (size_t i = steps_.size() >= 3 ? steps_.size() - 3 : 0; i + 1 < steps_.size(); ++i) {
+            const Step& before = steps_[i];
+            if (before.kind == StepKind::DeleteShot || (before.kind == StepKind::ChangeMidRead && !before.add) ||
+                before.kind == StepKind::ShrinkAboveFailingPage) {
+                streaks += before.numbers.size();
+            }
+        }
+        return streaks;
+    }
+
+    void CheckStepLines(const Step& step, size_t otherStreaks) {
         const bool outage = step.kind == StepKind::FileStorm || step.kind == StepKind::CallStorm ||
                             step.kind == StepKind::Outage || step.kind == StepKind::RouteStorm;
         const bool refusal = step.kind == StepKind::AccountRefused || step.refusedAfter || step.wrongPassword;
         if (!outage && !refusal) return;
-        const size_t most = (outage ? 10 + 2 * static_cast<size_t>(parallel_) : 0) + (refusal ? 8 : 0);
+        const size_t most =
+            (outage ? 10 + 2 * static_cast<size_t>(parallel_) : 0) + (refusal ? 8 : 0) + 3 * otherStreaks;
         EXPECT_LE(step.lines, most) << "Warnings and errors of step " << steps_.size() << ": " << step.Text();
     }
     std::string BoxesText() const {
