@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -193,8 +194,15 @@ TEST(FakeCloudServiceRecord, KeepsWhatEachRequestWasAnswered) {
     client.Get(file.c_str());
     client.Get(("/rest/shots/atom?global_shot_id=" + shot.globalShotId).c_str());
     client.Get(("/rest/clips/" + std::to_string(clip.number) + "/atom").c_str());
+    // The server notes the end of an answer after its last byte went out.
+    const auto over = [&] {
+        const std::vector<RecordedAnswer> noted = fake.Server().Answers();
+        return std::all_of(noted.begin(), noted.end(), [](const RecordedAnswer& answer) { return answer.finished; });
+    };
+    for (int wait = 0; wait < 1000 && !over(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::vector<RecordedAnswer> answers = fake.Server().Answers();
     ASSERT_EQ(6u, answers.size());
+    for (const RecordedAnswer& answer : answers) EXPECT_TRUE(answer.finished);
     EXPECT_EQ(503, answers[0].status);
     EXPECT_EQ(7, answers[0].retryAfterSeconds);
     EXPECT_TRUE(answers[0].faulted);
