@@ -2392,7 +2392,11 @@ protected:
         std::map<std::string, size_t> asked;
         std::set<std::string> broken;
         for (size_t i = from; i < all.size(); ++i) {
-            if (broken.count(all[i].resource) == 0 && all[i].asked != Asked::TrafficReport) ++asked[all[i].resource];
+            // A clip's file list is asked once more for the upload date of a shot of one clip.
+            const bool again = all[i].asked == Asked::FileList && asked[all[i].resource] == 1;
+            if (broken.count(all[i].resource) == 0 && all[i].asked != Asked::TrafficReport && !again) {
+                ++asked[all[i].resource];
+            }
             if (all[i].answer.brokenOff) broken.insert(all[i].resource);
         }
         EXPECT_LE(all.size() - from, most) << "Stopping (step " << steps_.size() << ") asked the service for "
