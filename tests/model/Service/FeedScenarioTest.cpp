@@ -2391,18 +2391,18 @@ protected:
         const std::vector<Request>& all = traffic_.All();
         std::map<std::string, size_t> asked;
         std::set<std::string> broken;
+        std::set<std::string> fileLists;
         for (size_t i = from; i < all.size(); ++i) {
-            // A clip's file list is asked once more for the upload date of a shot of one clip.
-            const bool again = all[i].asked == Asked::FileList && asked[all[i].resource] == 1;
-            if (broken.count(all[i].resource) == 0 && all[i].asked != Asked::TrafficReport && !again) {
-                ++asked[all[i].resource];
-            }
+            if (broken.count(all[i].resource) == 0 && all[i].asked != Asked::TrafficReport) ++asked[all[i].resource];
             if (all[i].answer.brokenOff) broken.insert(all[i].resource);
+            if (all[i].asked == Asked::FileList) fileLists.insert(all[i].resource);
         }
         EXPECT_LE(all.size() - from, most) << "Stopping (step " << steps_.size() << ") asked the service for "
                                            << all.size() - from << " things more";
         for (const auto& [resource, count] : asked) {
-            EXPECT_LE(count, 1u) << "Stopping (step " << steps_.size() << ") asked " << count << " times for " << resource;
+            // A clip's file list is asked once more for the upload date of a shot of one clip.
+            const size_t once = fileLists.count(resource) != 0 ? 2 : 1;
+            EXPECT_LE(count, once) << "Stopping (step " << steps_.size() << ") asked " << count << " times for " << resource;
         }
     }
 
