@@ -1153,16 +1153,19 @@ OutageCount CountOutages(const std::vector<Request>& all, const std::vector<Reco
 }
 
 // The times the account was refused: runs of refusals of the account, each
-// until a call was served.
+// until a call was answered whole with the account let in (a body that
+// does not read lets the account in all the same).
 size_t CountRefusals(const std::vector<Request>& all) {
     size_t refusals = 0;
     bool refused = false;
     for (const Request& request : all) {
         if (!request.call) continue;
+        const bool letIn = request.answer.finished && request.answer.complete && request.answer.status >= 200 &&
+                           request.answer.status < 300;
         if (request.outcome == Outcome::AccountRefused && !refused) {
             ++refusals;
             refused = true;
-        } else if (request.outcome == Outcome::Served) {
+        } else if (letIn) {
             refused = false;
         }
     }
