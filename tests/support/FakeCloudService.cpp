@@ -459,7 +459,7 @@ void FakeCloudService::SetFault(const FakeFaultPlace& place, const FakeFault& fa
 }
 
 void FakeCloudService::SetFaultOnEveryRoute(const FakeFault& fault) {
-    // ClientCommand is the last route.
+    // To ClientCommand: the look-ups by global shot id meet the shot feed's fault.
     for (int route = static_cast<int>(FakeRoute::Services); route <= static_cast<int>(FakeRoute::ClientCommand);
          ++route) {
         SetFault({static_cast<FakeRoute>(route)}, fault);
@@ -514,9 +514,18 @@ bool FakeCloudService::FindFault(FakeRoute route, int32_t page, const std::strin
         fault = *outage_;
         return true;
     }
-    // The place itself, then the file on every page, then the whole route.
+    // The place itself, then the file on every page, then the whole route;
+    // a look-up by global shot id meets the look-ups' faults first.
+    std::vector<std::tuple<FakeRoute, int32_t, std::string>> keys;
+    if (route == FakeRoute::ShotFeed && !file.empty()) {
+        keys = {std::make_tuple(FakeRoute::ShotLookUp, int32_t{0}, file),
+                std::make_tuple(FakeRoute::ShotLookUp, int32_t{0}, std::string())};
+    }
     for (const auto& key : {std::make_tuple(route, page, file), std::make_tuple(route, int32_t{0}, file),
                             std::make_tuple(route, int32_t{0}, std::string())}) {
+        keys.push_back(key);
+    }
+    for (const auto& key : keys) {
         const auto found = faults_.find(key);
         if (found == faults_.end()) continue;
         PlacedFault& placed = found->second;
@@ -532,6 +541,12 @@ HttpRoute FakeCloudService::Answer(FakeRoute route, int32_t page, const std::str
                                    const std::function<HttpRoute()>& normal) {
     FakeFault fault;
     if (!FindFault(route, page, file, fault)) return normal();
+    HttpRoute answer = Faulted(fault, normal);
+    answer.faulted = true;
+    return answer;
+}
+
+HttpRoute FakeCloudService::Faulted(const FakeFault& fault, const std::function<HttpRoute()>& normal) {
     HttpRoute answer;
     if (fault.status > 0) {
         answer = ErrorAnswer(fault.status);
@@ -539,6 +554,7 @@ HttpRoute FakeCloudService::Answer(FakeRoute route, int32_t page, const std::str
     } else if (fault.unparsable) {
         answer.contentType = AtomType;
         answer.body = "this is no <XML";
+        answer.unusable = true;
     } else {
         answer = normal();
     }

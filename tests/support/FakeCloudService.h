@@ -47,7 +47,8 @@
 //
 // Everything below /rest/ and /ftproot/ asks for Basic authentication with
 // the account of the options (SetPassword changes its password). Every
-// request is recorded (Requests()). Faults are switched per route and page or
+// request is recorded (Requests()), and what it was answered, a fault or
+// not, and how far its body went (Server().Answers()). Faults are switched per route and page or
 // file (SetFault); an outage (BeginOutage) of everything, of the calls or of
 // the files comes before them all. A hook (SetShotFeedHook) may change the
 // data before each page of the shot feed is answered. Documents are written
@@ -100,6 +101,9 @@ enum class FakeRoute {
     UserDeviceFeed,
     ClientStream,
     ClientCommand,
+    // The shot feed asked for one shot by its global shot id (a fault of the
+    // whole shot feed reaches these queries too; this reaches only them).
+    ShotLookUp,
 };
 
 // What a route does instead of (or before) its normal answer.
@@ -136,7 +140,8 @@ struct FakeFeedRead {
 // routes name their files by clip number ("5003"), the clip feed by its
 // shot's number ("1003"); the shot feed names a
 // query for one shot by its global shot id, so that a fault on a page of the
-// feed leaves such queries alone.
+// feed leaves such queries alone, and so does the look-up route (ShotLookUp),
+// which reaches those queries only.
 struct FakeFaultPlace {
     FakeFaultPlace(FakeRoute route, int32_t page = 0, std::string file = {})
         : route(route), page(page), file(std::move(file)) {}
@@ -238,6 +243,8 @@ private:
     bool FindFault(FakeRoute route, int32_t page, const std::string& file, FakeFault& fault);
     // Applies a fault of the route, or answers normally.
     HttpRoute Answer(FakeRoute route, int32_t page, const std::string& file, const std::function<HttpRoute()>& normal);
+    // The answer that plays the fault.
+    static HttpRoute Faulted(const FakeFault& fault, const std::function<HttpRoute()>& normal);
 
     HttpRoute ServiceDocument() const;
     HttpRoute ShotFeed(const Query& query) const;

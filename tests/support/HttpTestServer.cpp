@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "tests/support/LoopbackAddress.h"
@@ -236,9 +237,28 @@ std::vector<RecordedRequest> HttpTestServer::Requests(size_t from) const {
     return std::vector<RecordedRequest>(requests_.begin() + static_cast<std::ptrdiff_t>(from), requests_.end());
 }
 
+std::vector<RecordedAnswer> HttpTestServer::Answers(size_t from) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (from >= answers_.size()) return {};
+    return std::vector<RecordedAnswer>(answers_.begin() + static_cast<std::ptrdiff_t>(from), answers_.end());
+}
+
+std::vector<RecordedSilence> HttpTestServer::Silences() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return silences_;
+}
+
 void HttpTestServer::ClearRequests() {
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.clear();
+    answers_.clear();
+    silences_.clear();
+    ++recordGeneration_;
+}
+
+void HttpTestServer::NoteAnswer(size_t index, uint64_t generation, const std::function<void(RecordedAnswer&)>& change) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (generation == recordGeneration_ && index < answers_.size()) change(answers_[index]);
 }
 
 void HttpTestServer::Stop() {
@@ -259,6 +279,7 @@ void HttpTestServer::StopAnswering() {
         if (stopped_ || silent_) return;
         silent_ = true;
         ++stallReleases_;  // a stalled answer ends with its connection
+        silences_.push_back({requests_.size(), SIZE_MAX, std::chrono::steady_clock::now(), {}});
     }
     // Other tests run beside this one and open sockets of their own: during
     // the outage one of them could take the free port, and AnswerAgain could
@@ -279,6 +300,10 @@ void HttpTestServer::AnswerAgain() {
     ReleaseHeldPort();
     std::lock_guard<std::mutex> lock(mutex_);
     silent_ = false;
+    if (!silences_.empty()) {
+        silences_.back().toRequest = requests_.size();
+        silences_.back().ended = std::chrono::steady_clock::now();
+    }
 }
 
 void HttpTestServer::ReleaseHeldPort() {
@@ -388,10 +413,14 @@ bool HttpTestServer::AnswerFromHandler(const httplib::Request& request, HttpRout
     return true;
 }
 
-void HttpTestServer::Record(const httplib::Request& request) {
+size_t HttpTestServer::Record(const httplib::Request& request) {
     RecordedRequest recorded = RecordOf(request);
+    RecordedAnswer answer;
+    answer.received = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.push_back(std::move(recorded));
+    answers_.push_back(answer);
+    return requests_.size() - 1;
 }
 
 void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& response) {
@@ -400,21 +429,45 @@ void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& 
     const httplib::Ranges ranges = request.ranges;
     const_cast<httplib::Request&>(request).ranges.clear();
 
-    Record(request);
+    const size_t index = Record(request);
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        generation = recordGeneration_;
+    }
+    const auto note = [this, index, generation](const std::function<void(RecordedAnswer&)>& change) {
+        NoteAnswer(index, generation, change);
+    };
+    // An answer without a body provider is over once it is made.
+    const auto errorPage = [&](int status, bool faulted) {
+        SetErrorPage(response, status);
+        note([&](RecordedAnswer& answer) {
+            answer.status = status;
+            answer.faulted = faulted;
+            answer.length = response.body.size();
+            answer.bytesSent = answer.length;
+            answer.complete = true;
+            answer.finished = true;
+        });
+    };
     if (const int64_t delayMs = answerDelayMs_.load(); delayMs > 0 && !Pause(std::chrono::milliseconds(delayMs))) {
-        return SetErrorPage(response, 503);
+        return errorPage(503, false);
     }
     HttpRoute route;
     if (!FindRoute(request.method, request.path, route) && !AnswerFromHandler(request, route)) {
-        return SetErrorPage(response, 404);
+        return errorPage(404, false);
     }
     if (!route.user.empty() && !HasBasicCredential(request, route.user, route.password)) {
         response.set_header("WWW-Authenticate", "Basic realm=\"corvane\"");
-        return SetErrorPage(response, 401);
+        return errorPage(401, false);
     }
     if (route.fault == HttpFault::SlowHeaders &&
         !(route.delay.count() > 0 ? Pause(route.delay) : PauseUntilReleased())) {
-        return SetErrorPage(response, 503);
+        return errorPage(503, true);
+    }
+    int retryAfter = 0;
+    for (const auto& [name, value] : route.headers) {
+        if (strcasecmp(name.c_str(), "Retry-After") == 0) retryAfter = std::atoi(value.c_str());
     }
 
     int fileFd = -1;
@@ -447,7 +500,7 @@ void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& 
         const uint64_t last = from >= 0 && to >= 0 ? std::min<uint64_t>(size - 1, static_cast<uint64_t>(to)) : size - 1;
         if (first >= size) {
             response.set_header("Content-Range", "bytes */" + std::to_string(size));
-            return SetErrorPage(response, 416);
+            return errorPage(416, route.faulted);
         }
         length = last - first + 1;
         response.status = 206;
@@ -455,23 +508,40 @@ void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& 
                                                  std::to_string(size));
         if (route.fault == HttpFault::CutRange) length = std::min(length, route.faultAfterBytes);
     }
+    const int status = response.status;
+    note([&](RecordedAnswer& answer) {
+        answer.status = status;
+        answer.retryAfterSeconds = retryAfter;
+        answer.faulted = route.faulted;
+        answer.unusable = route.unusable;
+        answer.length = length;
+        answer.wholeSize = size;
+        answer.complete = length == 0;
+        answer.finished = length == 0;
+    });
     if (length == 0) {
         response.set_content("", route.contentType);
         return;
     }
 
     auto stalled = std::make_shared<bool>(false);
+    // Notes a body the server breaks off itself.
+    const auto breakOff = [note] {
+        note([](RecordedAnswer& answer) { answer.brokenOff = true; });
+        return false;
+    };
     response.set_content_provider(
         length, route.contentType,
-        [this, route, first, stalled, file](size_t offset, size_t remaining, httplib::DataSink& sink) {
+        [this, route, first, stalled, file, note, breakOff, length](size_t offset, size_t remaining,
+                                                                    httplib::DataSink& sink) {
             size_t piece = std::min(remaining, WriteChunk);
             switch (route.fault) {
                 case HttpFault::DropConnection:
-                    if (offset >= route.faultAfterBytes) return false;
+                    if (offset >= route.faultAfterBytes) return breakOff();
                     piece = std::min<size_t>(piece, route.faultAfterBytes - offset);
                     break;
                 case HttpFault::BreakAtByte:
-                    if (first + offset >= route.faultAfterBytes) return false;
+                    if (first + offset >= route.faultAfterBytes) return breakOff();
                     piece = std::min<size_t>(piece, route.faultAfterBytes - (first + offset));
                     break;
                 case HttpFault::Stall:
@@ -479,7 +549,7 @@ void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& 
                         piece = std::min<size_t>(piece, route.faultAfterBytes - offset);
                     } else if (!*stalled) {
                         *stalled = true;
-                        if (!(route.delay.count() > 0 ? Pause(route.delay) : PauseUntilReleased())) return false;
+                        if (!(route.delay.count() > 0 ? Pause(route.delay) : PauseUntilReleased())) return breakOff();
                     }
                     break;
                 case HttpFault::Throttle:
@@ -500,8 +570,14 @@ void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& 
                 bytes = route.body.substr(first + offset, piece);
             }
             if (!sink.write(bytes.data(), bytes.size())) return false;
-            return route.fault != HttpFault::Throttle || Pause(route.delay);
-        });
+            const uint64_t sent = offset + bytes.size();
+            note([&](RecordedAnswer& answer) {
+                answer.bytesSent = sent;
+                answer.complete = sent >= length;
+            });
+            return route.fault != HttpFault::Throttle || Pause(route.delay) || breakOff();
+        },
+        [note](bool /*success*/) { note([](RecordedAnswer& answer) { answer.finished = true; }); });
 }
 
 }  // namespace corvane::test

@@ -54,6 +54,12 @@ struct HttpRoute {
     uint64_t faultAfterBytes = 0;
     std::chrono::milliseconds delay{0};
     size_t throttleChunk = 1024;
+    // The answer plays a fault on purpose (an error, a body that is no
+    // document, a stall, a break): noted in the request's answer record.
+    bool faulted = false;
+    // Its body is of no use to the client, whole or not (a document that does
+    // not read): noted in the record too.
+    bool unusable = false;
 };
 
 struct RecordedPart {
@@ -74,6 +80,31 @@ struct RecordedRequest {
 
     // The first value of a header (name in any case), or "".
     std::string Header(const std::string& name) const;
+};
+
+// What the server did with a recorded request, as far as it has got: a
+// test judges by it what the client was given, not what the client says.
+struct RecordedAnswer {
+    std::chrono::steady_clock::time_point received;  // when the request came
+    int status = 0;             // 0 until the answer is made
+    int retryAfterSeconds = 0;  // its Retry-After, in seconds (0: none)
+    bool faulted = false;       // a fault played on purpose (HttpRoute::faulted)
+    bool unusable = false;      // a body of no use (HttpRoute::unusable)
+    uint64_t length = 0;        // the body bytes it was to send
+    uint64_t wholeSize = 0;     // the size of the whole content (of which a range answer sends a part)
+    uint64_t bytesSent = 0;     // the body bytes written to the connection
+    bool complete = false;      // the whole body went out
+    bool brokenOff = false;     // the server broke the body off (a fault, a stall released, StopAnswering)
+    bool finished = false;      // over: sent, broken off, or left by the client
+};
+
+// A time when the server did not answer at all (StopAnswering to
+// AnswerAgain): the requests recorded before it and after it.
+struct RecordedSilence {
+    size_t fromRequest = 0;          // the index the first request after it began gets
+    size_t toRequest = SIZE_MAX;     // the same, when it ended (SIZE_MAX: still silent)
+    std::chrono::steady_clock::time_point begun;
+    std::chrono::steady_clock::time_point ended;
 };
 
 // An HTTP/1.1 server on 127.0.0.1 (an ephemeral port unless one is given),
@@ -133,6 +164,11 @@ public:
     // Those recorded from the one of index `from` on (none when there are no more):
     // a test that follows a long run reads only what is new.
     std::vector<RecordedRequest> Requests(size_t from) const;
+    // The answers to the requests of index `from` on, in the same order; an
+    // answer under way shows how far it has got.
+    std::vector<RecordedAnswer> Answers(size_t from = 0) const;
+    // The times it did not answer at all, in order.
+    std::vector<RecordedSilence> Silences() const;
     void ClearRequests();
 
     // Answers that stall until released, now.
@@ -162,7 +198,10 @@ private:
     // Makes the server, listens on port (0: an ephemeral one) and returns once it answers.
     void Open(int port);
     void Handle(const httplib::Request& request, httplib::Response& response);
-    void Record(const httplib::Request& request);
+    // Records the request; returns its index.
+    size_t Record(const httplib::Request& request);
+    // Changes the answer record of the request of that index (unless the record was cleared since).
+    void NoteAnswer(size_t index, uint64_t generation, const std::function<void(RecordedAnswer&)>& change);
     bool FindRoute(const std::string& method, const std::string& path, HttpRoute& route) const;
     // Fills route from the first handler that matches; false when none does.
     bool AnswerFromHandler(const httplib::Request& request, HttpRoute& route);
@@ -189,6 +228,9 @@ private:
     size_t stalledAnswers_ = 0;
     std::map<std::pair<std::string, std::string>, HttpRoute> routes_;
     std::vector<RecordedRequest> requests_;
+    std::vector<RecordedAnswer> answers_;  // one for each of requests_
+    uint64_t recordGeneration_ = 0;        // counts ClearRequests
+    std::vector<RecordedSilence> silences_;
     struct Handler {
         std::string method;
         std::vector<std::string> pattern;

@@ -5,46 +5,68 @@
 // batches; with real clip downloaders and a real SQLite file. Each seed makes
 // a service and a run of random steps:
 //  - the service changes: shots added, published or deleted between two
-//    cycles, or between two page reads of a read under way (the fake's hook);
-//    its feeds tell their total of entries or do not;
+//    cycles, or between two page reads of a read under way (the fake's hook),
+//    also between every two page reads for a while, added and deleted by
+//    turns; its feeds tell their total of entries or do not;
 //  - it fails: one page of the feed, one file, one clip's file list, every
-//    file (the file store is down), every call, or everything, with 500, 408,
-//    429 and Retry-After, 502, 503, 504, 403, 404, no answer, a dropped or
-//    refused connection, or a body that is not XML, for a while or for ever;
-//    the account's password changes and comes back (also as an outage ends,
-//    and as the program starts);
+//    file (the file store is down), every call, everything, or every
+//    request of one route (file lists, clip lists, clip metadata, the look-up
+//    by global shot id), with 500, 408, 429 and Retry-After, 502, 503, 504,
+//    403, 404, no answer, a dropped or refused connection, or a body that is
+//    not XML, for a while or for ever; a page fails for ever while shots
+//    above it go; files come slowly while it fails; the account's password
+//    changes and comes back (also as an outage ends, as the program starts,
+//    in the middle of a registration and while files come);
 //  - the user: auto download on or off, shots asked for by number (also ones
 //    that never existed, and new ones in batches), stop and start pressed in
 //    the middle of a read, the program started again on its database.
 // Between steps the test waits for the update's own cycles (its reads of the
 // feed's first page) and for counts, never for a time. Then the passing
-// faults go, and it checks, in counts, what the user sees:
+// faults go, and it checks what the user sees against the fake's own record
+// of what it was asked and what it answered (when, with which status and
+// Retry-After, a fault or not, how far a body went), with the retry rule's
+// bounds written here as numbers; nothing of the program's own rule or
+// record is asked what to expect:
 //  - every shot listed on a page that answers is registered once with its
 //    clips; a wanted one (auto download, or asked for) is downloaded byte
 //    for byte once published, without a restart; one is in error only where
-//    its own file or file list was refused, or failed again and again while
-//    others of their kind were served;
-//  - the window's boxes, as the application decides them from the events
-//    (OutageNotice): one for each outage (of everything, of the calls, of the
-//    files), one each time the account is refused, none else;
+//    the record shows its own file or file list refused for good, or failing
+//    again and again (7 times) while others of the same route were served;
+//  - a resource that failed is asked again no sooner than the delay that
+//    doubles from the first (1 s; the login's 5 s) up to the update period,
+//    and no sooner than the Retry-After the fake sent;
+//  - the window's boxes (each outage or refusal event of the download
+//    manager is one): as many outage boxes as the record shows outages (a
+//    route, or the whole service, failing for at least 3 resources with
+//    nothing of it served between), one for each time the account was
+//    refused, none else;
 //  - a refused account stops the reads of the feed until it is accepted;
 //  - at rest, the requests a second stay within the idle cost, and a page
 //    that fails for ever is no longer asked for;
-//  - warnings and errors stay within a few for each failure streak, none
-//    comes again and again, and a stop logs none;
+//  - the bytes served for a file stay within its size for each time it was
+//    broken off, and a clip's file list is asked again only after a failure
+//    or a start;
+//  - warnings and errors stay within a few for each failure streak (also when
+//    an outage or a refusal meets work in hand), none comes again and again,
+//    and a stop logs none and asks for little;
 //  - the download queue moves while a shot can be downloaded, and something
 //    is downloaded;
-//  - in some scenarios the service then goes away for good: told once,
-//    nothing in error for it, asked again at the rule's pace.
-// Rows write out the steps of what users met (Rows()); they run with the
-// same checks. A scenario that fails prints its seed, its steps and its counts.
+//  - in some scenarios the service then goes away for good: nothing in error
+//    for it, asked again at the rule's pace.
+// Each seed has its own update period (the rule's longest delay): mostly a
+// few seconds, so that the delays grow and reach it; sometimes one.
+// Rows write out the steps of what users met (Rows()) and of what seeds
+// found (FoundRows(), on the archive the seed had); they run with the same
+// checks. A scenario that fails prints its seed, its steps and its counts.
 //
-// Runs: CI runs the seeds of CiSeeds and the rows (a CTest entry of their
-// own). CORVANE_SCENARIO_SEEDS=N runs seeds 1 to N instead, =A:B seeds A to
-// B (one seed again: A:A), without the rows; CORVANE_SCENARIO_SHOTS=N makes
-// every seed's archive N shots large (=A:B: from A to B);
-// CORVANE_SCENARIO_LOG=FOLDER keeps each scenario's whole log there. E.g.
-// (with LSAN_OPTIONS as CTest sets it, see README)
+// Runs: CI runs the seeds of CiSeeds and the rows (CTest entries of their
+// own, see CMakeLists.txt). CORVANE_SCENARIO_SEEDS=N runs seeds 1 to N
+// instead, =A:B seeds A to B (one seed again: A:A), without the rows;
+// CORVANE_SCENARIO_SHOTS=N makes every seed's archive N shots large (=A:B:
+// from A to B); CORVANE_SCENARIO_BY_HAND=1 adds rows too large for CI
+// (ByHandRows()); CORVANE_SCENARIO_LOG=FOLDER keeps each scenario's whole log
+// there, and the fake's record beside it. E.g. (with LSAN_OPTIONS as CTest
+// sets it, see README)
 //   CORVANE_SCENARIO_SEEDS=40 CORVANE_SCENARIO_SHOTS=3000 build/dev/tests/test_model_feed_scenario
 
 #include <gtest/gtest.h>
@@ -53,11 +75,13 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -68,9 +92,6 @@
 
 #include "framework/Quenna.h"
 #include "framework/logging/LoggerHelper.h"
-#include "framework/net/IHttpAnswerRecord.h"
-#include "framework/net/RetryBook.h"
-#include "framework/net/RouteRecord.h"
 #include "framework/object/TextFormat.h"
 #include "model/ModelResultCodes.h"
 #include "model/Service/EntryNames.h"
@@ -83,6 +104,7 @@ namespace {
 using namespace Corvane::Model;
 using Corvane::Model::Repository::ClipStatus;
 using Corvane::Model::Repository::IProxyClipData;
+using Corvane::Model::Repository::IProxyDownloadShotData;
 using Corvane::Model::Repository::IProxyShotData;
 using Corvane::Model::Repository::ShotStatus;
 using Corvane::Model::Service::IProxyDownloadEventListener;
@@ -104,23 +126,51 @@ using corvane::test::FakeShot;
 using corvane::test::FakeTime;
 using corvane::test::HttpFault;
 using corvane::test::HttpTestServer;
+using corvane::test::RecordedAnswer;
 using corvane::test::RecordedRequest;
+using corvane::test::RecordedSilence;
 using corvane::test::ShotStore;
 using quenna::ComPtr;
 
-// Failures of a resource while others of its kind are served before it is given up.
-constexpr int32_t GiveUpAfterFailures = quenna::net::RetryBook::GiveUpAfter;
+// ------------------------------------------------------------ The rule
+
+// The retry rule's bounds, as the program promises them to its users (the
+// test's own numbers: a slip in the program's rule must not move them).
+// Failures of a resource, each while others of its route were served since
+// its failure before, after which (and only after which) it is given up.
+constexpr int32_t GiveUpAfterCounted = 7;
+// The first delay before a failed resource is asked again: the login's, and
+// every other caller's (files, file lists, the feed's cycle); it doubles at
+// each failure in a row up to the longest, the update period.
+constexpr std::chrono::milliseconds FirstLoginDelay{5000};
+constexpr std::chrono::milliseconds FirstDelay{1000};
+// A Retry-After (seconds) is waited up to this.
+constexpr std::chrono::seconds LongestRetryAfter{30 * 60};
+// Resources of a route not failing before that fail with nothing of the
+// route served between: an outage of the route, which the user is told of.
+constexpr size_t OutageResources = 3;
+// The program measures a delay from its own clock and the fake records a
+// request when it comes: a delay may look this much shorter, and a tenth.
+constexpr std::chrono::milliseconds ClockSlack{300};
+// A request that comes again this soon after the fake broke its answer off is
+// the same attempt: the HTTP client sends again what it had written on a
+// connection that the fake closed.
+constexpr std::chrono::milliseconds SameAttempt{500};
 
 // ------------------------------------------------------------------ Runs
 
-// With the rows they walk every kind of step, answer and user action: an
-// outage of the calls, of everything and the account refused as it ends,
-// files and file lists failing for a while and for ever, new shots asked for
-// with a stop during their registration (2); auto download off, the file
-// store down, pages failing for ever, the service gone for good (4); a
-// restart with the old password, a refusal and a 429 with Retry-After on
-// files, changes between two page reads (7). CORVANE_SCENARIO_SEEDS runs others.
-constexpr uint32_t CiSeeds[] = {2, 4, 7};
+// With the rows they walk every kind of step, answer and user action, at
+// update periods of 3 to 5 s: shots added and deleted by turns between page
+// reads, every clip list failing for a while, the password changed in the
+// middle of a registration, everything failing with files coming slowly
+// (1); outages in the middle of a registration, a page failing for ever
+// while the feed shrinks above it, every clip list failing for ever, a
+// restart (2); a restart with the password changed, the calls and then
+// connections refused in the middle of a registration, the file store gone
+// for good (4); an outage ending with the account refused in the middle of
+// a registration, files and file lists failing for ever, two storms of the
+// file store, the calls gone for good (7). CORVANE_SCENARIO_SEEDS runs others.
+constexpr uint32_t CiSeeds[] = {1, 2, 4, 7};
 
 // "N" gives N to N, "A:B" A to B; false for anything else.
 bool ReadRange(std::string_view text, uint32_t& from, uint32_t& to) {
@@ -170,16 +220,17 @@ void ArchiveSize(uint32_t& from, uint32_t& to) {
 // fake's "nothing" answers begin later (after StalledAnswer).
 constexpr std::chrono::seconds ClientRequestLimit{3};
 constexpr std::chrono::seconds StalledAnswer{6};
-// Reads of the feed's first page that the download queue may stand still
-// while a shot can be downloaded (outside outages).
-constexpr size_t StandStillReads = 80;
-// Cycles without any change that end the wait for the settled state: longer
+// Updates (the update's reads of the feed's first page, one a period) that
+// the download queue may stand still while a shot can be downloaded
+// (outside outages): some 80 s, and 15 updates at least.
+size_t StandStillUpdates(int32_t period) { return std::max<size_t>(15, 80 / static_cast<size_t>(period)); }
+// Updates without any change that end the wait for the settled state: longer
 // than the update waits before it looks at a shot not published yet again,
-// at the pauses a short run reaches.
-constexpr size_t StillSettledReads = 90;
+// at the pauses a short run reaches (some 90 s, and 20 updates at least).
+size_t StillSettledUpdates(int32_t period) { return std::max<size_t>(20, 90 / static_cast<size_t>(period)); }
 // Requests that must have met an outage (of everything, the calls or the
-// files) before it ends, once it has been told: the work under way has
-// asked again and again meanwhile.
+// files) before it ends: the work under way has asked again and again
+// meanwhile.
 constexpr int OutageRequests = 12;
 // REST requests after a refused account was told before the password comes
 // back: the account is asked again meanwhile.
@@ -187,10 +238,12 @@ constexpr size_t RefusedRequests = 3;
 // At rest: the time the requests are counted over. Only maxima are checked
 // against it: a slow machine asks less.
 constexpr std::chrono::seconds RestTime{12};
-// The update period of every scenario, which is also the longest delay of
-// the retry rule: a page that keeps failing is asked for about once a period
-// by each reader (each asks its own query).
-constexpr int32_t UpdatePeriod = 1;
+// The update periods a seed picks from, which are also the longest delay of
+// the retry rule (a page that keeps failing is asked for about once a period
+// by each reader, each with its own query): a few seconds, so that the
+// delays grow from the first and meet the longest, or one.
+constexpr int32_t ShortestPeriod = 3;
+constexpr int32_t LongestPeriod = 6;
 // Page faults, file faults and file list faults that fail for ever, at most.
 constexpr int MostLastingFaults = 3;
 
@@ -262,7 +315,20 @@ enum class StepKind {
     AskForNewShots,  // shots added and asked for at once, before any read has registered them
     StopAndStart,
     Restart,  // the program started again on its database
+    RouteStorm,  // every request of one route fails (file lists, clip lists, clip metadata, look-ups)
+    ShrinkAboveFailingPage,  // a page fails for ever, then shots above it are deleted
 };
+
+// The routes a route storm may hit, as the fake names them.
+const char* FakeRouteText(FakeRoute route) {
+    switch (route) {
+        case FakeRoute::FileFeed: return "file list";
+        case FakeRoute::ClipFeed: return "clip list";
+        case FakeRoute::ClipMetadata: return "clip metadata";
+        case FakeRoute::ShotLookUp: return "look-up by global shot id";
+        default: return "other";
+    }
+}
 
 struct Step {
     StepKind kind = StepKind::AddShot;
@@ -284,8 +350,16 @@ struct Step {
     // DeleteShot (no number given): one on a page auto download's paced first read has read already.
     bool aimAtFirstRead = false;
     bool skipped = false;        // FileStorm: nothing was to be downloaded, so nothing met it
+    FakeRoute route = FakeRoute::FileFeed;  // RouteStorm
+    // Outage, CallStorm, AccountRefused: it begins while shots asked for are registered.
+    bool midWork = false;
+    // FileStorm, Outage, AccountRefused: files come slowly meanwhile, so that it meets transfers under way.
+    bool slowFiles = false;
+    // ChangeMidRead: shots added and deleted by turns between every two page reads, this many times.
+    int32_t churn = 0;
     std::string seen;            // what the step met ("page 3, queued; told")
     size_t lines = 0;            // warnings and errors from this step to the next
+    size_t at = 0;               // where it began in the record
 
     std::string Text() const {
         std::ostringstream text;
@@ -303,7 +377,11 @@ struct Step {
             case StepKind::PublishShot: text << "publish shot" << numbers(); break;
             case StepKind::DeleteShot: text << "delete shot" << numbers(); break;
             case StepKind::ChangeMidRead:
-                text << (add ? "add" : "delete") << " shots between two page reads:" << numbers();
+                if (churn > 0) {
+                    text << "add and delete shots by turns between " << churn << " page reads:" << numbers();
+                } else {
+                    text << (add ? "add" : "delete") << " shots between two page reads:" << numbers();
+                }
                 break;
             case StepKind::PageFault:
                 text << "page " << page;
@@ -331,7 +409,16 @@ struct Step {
                 break;
             case StepKind::StopAndStart: text << "stop and start"; break;
             case StepKind::Restart: text << "start the program again" << (wrongPassword ? " with the password changed" : ""); break;
+            case StepKind::RouteStorm:
+                text << "every " << FakeRouteText(route) << " answers " << answerText << lasting();
+                break;
+            case StepKind::ShrinkAboveFailingPage:
+                text << "page " << page << " answers " << answerText << " for ever, then shots above it are deleted:"
+                     << numbers();
+                break;
         }
+        if (midWork) text << ", in the middle of a registration";
+        if (slowFiles) text << ", files coming slowly";
         if (!seen.empty()) text << " (" << seen << ")";
         return text.str();
     }
@@ -348,6 +435,15 @@ struct Scenario {
     int autoDownload = -1;    // -1: the seed picks
     int parallel = 0;         // 0: the seed picks
     int lastingOutage = -1;   // at the end, the service goes away for good: -1 the seed picks, 0 no, 1 yes
+    int32_t updatePeriod = 0;  // 0: the seed picks
+    int feedTotals = -1;       // -1: the seed picks
+    int clipsPerShot = 0;      // 0: the seed picks
+    int perPage = 0;           // 0: the seed picks
+    // The service that goes away for good at the end (lastingOutage 1): -1
+    // the seed picks, else a FakeOutageScope, with this answer.
+    int lastingScope = -1;
+    Answer lastingAnswer = Answer::Status503;
+    std::vector<int32_t> firstAsked{};  // auto download off: the shots the user asks for first (none: the seed picks)
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
@@ -412,7 +508,173 @@ std::vector<Scenario> Rows() {
     Step asked = StepOf(StepKind::AskForNewShots);
     asked.stopInside = true;
     rows.push_back({"StopWhileShotsAskedForAreRegistered", 107, {asked}, 120, 1, 2});
-    for (Scenario& row : rows) row.lastingOutage = 0;
+    for (Scenario& row : rows) {
+        row.lastingOutage = 0;
+        row.updatePeriod = 3;
+    }
+    return rows;
+}
+
+Step PageStep(int32_t page, int32_t pages, Answer answer, int32_t reads, int retryAfter = 0) {
+    Step step = StepOf(StepKind::PageFault, answer);
+    step.page = page;
+    step.pages = pages;
+    step.reads = reads;
+    step.retryAfter = retryAfter;
+    return step;
+}
+
+// A fault of one clip's file or file list (picked as it comes).
+Step ClipStep(StepKind kind, Answer answer, int32_t reads, int retryAfter = 0) {
+    Step step = StepOf(kind, answer);
+    step.reads = reads;
+    step.retryAfter = retryAfter;
+    return step;
+}
+
+Step ShotsStep(StepKind kind, std::vector<int32_t> numbers, bool priority = false) {
+    Step step = StepOf(kind);
+    step.numbers = std::move(numbers);
+    step.priority = priority;
+    return step;
+}
+
+Step WithFlags(Step step, bool published, bool add, bool refusedAfter = false, bool refused = false) {
+    step.published = published;
+    step.add = add;
+    step.refusedAfter = refusedAfter;
+    step.refused = refused;
+    return step;
+}
+
+// A scenario as it was met, on the archive it was met on (its seed makes
+// the same shots), at an update period of one second.
+Scenario Met(std::string name, uint32_t seed, std::vector<Step> steps, int shots, int perPage, int clips, bool totals,
+             bool autoDownload, int parallel, std::vector<int32_t> firstAsked = {}) {
+    Scenario scenario;
+    scenario.name = std::move(name);
+    scenario.seed = seed;
+    scenario.steps = std::move(steps);
+    scenario.shots = shots;
+    scenario.perPage = perPage;
+    scenario.clipsPerShot = clips;
+    scenario.feedTotals = totals ? 1 : 0;
+    scenario.autoDownload = autoDownload ? 1 : 0;
+    scenario.parallel = parallel;
+    scenario.updatePeriod = 1;
+    scenario.lastingOutage = 0;
+    scenario.firstAsked = std::move(firstAsked);
+    return scenario;
+}
+
+Scenario GoingAwayForGood(Scenario scenario, FakeOutageScope scope, Answer answer) {
+    scenario.lastingOutage = 1;
+    scenario.lastingScope = static_cast<int>(scope);
+    scenario.lastingAnswer = answer;
+    return scenario;
+}
+
+// Scenarios that seeds met, written out step by step (their targets picked
+// as they come): each found a fault of the program or of the test.
+std::vector<Scenario> FoundRows() {
+    using K = StepKind;
+    using A = Answer;
+    std::vector<Scenario> rows;
+    // A clip's file list refused for good, a restart, the file store failing,
+    // the first page failing for ever, new shots asked for with a stop
+    // meanwhile, then everything failing and the account refused as it ends;
+    // then the file store goes away for good.
+    rows.push_back(GoingAwayForGood(
+        Met("AFirstPageFailsForEverThenTheFileStoreGoesAway", 12,
+            {StepOf(K::ChangeMidRead), ClipStep(K::FileListFault, A::Status404, 0), StepOf(K::AddShot),
+             StepOf(K::Restart), ShotsStep(K::DeleteShot, {1199}), StepOf(K::FileStorm, A::Status500),
+             ShotsStep(K::DeleteShot, {1202}), PageStep(1, 1, A::Status408, 0),
+             [] { Step s = StepOf(K::AskForNewShots); s.stopInside = true; return s; }(),
+             WithFlags(StepOf(K::Outage, A::Status504), true, false, true)},
+            198, 24, 1, false, true, 1),
+        FakeOutageScope::Files, A::Status503));
+    // The calls fail, then the file store does while nothing is downloaded.
+    rows.push_back(Met("TheFileStoreGoesDownAfterTheCallsCameBack", 23,
+                       {StepOf(K::AccountRefused), ShotsStep(K::DeleteShot, {1189}), StepOf(K::AddShot),
+                        StepOf(K::CallStorm, A::Status504), StepOf(K::FileStorm, A::Status504),
+                        StepOf(K::ChangeMidRead), ClipStep(K::FileFault, A::Status429, 2, 2), StepOf(K::StopAndStart),
+                        ClipStep(K::FileListFault, A::NotXml, 4)},
+                       242, 25, 2, true, false, 2, {1104, 1189, 1136, 1076}));
+    // Calls that never answer, the file store failing, a stop, a restart,
+    // two pages failing with Retry-After.
+    rows.push_back(Met("CallsThatNeverAnswerAndPagesThatAskToWait", 24,
+                       {PageStep(12, 2, A::Status429, 5, 2), StepOf(K::CallStorm, A::Nothing),
+                        ShotsStep(K::DeleteShot, {1203}), ShotsStep(K::AskForShots, {1113, 1256, 1215}, true),
+                        StepOf(K::FileStorm, A::Status500), StepOf(K::StopAndStart), ShotsStep(K::DeleteShot, {1215}),
+                        ClipStep(K::FileFault, A::Status503, 0), WithFlags(StepOf(K::AddShot), false, false),
+                        StepOf(K::Restart), PageStep(12, 2, A::Status429, 0, 2)},
+                       296, 24, 1, true, false, 1, {1005, 1190, 1146, 1078}));
+    // A page fails for ever under auto download; shots above it are deleted
+    // between two page reads: the first of its shots moves up a page.
+    rows.push_back(Met("APageFailsForEverWhileTheFeedShrinksAboveIt", 28,
+                       {ClipStep(K::FileFault, A::Status500, 4), PageStep(4, 1, A::Status408, 5), StepOf(K::StopAndStart),
+                        ShotsStep(K::AskForShots, {1132, 1264}, true), ShotsStep(K::DeleteShot, {1191}),
+                        PageStep(12, 1, A::Status503, 0, 1), WithFlags(StepOf(K::AddShot), false, false),
+                        ClipStep(K::FileListFault, A::Status500, 2), StepOf(K::CallStorm, A::Status504),
+                        StepOf(K::ChangeMidRead), ShotsStep(K::AskForShots, {1018, 99118, 1123})},
+                       268, 23, 1, true, true, 1));
+    // A page answers with dropped connections for ever; a restart; an outage
+    // that ends with the account refused; then the file store goes away.
+    rows.push_back(GoingAwayForGood(
+        Met("DroppedConnectionsOnAPageThenTheFileStoreGoesAway", 37,
+            {StepOf(K::AskForNewShots), PageStep(5, 1, A::Dropped, 0), StepOf(K::Restart),
+             WithFlags(StepOf(K::Outage, A::Status504), true, false, true), StepOf(K::ChangeMidRead),
+             StepOf(K::ChangeMidRead), StepOf(K::DeleteShot), PageStep(12, 1, A::NotXml, 5)},
+            294, 22, 1, true, true, 2),
+        FakeOutageScope::Files, A::Status503));
+    // Files failing for ever and refused, everything failing, the account
+    // refused, the calls failing; then the file store goes away while
+    // nothing is being downloaded.
+    rows.push_back(GoingAwayForGood(
+        Met("TheFileStoreGoesAwayWhenNothingIsDownloaded", 62,
+            {ShotsStep(K::AskForShots, {91465}), StepOf(K::ChangeMidRead), ClipStep(K::FileFault, A::Status502, 0),
+             ClipStep(K::FileFault, A::Status503, 0), ClipStep(K::FileFault, A::Status404, 0), StepOf(K::AddShot),
+             StepOf(K::Outage, A::Status504), StepOf(K::AccountRefused), StepOf(K::CallStorm, A::Status502)},
+            184, 22, 2, true, false, 1, {1054, 1068, 1021, 1131, 1132}),
+        FakeOutageScope::Files, A::Status504));
+    // The password changes while clips are queued and shots register.
+    rows.push_back(GoingAwayForGood(
+        Met("ThePasswordChangesWhileClipsAreQueued", 70,
+            {ShotsStep(K::AskForShots, {1028, 97460}), StepOf(K::AccountRefused), StepOf(K::AddShot),
+             PageStep(4, 2, A::Status502, 0), ClipStep(K::FileFault, A::Status502, 2),
+             ClipStep(K::FileFault, A::Status504, 0),
+             [] { Step s = StepOf(K::AskForNewShots); s.stopInside = true; return s; }(),
+             StepOf(K::FileStorm, A::Status502), StepOf(K::DeleteShot)},
+            292, 25, 2, true, true, 1),
+        FakeOutageScope::Everything, A::Status504));
+    // Stops and starts, connections refused, an outage that ends with the
+    // account refused, the account refused again, then the file store fails.
+    rows.push_back(Met("RefusedConnectionsRefusalsThenTheFileStoreFails", 94,
+                       {StepOf(K::AddShot), StepOf(K::StopAndStart), StepOf(K::StopAndStart),
+                        [] { Step s = StepOf(K::AskForNewShots); s.stopInside = true; return s; }(),
+                        StepOf(K::AddShot), ShotsStep(K::AskForShots, {1168, 1179}), ShotsStep(K::DeleteShot, {1235}),
+                        WithFlags(StepOf(K::Outage, A::Status503), true, false, false, true),
+                        WithFlags(StepOf(K::Outage, A::Status502), true, false, true), StepOf(K::AccountRefused),
+                        StepOf(K::FileStorm, A::Status502)},
+                       267, 23, 2, true, true, 2));
+    return rows;
+}
+
+// Larger than CI has time for (CORVANE_SCENARIO_BY_HAND=1): a storm of the
+// calls over an archive of 2,000 shots, read without totals.
+std::vector<Scenario> ByHandRows() {
+    using K = StepKind;
+    using A = Answer;
+    std::vector<Scenario> rows;
+    rows.push_back(GoingAwayForGood(
+        Met("OneStormOfTheCallsOverALargeArchive", 3,
+            {StepOf(K::Outage, A::Nothing), WithFlags(StepOf(K::ChangeMidRead), true, true),
+             ShotsStep(K::AskForShots, {97650, 90385}, true), ShotsStep(K::AskForShots, {1862, 1215, 2127}),
+             WithFlags(StepOf(K::ChangeMidRead), true, true), StepOf(K::ChangeMidRead),
+             PageStep(20, 2, A::Status500, 2), StepOf(K::CallStorm, A::Status504), PageStep(23, 2, A::Dropped, 2),
+             StepOf(K::Restart), WithFlags(StepOf(K::Outage, A::Status503), true, false, false, true)},
+            2000, 24, 1, false, true, 1),
+        FakeOutageScope::Calls, A::Status504));
     return rows;
 }
 
@@ -434,14 +696,6 @@ struct ClipFault {
     bool lasting = false;
     bool refusal = false;  // refused for good
     size_t from = 0;       // where it was set in the traffic
-};
-
-// A time when the fake failed a whole kind, or refused the account, as a range of the traffic.
-struct FailureWindow {
-    FakeOutageScope scope = FakeOutageScope::Everything;
-    bool account = false;
-    size_t from = 0;
-    size_t to = SIZE_MAX;
 };
 
 // The feed's order: newest upload first, as the fake serves it.
@@ -466,13 +720,10 @@ FakeTime Newest(const FakeCloudData& data) {
 
 // ------------------------------------------------------------- Window
 
-// The window as the application makes it of the download manager's events:
-// a box for each.
+// The window: each outage or refusal event of the download manager is a
+// box (the program decides once whether to tell; the window shows what it is told).
 class ScenarioWindow final : public IProxyDownloadEventListener {
 public:
-    // The window of a program run (while its manager is stopped).
-    void NewRun(ComPtr<quenna::net::IHttpAnswerRecord> /*record*/) {}
-
     void OnStatusChanged(int64_t /*shotId*/, int32_t /*shotNumber*/, int32_t /*status*/, bool /*flag*/) override {}
 
     void OnProgress(int64_t /*shotId*/, int32_t /*shotNumber*/, const ShotDownloadProgress* /*progress*/) override {}
@@ -488,12 +739,14 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return boxes_;
     }
-    // The boxes that tell of an outage, and the others.
-    size_t OutageBoxes() const {
+    size_t BoxesOf(int32_t code) const {
         const std::vector<int32_t> boxes = Boxes();
-        return static_cast<size_t>(std::count(boxes.begin(), boxes.end(), CORVANE_E_SERVICE_UNREACHABLE));
+        return static_cast<size_t>(std::count(boxes.begin(), boxes.end(), code));
     }
-    size_t OtherBoxes() const { return Boxes().size() - OutageBoxes(); }
+    // The boxes that tell of an outage, of a refused account, and the others.
+    size_t OutageBoxes() const { return BoxesOf(CORVANE_E_SERVICE_UNREACHABLE); }
+    size_t RefusalBoxes() const { return BoxesOf(CORVANE_E_LOGIN_FAILED); }
+    size_t OtherBoxes() const { return Boxes().size() - OutageBoxes() - RefusalBoxes(); }
 
 private:
     mutable std::mutex mutex_;
@@ -502,9 +755,46 @@ private:
 
 // ------------------------------------------------------------ Traffic
 
+// The route a request goes to: the retry rule's unit.
 enum class Asked { Login, Feed, ShotLook, ClipFeed, FileList, ClipMetadata, File, TrafficReport, Other };
 
-// A recorded request, as the scenario tells requests apart.
+const char* RouteText(Asked asked) {
+    switch (asked) {
+        case Asked::Login: return "login";
+        case Asked::Feed: return "shot feed";
+        case Asked::ShotLook: return "shot look-up";
+        case Asked::ClipFeed: return "clip list";
+        case Asked::FileList: return "file list";
+        case Asked::ClipMetadata: return "clip metadata";
+        case Asked::File: return "files";
+        case Asked::TrafficReport: return "traffic report";
+        case Asked::Other: return "other";
+    }
+    return "";
+}
+
+// What the client got, as the fake's record tells it.
+enum class Outcome {
+    Pending,         // not over yet
+    Served,          // a whole answer of use
+    Failed,          // an error, a fault, a body broken off or of no use
+    Refused,         // refused for good (400, 403, 404, 410, 422)
+    AccountRefused,  // 401, 407 to a request that carried the account: no failure of the resource
+    Challenged,      // 401 to a request without the account: the client is asked for it
+    Left,            // a whole answer of use that the client left before its end (a stop)
+};
+
+Outcome OutcomeOf(const RecordedAnswer& answer) {
+    if (!answer.finished) return Outcome::Pending;
+    const int status = answer.status;
+    if (status == 401 || status == 407) return Outcome::AccountRefused;
+    if (status == 400 || status == 403 || status == 404 || status == 410 || status == 422) return Outcome::Refused;
+    if (status < 200 || status >= 300) return Outcome::Failed;
+    if (answer.complete && !answer.unusable) return Outcome::Served;
+    return answer.brokenOff || answer.unusable ? Outcome::Failed : Outcome::Left;
+}
+
+// A recorded request, as the scenario tells requests apart, with what it was answered.
 struct Request {
     Asked asked = Asked::Other;
     bool call = false;        // below /rest/: it needs the account
@@ -514,11 +804,18 @@ struct Request {
     int32_t shot = 0;  // a shot's clip feed
     int32_t clip = 0;  // a clip's file list, metadata or file
     std::string path;
+    std::string resource;  // what was asked: method, path and query
+    size_t run = 0;        // the program run that asked it (0: the first)
+    RecordedAnswer answer;
+    Outcome outcome = Outcome::Pending;
+
+    std::chrono::steady_clock::time_point At() const { return answer.received; }
 };
 
 Request Classify(const RecordedRequest& recorded) {
     Request request;
     request.path = recorded.path;
+    request.resource = recorded.method + " " + recorded.target;
     request.call = recorded.path.rfind("/rest/", 0) == 0;
     request.authorized = !recorded.Header("Authorization").empty();
     const std::vector<std::string> segments = HttpTestServer::PathSegments(recorded.path);
@@ -554,33 +851,50 @@ Request Classify(const RecordedRequest& recorded) {
     return request;
 }
 
-// Every request the fake recorded, classified once, read as it grows. The
-// test's thread only.
+// Every request the fake recorded, classified once, with its answer as far
+// as it has got, read as it grows. The test's thread only.
 class Traffic {
 public:
     explicit Traffic(FakeCloudService& fake) : fake_(fake) {}
 
     const std::vector<Request>& All() {
-        for (const RecordedRequest& recorded : fake_.Server().Requests(all_.size())) {
+        const size_t known = all_.size();
+        for (const RecordedRequest& recorded : fake_.Server().Requests(known)) {
             all_.push_back(Classify(recorded));
-            const Request& request = all_.back();
-            if (request.asked == Asked::Feed && request.page <= firstPage_ && request.authorized) ++firstPageReads_;
+            Request& request = all_.back();
+            request.run = runStarts_.empty() ? 0 : runStarts_.size() - 1;
+            if (request.asked == Asked::Feed && request.page <= firstPage_ && request.authorized &&
+                !request.autoDownload) {
+                ++updateReads_;
+            }
         }
+        // The answers of the requests not over yet.
+        const std::vector<RecordedAnswer> answers = fake_.Server().Answers(open_);
+        for (size_t i = 0; i < answers.size() && open_ + i < all_.size(); ++i) {
+            Request& request = all_[open_ + i];
+            request.answer = answers[i];
+            request.outcome = OutcomeOf(answers[i]);
+            if (request.outcome == Outcome::AccountRefused && !request.authorized) request.outcome = Outcome::Challenged;
+        }
+        while (open_ < all_.size() && all_[open_].answer.finished) ++open_;
         return all_;
     }
     size_t Size() { return All().size(); }
-    // The reads so far of the feed's first page, by any of its readers (of
-    // any page up to the first that does not fail for ever, which a reader
-    // reads when it gives up one that does): the cycles of the shot-list thread.
-    size_t FirstPageReads() {
+    // The update's reads so far of the feed's first page (of any page up to
+    // the first that does not fail for ever, which it reads when it gives
+    // up one that does): one a period; registrations of shots asked for
+    // read it too.
+    size_t UpdateReads() {
         All();
-        return firstPageReads_;
+        return updateReads_;
     }
     // The first page that does not fail for ever, from now on.
     void SetFirstPage(int32_t page) {
         All();
         firstPage_ = page;
     }
+    // A program run begins: what it asks from now on is its own.
+    void NoteRunStart() { runStarts_.push_back(Size()); }
     template <class Predicate>
     size_t Count(size_t from, Predicate&& counted) {
         const std::vector<Request>& all = All();
@@ -591,9 +905,274 @@ public:
 private:
     FakeCloudService& fake_;
     std::vector<Request> all_;
+    size_t open_ = 0;  // the first request whose answer is not over
+    std::vector<size_t> runStarts_;
     int32_t firstPage_ = 1;
-    size_t firstPageReads_ = 0;
+    size_t updateReads_ = 0;
 };
+
+// ------------------------------------------------------------- Record
+
+// The failures in a row of one resource, until it was served: what the
+// retry rule counts, read from the record.
+struct Streak {
+    std::string resource;
+    Asked route = Asked::Other;
+    int32_t shot = 0;  // the shot it names (0: none)
+    size_t run = 0;
+    std::vector<size_t> failures;  // indexes in the record
+    // Failures after its first, each while another resource of its route was
+    // served since the failure before.
+    int32_t counted = 0;
+    bool refused = false;  // refused for good
+    bool served = false;   // ended by an answer
+};
+
+// The streaks of the record, and the asks that came sooner than the rule lets them.
+struct StreakRecord {
+    std::vector<Streak> inRun;   // each begins again when the program starts again
+    std::vector<Streak> across;  // across the program's starts
+    std::vector<std::string> tooSoon;
+};
+
+std::chrono::milliseconds FirstDelayOf(Asked route) { return route == Asked::Login ? FirstLoginDelay : FirstDelay; }
+
+// The least wait before a resource is asked again after its failure-th
+// failure in a row, whose answer asked for retryAfter seconds.
+std::chrono::milliseconds RuleDelay(Asked route, int32_t failures, int retryAfter, int32_t period) {
+    const std::chrono::milliseconds first = FirstDelayOf(route);
+    const std::chrono::milliseconds longest = std::max<std::chrono::milliseconds>(first, std::chrono::seconds(period));
+    std::chrono::milliseconds delay = first;
+    for (int32_t i = 1; i < failures && delay < longest; ++i) delay *= 2;
+    delay = std::min(delay, longest);
+    const std::chrono::milliseconds asked = std::min<std::chrono::milliseconds>(std::chrono::seconds(retryAfter), LongestRetryAfter);
+    return std::max(delay, asked);
+}
+
+// Routes whose resources the rule paces one by one (a traffic report names
+// no resource of its own: every report goes to one address).
+bool Paced(Asked route) { return route != Asked::TrafficReport && route != Asked::Other; }
+
+StreakRecord ReadStreaks(const std::vector<Request>& all, int32_t period,
+                         const std::function<int32_t(const Request&)>& shotOf) {
+    StreakRecord record;
+    for (const bool inRun : {true, false}) {
+        std::vector<Streak>& streaks = inRun ? record.inRun : record.across;
+        std::map<std::string, size_t> open;        // resource -> its streak under way
+        std::map<std::string, size_t> lastAsk;     // resource -> its last attempt
+        std::map<Asked, size_t> lastServed;        // route -> its last request served
+        for (size_t i = 0; i < all.size(); ++i) {
+            const Request& request = all[i];
+            if (request.outcome == Outcome::Pending || request.outcome == Outcome::Left ||
+                request.outcome == Outcome::AccountRefused || request.outcome == Outcome::Challenged) {
+                continue;
+            }
+            auto streak = open.find(request.resource);
+            if (inRun && streak != open.end() && streaks[streak->second].run != request.run) {
+                open.erase(streak);
+                streak = open.end();
+            }
+            const auto last = lastAsk.find(request.resource);
+            const bool sameAttempt = last != lastAsk.end() && all[last->second].outcome == Outcome::Failed &&
+                                     all[last->second].answer.brokenOff &&
+                                     request.At() - all[last->second].At() < SameAttempt;
+            if (inRun && !sameAttempt && streak != open.end() && Paced(request.asked) &&
+                !streaks[streak->second].refused) {
+                const Streak& failing = streaks[streak->second];
+                const Request& failure = all[failing.failures.back()];
+                const std::chrono::milliseconds least =
+                    RuleDelay(request.asked, static_cast<int32_t>(failing.failures.size()),
+                              failure.answer.retryAfterSeconds, period);
+                const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(request.At() - failure.At());
+                if (waited + ClockSlack + least / 10 < least) {
+                    record.tooSoon.push_back(request.resource + " asked again " + std::to_string(waited.count()) +
+                                             " ms after its failure " + std::to_string(failing.failures.size()) +
+                                             " in a row (" + std::to_string(failure.answer.status) +
+                                             (failure.answer.retryAfterSeconds > 0
+                                                  ? ", Retry-After " + std::to_string(failure.answer.retryAfterSeconds)
+                                                  : std::string()) +
+                                             "), the rule's least " + std::to_string(least.count()) + " ms");
+                }
+            }
+            lastAsk[request.resource] = i;
+            if (request.outcome == Outcome::Served) {
+                if (streak != open.end()) {
+                    streaks[streak->second].served = true;
+                    open.erase(streak);
+                }
+                lastServed[request.asked] = i;
+                continue;
+            }
+            if (sameAttempt) continue;
+            if (streak == open.end()) {
+                Streak begun;
+                begun.resource = request.resource;
+                begun.route = request.asked;
+                begun.shot = shotOf(request);
+                begun.run = request.run;
+                streaks.push_back(begun);
+                streak = open.emplace(request.resource, streaks.size() - 1).first;
+            }
+            Streak& failing = streaks[streak->second];
+            const auto served = lastServed.find(request.asked);
+            if (!failing.failures.empty() && served != lastServed.end() && served->second > failing.failures.back()) {
+                ++failing.counted;
+            }
+            failing.failures.push_back(i);
+            failing.refused = failing.refused || request.outcome == Outcome::Refused;
+        }
+    }
+    return record;
+}
+
+// A stretch of the record where every request of a route (or of the whole
+// service) failed, until one of it was served.
+struct FailureRun {
+    bool whole = false;  // of the whole service
+    Asked route = Asked::Other;
+    bool silence = false;  // the fake did not answer at all
+    size_t first = 0;
+    size_t lastFailure = 0;
+    size_t end = SIZE_MAX;  // the request served that ended it
+    // The resources not failing before that failed in it, and their failures in it.
+    std::map<std::string, int> fresh;
+    size_t recognisedAt = SIZE_MAX;  // where its OutageResources-th fresh resource failed
+
+    bool Outage() const { return fresh.size() >= OutageResources; }
+    // Fewer resources that were waited out (each asked again): the record
+    // cannot tell a route that is down from resources that fail each on
+    // its own; so may the program, and tell it or not.
+    bool MaybeOutage() const {
+        if (silence) return true;
+        if (Outage() || fresh.empty()) return false;
+        for (const auto& [resource, failures] : fresh) {
+            if (failures < 2) return false;
+        }
+        return true;
+    }
+    std::string Text() const {
+        std::string text = silence ? std::string("no answer at all") : whole ? std::string("the whole service")
+                                                                            : std::string(RouteText(route));
+        text += " from request " + std::to_string(first) + " to " +
+                (end == SIZE_MAX ? std::string("the end") : std::to_string(end)) + " (" +
+                std::to_string(fresh.size()) + " resources)";
+        return text;
+    }
+};
+
+// The outages the record shows, and how many boxes they make: at least one
+// for each group of outages that overlap; at most one for each that began
+// after the one before had ended (something of it was served since it was
+// recognised), counting those that may be outages too.
+struct OutageCount {
+    size_t least = 0;
+    size_t most = 0;
+    std::vector<FailureRun> runs;  // outages and maybe outages
+};
+
+OutageCount CountOutages(const std::vector<Request>& all, const std::vector<RecordedSilence>& silences) {
+    std::vector<FailureRun> runs;
+    std::map<Asked, FailureRun> byRoute;
+    std::optional<FailureRun> whole;
+    std::map<std::string, size_t> failingSince;  // resource -> the first failure of its streak
+    const auto close = [&](FailureRun& run, size_t end) {
+        run.end = end;
+        if (run.Outage() || run.MaybeOutage()) runs.push_back(run);
+    };
+    const auto fail = [&](FailureRun& run, size_t index, const std::string& resource) {
+        run.lastFailure = index;
+        if (failingSince[resource] < run.first) return;  // it was failing before
+        if (++run.fresh[resource] == 1 && run.fresh.size() == OutageResources) run.recognisedAt = index;
+    };
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Request& request = all[i];
+        if (request.outcome == Outcome::Served) {
+            failingSince.erase(request.resource);
+            if (const auto run = byRoute.find(request.asked); run != byRoute.end()) {
+                close(run->second, i);
+                byRoute.erase(run);
+            }
+            if (whole) close(*whole, i);
+            whole.reset();
+            continue;
+        }
+        if (request.outcome != Outcome::Failed) continue;
+        failingSince.emplace(request.resource, i);
+        auto run = byRoute.find(request.asked);
+        if (run == byRoute.end()) {
+            FailureRun begun;
+            begun.route = request.asked;
+            begun.first = i;
+            run = byRoute.emplace(request.asked, begun).first;
+        }
+        fail(run->second, i, request.resource);
+        if (!whole) {
+            whole = FailureRun{};
+            whole->whole = true;
+            whole->first = i;
+        }
+        fail(*whole, i, request.resource);
+    }
+    for (auto& [route, run] : byRoute) close(run, SIZE_MAX);
+    if (whole) close(*whole, SIZE_MAX);
+    for (const RecordedSilence& silence : silences) {
+        FailureRun run;
+        run.whole = true;
+        run.silence = true;
+        run.first = silence.fromRequest;
+        run.lastFailure = std::max(silence.fromRequest, std::min(silence.toRequest, all.size()));
+        for (size_t i = run.lastFailure; i < all.size() && run.end == SIZE_MAX; ++i) {
+            if (all[i].outcome == Outcome::Served) run.end = i;
+        }
+        runs.push_back(run);
+    }
+    std::sort(runs.begin(), runs.end(), [](const FailureRun& a, const FailureRun& b) { return a.first < b.first; });
+    OutageCount count;
+    count.runs = runs;
+    // At least: outages that overlap are one.
+    size_t reach = 0;
+    bool any = false;
+    for (const FailureRun& run : runs) {
+        if (!run.Outage()) continue;
+        if (!any || run.first > reach) ++count.least;
+        reach = any ? std::max(reach, run.lastFailure) : run.lastFailure;
+        any = true;
+    }
+    // At most: a new one for each that began once the one before had ended.
+    size_t ended = 0;
+    any = false;
+    for (const FailureRun& run : runs) {
+        if (!any || run.first >= ended) {
+            ++count.most;
+            ended = SIZE_MAX;
+        }
+        const size_t recognised = run.recognisedAt != SIZE_MAX ? run.recognisedAt : run.first;
+        if (run.end != SIZE_MAX && run.end > recognised) ended = std::min(ended, run.end);
+        any = true;
+    }
+    count.most = std::max(count.most, count.least);
+    return count;
+}
+
+// The times the account was refused: runs of refusals of the account, each
+// until a call was answered whole with the account let in (a body that
+// does not read lets the account in all the same).
+size_t CountRefusals(const std::vector<Request>& all) {
+    size_t refusals = 0;
+    bool refused = false;
+    for (const Request& request : all) {
+        if (!request.call) continue;
+        const bool letIn = request.answer.finished && request.answer.complete && request.answer.status >= 200 &&
+                           request.answer.status < 300;
+        if (request.outcome == Outcome::AccountRefused && !refused) {
+            ++refusals;
+            refused = true;
+        } else if (letIn) {
+            refused = false;
+        }
+    }
+    return refusals;
+}
 
 // What a step that changes shots between two page reads arms the fake's hook with.
 struct MidReadChange {
@@ -607,7 +1186,9 @@ struct MidReadChange {
     std::mt19937 random;
     int32_t page = 0;  // the page asked for when it fired
     bool autoDownload = false;  // by auto download's read
-    std::vector<int32_t> numbers;
+    int churn = 0;  // above 0: fires on this many reads more, adding and deleting by turns
+    std::vector<int32_t> added;
+    std::vector<int32_t> deleted;
 };
 
 // ------------------------------------------------------------ Fixture
@@ -617,9 +1198,11 @@ protected:
     FeedScenario() : seed_(GetParam().seed), random_(seed_), place_(Options()) {
         autoDownload_ = GetParam().autoDownload >= 0 ? GetParam().autoDownload == 1 : Chance(70);
         parallel_ = GetParam().parallel > 0 ? GetParam().parallel : Pick(1, 2);
+        updatePeriod_ = GetParam().updatePeriod > 0 ? GetParam().updatePeriod
+                        : PlanChance(20)            ? 1
+                                                    : Plan(ShortestPeriod, LongestPeriod);
         place_.listener = &window_;
         PrepareClient();
-        window_.NewRun(AnswerRecord());
         place_.fake.SetShotFeedHook([this](const FakeFeedRead& read, FakeCloudData& data) { ChangeMidRead(read, data); });
         NoteShots();
         KeepLogIfAsked();
@@ -630,7 +1213,33 @@ protected:
     }
 
     // Every scenario tells its seed and steps; CTest shows them only when it fails.
-    void TearDown() override { std::cout << Story(); }
+    void TearDown() override {
+        std::cout << Story();
+        KeepRecordIfAsked();
+    }
+
+    // CORVANE_SCENARIO_LOG=FOLDER: the fake's record too, a request a line
+    // (index, run, milliseconds since the first, what was asked, its status,
+    // Retry-After, bytes, how it ended for the client).
+    void KeepRecordIfAsked() {
+        const char* folder = std::getenv("CORVANE_SCENARIO_LOG");
+        if (folder == nullptr || *folder == '\0') return;
+        std::ofstream file(std::string(folder) + "/" + GetParam().name + "_record.txt");
+        const std::vector<Request>& all = traffic_.All();
+        const char* outcomes[] = {"pending", "served", "failed", "refused", "account refused", "challenged", "left"};
+        for (size_t i = 0; i < all.size(); ++i) {
+            const Request& r = all[i];
+            file << i << " run " << r.run << " "
+                 << std::chrono::duration_cast<std::chrono::milliseconds>(r.At() - all.front().At()).count() << " ms "
+                 << r.resource << " " << r.answer.status
+                 << (r.answer.retryAfterSeconds > 0 ? " RA " + std::to_string(r.answer.retryAfterSeconds) : "") << " "
+                 << r.answer.bytesSent << "/" << r.answer.length << (r.answer.faulted ? " fault" : "") << " "
+                 << outcomes[static_cast<int>(r.outcome)] << "\n";
+        }
+        for (const RecordedSilence& silence : place_.fake.Server().Silences()) {
+            file << "no answer from request " << silence.fromRequest << " to " << silence.toRequest << "\n";
+        }
+    }
 
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
     bool Chance(int percent) { return Pick(1, 100) <= percent; }
@@ -652,17 +1261,20 @@ protected:
         FakeCloudService::Options options =
             DownloadWorkplace::FakeOptions(GetParam().shots > 0 ? GetParam().shots : shots);
         options.data.seed = seed_;
-        options.data.clipsPerShot = Pick(1, 2);
+        const int clips = Pick(1, 2);
+        options.data.clipsPerShot = GetParam().clipsPerShot > 0 ? GetParam().clipsPerShot : clips;
         options.data.mediaSize = 3000;
-        options.shotsPerPage = Pick(20, 25);
-        options.feedTotals = Chance(70);
+        const int perPage = Pick(20, 25);
+        options.shotsPerPage = GetParam().perPage > 0 ? GetParam().perPage : perPage;
+        const bool totals = Chance(70);
+        options.feedTotals = GetParam().feedTotals >= 0 ? GetParam().feedTotals == 1 : totals;
         perPage_ = options.shotsPerPage;
         return options;
     }
 
     ProxyDownloadSettings Settings() const {
         ProxyDownloadSettings settings = place_.Settings();
-        settings.UpdatePeriod = UpdatePeriod;
+        settings.UpdatePeriod = updatePeriod_;
         settings.ParallelDownloadClips = parallel_;
         settings.AutoDownload = autoDownload_ ? 1 : 0;
         // The whole feed; the range makes auto download's reads tell themselves apart.
@@ -694,13 +1306,8 @@ protected:
         place_.webService->SetLogManager(place_.log.Manager());
     }
 
-    ComPtr<quenna::net::IHttpAnswerRecord> AnswerRecord() const {
-        ComPtr<quenna::net::IHttpAnswerRecord> record;
-        quenna::QueryInterfaceAs(place_.webService.Get(), record.Put());
-        return record;
-    }
-
     HRESULT StartRun() {
+        traffic_.NoteRunStart();
         runFrom_ = traffic_.Size();
         return place_.Start(Settings(), DownloadWorkplace::ClipTasks::Real,
                             runStore_ ? runStore_->Repository() : nullptr);
@@ -714,7 +1321,7 @@ protected:
         lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())));
         return lines;
     }
-    // The readers of the feed that read its first page once a cycle.
+    // The readers of the feed, each with a query of its own.
     size_t Readers() const { return autoDownload_ ? 2 : 1; }
 
     // Remembers the clips of the shots listed now, so that requests can be
@@ -722,6 +1329,7 @@ protected:
     void NoteShots() {
         for (const FakeShot& shot : place_.fake.Data().shots) {
             for (const FakeClip& clip : shot.clips) shotOfClip_[clip.number] = shot.number;
+            if (shot.clips.size() == 1) oneClipShots_.insert(shot.number);
         }
     }
     int32_t ShotNamed(const Request& request) const {
@@ -796,16 +1404,30 @@ protected:
 
     // --- Expectations ---
 
-    // The pages that fail for ever now (each fault set on a page replaces the one before).
-    std::set<int32_t> FailingPages() const {
-        std::map<int32_t, int32_t> faults;
+    // The pages that fail for ever now, and those that did and were not
+    // served since their fault passed (a page given up meanwhile may well
+    // not be asked again until a whole read): each fault set on a page
+    // replaces the one before.
+    std::set<int32_t> FailingPages() {
+        std::map<int32_t, std::pair<bool, size_t>> last;  // page -> lasting, since when
+        std::set<int32_t> lasted;
         for (const Step& step : steps_) {
-            if (step.kind != StepKind::PageFault) continue;
-            for (int32_t page = step.page; page < step.page + step.pages; ++page) faults[page] = step.reads;
+            if (step.kind != StepKind::PageFault && step.kind != StepKind::ShrinkAboveFailingPage) continue;
+            for (int32_t page = step.page; page < step.page + step.pages; ++page) {
+                last[page] = {step.reads == 0, step.at};
+                if (step.reads == 0) lasted.insert(page);
+            }
         }
         std::set<int32_t> pages;
-        for (const auto& [page, reads] : faults) {
-            if (reads == 0) pages.insert(page);
+        const std::vector<Request>& all = traffic_.All();
+        for (const int32_t page : lasted) {
+            const auto [lasting, since] = last[page];
+            const bool servedSince =
+                std::any_of(all.begin() + static_cast<std::ptrdiff_t>(std::min(since, all.size())), all.end(),
+                            [&](const Request& r) {
+                                return r.asked == Asked::Feed && r.page == page && r.outcome == Outcome::Served;
+                            });
+            if (lasting || !servedSince) pages.insert(page);
         }
         return pages;
     }
@@ -815,62 +1437,32 @@ protected:
     }
     const ShotFacts& FactsOf(int32_t number) { return facts_[number]; }
 
-    // Whether the traffic at index was served a whole kind's failure or a refused account.
-    bool InFailureWindow(size_t index, bool call) const {
-        for (const FailureWindow& window : failureWindows_) {
-            if (index < window.from || index >= window.to) continue;
-            if (window.account && call) return true;
-            if (!window.account && (window.scope == FakeOutageScope::Everything ||
-                                    (window.scope == FakeOutageScope::Calls) == call)) {
-                return true;
-            }
-        }
-        return false;
-    }
-    // Whether a request was (as far as the fake's faults tell) served: no
-    // fault of its resource and no failure of its whole kind.
-    bool Served(size_t index, const Request& request) {
-        if (InFailureWindow(index, request.call)) return false;
-        for (const ClipFault& fault : clipFaults_) {
-            if (request.path == fault.path) return false;
-        }
-        if (request.asked == Asked::Feed) return FailingPages().count(request.page) == 0;
-        return true;
-    }
-    // The failures of a clip's file or file list that came while others of
-    // their kind were served since its failure before: what the retry rule counts.
-    int32_t CountedFailures(const ClipFault& fault) {
-        const std::vector<Request>& all = traffic_.All();
-        int32_t failures = 0;
-        int32_t counted = 0;
-        bool othersServed = false;
-        for (size_t i = fault.from; i < all.size(); ++i) {
-            if (all[i].path == fault.path) {
-                if (++failures > 1 && othersServed) ++counted;
-                othersServed = false;
-            } else if ((all[i].asked == Asked::File) == fault.transfer && Served(i, all[i])) {
-                othersServed = true;
-            }
-        }
-        return counted;
+    // The streaks of the record so far.
+    StreakRecord Streaks() {
+        return ReadStreaks(traffic_.All(), updatePeriod_, [this](const Request& request) { return ShotNamed(request); });
     }
 
-    // What a shot's own faults leave it: refused (in error at once), given
-    // up (in error), maybe given up, or none.
+    // What a shot's own resources (its clips' file lists, files, metadata,
+    // its clip list) went through, as the record shows it: refused for good
+    // (in error at once), given up (in error), maybe given up, still failing,
+    // or none.
     enum class OwnFailure { None, Failing, MaybeGivenUp, GivenUp, Refused };  // the worst last
-    OwnFailure OwnFailureOf(int32_t number) {
+    OwnFailure OwnFailureOf(int32_t number, const StreakRecord& record) const {
+        const auto own = [&](const Streak& streak) {
+            return streak.shot == number && (streak.route == Asked::FileList || streak.route == Asked::File ||
+                                              streak.route == Asked::ClipMetadata || streak.route == Asked::ClipFeed);
+        };
         OwnFailure worst = OwnFailure::None;
-        for (const ClipFault& fault : clipFaults_) {
-            if (fault.shot != number || place_.fake.FaultMet(fault.place) == 0) continue;
-            if (fault.refusal) return OwnFailure::Refused;
-            if (!fault.lasting) continue;
-            const int32_t counted = CountedFailures(fault);
-            // The order of two requests in the record and the client's
-            // numbering of sends may differ by one on a busy machine.
-            const OwnFailure failure = counted >= GiveUpAfterFailures + 2   ? OwnFailure::GivenUp
-                                       : counted >= GiveUpAfterFailures - 2 ? OwnFailure::MaybeGivenUp
-                                                                            : OwnFailure::Failing;
-            worst = std::max(worst, failure);
+        for (const Streak& streak : record.across) {
+            if (!own(streak)) continue;
+            if (streak.refused) return OwnFailure::Refused;
+            // The order of two requests in the record and in the program may
+            // differ by one or two on a busy machine.
+            if (streak.counted >= GiveUpAfterCounted - 2) worst = std::max(worst, OwnFailure::MaybeGivenUp);
+            if (!streak.served) worst = std::max(worst, OwnFailure::Failing);
+        }
+        for (const Streak& streak : record.inRun) {
+            if (own(streak) && !streak.served && streak.counted >= GiveUpAfterCounted + 2) worst = OwnFailure::GivenUp;
         }
         return worst;
     }
@@ -881,9 +1473,10 @@ protected:
         const FakeCloudData data = place_.fake.Data();
         const std::vector<int32_t> order = FeedOrder(data);
         const std::set<int32_t> failing = FailingPages();
+        const StreakRecord record = Streaks();
         for (size_t index = 0; index < order.size(); ++index) {
             const int32_t page = static_cast<int32_t>(index) / perPage_ + 1;
-            CheckListed(*data.FindShot(order[index]), page, failing.count(page) != 0, unmet);
+            CheckListed(*data.FindShot(order[index]), page, failing.count(page) != 0, record, unmet);
         }
         for (const auto& [number, facts] : facts_) {
             if (!facts.deleted || data.FindShot(number) != nullptr) continue;
@@ -896,6 +1489,19 @@ protected:
         for (const int32_t number : AskedForThoughGone()) {
             unmet.push_back("shot " + std::to_string(number) + ", not listed, is still asked for");
         }
+        // The upload date of a downloaded shot may wait while its look-up
+        // fails, but is filled in once it answers.
+        const bool lookUpsFail = lastingRoutes_.count(FakeRoute::ShotLookUp) != 0 ||
+                                 lastingRoutes_.count(FakeRoute::FileFeed) != 0;
+        for (const FakeShot& listed : data.shots) {
+            const ComPtr<IProxyShotData> shot = Stored(listed.number);
+            if (lookUpsFail || !shot || shot->GetStatus() != ShotStatus::Downloaded) continue;
+            ComPtr<IProxyDownloadShotData> download;
+            if (Repository()->GetDownloadShotByShotId(shot->GetId(), download.Put()) == S_OK &&
+                std::string_view(download->GetUploadDate()).empty()) {
+                unmet.push_back("shot " + std::to_string(listed.number) + " is downloaded with no upload date");
+            }
+        }
         for (const int32_t number : unknown_) {
             if (Stored(number)) unmet.push_back("shot " + std::to_string(number) + ", which never existed, is registered");
         }
@@ -907,16 +1513,22 @@ protected:
     // only when its own file or file list was refused or given up. One on a
     // page that fails for ever may be unknown, or known and never handed on;
     // once it was requested, the same holds as for any other.
-    void CheckListed(const FakeShot& listed, int32_t page, bool pageFails, std::vector<std::string>& unmet) {
+    void CheckListed(const FakeShot& listed, int32_t page, bool pageFails, const StreakRecord& record,
+                     std::vector<std::string>& unmet) {
         const std::string name = "shot " + std::to_string(listed.number) + " (page " + std::to_string(page) + ")";
         const ComPtr<IProxyShotData> shot = Stored(listed.number);
+        // A route that fails for ever holds what needs it: a clip list the
+        // registration, a file list or clip metadata the download.
+        const bool unregistrable = lastingRoutes_.count(FakeRoute::ClipFeed) != 0;
+        const bool undownloadable = unregistrable || lastingRoutes_.count(FakeRoute::FileFeed) != 0 ||
+                                    lastingRoutes_.count(FakeRoute::ClipMetadata) != 0;
         if (!shot) {
-            if (!pageFails) unmet.push_back(name + " is not registered");
+            if (!pageFails && !unregistrable) unmet.push_back(name + " is not registered");
             return;
         }
         if (pageFails && shot->GetStatus() == ShotStatus::None) return;
         const size_t clips = ClipsOf(shot->GetId()).size();
-        if (clips != listed.clips.size() && !pageFails) {
+        if (clips != listed.clips.size() && !pageFails && !unregistrable) {
             unmet.push_back(name + " has " + std::to_string(clips) + " clips stored, " +
                             std::to_string(listed.clips.size()) + " listed");
         }
@@ -929,11 +1541,12 @@ protected:
             }
             return;
         }
-        const OwnFailure own = OwnFailureOf(listed.number);
+        const OwnFailure own = OwnFailureOf(listed.number, record);
         if (status == ShotStatus::Error && own != OwnFailure::Refused && own != OwnFailure::GivenUp &&
             own != OwnFailure::MaybeGivenUp) {
-            unmet.push_back(name + " is in error, though none of its own files or file lists was refused or kept "
-                                   "failing while others were served");
+            unmet.push_back(name + " is in error, though the record shows none of its own resources refused, or "
+                                   "failing " + std::to_string(GiveUpAfterCounted) +
+                            " times while others of its route were served");
             return;
         }
         if (own == OwnFailure::Refused || own == OwnFailure::GivenUp) {
@@ -944,6 +1557,7 @@ protected:
             return;
         }
         if (own != OwnFailure::None) return;  // still asked for at the rule's pace, or given up
+        if (undownloadable && status != ShotStatus::Downloaded) return;
         if (!listed.published) {
             if (status == ShotStatus::Downloaded) unmet.push_back(name + " is downloaded, but not published");
         } else if (facts.added || !facts.publishedLater) {
@@ -991,7 +1605,10 @@ protected:
                 }
             }
         }
-        EXPECT_GT(downloaded, 0u) << "The scenario downloaded nothing";
+        // A route that fails for ever from early on may well hold every download.
+        if (lastingRoutes_.empty()) {
+            EXPECT_GT(downloaded, 0u) << "The scenario downloaded nothing";
+        }
         downloadedShots_ = downloaded;
     }
 
@@ -1017,43 +1634,57 @@ protected:
     // Notes whether the queue moved since the last call: it stands still
     // while a shot can be downloaded and no clip comes in, outside outages.
     void WatchQueue() {
-        const size_t reads = traffic_.FirstPageReads();
+        const size_t reads = traffic_.UpdateReads();
         const size_t downloaded = DownloadedClips();
-        const std::vector<int32_t> waiting = failing_ ? std::vector<int32_t>{} : Downloadable();
+        // Nothing moves while a route that every download needs fails for ever.
+        const bool held = lastingRoutes_.count(FakeRoute::FileFeed) != 0 ||
+                          lastingRoutes_.count(FakeRoute::ClipFeed) != 0 ||
+                          lastingRoutes_.count(FakeRoute::ClipMetadata) != 0;
+        const std::vector<int32_t> waiting = failing_ || held ? std::vector<int32_t>{} : Downloadable();
         if (waiting.empty() || downloaded != lastDownloaded_) {
             stillSince_ = reads;
             lastDownloaded_ = downloaded;
             return;
         }
-        if (reads - stillSince_ > StandStillReads && !queueStuck_) {
+        if (reads - stillSince_ > StandStillUpdates(updatePeriod_) && !queueStuck_) {
             queueStuck_ = true;
             std::string numbers;
             for (size_t i = 0; i < waiting.size() && i < 10; ++i) numbers += " " + std::to_string(waiting[i]);
-            ADD_FAILURE() << "The download queue stood still for " << StandStillReads
-                          << " reads of the feed while these shots could be downloaded:" << numbers;
+            ADD_FAILURE() << "The download queue stood still for " << StandStillUpdates(updatePeriod_)
+                          << " updates while these shots could be downloaded:" << numbers;
         }
     }
 
-    // Waits until the shot-list thread has read the feed's first page for `cycles` more cycles.
+    // Waits until the update has read the feed's first page `cycles` more times (a period each).
     void AwaitCycles(size_t cycles) {
-        const size_t until = traffic_.FirstPageReads() + cycles * Readers();
+        const size_t until = traffic_.UpdateReads() + cycles;
         size_t watched = 0;
         const bool done = Eventually(
             [&] {
-                const size_t now = traffic_.FirstPageReads();
+                const size_t now = traffic_.UpdateReads();
                 if (now != watched) {
                     watched = now;
                     WatchQueue();
                 }
                 return now >= until;
             },
-            std::chrono::seconds(60) + cycles * std::chrono::seconds(15), std::chrono::milliseconds(20));
+            std::chrono::seconds(60) + cycles * std::chrono::seconds(15 + updatePeriod_), std::chrono::milliseconds(20));
         if (!done) ADD_FAILURE() << "The shot-list thread stopped reading the feed (waited for " << cycles << " cycles)";
     }
 
     // Waits for condition for at most limit; false when it did not come.
+    // The queue is watched meanwhile, as between steps.
     bool AwaitCondition(const std::function<bool()>& condition, std::chrono::seconds limit) {
-        return Eventually(condition, limit, std::chrono::milliseconds(50));
+        size_t watched = traffic_.UpdateReads();
+        return Eventually(
+            [&] {
+                if (const size_t now = traffic_.UpdateReads(); now != watched) {
+                    watched = now;
+                    WatchQueue();
+                }
+                return condition();
+            },
+            limit, std::chrono::milliseconds(50));
     }
 
     // Until the settled state holds (a queue that stood still ends the
@@ -1066,11 +1697,11 @@ protected:
         size_t clips = 0;
         for (const auto& [clip, shot] : shotOfClip_) clips += Wanted(shot) && !ClipDownloaded(clip) ? 1 : 0;
         std::vector<std::string> last;
-        size_t lastChange = traffic_.FirstPageReads();
+        size_t lastChange = traffic_.UpdateReads();
         size_t lastClips = DownloadedClips();
         Eventually(
             [&] {
-                const size_t now = traffic_.FirstPageReads();
+                const size_t now = traffic_.UpdateReads();
                 if (now == watched) return false;
                 watched = now;
                 WatchQueue();
@@ -1082,9 +1713,10 @@ protected:
                     lastClips = downloaded;
                     lastChange = now;
                 }
-                return now - lastChange > StillSettledReads * Readers();
+                return now - lastChange > StillSettledUpdates(updatePeriod_);
             },
-            std::chrono::seconds(60) + clips * std::chrono::seconds(1), std::chrono::milliseconds(50));
+            std::chrono::seconds(60 + 10 * updatePeriod_) + clips * std::chrono::seconds(1),
+            std::chrono::milliseconds(50));
         return Unsettled().empty();
     }
     // --- Steps ---
@@ -1101,7 +1733,7 @@ protected:
         }
         return reach;
     }
-    size_t LastingFaults() const {
+    size_t LastingFaults() {
         size_t count = FailingPages().size();
         for (const ClipFault& fault : clipFaults_) count += fault.lasting ? 1 : 0;
         return count;
@@ -1118,7 +1750,7 @@ protected:
         const int32_t lastPage = LastPage(order.size());
         Step step;
         for (;;) {
-            const int kind = Plan(0, 99);
+            const int kind = Plan(0, 109);
             if (kind < 7) {
                 step.kind = StepKind::AddShot;
                 step.published = PlanChance(60);
@@ -1136,6 +1768,7 @@ protected:
             } else if (kind < 25) {
                 step.kind = StepKind::ChangeMidRead;
                 step.add = PlanChance(35);
+                step.churn = PlanChance(40) ? Plan(3, 8) : 0;
             } else if (kind < 36) {
                 if (LastingFaults() >= MostLastingFaults) continue;
                 step.kind = StepKind::PageFault;
@@ -1154,12 +1787,14 @@ protected:
                 // A storm of 500s, or the file store down.
                 const Answer answers[] = {Answer::Status500, Answer::Status503, Answer::Status502, Answer::Status504};
                 step.answer = answers[(seed_ + static_cast<uint32_t>(KindsDone(StepKind::FileStorm))) % 4];
+                step.slowFiles = PlanChance(30);
             } else if (kind < 64) {
                 if (KindsDone(StepKind::CallStorm) >= 1) continue;
                 step.kind = StepKind::CallStorm;
                 const Answer answers[] = {Answer::Status503, Answer::Status500, Answer::Status502, Answer::Status504,
                                           Answer::Nothing};
                 step.answer = answers[seed_ % 5];
+                step.midWork = PlanChance(35);
             } else if (kind < 70) {
                 if (KindsDone(StepKind::Outage) >= 2) continue;
                 step.kind = StepKind::Outage;
@@ -1169,9 +1804,13 @@ protected:
                                           Answer::Status503};
                 step.answer = answers[which];
                 step.refusedAfter = PlanChance(35);
+                step.midWork = PlanChance(35);
+                step.slowFiles = !step.midWork && PlanChance(30);
             } else if (kind < 76) {
                 if (KindsDone(StepKind::AccountRefused) >= 1) continue;
                 step.kind = StepKind::AccountRefused;
+                step.midWork = PlanChance(35);
+                step.slowFiles = !step.midWork && PlanChance(50);
             } else if (kind < 86) {
                 step.kind = StepKind::AskForShots;
                 step.priority = PlanChance(30);
@@ -1191,10 +1830,30 @@ protected:
             } else if (kind < 95) {
                 if (KindsDone(StepKind::StopAndStart) + KindsDone(StepKind::Restart) >= 2) continue;
                 step.kind = StepKind::StopAndStart;
-            } else {
+            } else if (kind < 100) {
                 if (KindsDone(StepKind::StopAndStart) + KindsDone(StepKind::Restart) >= 2) continue;
                 step.kind = StepKind::Restart;
                 step.wrongPassword = PlanChance(35);
+            } else if (kind < 105) {
+                if (KindsDone(StepKind::RouteStorm) >= 2) continue;
+                step.kind = StepKind::RouteStorm;
+                const FakeRoute routes[] = {FakeRoute::FileFeed, FakeRoute::ClipFeed, FakeRoute::ClipMetadata,
+                                            FakeRoute::ShotLookUp};
+                step.route = routes[Plan(0, 3)];
+                const Answer answers[] = {Answer::Status500, Answer::Status502, Answer::Status503,
+                                          Answer::Status504, Answer::Nothing,   Answer::Dropped};
+                step.answer = answers[Plan(0, 5)];
+                step.retryAfter = step.answer == Answer::Status503 && PlanChance(30) ? Plan(1, 3) : 0;
+                // For ever at most once, within the lasting faults.
+                const bool lasting = PlanChance(30) && lastingRoutes_.empty() && LastingFaults() < MostLastingFaults;
+                step.reads = lasting ? 0 : Plan(8, 20);
+            } else {
+                if (LastingFaults() >= MostLastingFaults || lastPage < 4) continue;
+                step.kind = StepKind::ShrinkAboveFailingPage;
+                step.page = Plan(2, lastPage - 1);
+                const Answer answers[] = {Answer::Status500, Answer::Status502, Answer::Status503, Answer::NotXml};
+                step.answer = answers[Plan(0, 3)];
+                step.reads = 0;
             }
             return step;
         }
@@ -1292,6 +1951,10 @@ protected:
                 break;
             }
             case StepKind::DeleteShot: {
+                // A row's shot that is not listed (any more): one the seed picks.
+                if (!step.numbers.empty() && place_.fake.Data().FindShot(step.numbers.front()) == nullptr) {
+                    step.numbers.clear();
+                }
                 if (step.numbers.empty()) {
                     step.numbers = {step.aimAtFirstRead ? FirstReadTarget() : DeletionTarget(FeedOrder(place_.fake.Data()))};
                 }
@@ -1342,8 +2005,85 @@ protected:
                 StopAndStart(step, false);
                 break;
             case StepKind::Restart: StopAndStart(step, true); break;
+            case StepKind::RouteStorm: RunRouteStorm(step); break;
+            case StepKind::ShrinkAboveFailingPage: RunShrinkAboveFailingPage(step); break;
         }
         NoteShots();
+    }
+
+    // Every request of one route fails, with work for it: new shots (asked
+    // for unless auto download finds them) whose registration and download
+    // need it. For a while: until it has failed a number of times (or a
+    // time has passed); for ever: to the end.
+    void RunRouteStorm(Step& step) {
+        FakeFault fault = FaultOf(step.answer, step.retryAfter);
+        const FakeFaultPlace place{step.route};
+        place_.fake.SetFault(place, fault);
+        const std::vector<int32_t> numbers = AddShots(Plan(static_cast<int>(OutageResources), 6), true);
+        if (!autoDownload_) AskFor(numbers, false, step);
+        step.numbers = numbers;
+        if (step.reads == 0) {
+            lastingRoutes_.insert(step.route);
+            return;
+        }
+        failing_ = true;
+        AwaitCondition([&] { return place_.fake.FaultMet(place) >= step.reads; }, std::chrono::seconds(40));
+        step.seen = "met " + std::to_string(place_.fake.FaultMet(place)) + " times";
+        place_.fake.ClearFault(place);
+        failing_ = false;
+    }
+
+    // A page fails for ever; once it has been asked for, shots on the pages
+    // above it are deleted: the first shot of the failing page moves up onto
+    // a page that answers.
+    void RunShrinkAboveFailingPage(Step& step) {
+        FakeFault fault = FaultOf(step.answer, 0);
+        place_.fake.SetFault({FakeRoute::ShotFeed, step.page}, fault);
+        NoteFirstPage();
+        AwaitCondition([&] { return place_.fake.FaultMet({FakeRoute::ShotFeed, step.page}) > 0; },
+                       std::chrono::seconds(20 + 2 * updatePeriod_));
+        const std::vector<int32_t> order = FeedOrder(place_.fake.Data());
+        const size_t above = std::min(order.size(), static_cast<size_t>(step.page - 1) * static_cast<size_t>(perPage_));
+        std::set<int32_t> picked;
+        for (int i = Plan(1, 3); i > 0 && above > 0; --i) picked.insert(order[static_cast<size_t>(Pick(0, static_cast<int>(above) - 1))]);
+        step.numbers.assign(picked.begin(), picked.end());
+        place_.fake.ChangeData([&](FakeCloudData& data) {
+            for (const int32_t number : picked) {
+                data.shots.erase(std::find_if(data.shots.begin(), data.shots.end(),
+                                              [&](const FakeShot& shot) { return shot.number == number; }));
+            }
+        });
+        for (const int32_t number : picked) facts_[number].deleted = true;
+    }
+
+    // Files come slowly from now on (a few hundred bytes at a time), and new
+    // shots give them work, so that what comes next meets transfers under
+    // way; false: none came under way.
+    bool SlowFiles(Step& step) {
+        FakeFault slow;
+        slow.transfer = HttpFault::Throttle;
+        slow.throttleChunk = 400;
+        slow.delay = std::chrono::milliseconds(250);
+        place_.fake.SetFault({FakeRoute::File}, slow);
+        const std::vector<int32_t> numbers = AddShots(2, true);
+        if (!autoDownload_) AskFor(numbers, false, step);
+        return AwaitCondition(
+            [&] {
+                return traffic_.Count(stepFrom_, [](const Request& r) {
+                           return r.asked == Asked::File && r.outcome == Outcome::Pending;
+                       }) > 0;
+            },
+            std::chrono::seconds(20));
+    }
+    void FilesAtPace() { place_.fake.ClearFault({FakeRoute::File}); }
+
+    // New shots asked for, and their registration begun.
+    bool RegistrationUnderWay(Step& step) {
+        const std::vector<int32_t> numbers = AddShots(Plan(21, 30), true);
+        AskFor(numbers, false, step);
+        return AwaitCondition(
+            [&] { return traffic_.Count(stepFrom_, [](const Request& r) { return r.asked == Asked::ClipFeed; }) > 0; },
+            std::chrono::seconds(30));
     }
 
     std::vector<int32_t> AddShots(int count, bool published) {
@@ -1385,27 +2125,34 @@ protected:
         bool autoDownload = false;
         for (const auto& [name, value] : read.query) autoDownload = autoDownload || name == "fromdate";
         if (!change_.armed || read.page < 2 || (change_.byAutoDownload && !autoDownload)) return;
-        change_.armed = false;
-        change_.fired = true;
+        if (change_.churn > 0) {
+            // By turns: one shot added at the top, one deleted above the page asked for.
+            change_.count = 1;
+            change_.add = !change_.add;
+            change_.armed = --change_.churn > 0;
+        } else {
+            change_.armed = false;
+        }
+        change_.fired = !change_.armed;
         change_.page = read.page;
         change_.autoDownload = autoDownload;
         if (change_.add) {
             for (int i = 0; i < change_.count; ++i) {
                 FakeShot& shot = data.AddShot(Newest(data).Plus(60));
                 shot.published = shot.uploaded.Plus(30);
-                change_.numbers.push_back(shot.number);
+                change_.added.push_back(shot.number);
             }
             return;
         }
         // Shots on the pages the read has passed: the entries after them move up.
         const std::vector<int32_t> order = FeedOrder(data);
         const size_t passed = std::min(order.size(), static_cast<size_t>(read.page - 1) * static_cast<size_t>(change_.perPage));
-        for (int i = 0; i < change_.count && passed > change_.numbers.size(); ++i) {
+        for (int i = 0; i < change_.count && passed > change_.deleted.size(); ++i) {
             const int32_t number = order[std::uniform_int_distribution<size_t>(0, passed - 1)(change_.random)];
-            if (std::find(change_.numbers.begin(), change_.numbers.end(), number) != change_.numbers.end()) continue;
+            if (std::find(change_.deleted.begin(), change_.deleted.end(), number) != change_.deleted.end()) continue;
             data.shots.erase(std::find_if(data.shots.begin(), data.shots.end(),
                                           [&](const FakeShot& shot) { return shot.number == number; }));
-            change_.numbers.push_back(number);
+            change_.deleted.push_back(number);
         }
     }
 
@@ -1420,7 +2167,9 @@ protected:
             change_.perPage = perPage_;
             change_.random.seed(static_cast<uint32_t>(Pick(1, 1 << 30)));
             change_.autoDownload = false;
-            change_.numbers.clear();
+            change_.churn = step.churn;
+            change_.added.clear();
+            change_.deleted.clear();
         }
         // Reads go past the first page in a first read, a registration, or the sweep.
         const bool fired = AwaitCondition(
@@ -1428,23 +2177,20 @@ protected:
                 std::lock_guard<std::mutex> lock(change_.mutex);
                 return change_.fired;
             },
-            std::chrono::seconds(20));
+            std::chrono::seconds(20 + 5 * step.churn));
         std::lock_guard<std::mutex> lock(change_.mutex);
         change_.armed = false;
-        if (!fired) {
+        for (const int32_t number : change_.added) facts_[number].added = true;
+        for (const int32_t number : change_.deleted) facts_[number].deleted = true;
+        step.numbers = change_.added;
+        step.numbers.insert(step.numbers.end(), change_.deleted.begin(), change_.deleted.end());
+        if (change_.added.empty() && change_.deleted.empty()) {
             step.seen = "no read went past the first page";
             return;
         }
-        step.numbers = change_.numbers;
-        step.seen = std::string("as ") + (change_.autoDownload ? "auto download" : "the update") + " asked for page " +
+        step.seen = std::string(fired ? "" : "not all: ") + "the last as " +
+                    (change_.autoDownload ? "auto download" : "the update") + " asked for page " +
                     std::to_string(change_.page);
-        for (const int32_t number : step.numbers) {
-            if (step.add) {
-                facts_[number].added = true;
-            } else {
-                facts_[number].deleted = true;
-            }
-        }
     }
 
     // A clip of a wanted shot not downloaded yet: of one queued (its
@@ -1523,51 +2269,70 @@ protected:
     // unless auto download finds them (a first page that fails for ever
     // may hide them); false when there is none.
     bool KeepFilesAsked(Step& step) {
-        // Enough for the record of answers to tell the files failing as a
-        // whole from files that fail each on its own.
-        constexpr int Fewest = static_cast<int>(quenna::net::RouteRecord::OutageResources);
+        // Enough for the record to tell the files failing as a whole from
+        // files that fail each on its own.
+        constexpr int Fewest = static_cast<int>(OutageResources);
         const std::vector<int32_t> numbers = AddShots(Plan(Fewest, Fewest + 2), true);
         if (!autoDownload_) AskFor(numbers, false, step);
         step.numbers = numbers;
         return AwaitCondition([&] { return !Downloadable().empty(); }, std::chrono::seconds(30));
     }
 
-    // Every request the scope reaches fails until the outage has been told
-    // and the work under way has met it again and again; then it ends.
+    // The distinct resources that failed in the record since from.
+    size_t FailedResources(size_t from) {
+        std::set<std::string> failed;
+        const std::vector<Request>& all = traffic_.All();
+        for (size_t i = from; i < all.size(); ++i) {
+            if (all[i].outcome == Outcome::Failed) failed.insert(all[i].resource);
+        }
+        return failed.size();
+    }
+
+    // Every request the scope reaches fails until the work under way has
+    // met it again and again, on several resources (or the program told
+    // it); then it ends. It may begin in the middle of a registration, and
+    // meet files under way.
     void RunKindOutage(Step& step, FakeOutageScope scope) {
         const size_t told = window_.OutageBoxes();
+        failing_ = true;
+        if (step.slowFiles && !SlowFiles(step)) step.seen = "no file under way; ";
+        if (step.midWork && !RegistrationUnderWay(step)) step.seen = "no registration under way; ";
         // The file store goes down before the shots that keep it asked come:
         // each of their files fails from its first ask.
         if (scope == FakeOutageScope::Files) {
             if (!step.refused) place_.fake.BeginOutage(FaultOf(step.answer, step.retryAfter), scope);
             if (!KeepFilesAsked(step)) {
                 if (!step.refused) place_.fake.EndOutage();
+                FilesAtPace();
+                failing_ = false;
                 step.skipped = true;
-                step.seen = "nothing to download: no file was asked for";
+                step.seen += "nothing to download: no file was asked for";
                 return;
             }
         }
-        const size_t refusals = window_.OtherBoxes();
-        FailureWindow window{scope, false, traffic_.Size()};
-        failing_ = true;
-        bool toldNow = false;
+        const size_t refusals = window_.RefusalBoxes();
+        const size_t from = traffic_.Size();
         if (step.refused) {
             place_.fake.Server().StopAnswering();
-            // Nothing is recorded meanwhile: the outage lasts until it is told.
-            toldNow = AwaitCondition([&] { return window_.OutageBoxes() > told; }, std::chrono::seconds(45));
+            // Nothing is recorded meanwhile: it lasts until told, or a while.
+            AwaitCondition([&] { return window_.OutageBoxes() > told; }, std::chrono::seconds(30));
             if (step.refusedAfter) place_.fake.SetPassword(ChangedPassword());
             place_.fake.Server().AnswerAgain();
         } else {
             if (scope != FakeOutageScope::Files) place_.fake.BeginOutage(FaultOf(step.answer, step.retryAfter), scope);
-            toldNow = AwaitCondition([&] { return window_.OutageBoxes() > told; }, std::chrono::seconds(45));
-            AwaitCondition([&] { return place_.fake.OutageMet() >= OutageRequests; }, std::chrono::seconds(30));
+            // At least through one update's read of the feed.
+            const size_t updates = traffic_.UpdateReads();
+            AwaitCondition(
+                [&] {
+                    return place_.fake.OutageMet() >= OutageRequests && traffic_.UpdateReads() > updates &&
+                           (FailedResources(from) >= OutageResources || window_.OutageBoxes() > told);
+                },
+                std::chrono::seconds(45));
             if (step.refusedAfter) place_.fake.SetPassword(ChangedPassword());
             place_.fake.EndOutage();
         }
-        window.to = traffic_.Size();
-        failureWindows_.push_back(window);
-        step.seen = toldNow ? "told" : "not told";
-        if (!toldNow) ADD_FAILURE() << "The outage of step " << steps_.size() << " was not told";
+        FilesAtPace();
+        step.seen += window_.OutageBoxes() > told ? "told" : "not told";
         if (step.refusedAfter) {
             RefuseAccount(step, refusals);
         } else {
@@ -1581,15 +2346,17 @@ protected:
     // reads of the feed stop while the account is asked again; then the
     // password comes back.
     void RunRefusedAccount(Step& step) {
-        const size_t refusals = window_.OtherBoxes();
+        const size_t refusals = window_.RefusalBoxes();
         failing_ = true;
+        if (step.slowFiles && !SlowFiles(step)) step.seen = "no file under way; ";
+        if (step.midWork && !RegistrationUnderWay(step)) step.seen = "no registration under way; ";
         place_.fake.SetPassword(ChangedPassword());
         RefuseAccount(step, refusals);
+        FilesAtPace();
     }
 
     void RefuseAccount(Step& step, size_t refusalsBefore) {
-        FailureWindow window{FakeOutageScope::Calls, true, traffic_.Size()};
-        const bool told = AwaitCondition([&] { return window_.OtherBoxes() > refusalsBefore; }, std::chrono::seconds(30));
+        const bool told = AwaitCondition([&] { return window_.RefusalBoxes() > refusalsBefore; }, std::chrono::seconds(30));
         const size_t toldAt = traffic_.Size();
         // Asked again meanwhile (a login, or whatever the manager asks it with).
         const bool askedAgain = AwaitCondition(
@@ -1597,12 +2364,9 @@ protected:
             std::chrono::seconds(told ? 45 : 5));
         const size_t reads = traffic_.Count(toldAt, [](const Request& r) { return r.asked == Asked::Feed; });
         place_.fake.SetPassword(place_.fake.GetOptions().password);
-        window.to = traffic_.Size();
-        failureWindows_.push_back(window);
         failing_ = false;
         step.seen += std::string(step.seen.empty() ? "" : "; ") + "the refused account " +
                      (told ? "told" : "not told") + ", then " + std::to_string(reads) + " reads of the feed";
-        if (!told) ADD_FAILURE() << "The refused account of step " << steps_.size() << " was not told";
         if (told && !askedAgain) {
             ADD_FAILURE() << "The refused account of step " << steps_.size() << " was not asked again";
         }
@@ -1619,6 +2383,34 @@ protected:
     // than what was under way. newRun: then the program starts again on its
     // database (a new manager, web service and repository object), else the
     // same manager starts again.
+    // However long a stop takes, it may still ask only for what was under
+    // way: each clip task the rest of its clip (its file list, its files, its
+    // metadata and traffic report), the shot-list thread a page or two and a
+    // look; and nothing twice (but a request the fake broke off, sent again).
+    void CheckStopAsked(size_t from) {
+        size_t files = 1;
+        for (const FakeShot& shot : place_.fake.Data().shots) {
+            for (const FakeClip& clip : shot.clips) files = std::max(files, clip.files.size());
+        }
+        const size_t most = static_cast<size_t>(parallel_) * (files + 3) + 4;
+        const std::vector<Request>& all = traffic_.All();
+        std::map<std::string, size_t> asked;
+        std::set<std::string> broken;
+        std::set<std::string> fileLists;
+        for (size_t i = from; i < all.size(); ++i) {
+            if (broken.count(all[i].resource) == 0 && all[i].asked != Asked::TrafficReport) ++asked[all[i].resource];
+            if (all[i].answer.brokenOff) broken.insert(all[i].resource);
+            if (all[i].asked == Asked::FileList) fileLists.insert(all[i].resource);
+        }
+        EXPECT_LE(all.size() - from, most) << "Stopping (step " << steps_.size() << ") asked the service for "
+                                           << all.size() - from << " things more";
+        for (const auto& [resource, count] : asked) {
+            // A clip's file list is asked once more for the upload date of a shot of one clip.
+            const size_t once = fileLists.count(resource) != 0 ? 2 : 1;
+            EXPECT_LE(count, once) << "Stopping (step " << steps_.size() << ") asked " << count << " times for " << resource;
+        }
+    }
+
     void StopAndStart(Step& step, bool newRun) {
         const size_t lines = Warnings();
         const size_t asked = traffic_.Size();
@@ -1630,14 +2422,18 @@ protected:
             },
             std::chrono::minutes(1), std::chrono::milliseconds(1));
         EXPECT_TRUE(ended && SUCCEEDED(stopped)) << "Stop of step " << steps_.size() << quenna::FormatText(": 0x%08X", static_cast<uint32_t>(stopped));
+        // A request under way of a route that fails for ever may fail meanwhile, and be said once.
+        size_t allowed = lastingRoutes_.empty() ? 0 : 2;
         for (const std::string& line : WarningsSince(lines)) {
-            if (line != "Service stop timeout.") ADD_FAILURE() << "Stopping (step " << steps_.size() << ") logged: " << line;
+            if (line == "Service stop timeout.") continue;
+            if (allowed > 0) {
+                --allowed;
+                continue;
+            }
+            ADD_FAILURE() << "Stopping (step " << steps_.size() << ") logged: " << line;
         }
-        const size_t askedMeanwhile = traffic_.Size() - asked;
-        // What the clip tasks had under way (a clip's files, its traffic report) and a page or two.
-        EXPECT_LE(askedMeanwhile, 6u + 4u * static_cast<size_t>(parallel_))
-            << "Stopping (step " << steps_.size() << ") asked the service for " << askedMeanwhile << " things more";
-        const size_t refusals = window_.OtherBoxes();
+        CheckStopAsked(asked);
+        const size_t refusals = window_.RefusalBoxes();
         if (newRun) {
             if (step.wrongPassword) place_.fake.SetPassword(ChangedPassword());
             place_.manager = quenna::MakeObject<ProxyDownloadManager>();
@@ -1646,7 +2442,6 @@ protected:
             corvane::test::ConnectToFake(*place_.webService, *place_.client, place_.fake);
             PrepareClient();
             runStore_ = std::make_unique<ShotStore>(place_.root.Path());
-            window_.NewRun(AnswerRecord());
         }
         ASSERT_EQ(S_OK, StartRun());
         // What the user had asked for and was not downloaded: asked for
@@ -1697,27 +2492,48 @@ protected:
             steps_.push_back(NextStep());
             Step& step = steps_.back();
             stepFrom_ = traffic_.Size();
+            step.at = stepFrom_;
             stepLog_.At(__FILE__, __LINE__).Info("Step %d: %s", static_cast<int>(steps_.size()), step.Text().c_str());
             const size_t lines = Warnings();
-            const size_t outages = window_.OutageBoxes();
-            const size_t others = window_.OtherBoxes();
+            const size_t others = OtherStreaksUnderWay();
             Apply(step);
             AwaitCycles(static_cast<size_t>(Plan(1, 3)));
             step.lines = Warnings() - lines;
-            CheckBoxes(step, window_.OutageBoxes() - outages, window_.OtherBoxes() - others);
+            CheckStepLines(step, others);
         }
     }
 
-    // The boxes a step shows: one for its outage, one for each refusal of
-    // the account, none else.
-    void CheckBoxes(const Step& step, size_t outages, size_t others) {
-        const bool outage = (step.kind == StepKind::FileStorm || step.kind == StepKind::CallStorm ||
-                             step.kind == StepKind::Outage) &&
-                            !step.skipped;
+    // An outage or a refused account stops the work in hand at the first
+    // item that meets it and is logged once, whatever the work (a
+    // registration, queued clips, files under way): a few lines for the
+    // step, not two for each item.
+    // Other streaks that may say themselves during a step, a few lines each:
+    // a file or file list failing for ever that may be given up, shots
+    // deleted by the steps before (their downloads end).
+    size_t OtherStreaksUnderWay() {
+        size_t streaks = 0;
+        for (const ClipFault& fault : clipFaults_) {
+            const ComPtr<IProxyShotData> shot = Stored(fault.shot);
+            streaks += fault.lasting && shot && shot->GetStatus() != ShotStatus::Error ? 1 : 0;
+        }
+        for (size_t i = steps_.size() >= 3 ? steps_.size() - 3 : 0; i + 1 < steps_.size(); ++i) {
+            const Step& before = steps_[i];
+            if (before.kind == StepKind::DeleteShot || (before.kind == StepKind::ChangeMidRead && !before.add) ||
+                before.kind == StepKind::ShrinkAboveFailingPage) {
+                streaks += before.numbers.size();
+            }
+        }
+        return streaks;
+    }
+
+    void CheckStepLines(const Step& step, size_t otherStreaks) {
+        const bool outage = step.kind == StepKind::FileStorm || step.kind == StepKind::CallStorm ||
+                            step.kind == StepKind::Outage || step.kind == StepKind::RouteStorm;
         const bool refusal = step.kind == StepKind::AccountRefused || step.refusedAfter || step.wrongPassword;
-        EXPECT_EQ(outage ? 1u : 0u, outages) << "Outage boxes of step " << steps_.size() << ": " << step.Text();
-        EXPECT_EQ(refusal ? 1u : 0u, others) << "Other boxes of step " << steps_.size() << ": " << step.Text()
-                                             << BoxesText();
+        if (!outage && !refusal) return;
+        const size_t most =
+            (outage ? 10 + 2 * static_cast<size_t>(parallel_) : 0) + (refusal ? 8 : 0) + 3 * otherStreaks;
+        EXPECT_LE(step.lines, most) << "Warnings and errors of step " << steps_.size() << ": " << step.Text();
     }
     std::string BoxesText() const {
         std::string text = "; the boxes so far:";
@@ -1738,21 +2554,21 @@ protected:
             for (const int32_t page : failing) met += place_.fake.FaultMet({FakeRoute::ShotFeed, page});
             return met;
         };
-        const int enough = static_cast<int>(failing.size() * Readers()) * (GiveUpAfterFailures + 4);
+        const int enough = static_cast<int>(failing.size() * Readers()) * (GiveUpAfterCounted + 4);
         int last = -1;
         size_t lastReads = 0;
         AwaitCondition(
             [&] {
-                const size_t reads = traffic_.FirstPageReads();
+                const size_t reads = traffic_.UpdateReads();
                 const int met = failures();
                 if (met >= enough) return true;
                 if (met != last) {
                     last = met;
                     lastReads = reads;
                 }
-                return reads >= lastReads + 4 * Readers();
+                return reads >= lastReads + 4;
             },
-            std::chrono::seconds(60));
+            std::chrono::seconds(60 + 8 * updatePeriod_));
     }
 
     // Some time at rest: only maxima are checked against it, which a slow
@@ -1791,6 +2607,12 @@ protected:
         for (const ClipFault& fault : clipFaults_) {
             if (fault.lasting && !fault.refusal) lastingClips.insert(fault.clip);
         }
+        // So is every clip's file list, clip list or metadata when the route fails for ever.
+        const auto lastingRoute = [&](const Request& request) {
+            return (request.asked == Asked::FileList && lastingRoutes_.count(FakeRoute::FileFeed) != 0) ||
+                   (request.asked == Asked::ClipFeed && lastingRoutes_.count(FakeRoute::ClipFeed) != 0) ||
+                   (request.asked == Asked::ClipMetadata && lastingRoutes_.count(FakeRoute::ClipMetadata) != 0);
+        };
         std::set<std::string> lastingPaths;
         std::map<int32_t, std::vector<std::string>> goneNamed;  // requests for shots no longer listed
         for (size_t i = from; i < all.size(); ++i) {
@@ -1809,7 +2631,7 @@ protected:
                 ++reports;  // the reports of the downloads may still be on their way
             } else {
                 ++others[request.path];
-                if (lastingClips.count(request.clip) != 0) lastingPaths.insert(request.path);
+                if (lastingClips.count(request.clip) != 0 || lastingRoute(request)) lastingPaths.insert(request.path);
             }
             const int32_t shot = ShotNamed(request);
             if (shot != 0 && data.FindShot(shot) == nullptr) goneNamed[shot].push_back(request.path);
@@ -1819,7 +2641,7 @@ protected:
                                           << " times in " << seconds << " s";
         EXPECT_LE(otherPages, 2 * pages + cycles) << "At rest, " << otherPages << " other pages of the feed (" << pages
                                                   << " pages) were read in " << seconds << " s";
-        const size_t periods = static_cast<size_t>(seconds) / UpdatePeriod + 2;
+        const size_t periods = static_cast<size_t>(seconds) / static_cast<size_t>(updatePeriod_) + 2;
         for (const auto& [page, asked] : failingAsked) {
             EXPECT_LE(asked, Readers() * periods) << "At rest, page " << page << ", which fails for ever, was asked for " << asked
                                  << " times in " << seconds << " s";
@@ -1842,14 +2664,18 @@ protected:
     }
 
     // At the end of some scenarios the service goes away for good (all of
-    // it, its calls or its files): told once, nothing in error for it, and
-    // asked again at the rule's pace, not in a loop.
+    // it, its calls or its files): nothing in error for it, asked again at
+    // the rule's pace, not in a loop (its box is counted with the others).
     void CheckLastingOutage() {
         const int lasting = GetParam().lastingOutage;
         if (lasting == 0 || (lasting < 0 && !PlanChance(40))) return;
         const FakeOutageScope scopes[] = {FakeOutageScope::Everything, FakeOutageScope::Calls, FakeOutageScope::Files};
         Step step = StepOf(StepKind::Outage, Plan(0, 1) == 0 ? Answer::Status503 : Answer::Status504);
-        const FakeOutageScope scope = scopes[Plan(0, 2)];
+        FakeOutageScope scope = scopes[Plan(0, 2)];
+        if (GetParam().lastingScope >= 0) {
+            scope = static_cast<FakeOutageScope>(GetParam().lastingScope);
+            step.answer = GetParam().lastingAnswer;
+        }
         step.kind = scope == FakeOutageScope::Everything ? StepKind::Outage
                     : scope == FakeOutageScope::Calls    ? StepKind::CallStorm
                                                          : StepKind::FileStorm;
@@ -1869,8 +2695,13 @@ protected:
             failing_ = false;
             return;
         }
-        EXPECT_TRUE(AwaitCondition([&] { return window_.OutageBoxes() > told; }, std::chrono::seconds(45)))
-            << "The lasting outage (" << step.Text() << ") was not told";
+        const size_t outageFrom = traffic_.Size();
+        AwaitCondition(
+            [&] {
+                return place_.fake.OutageMet() >= OutageRequests &&
+                       (FailedResources(outageFrom) >= OutageResources || window_.OutageBoxes() > told);
+            },
+            std::chrono::seconds(45));
         const size_t from = traffic_.Size();
         const auto begun = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(RestTime);
@@ -1879,12 +2710,17 @@ protected:
         const size_t cycles = static_cast<size_t>(seconds) + 2;
         EXPECT_LE(asked, (6 + 2 * static_cast<size_t>(parallel_)) * cycles)
             << "During a lasting outage (" << step.Text() << "), " << asked << " requests in " << seconds << " s";
-        EXPECT_EQ(told + 1, window_.OutageBoxes()) << "The lasting outage (" << step.Text() << ") was told more than once";
-        EXPECT_LE(Warnings() - lines, 6 + 2 * static_cast<size_t>(parallel_))
+        // A file or file list that fails for ever on its own may be given up meanwhile, in a few lines.
+        size_t pending = 0;
+        for (const ClipFault& fault : clipFaults_) pending += fault.lasting && inError.count(fault.shot) == 0 ? 1 : 0;
+        EXPECT_LE(Warnings() - lines, 6 + 2 * static_cast<size_t>(parallel_) + 4 * pending)
             << "Warnings and errors of the lasting outage (" << step.Text() << ")";
+        const StreakRecord record = Streaks();
         for (const FakeShot& shot : data.shots) {
             const ComPtr<IProxyShotData> stored = Stored(shot.number);
-            if (stored && stored->GetStatus() == ShotStatus::Error && inError.count(shot.number) == 0) {
+            const OwnFailure own = OwnFailureOf(shot.number, record);
+            if (stored && stored->GetStatus() == ShotStatus::Error && inError.count(shot.number) == 0 &&
+                own != OwnFailure::Refused && own != OwnFailure::GivenUp && own != OwnFailure::MaybeGivenUp) {
                 ADD_FAILURE() << "Shot " << shot.number << " went into error during the lasting outage (" << step.Text()
                               << ")";
             }
@@ -1913,6 +2749,8 @@ protected:
                     for (const int32_t number : step.numbers) streaks += unknown_.count(number) != 0 ? 1 : 0;
                     break;
                 case StepKind::Restart: streaks += step.wrongPassword ? 4 : 1; break;
+                case StepKind::RouteStorm: streaks += 6 + 2 * static_cast<size_t>(parallel_); break;
+                case StepKind::ShrinkAboveFailingPage: streaks += 3 + 2 * step.numbers.size(); break;
                 default: break;
             }
         }
@@ -1925,13 +2763,106 @@ protected:
         // The same line again only for another streak of the same failure.
         const size_t faultSteps = static_cast<size_t>(std::count_if(steps_.begin(), steps_.end(), [](const Step& step) {
             return step.kind == StepKind::PageFault || step.kind == StepKind::FileStorm ||
-                   step.kind == StepKind::CallStorm || step.kind == StepKind::Outage;
+                   step.kind == StepKind::CallStorm || step.kind == StepKind::Outage ||
+                   step.kind == StepKind::RouteStorm || step.kind == StepKind::ShrinkAboveFailingPage;
         }));
         // In a storm each file under way (one a clip worker, and a deferred
         // clip's probe) begins a streak of its own, said in the same words.
-        const size_t streaksAStep = 1 + static_cast<size_t>(parallel_);
+        // A page's streak, each reader's own, begins again in each run of the program.
+        const size_t streaksAStep = 1 + static_cast<size_t>(parallel_) + Readers();
+        const size_t runs =
+            1 + static_cast<size_t>(KindsDone(StepKind::StopAndStart) + KindsDone(StepKind::Restart));
         for (const auto& [line, count] : repeats) {
-            EXPECT_LE(count, 3 + faultSteps * streaksAStep) << "Logged " << count << " times: " << line;
+            EXPECT_LE(count, 3 + faultSteps * streaksAStep * runs) << "Logged " << count << " times: " << line;
+        }
+    }
+
+    // What the record of the whole scenario shows against what the user saw
+    // and the rule's bounds: no resource asked again sooner than the rule
+    // lets it; as many outage boxes as outages, one refusal box for each
+    // time the account was refused, no other; no file served more than once
+    // for each time it was broken off; no clip's file list asked for again
+    // but after a failure of the clip or a start.
+    void CheckRecord() {
+        const std::vector<Request> all = traffic_.All();
+        const StreakRecord record = Streaks();
+        for (size_t i = 0; i < record.tooSoon.size() && i < 8; ++i) {
+            ADD_FAILURE() << "Sooner than the rule (" << record.tooSoon.size() << " in all; update period "
+                          << updatePeriod_ << " s): " << record.tooSoon[i];
+        }
+        const OutageCount outages = CountOutages(all, place_.fake.Server().Silences());
+        const size_t boxes = window_.OutageBoxes();
+        if (boxes < outages.least || boxes > outages.most) {
+            std::string runs;
+            for (const FailureRun& run : outages.runs) {
+                runs += "\n  " + std::string(run.Outage() ? "outage: " : "maybe: ") + run.Text();
+            }
+            ADD_FAILURE() << boxes << " outage boxes; the record shows " << outages.least << " to " << outages.most
+                          << " outages:" << runs << BoxesText();
+        }
+        EXPECT_EQ(CountRefusals(all), window_.RefusalBoxes())
+            << "Refusal boxes, against the times the record shows the account refused" << BoxesText();
+        EXPECT_EQ(0u, window_.OtherBoxes()) << "Other boxes" << BoxesText();
+        CheckServedBytes(all);
+        CheckFileLists(all);
+    }
+
+    // The bytes served for a file: at most its size for each answer of it
+    // that did not go out whole, and once more in each run of the program.
+    void CheckServedBytes(const std::vector<Request>& all) {
+        struct Served {
+            uint64_t bytes = 0;
+            uint64_t size = 0;
+            uint64_t breaks = 0;
+            std::set<size_t> runs;  // a new run of the program may begin a file again
+        };
+        std::map<std::string, Served> served;  // by path
+        for (const Request& request : all) {
+            if (request.asked != Asked::File || (request.answer.status != 200 && request.answer.status != 206)) continue;
+            Served& file = served[request.path];
+            file.bytes += request.answer.bytesSent;
+            file.size = std::max(file.size, request.answer.wholeSize);
+            file.breaks += request.answer.complete ? 0 : 1;
+            file.runs.insert(request.run);
+        }
+        for (const auto& [path, file] : served) {
+            EXPECT_LE(file.bytes, file.size * (file.runs.size() + file.breaks))
+                << path << " (" << file.size << " bytes) was served " << file.bytes << " bytes, broken off "
+                << file.breaks << " times";
+        }
+    }
+
+    // A clip's file list is asked for once (and once more for the upload
+    // date of a shot of one clip), and once more only after the clip failed
+    // (its file list or one of its files), was left at a stop, or in a new run.
+    void CheckFileLists(const std::vector<Request>& all) {
+        struct Clip {
+            size_t asks = 0;
+            size_t again = 0;  // failures and runs that may ask again
+            std::set<size_t> runs;
+            std::set<std::string> broken;
+        };
+        std::map<int32_t, Clip> clips;
+        for (const Request& request : all) {
+            if (request.asked != Asked::FileList && request.asked != Asked::File) continue;
+            Clip& clip = clips[request.clip];
+            if (request.asked == Asked::FileList && clip.broken.count(request.resource) == 0) {
+                ++clip.asks;
+                if (clip.runs.insert(request.run).second && clip.runs.size() > 1) ++clip.again;
+            }
+            if (request.outcome != Outcome::Served && request.outcome != Outcome::Pending) ++clip.again;
+            if (request.answer.brokenOff) {
+                clip.broken.insert(request.resource);
+            } else {
+                clip.broken.erase(request.resource);
+            }
+        }
+        for (const auto& [number, clip] : clips) {
+            const auto shot = shotOfClip_.find(number);
+            const size_t once = shot != shotOfClip_.end() && oneClipShots_.count(shot->second) != 0 ? 2 : 1;
+            EXPECT_LE(clip.asks, once + clip.again) << "The file list of clip " << number << " was asked for "
+                                                 << clip.asks << " times, after " << clip.again
+                                                 << " failures and new runs";
         }
     }
 
@@ -1946,7 +2877,8 @@ protected:
               << "service: " << shotCount_ << " shots, " << perPage_ << " a page, clips "
               << place_.fake.GetOptions().data.clipsPerShot << " a shot, feeds "
               << (place_.fake.GetOptions().feedTotals ? "with" : "without") << " totals; auto download "
-              << (autoDownload_ ? "on" : "off") << "; " << parallel_ << " clip workers\n";
+              << (autoDownload_ ? "on" : "off") << "; " << parallel_ << " clip workers; update period " << updatePeriod_
+              << " s\n";
         for (size_t i = 0; i < steps_.size(); ++i) {
             story << "  " << i + 1 << ". " << steps_[i].Text() << "  [warnings and errors: " << steps_[i].lines << "]\n";
         }
@@ -1978,6 +2910,7 @@ protected:
     const size_t shotCount_ = place_.fake.Data().shots.size();
     bool autoDownload_ = false;
     int parallel_ = 1;
+    int32_t updatePeriod_ = 1;
     Traffic traffic_{place_.fake};
     std::unique_ptr<ShotStore> runStore_;  // the repository object of a run after the first (the same file)
 
@@ -1986,9 +2919,9 @@ protected:
     std::map<int32_t, ShotFacts> facts_;
     std::set<int32_t> unknown_;  // numbers asked for that no shot ever had
     std::vector<ClipFault> clipFaults_;
-    std::vector<FailureWindow> failureWindows_;
     int passwordChanges_ = 0;
     bool failing_ = false;  // a whole kind fails, or the account is refused
+    std::set<FakeRoute> lastingRoutes_;  // routes that fail for ever (every request)
     size_t runFrom_ = 0;    // where the run under way began in the traffic
     size_t stepFrom_ = 0;   // where the step under way began
     size_t downloadedShots_ = 0;
@@ -1996,6 +2929,7 @@ protected:
     quenna::logging::LoggerHelper stepLog_;  // into the log kept by CORVANE_SCENARIO_LOG
 
     std::map<int32_t, int32_t> shotOfClip_;
+    std::set<int32_t> oneClipShots_;
     size_t lastDownloaded_ = 0;
     size_t stillSince_ = 0;
     bool queueStuck_ = false;
@@ -2011,6 +2945,7 @@ TEST_P(FeedScenario, WalksItsStepsAndSettles) {
         for (int i = Pick(3, 8); i > 0; --i) {
             if (const int32_t number = AskTarget(order); number != 0) first.numbers.push_back(number);
         }
+        if (!GetParam().firstAsked.empty()) first.numbers = GetParam().firstAsked;
         AskFor(first.numbers, false, first);
         steps_.push_back(first);
     }
@@ -2018,7 +2953,7 @@ TEST_P(FeedScenario, WalksItsStepsAndSettles) {
     // The faults that pass have passed; files and pages that fail for ever still do.
     ClearPassingFaults();
     const size_t outages = window_.OutageBoxes();
-    const size_t others = window_.OtherBoxes();
+    const size_t others = window_.RefusalBoxes() + window_.OtherBoxes();
     const bool settled = AwaitSettled();
     std::string unmet;
     const std::vector<std::string> unsettled = Unsettled();
@@ -2028,17 +2963,28 @@ TEST_P(FeedScenario, WalksItsStepsAndSettles) {
     QuietDown();
     CheckRest();
     CheckLog();
-    EXPECT_EQ(outages, window_.OutageBoxes()) << "An outage box came after the faults had passed" << BoxesText();
-    EXPECT_EQ(others, window_.OtherBoxes()) << "A box came after the faults had passed" << BoxesText();
+    if (lastingRoutes_.empty()) {
+        EXPECT_EQ(outages, window_.OutageBoxes()) << "An outage box came after the faults had passed" << BoxesText();
+    }
+    EXPECT_EQ(others, window_.RefusalBoxes() + window_.OtherBoxes()) << "A box came after the faults had passed"
+                                                                      << BoxesText();
     CheckLastingOutage();
+    CheckRecord();
 }
 
 const auto ScenarioName = [](const ::testing::TestParamInfo<Scenario>& info) { return info.param.name; };
 INSTANTIATE_TEST_SUITE_P(Seeds, FeedScenario, ::testing::ValuesIn(SeedScenarios()), ScenarioName);
 // The rows run with CiSeeds, not when other seeds are asked for.
-INSTANTIATE_TEST_SUITE_P(Rows, FeedScenario,
-                         ::testing::ValuesIn(std::getenv("CORVANE_SCENARIO_SEEDS") == nullptr ? Rows()
-                                                                                              : std::vector<Scenario>{}),
+bool RowsRun() { return std::getenv("CORVANE_SCENARIO_SEEDS") == nullptr; }
+INSTANTIATE_TEST_SUITE_P(Rows, FeedScenario, ::testing::ValuesIn(RowsRun() ? Rows() : std::vector<Scenario>{}),
                          ScenarioName);
+INSTANTIATE_TEST_SUITE_P(Found, FeedScenario,
+                         ::testing::ValuesIn(RowsRun() ? FoundRows() : std::vector<Scenario>{}), ScenarioName);
+// CORVANE_SCENARIO_BY_HAND=1: rows too large for CI (with the others, or alone with --gtest_filter=ByHand/*).
+INSTANTIATE_TEST_SUITE_P(ByHand, FeedScenario,
+                         ::testing::ValuesIn(std::getenv("CORVANE_SCENARIO_BY_HAND") != nullptr ? ByHandRows()
+                                                                                                : std::vector<Scenario>{}),
+                         ScenarioName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FeedScenario);
 
 }  // namespace

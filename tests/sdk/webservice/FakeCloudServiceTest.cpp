@@ -1,6 +1,7 @@
 // The fake cloud service as later work and people rely on it: the same data
 // for the same seed, an outage that other tests' sockets cannot end, a
-// password changed while it serves, and the program corvane-fake-cloud
+// password changed while it serves, the record of what each request was
+// answered (which a test judges by), and the program corvane-fake-cloud
 // serving a feed that curl reads, with real video clips when asked for.
 
 #include <arpa/inet.h>
@@ -10,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -152,6 +154,83 @@ TEST(FakeCloudServicePassword, AChangedPasswordIsAskedForOnEveryAuthenticatedRou
         EXPECT_EQ(200, statusWith(options.password, path)) << path << " with the password restored";
         EXPECT_EQ(401, statusWith("changed", path)) << path;
     }
+}
+
+// A test judges the program by what the fake answered: each request's
+// status, Retry-After, whether a fault was played and how far its body went.
+TEST(FakeCloudServiceRecord, KeepsWhatEachRequestWasAnswered) {
+    FakeCloudService::Options options;
+    options.data.shotCount = 1;
+    options.data.mediaSize = 5000;
+    FakeCloudService fake(options);
+    const FakeShot shot = fake.Data().shots.front();
+    const FakeClip clip = shot.clips.front();
+    const std::string file = "/files/" + std::to_string(clip.number) + "/" + clip.MainMedia()->name;
+    httplib::Client client(fake.BaseUrl());
+    client.set_basic_auth(options.user, options.password);
+    client.set_read_timeout(std::chrono::seconds(5));
+
+    FakeFault busy;
+    busy.status = 503;
+    busy.retryAfterSeconds = 7;
+    busy.times = 1;
+    fake.SetFault({FakeRoute::ShotFeed, 1}, busy);
+    FakeFault broken;
+    broken.transfer = HttpFault::DropConnection;
+    broken.afterBytes = 1000;
+    broken.times = 1;
+    fake.SetFault({FakeRoute::File, 0, clip.MainMedia()->name}, broken);
+    // Every look-up by global shot id fails; the pages of the feed answer.
+    FakeFault lookUps;
+    lookUps.status = 500;
+    fake.SetFault({FakeRoute::ShotLookUp}, lookUps);
+    FakeFault notXml;
+    notXml.unparsable = true;
+    fake.SetFault({FakeRoute::FileFeed, 0, std::to_string(clip.number)}, notXml);
+
+    client.Get("/rest/shots/atom");
+    client.Get("/rest/shots/atom");
+    client.Get(file.c_str());
+    client.Get(file.c_str());
+    client.Get(("/rest/shots/atom?global_shot_id=" + shot.globalShotId).c_str());
+    client.Get(("/rest/clips/" + std::to_string(clip.number) + "/atom").c_str());
+    // The server notes the end of an answer after its last byte went out.
+    const auto over = [&] {
+        const std::vector<RecordedAnswer> noted = fake.Server().Answers();
+        return std::all_of(noted.begin(), noted.end(), [](const RecordedAnswer& answer) { return answer.finished; });
+    };
+    for (int wait = 0; wait < 1000 && !over(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::vector<RecordedAnswer> answers = fake.Server().Answers();
+    ASSERT_EQ(6u, answers.size());
+    for (const RecordedAnswer& answer : answers) EXPECT_TRUE(answer.finished);
+    EXPECT_EQ(503, answers[0].status);
+    EXPECT_EQ(7, answers[0].retryAfterSeconds);
+    EXPECT_TRUE(answers[0].faulted);
+    EXPECT_EQ(200, answers[1].status);
+    EXPECT_FALSE(answers[1].faulted);
+    EXPECT_TRUE(answers[1].complete);
+    EXPECT_TRUE(answers[2].faulted);
+    EXPECT_TRUE(answers[2].brokenOff);
+    EXPECT_EQ(1000u, answers[2].bytesSent);
+    EXPECT_EQ(5000u, answers[2].wholeSize);
+    EXPECT_FALSE(answers[2].complete);
+    EXPECT_EQ(5000u, answers[3].bytesSent);
+    EXPECT_TRUE(answers[3].complete);
+    EXPECT_FALSE(answers[3].brokenOff);
+    EXPECT_EQ(500, answers[4].status);
+    EXPECT_TRUE(answers[4].faulted);
+    EXPECT_EQ(200, answers[5].status);
+    EXPECT_TRUE(answers[5].unusable);
+    EXPECT_FALSE(answers[1].unusable);
+    for (size_t i = 1; i < answers.size(); ++i) EXPECT_LE(answers[i - 1].received, answers[i].received);
+
+    fake.Server().StopAnswering();
+    fake.Server().AnswerAgain();
+    client.Get("/rest/shots/atom");
+    const std::vector<RecordedSilence> silences = fake.Server().Silences();
+    ASSERT_EQ(1u, silences.size());
+    EXPECT_EQ(6u, silences[0].fromRequest);
+    EXPECT_EQ(6u, silences[0].toRequest);
 }
 
 // corvane-fake-cloud started as a person would start it, stopped with the test.
