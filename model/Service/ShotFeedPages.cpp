@@ -328,13 +328,9 @@ bool ShotFeedPages::ReadsOn(const Gap& gap, bool failedAgain) const {
 }
 
 bool ShotFeedPages::IsDue(int32_t page) const {
-    const quenna::net::RetryStreak rule = StreakOf(ResourceOf(page));
-    // Within a cycle of the readers: an update that comes once a period
-    // would miss a page due a moment after it (its last answer took a while)
-    // and wait a whole period more.
-    const std::chrono::milliseconds slack =
-        options_.pace.first >= 2 * DueSlack ? std::chrono::milliseconds(DueSlack) : std::chrono::milliseconds::zero();
-    return rule.dueIn <= slack;
+    // The delay runs from the page's failure; the update, which comes once a
+    // period after its last read ended, finds a page of a period's delay due.
+    return StreakOf(ResourceOf(page)).dueIn <= std::chrono::milliseconds::zero();
 }
 
 bool ShotFeedPages::IsGivenUp(int32_t page) const { return StreakOf(ResourceOf(page)).givenUp; }

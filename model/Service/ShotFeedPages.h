@@ -113,10 +113,6 @@ struct FeedReaders {
 class ShotFeedPages {
 public:
     using Clock = std::chrono::steady_clock;
-    // A page whose first delay is a period of several cycles is due this
-    // much before its delay ends: its reader comes once a cycle of the
-    // shot-list thread, and would miss it by a moment and wait a period more.
-    static constexpr std::chrono::seconds DueSlack{1};
 
     struct Options {
         // What the log lines call the feed read ("shot list").
