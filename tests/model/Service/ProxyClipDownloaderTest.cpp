@@ -640,14 +640,15 @@ TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn
     }
 }
 
-// Six shots with auto download on (its feed reads go on meanwhile), three
-// clips at a time, and one file of one clip, or that clip's file list, that
-// the service answers 5xx for ever while it serves the rest of its route
-// (other files, other file lists): that shot ends in error after the retry
-// rule's bound, once, and the other five are downloaded whole. One that fails for fewer times than the bound is
-// downloaded with the rest. (A clip's first file that fails once nothing
-// else is left to download cannot be told from a file store that is down:
-// it is waited for, so the file that fails here follows one that comes.)
+// Shots with auto download on (its feed reads go on meanwhile), three clips
+// at a time, and one file of one clip, or that clip's file list, that the
+// service answers 5xx for ever while it serves the rest of its route (other
+// files, other file lists): that shot ends in error after the retry rule's
+// bound, once, and the others are downloaded whole. One that fails for
+// fewer times than the bound is downloaded with the rest. (A file that fails
+// once nothing else of its route is left to download cannot be told from a
+// file store that is down: it is waited for. So the one that fails for ever
+// is the newest shot's, asked for first, while the others' come one by one.)
 struct FailingFileCase {
     const char* name;
     const char* kind;  // of the clip's file that fails; "": its main media; nullptr: its file list
@@ -659,19 +660,19 @@ void PrintTo(const FailingFileCase& c, std::ostream* out) { *out << c.name; }
 
 class OneFailingFileTest : public ClipDownloadTest, public ::testing::WithParamInterface<FailingFileCase> {
 protected:
-    // A file list counts its failures only while other file lists are
-    // served: twelve shots keep them coming while it fails.
-    OneFailingFileTest() : ClipDownloadTest(GetParam().kind == nullptr ? 12 : 6) {}
+    // A file or file list counts its failures only while others of its
+    // route are served: twelve shots keep them coming while it fails for ever.
+    OneFailingFileTest() : ClipDownloadTest(GetParam().times == 0 ? 12 : 6) {}
 };
 
 TEST_P(OneFailingFileTest, EndsItsShotInErrorAfterTheBoundAndTheOtherShotsAreDownloaded) {
     const FailingFileCase& c = GetParam();
     const bool fileList = c.kind == nullptr;
     const bool forEver = c.times == 0;
-    // The newest shot's file list, asked for first, fails while the clips
-    // of the others come one by one (their files paced).
-    const FakeShot failing = FakeShotAt(fileList ? fake.Data().shots.size() - 1 : 2);
-    if (fileList) {
+    // The newest shot's file or file list, asked for first, fails while the
+    // clips of the others come one by one (their files paced).
+    const FakeShot failing = FakeShotAt(forEver ? fake.Data().shots.size() - 1 : 2);
+    if (forEver) {
         FakeFault paced;
         paced.transfer = HttpFault::Throttle;
         paced.throttleChunk = 65536;
@@ -737,6 +738,18 @@ TEST_P(OneFailingFileTest, EndsItsShotInErrorAfterTheBoundAndTheOtherShotsAreDow
     } else {
         EXPECT_EQ(1, linesWith("Response Status Code=" + std::to_string(c.status))) << "the first attempt, not each";
         EXPECT_EQ(1, linesWith("The clip's file cannot be downloaded.([0xA1020002]")) << "the end, once";
+    }
+    // The clip is asked for again while its file fails: the side files it
+    // had whole stay for its next attempt, not one comes whole twice.
+    const std::vector<RecordedRequest> requests = fake.Requests();
+    const std::vector<corvane::test::RecordedAnswer> answers = fake.Server().Answers();
+    std::map<std::string, int> whole;
+    for (size_t i = 0; i < std::min(requests.size(), answers.size()); ++i) {
+        const std::string& path = requests[i].path;
+        if (path.rfind("/files/" + std::to_string(lost.number) + "/", 0) != 0 || path.find(".MP4") != std::string::npos) {
+            continue;
+        }
+        if (answers[i].complete && answers[i].status / 100 == 2) EXPECT_EQ(1, ++whole[path]) << path << " came whole again";
     }
 }
 
@@ -858,6 +871,17 @@ TEST_P(FileStoreOutageTest, EndsNoShotInErrorAndEveryShotIsDownloadedWhenTheFile
         << "a line as each file's failures begin, not one for each attempt: " << warnings.back();
     EXPECT_TRUE(log.MessagesFrom(quenna::logging::LogLevelError).empty()) << "nothing was given up";
     EXPECT_EQ(ServiceState::Running, manager->GetState());
+    // A clip deferred in the outage takes up the side files it had whole
+    // (its media resumes): none of them comes whole twice.
+    const std::vector<RecordedRequest> requests = store.Requests();
+    const std::vector<corvane::test::RecordedAnswer> answers = store.Server().Answers();
+    std::map<std::string, int> whole;
+    for (size_t i = 0; i < std::min(requests.size(), answers.size()); ++i) {
+        const std::string& path = requests[i].path;
+        if (answers[i].complete && answers[i].status / 100 == 2 && path.find(".MP4") == std::string::npos) {
+            EXPECT_EQ(1, ++whole[path]) << path << " came whole again";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(StatusOrNoAnswerWithOneOrTwoClipTasks, FileStoreOutageTest,
