@@ -120,6 +120,21 @@ protected:
 
     FakeShot FakeShotAt(size_t index) const { return fake.Data().shots.at(index); }
 
+    // No side file (all but the main media) below the path came whole from
+    // the service more than once, as its own record says.
+    static void ExpectSideFilesWholeOnce(FakeCloudService& service, const std::string& below) {
+        const std::vector<RecordedRequest> requests = service.Requests();
+        const std::vector<corvane::test::RecordedAnswer> answers = service.Server().Answers();
+        std::map<std::string, int> whole;
+        for (size_t i = 0; i < std::min(requests.size(), answers.size()); ++i) {
+            const std::string& path = requests[i].path;
+            if (path.rfind(below, 0) != 0 || path.find(".MP4") != std::string::npos) continue;
+            if (answers[i].complete && answers[i].status / 100 == 2) {
+                EXPECT_EQ(1, ++whole[path]) << path << " came whole again";
+            }
+        }
+    }
+
     // Requests the shot and waits for its "Downloaded".
     void Download(int32_t number, bool resume = false) {
         ASSERT_EQ(S_OK, manager->RequestShotDownload(number, resume, false));
@@ -740,17 +755,8 @@ TEST_P(OneFailingFileTest, EndsItsShotInErrorAfterTheBoundAndTheOtherShotsAreDow
         EXPECT_EQ(1, linesWith("The clip's file cannot be downloaded.([0xA1020002]")) << "the end, once";
     }
     // The clip is asked for again while its file fails: the side files it
-    // had whole stay for its next attempt, not one comes whole twice.
-    const std::vector<RecordedRequest> requests = fake.Requests();
-    const std::vector<corvane::test::RecordedAnswer> answers = fake.Server().Answers();
-    std::map<std::string, int> whole;
-    for (size_t i = 0; i < std::min(requests.size(), answers.size()); ++i) {
-        const std::string& path = requests[i].path;
-        if (path.rfind("/files/" + std::to_string(lost.number) + "/", 0) != 0 || path.find(".MP4") != std::string::npos) {
-            continue;
-        }
-        if (answers[i].complete && answers[i].status / 100 == 2) EXPECT_EQ(1, ++whole[path]) << path << " came whole again";
-    }
+    // had whole stay for its next attempt.
+    ExpectSideFilesWholeOnce(fake, "/files/" + std::to_string(lost.number) + "/");
 }
 
 INSTANTIATE_TEST_SUITE_P(MediaSideFileOrFileList, OneFailingFileTest,
@@ -871,17 +877,8 @@ TEST_P(FileStoreOutageTest, EndsNoShotInErrorAndEveryShotIsDownloadedWhenTheFile
         << "a line as each file's failures begin, not one for each attempt: " << warnings.back();
     EXPECT_TRUE(log.MessagesFrom(quenna::logging::LogLevelError).empty()) << "nothing was given up";
     EXPECT_EQ(ServiceState::Running, manager->GetState());
-    // A clip deferred in the outage takes up the side files it had whole
-    // (its media resumes): none of them comes whole twice.
-    const std::vector<RecordedRequest> requests = store.Requests();
-    const std::vector<corvane::test::RecordedAnswer> answers = store.Server().Answers();
-    std::map<std::string, int> whole;
-    for (size_t i = 0; i < std::min(requests.size(), answers.size()); ++i) {
-        const std::string& path = requests[i].path;
-        if (answers[i].complete && answers[i].status / 100 == 2 && path.find(".MP4") == std::string::npos) {
-            EXPECT_EQ(1, ++whole[path]) << path << " came whole again";
-        }
-    }
+    // A clip deferred in the outage takes up the side files it had whole (its media resumes).
+    ExpectSideFilesWholeOnce(store, "/files/");
 }
 
 INSTANTIATE_TEST_SUITE_P(StatusOrNoAnswerWithOneOrTwoClipTasks, FileStoreOutageTest,
