@@ -890,6 +890,54 @@ INSTANTIATE_TEST_SUITE_P(StatusOrNoAnswerWithOneOrTwoClipTasks, FileStoreOutageT
                                            FileStoreOutageCase{"NoAnswerTwoTasks", 0, 2}),
                          [](const ::testing::TestParamInfo<FileStoreOutageCase>& info) { return info.param.name; });
 
+// Every clip's file list answers 503 for a while in the middle of the
+// downloads while the feed and the files answer (the service lost that one
+// route): an outage of the file lists, waited out and told once. No shot
+// ends in error, however often the feed was read meanwhile; once the lists
+// answer again every shot is downloaded, without a restart.
+class FileListOutageTest : public ClipDownloadTest {
+protected:
+    // Clips enough to be started while the file lists fail.
+    FileListOutageTest() : ClipDownloadTest(8) {}
+};
+
+TEST_F(FileListOutageTest, EveryFileListFailingWhileTheRestAnswersIsAnOutageOfItsOwnRoute) {
+    FakeFault paced;
+    paced.transfer = HttpFault::Throttle;
+    paced.throttleChunk = 8192;
+    paced.delay = std::chrono::milliseconds(40);
+    fake.SetFault(FakeFaultPlace(FakeRoute::File), paced);
+    ProxyDownloadSettings settings = Settings();
+    settings.AutoDownload = 1;
+    settings.UpdatePeriod = 2;  // the retry rule's longest delay: the feed is read many times meanwhile
+    StartAndRegister(settings);
+    const auto heard = [&](const char* what) {
+        size_t shots = 0;
+        for (const int32_t number : ShotNumbers()) shots += events.LinesOf(std::to_string(number) + what).empty() ? 0 : 1;
+        return shots;
+    };
+    ASSERT_TRUE(Eventually([&] { return heard(" Downloaded") > 0; }));
+
+    fake.SetFault(FakeFaultPlace(FakeRoute::FileFeed), FakeFault{503});
+    ASSERT_LT(heard(" Downloaded"), ShotNumbers().size()) << "the outage came during the downloads";
+    ASSERT_TRUE(Eventually([&] {
+        return quenna::net::ReadRouteAnswers(webService.Get(), Corvane::SDK::Route::FileList).outageSince != 0;
+    }));
+    const size_t feedReads = ShotFeedQueries().size();
+    // Longer than the rule's bound of counted failures at its longest delay.
+    ASSERT_TRUE(Eventually([&] { return ShotFeedQueries().size() >= feedReads + 20; }));
+    EXPECT_EQ(0u, heard(" Error")) << "no shot in error for the service's outage";
+
+    fake.ClearFault(FakeFaultPlace(FakeRoute::FileFeed));
+    for (const int32_t number : ShotNumbers()) {
+        ASSERT_TRUE(HeardDownloaded(number)) << number;
+        EXPECT_EQ(ShotStatus::Downloaded, Shot(number)->GetStatus());
+    }
+    EXPECT_EQ(0u, heard(" Error"));
+    const std::string outage = quenna::FormatText("error 0x%08X", static_cast<uint32_t>(CORVANE_E_SERVICE_UNREACHABLE));
+    EXPECT_EQ(std::vector<std::string>{outage}, events.LinesOf("error ")) << "the outage, once";
+}
+
 // A clip's file list asked for through an outage of the service (every
 // request answers 503): however often it fails meanwhile, nothing else is
 // answered either, so none of its failures counts against it; the shot is
