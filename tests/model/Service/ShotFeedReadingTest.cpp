@@ -687,6 +687,64 @@ TEST(FeedPassedOver, ShotsPushedOffAPageThatFailedAreReadOnTheNextPage) {
     }
 }
 
+// Page 3 of five fails for ever; once the first reads have passed it over,
+// three shots above it are deleted, which pulls the first three it held up
+// onto page 2, read already. Auto download's read reads page 2 again (with
+// the feed's total as soon as it has fallen, without it when page 3 fails
+// again) and hands the three on; with the total, the update registers them
+// too (without it, the update asks for page 3 only when it is due at one
+// of its reads, and its sweep comes to page 2 within the whole-read
+// period). The reads went on past a failing page when the feed grew, never
+// back when it shrank: the three were never met.
+TEST(FeedPassedOver, ShotsPulledOffAPageThatFailsForEverAreReadOnThePageBefore) {
+    for (const bool tellsTotal : {true, false}) {
+        SCOPED_TRACE(tellsTotal ? "with the feed's total" : "without the feed's total");
+        FakeCloudService::Options options = FeedPlace::Options(25, 5);
+        options.feedTotals = tellsTotal;
+        FeedPlace place(options);
+        place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 3}, NotXml());
+        ShotListUpdate update = place.NewUpdate();
+        NewShotScan scan = place.NewScan();
+        std::set<int32_t> handed;
+        const auto read = [&] {
+            return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
+                handed.insert(number);
+                return true;
+            });
+        };
+        ASSERT_EQ(S_OK, place.Update(update));
+        ASSERT_EQ(S_OK, read());
+        const std::set<int32_t> onFailingPage = ShotsOnPages(place, {3});
+
+        place.fake.ChangeData([](FakeCloudData& data) {
+            const std::vector<int32_t> order = data.FeedOrder();
+            const std::set<int32_t> newest(order.begin(), order.begin() + 3);
+            data.shots.erase(std::remove_if(data.shots.begin(), data.shots.end(),
+                                            [&](const FakeShot& shot) { return newest.count(shot.number) != 0; }),
+                             data.shots.end());
+        });
+        std::set<int32_t> pulled;
+        for (const int32_t number : ShotsOnPages(place, {2})) {
+            if (onFailingPage.count(number) != 0) pulled.insert(number);
+        }
+        ASSERT_EQ(3u, pulled.size());
+        // Two minutes of cycles: a second on and auto download's read, an update each minute.
+        for (int second = 1; second <= 120; ++second) {
+            place.now += std::chrono::seconds(1);
+            ASSERT_EQ(S_OK, read());
+            if (second % 60 == 0) {
+                ASSERT_EQ(S_OK, place.Update(update));
+            }
+        }
+        for (const int32_t number : pulled) {
+            EXPECT_EQ(1u, handed.count(number)) << number;
+            if (tellsTotal) {
+                EXPECT_TRUE(StoredWhole(place, number)) << number;
+            }
+        }
+    }
+}
+
 // Two pages in a row that always fail, wherever they stand, from the first
 // read of a run (the feed's end not known yet): the update, auto download's
 // read and the registration of the shots asked for go on past them, so that
