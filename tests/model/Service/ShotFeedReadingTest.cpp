@@ -1793,6 +1793,76 @@ TEST(FeedThroughTheManager, OnAFirstRunDownloadsBeginAtOnceAndAShotPublishedMean
         << "shots of the archive queued before the one published: no more than fill the download queue, a page over";
 }
 
+// A feed that tells no total; its 300 shots registered by a run without
+// auto download. A run with auto download: once its first update has read
+// the feed, auto download's first read hands the shots on as fast as the
+// downloads take them in, and meanwhile a shot among the newest is deleted
+// and a shot is published by turns: before every other page that takes a
+// read further than the page before it (a page read ahead), a deletion, and
+// before the page read back right after it, a publication (64 changes at
+// most). Every shot still listed is downloaded. The first read went on from
+// a page it had read ahead before the read back that proved it, though the
+// shot after that page's top edge had been pulled above it and pushed back
+// meanwhile: such shots were never handed on.
+TEST(FeedThroughTheManager, WithoutFeedTotalsEveryShotStillListedIsDownloadedWhileShotsAreDeletedAndAddedByTurns) {
+    FakeCloudService::Options options = FeedPlace::Options(300, 5);
+    options.feedTotals = false;
+    FeedPlace place(options);
+    ProxyDownloadSettings settings = place.Settings();
+    settings.UpdatePeriod = 3600;  // the first update alone
+    ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns));
+    for (const int32_t number : place.ShotNumbers()) ASSERT_TRUE(place.AwaitRegistered(number)) << number;
+    ASSERT_EQ(S_OK, place.manager->Stop(-1));
+
+    std::mutex mutex;  // what the hook keeps, on the fake's thread
+    bool changing = false;
+    int changes = 0;
+    int32_t lastPage = 0;
+    int pagesAhead = 0;
+    bool publishNext = false;
+    place.fake.SetShotFeedHook([&](const corvane::test::FakeFeedRead& read, FakeCloudData& data) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const int32_t before = std::exchange(lastPage, read.page);
+        if (!changing || changes >= 64) return;
+        if (publishNext && read.page == before - 1) {
+            FakeShot& added = data.AddShot(FeedPlace::Newest(data).Plus(60));
+            added.published = added.uploaded.Plus(60);
+            ++changes;
+        } else if (read.page > before && read.page > 2 && pagesAhead++ % 2 == 0) {
+            const int32_t third = data.FeedOrder()[2];
+            data.shots.erase(std::remove_if(data.shots.begin(), data.shots.end(),
+                                            [&](const FakeShot& shot) { return shot.number == third; }),
+                             data.shots.end());
+            ++changes;
+            publishNext = true;
+            return;
+        }
+        publishNext = false;
+    });
+    const size_t updatesBefore = place.MessagesWith("Finish update shot list.");
+    settings.AutoDownload = 1;
+    ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns));
+    ASSERT_TRUE(Eventually([&] { return place.MessagesWith("Finish update shot list.") > updatesBefore; }));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        changing = true;
+    }
+    const auto notDownloaded = [&] {
+        const std::vector<std::string> lines = place.events.List();
+        const std::set<std::string> heard(lines.begin(), lines.end());
+        std::vector<int32_t> numbers;
+        for (const int32_t number : place.ShotNumbers()) {
+            if (heard.count(std::to_string(number) + " Downloaded") == 0) numbers.push_back(number);
+        }
+        return numbers;
+    };
+    Eventually([&] { return notDownloaded().empty(); }, std::chrono::minutes(3), std::chrono::milliseconds(50));
+    EXPECT_EQ(std::vector<int32_t>{}, notDownloaded());
+    ASSERT_EQ(S_OK, place.manager->Stop(-1));
+    place.fake.SetShotFeedHook(nullptr);
+    EXPECT_LE(20, changes) << "changes made during the first read";
+}
+
 // A shot asked for on a page of the feed that always fails waits: the
 // registration of the shots asked for passes over the page as the update
 // does, logged once, not as a failed listing, and a shot asked for on a
