@@ -707,9 +707,9 @@ TEST(FeedPassedOver, ShotsPulledOffAPageThatFailsForEverAreReadOnThePageBefore) 
         NewShotScan scan = place.NewScan();
         std::set<int32_t> handed;
         const auto read = [&] {
-            return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
+            return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) -> NewShotScan::Handed {
                 handed.insert(number);
-                return true;
+                return {};
             });
         };
         ASSERT_EQ(S_OK, place.Update(update));
