@@ -13,6 +13,7 @@
 #include "model/Repository/ProxyInterfaces.h"
 #include "model/Service/AsyncTaskBase.h"
 #include "model/Service/IProxyDownloadManager.h"
+#include "model/Service/KeptClipFiles.h"
 #include "model/Service/TrafficReporter.h"
 #include "sdk/webservice/IWebService.h"
 
@@ -81,6 +82,8 @@ struct ClipDownloadContext {
     quenna::ComPtr<SDK::IWebService> webService;
     // Sends the reports of downloaded clips; outlives every task of the context.
     TrafficReporter* trafficReporter = nullptr;
+    // The side files of deferred clips, for their next attempt; outlives every task of the context.
+    KeptClipFiles* keptFiles = nullptr;
 };
 
 // Makes the clip task named name (the manager names them "ProxyClipDownloader(k)").

@@ -150,7 +150,8 @@ ProxyClipDownloader::ProxyClipDownloader(std::string name, const ClipDownloadCon
       settings_(context.settings),
       repository_(context.repository),
       webService_(context.webService),
-      trafficReporter_(context.trafficReporter) {}
+      trafficReporter_(context.trafficReporter),
+      keptFiles_(context.keptFiles) {}
 
 ProxyClipDownloader::~ProxyClipDownloader() { StopBeforeDestruction(); }
 
@@ -160,6 +161,8 @@ std::unique_ptr<ClipDownloadTask> ProxyClipDownloader::Create(std::string name, 
 
 HRESULT ProxyClipDownloader::OnStart() {
     current_ = Current{};
+    // A deferred attempt before this one may have brought some side files in whole.
+    wholeSideFiles_ = keptFiles_ != nullptr ? keptFiles_->Take(Job().clipId) : std::set<std::string>{};
     SetDueIn(std::chrono::milliseconds::zero());
     progress_ = ClipDownloadProgress{};
     ReportProgress(progress_);
@@ -293,7 +296,7 @@ HRESULT ProxyClipDownloader::DownloadClip(int64_t clipId) {
                       c.shotNumber, Id(c.clipId), c.clipNumber);
         }
         clip->SetStatus(ClipStatus::NotDownloaded);
-        CleanUp(files);
+        CleanUp(files, IsDeferral(result));
     }
     const HRESULT written = WriteBack(*clip, *shot, shotColumns);
     return FAILED(written) ? written : result;
@@ -333,7 +336,11 @@ HRESULT ProxyClipDownloader::DownloadFiles(IProxyClipData& clip, IProxyShotData&
 
     HRESULT result = S_OK;
     for (const DownloadFileEntry& entry : files) {
-        result = DownloadClipFile(clip, entry);
+        const bool kept = !IsMainMedia(entry.kind) && wholeSideFiles_.count(entry.path) != 0 &&
+                          IsExistingFile(entry.path);
+        if (!kept) wholeSideFiles_.erase(entry.path);
+        result = kept ? S_OK : DownloadClipFile(clip, entry);
+        if (result == S_OK && !IsMainMedia(entry.kind)) wholeSideFiles_.insert(entry.path);
         if (IsDeferral(result)) return result;
         if (FAILED(result)) {
             Logger()
@@ -677,18 +684,32 @@ void ProxyClipDownloader::SendTrafficReport(const std::vector<DownloadFileEntry>
     trafficReporter_->Send({webService_, main->path, parts.size() >= 2 ? parts.back() : ""});
 }
 
-void ProxyClipDownloader::CleanUp(const std::vector<DownloadFileEntry>& files) {
-    const auto fileOperation = GetModelService<quenna::io::IFileOperation>(LogManager().Get());
+void ProxyClipDownloader::CleanUp(const std::vector<DownloadFileEntry>& files, bool deferred) {
+    // Whole side files stay for the next attempt of a deferred clip.
+    std::set<std::string> kept;
+    if (deferred) {
+        for (const std::string& path : wholeSideFiles_) {
+            if (IsExistingFile(path)) kept.insert(path);
+        }
+    }
+    std::set<std::string> deleted;
     for (const DownloadFileEntry& entry : files) {
-        if (IsMainMedia(entry.kind) || !IsExistingFile(entry.path)) continue;
-        if (FAILED(fileOperation->DeleteFile(entry.path.c_str()))) {
+        if (!IsMainMedia(entry.kind)) deleted.insert(entry.path);
+    }
+    // Those an earlier attempt kept, should this one not have listed them.
+    deleted.insert(wholeSideFiles_.begin(), wholeSideFiles_.end());
+    const auto fileOperation = GetModelService<quenna::io::IFileOperation>(LogManager().Get());
+    for (const std::string& path : deleted) {
+        if (kept.count(path) != 0 || !IsExistingFile(path)) continue;
+        if (FAILED(fileOperation->DeleteFile(path.c_str()))) {
             const Current& c = current_;
             Logger()
                 .At(__FILE__, __LINE__)
                 .Warning("Failed to delete file. : Shot=%lld(%d), Clip=%lld(%d), File=%s", Id(c.shotId), c.shotNumber,
-                         Id(c.clipId), c.clipNumber, entry.path.c_str());
+                         Id(c.clipId), c.clipNumber, path.c_str());
         }
     }
+    if (keptFiles_ != nullptr) keptFiles_->Keep(Job().clipId, std::move(kept));
 }
 
 HRESULT ProxyClipDownloader::WriteBack(IProxyClipData& clip, IProxyShotData& shot,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,9 @@ private:
                          const DownloadFileEntry& entry, std::vector<int32_t>& shotColumns);
     // Hands the clip's report to the manager's reporter; the clip does not wait for it.
     void SendTrafficReport(const std::vector<DownloadFileEntry>& files);
-    void CleanUp(const std::vector<DownloadFileEntry>& files);
+    // Deletes the side files of an attempt that did not end downloaded, but
+    // those of a deferred one that came whole, kept for its next attempt.
+    void CleanUp(const std::vector<DownloadFileEntry>& files, bool deferred);
     HRESULT WriteBack(Repository::IProxyClipData& clip, Repository::IProxyShotData& shot,
                       const std::vector<int32_t>& shotColumns);
 
@@ -107,10 +110,14 @@ private:
     const quenna::ComPtr<Repository::IProxyRepository> repository_;
     const quenna::ComPtr<SDK::IWebService> webService_;
     TrafficReporter* const trafficReporter_;
+    KeptClipFiles* const keptFiles_;
 
     // The task thread's own.
     Current current_;
     ClipDownloadProgress progress_;
+    // The side files of this attempt that are whole on disk: kept from a
+    // deferred attempt before, or downloaded by this one.
+    std::set<std::string> wholeSideFiles_;
 };
 
 }  // namespace Corvane::Model::Service

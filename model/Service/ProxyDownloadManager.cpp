@@ -425,7 +425,8 @@ void ProxyDownloadManager::Run() {
     TrafficReportPacing reportPacing;
     reportPacing.longestDelay = std::chrono::seconds(std::max(settings_.UpdatePeriod, 1));
     TrafficReporter trafficReporter(LogManager().Get(), TrafficReportSenders, reportPacing);
-    const ClipDownloadContext context{settings_, repository_, CurrentWebService(), &trafficReporter};
+    KeptClipFiles keptFiles;
+    const ClipDownloadContext context{settings_, repository_, CurrentWebService(), &trafficReporter, &keptFiles};
     std::unique_ptr<ClipPool> pool;
     if (clipTaskFactory_) {
         pool = std::make_unique<ClipPool>(

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/net/IHttpAnswerRecord.h"
+#include "framework/net/IRetryBook.h"
 #include "model/Service/EntryNames.h"
 #include "model/Service/LogArguments.h"
 #include "model/Service/ServiceEntryConversion.h"
@@ -63,9 +64,19 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
 
     // Nothing more is asked of the service once the stop came.
     if (stopRequested()) return {Step::Stopped, S_FALSE, false};
+    // Asked again by the retry rule of the web service, whoever registers it.
+    ComPtr<quenna::net::IRetryBook> book;
+    quenna::QueryInterfaceAs(&webService_, book.Put());
+    quenna::net::ResourceRetry retry(book, "clip list " + numberText, SDK::Route::ClipList, clipListPace_);
+    if (retry.DueIn() > std::chrono::milliseconds::zero()) {
+        Outcome waits{Step::ClipListWaits, S_FALSE, false};
+        waits.stopsWork = ClipListsFail();
+        return waits;
+    }
     // One read of the clip list serves the metadata and the clips.
     ComPtr<SDK::IDataElementList> clips;
     const HRESULT listed = webService_.GetClipList(nullptr, number, clips.Put(), nullptr);
+    if (SUCCEEDED(listed)) retry.Served();
     const HRESULT metadata = RegisterShotMetadata(entry, shotId, SUCCEEDED(listed) ? clips.Get() : nullptr,
                                                   newShot);
     if (FAILED(metadata)) {
@@ -78,8 +89,9 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
     }
 
     if (FAILED(listed)) {
+        const quenna::net::RetryStep step = retry.Failed(SDK::RetryStatusOf(listed));
         Outcome failed{Step::ClipListFailed, listed, false};
-        failed.stopsWork = ClipListsFail(listed);
+        failed.stopsWork = step.accountRefused || step.routeOutage;
         if (!failed.stopsWork) {
             logger_.At(__FILE__, __LINE__)
                 .Error("Failed to get clip entries.(0x%08X) : Shot=%lld(%s)", Code(listed), Id(shotId),
@@ -120,8 +132,7 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
     return outcome;
 }
 
-bool ServiceEntryRegistrar::ClipListsFail(HRESULT listed) {
-    if (SDK::IsAccountRefusal(listed)) return true;
+bool ServiceEntryRegistrar::ClipListsFail() {
     ComPtr<quenna::net::IHttpAnswerRecord> record;
     quenna::QueryInterfaceAs(&webService_, record.Put());
     return quenna::net::ReadRouteAnswers(record.Get(), SDK::Route::ClipList).outageSince != 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/logging/LoggerHelper.h"
+#include "framework/net/RetryBook.h"
 #include "framework/object/ComPtr.h"
 #include "model/Repository/ProxyInterfaces.h"
 #include "sdk/element/AtomEntryInterfaces.h"
@@ -23,15 +24,22 @@ namespace Corvane::Model::Service {
 // everything it is given.
 class ServiceEntryRegistrar {
 public:
+    // clipListPace: how a shot's clip list that failed is asked again (the
+    // retry rule of the web service keeps its streak across registrations).
     ServiceEntryRegistrar(Repository::IProxyRepository& repository, SDK::IWebService& webService, std::string serverUrl,
-                          quenna::logging::LoggerHelper& logger)
-        : repository_(repository), webService_(webService), serverUrl_(std::move(serverUrl)), logger_(logger) {}
+                          quenna::logging::LoggerHelper& logger, quenna::net::RetryPace clipListPace = {})
+        : repository_(repository),
+          webService_(webService),
+          serverUrl_(std::move(serverUrl)),
+          logger_(logger),
+          clipListPace_(clipListPace) {}
 
     // How far the sequence for one shot came.
     enum class Step {
         Registered,      // the shot and its clips are stored (a clip may have failed: clipFailed)
         ShotFailed,      // the shot record could not be stored: nothing else was done
         ClipListFailed,  // the service's clip list could not be read: code
+        ClipListWaits,   // its clip list failed before and is not due again yet: not asked
         Stopped,         // stopRequested answered true before a clip
     };
     struct Outcome {
@@ -42,10 +50,10 @@ public:
         bool otherFailed = false;
         // Registered only: the stored shot is marked published.
         bool published = false;
-        // ClipListFailed only: the clip lists fail as a whole (the web
-        // service's record says so) or the account is refused. The work in
-        // hand stops here; this failure is not logged, being the service's,
-        // which is logged and told once.
+        // ClipListFailed, ClipListWaits only: the clip lists fail as a whole
+        // (the web service's record says so) or the account is refused. The
+        // work in hand stops here; this failure is not logged, being the
+        // service's, which is logged and told once.
         bool stopsWork = false;
     };
 
@@ -78,14 +86,14 @@ public:
     HRESULT UpdatePublishedState(Repository::IProxyShotData& shot);
 
 private:
-    // Whether a failed clip list (listed: its result) is the service's: the
-    // account refused, or every clip list failing, as the record says.
-    bool ClipListsFail(HRESULT listed);
+    // Whether the clip lists fail as a whole now, as the record of answers says.
+    bool ClipListsFail();
 
     Repository::IProxyRepository& repository_;
     SDK::IWebService& webService_;
     const std::string serverUrl_;
     quenna::logging::LoggerHelper& logger_;
+    const quenna::net::RetryPace clipListPace_;
 };
 
 }  // namespace Corvane::Model::Service

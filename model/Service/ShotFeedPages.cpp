@@ -129,7 +129,7 @@ ShotFeedPages::ReadEnd ShotFeedPages::Read(SDK::IWebService& webService, const S
                 gaveUp_ = true;
                 continue;
             }
-            if (!gap.walk.HasBegun() && !IsDue(gap.walk.NextPage())) {
+            if (!gap.walk.HasBegun() && !IsDue(gap.walk.NextPage()) && !BeginsAbove(gap, false)) {
                 // What new shots pushed off its page is read on the next one.
                 if (!ReadsOn(gap, false)) continue;
                 const int32_t passed = gap.walk.NextPage();
@@ -191,6 +191,10 @@ ShotFeedPages::ReadEnd ShotFeedPages::Read(SDK::IWebService& webService, const S
             if (failure == S_OK) failure = askCode_;
             const bool dropped = asked == Asked::GivenUp && !options_.keepsGivenUpGaps;
             for (const Wanting& taking : wanting) {
+                // Not read yet, it reads first what deletions pulled off its page onto the pages before it.
+                if (taking.gap != nullptr && !taking.walk->HasBegun() && !dropped && BeginsAbove(*taking.gap, sent_)) {
+                    continue;
+                }
                 if (taking.gap != nullptr && !taking.walk->HasBegun() && (dropped || !ReadsOn(*taking.gap, sent_))) {
                     // Not read yet: it waits for its page to be due again, or goes with it.
                     done.insert(taking.walk);
@@ -325,6 +329,10 @@ bool ShotFeedPages::ReadsOn(const Gap& gap, bool failedAgain) const {
     if (!gap.walk.IsBounded() || gap.walk.HasBegun()) return false;
     if (total_ == 0 || gap.boundTotal == 0) return failedAgain;
     return total_ > gap.boundTotal;
+}
+
+bool ShotFeedPages::BeginsAbove(Gap& gap, bool failedAgain) {
+    return gap.walk.IsBounded() && gap.walk.BeginsAbove(total_, failedAgain);
 }
 
 bool ShotFeedPages::IsDue(int32_t page) const {

@@ -20,7 +20,9 @@
 //    longest delay; a reader that waits for nothing on it drops its gap
 //    (GaveUpAPage).
 // A gap whose page keeps failing while the feed grew (new shots pushed what
-// it held onto the page after it) reads on there all the same.
+// it held onto the page after it) reads on there all the same; one whose
+// page keeps failing while the feed shrank (deletions above pulled what it
+// held onto the page before it, which was read) reads that one again.
 // A page's failures are logged once the page is passed over (it failed
 // while other pages answered; a refusal at once) and when it answers again:
 // a line each, never one per attempt. Failures while the pages fail as a
@@ -215,6 +217,10 @@ private:
     // reads on past that page: the feed grew since it was bounded, or (failed
     // again) does not tell its total.
     bool ReadsOn(const Gap& gap, bool failedAgain) const;
+    // Whether such a gap begins on the pages before its own instead: the
+    // feed shrank since it was passed over, or (failed again) does not tell
+    // its total (FeedWalk::BeginsAbove).
+    bool BeginsAbove(Gap& gap, bool failedAgain);
     // Logs the streaks not told yet: pages passed over while others answered.
     void TellPassedOver();
     // Bounds the gaps at these pages with the page.

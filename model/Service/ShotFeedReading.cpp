@@ -25,6 +25,10 @@ bool NamesPublishedDate(SDK::IShotEntryElement& entry) {
     return published != nullptr && published->year >= 1;
 }
 
+// A shot's clip list that failed is asked again after this at first: the
+// shot-list thread's cycle.
+constexpr std::chrono::milliseconds ClipListFirstDelay{1000};
+
 std::chrono::milliseconds Milliseconds(ShotListPace::Clock::duration duration) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration);
 }
@@ -53,7 +57,9 @@ ShotListUpdate::ShotListUpdate(Repository::IProxyRepository& repository, std::st
       // A page that failed is asked for again at the next update.
       pages_(logger, titles, {"shot list", {Milliseconds(pace.updatePeriod), Milliseconds(pace.updatePeriod)}},
              readers),
-      watch_(pace) {}
+      watch_(pace),
+      clipListPace_{ClipListFirstDelay,
+                    std::max<std::chrono::milliseconds>(Milliseconds(pace.updatePeriod), ClipListFirstDelay)} {}
 
 HRESULT ShotListUpdate::Run(SDK::IWebService& webService, const std::function<bool()>& stopRequested,
                             const std::function<void()>& betweenEntries) {
@@ -222,7 +228,8 @@ ServiceEntryRegistrar::Outcome ShotListUpdate::RegisterAndSettle(SDK::IWebServic
     const auto retry = retries_.find(number);
     // A shot that failed before is not logged again at every update.
     ServiceEntryRegistrar registrar(repository_, webService, serverUrl_,
-                                    retry != retries_.end() && retry->second.failures > 0 ? quiet_ : logger_);
+                                    retry != retries_.end() && retry->second.failures > 0 ? quiet_ : logger_,
+                                    clipListPace_);
     const ServiceEntryRegistrar::Outcome outcome = registrar.Register(entry, number, stopRequested);
     if (!Stopped(outcome)) Settle(entry, number, entryChanged, outcome);
     return outcome;
@@ -397,7 +404,8 @@ RequestedShotRegistration::Outcome RequestedShotRegistration::Run(
                     }
                     // A shot that fails waits for the update, which registers it again.
                     if (registration.step == ServiceEntryRegistrar::Step::ShotFailed ||
-                        registration.step == ServiceEntryRegistrar::Step::ClipListFailed) {
+                        registration.step == ServiceEntryRegistrar::Step::ClipListFailed ||
+                        registration.step == ServiceEntryRegistrar::Step::ClipListWaits) {
                         continue;
                     }
                     if (Stopped(registration)) {

@@ -124,6 +124,8 @@ private:
     UnpublishedShotWatch watch_;
     std::map<int32_t, Retry> retries_;
     bool answered_ = false;
+    // How a shot's clip list that failed is asked again: from a cycle up to the update period.
+    const quenna::net::RetryPace clipListPace_;
 };
 
 class NewShotScan {

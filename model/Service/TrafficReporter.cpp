@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <utility>
 
+#include "framework/net/IHttpAnswerRecord.h"
 #include "framework/object/ErrorInfoHelper.h"
 #include "model/Service/SystemUtilities.h"
 #include "sdk/transfer/IFileDownloader.h"
 #include "sdk/webservice/ServiceRoutes.h"
 
 namespace Corvane::Model::Service {
+
+namespace {
+
+// How often the senders look at the reports held while the account is refused.
+constexpr std::chrono::seconds HeldLookInterval{1};
+
+}  // namespace
 
 TrafficReporter::TrafficReporter(quenna::logging::ILogManager* logManager, int32_t senders,
                                  TrafficReportPacing pacing)
@@ -69,8 +77,22 @@ void TrafficReporter::Stop() {
     }
 }
 
-std::deque<TrafficReporter::Waiting>::iterator TrafficReporter::FirstDue(Clock::time_point now) {
-    return std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& waiting) { return waiting.due <= now; });
+std::deque<TrafficReporter::Waiting>::iterator TrafficReporter::FirstDue(Clock::time_point now, bool atStop,
+                                                                         bool& held) {
+    return std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& waiting) {
+        if (waiting.due > now || (atStop && waiting.tried)) return false;
+        quenna::ComPtr<quenna::net::IHttpAnswerRecord> record;
+        quenna::QueryInterfaceAs(waiting.report.webService.Get(), record.Put());
+        const quenna::net::TroubleState troubles = quenna::net::ReadTroubles(record.Get());
+        // A report waits while the account is refused: the login tells when it is let in.
+        if (troubles.refusalGoesOn) {
+            held = true;
+            return false;
+        }
+        // What a stop sends goes out only to a service that answers.
+        return !atStop ||
+               quenna::net::ReadRouteAnswers(record.Get(), SDK::Route::TrafficReport).outageSince == 0;
+    });
 }
 
 void TrafficReporter::Keep(Waiting waiting) {
@@ -94,27 +116,25 @@ void TrafficReporter::SendWaitingReports() {
             std::unique_lock<std::mutex> lock(mutex_);
             for (;;) {
                 const Clock::time_point now = Clock::now();
-                if (stopping_) {
-                    // What is left when the bound has passed, or waits its
-                    // delay, is given up by Stop.
-                    if (now >= stopDeadline_) return;
-                    const auto due = FirstDue(now);
-                    if (due == waiting_.end()) return;
+                // What is left when the bound has passed, or waits, is given up by Stop.
+                if (stopping_ && now >= stopDeadline_) return;
+                bool held = false;
+                if (const auto due = FirstDue(now, stopping_, held); due != waiting_.end()) {
                     taken.emplace(std::move(*due));
                     waiting_.erase(due);
                     break;
                 }
-                if (const auto due = FirstDue(now); due != waiting_.end()) {
-                    taken.emplace(std::move(*due));
-                    waiting_.erase(due);
-                    break;
+                if (stopping_) return;
+                Clock::time_point until = Clock::time_point::max();
+                for (const Waiting& waiting : waiting_) {
+                    if (waiting.due > now) until = std::min(until, waiting.due);
                 }
-                const auto next = std::min_element(waiting_.begin(), waiting_.end(),
-                                                   [](const Waiting& a, const Waiting& b) { return a.due < b.due; });
-                if (next == waiting_.end()) {
+                // A report held for its account is looked at again now and then.
+                if (held) until = std::min(until, now + HeldLookInterval);
+                if (until == Clock::time_point::max()) {
                     reportWaiting_.wait(lock);
                 } else {
-                    reportWaiting_.wait_until(lock, next->due);
+                    reportWaiting_.wait_until(lock, until);
                 }
             }
         }
@@ -166,6 +186,7 @@ bool TrafficReporter::SendOnce(Waiting& waiting) {
         return true;
     }
     waiting.due = Clock::now() + step.delay;
+    waiting.tried = true;
     return false;
 }
 

@@ -75,11 +75,14 @@ private:
         Report report;
         std::unique_ptr<quenna::net::ResourceRetry> retry;
         Clock::time_point due{};  // not asked before (a failed report waits its delay)
+        bool tried = false;       // an attempt failed
     };
 
     void SendWaitingReports();
-    // Under the lock: the first report that is due (of waiting_), or none.
-    std::deque<Waiting>::iterator FirstDue(Clock::time_point now);
+    // Under the lock: the first report that may be sent now (of waiting_),
+    // or none; atStop: only one never tried, and none while its service is
+    // in trouble. held: set when a report waits for its account.
+    std::deque<Waiting>::iterator FirstDue(Clock::time_point now, bool atStop, bool& held);
     // One attempt; true when the report is done with (sent, refused or
     // given up), false when it is to be asked again.
     bool SendOnce(Waiting& waiting);

@@ -120,6 +120,21 @@ protected:
 
     FakeShot FakeShotAt(size_t index) const { return fake.Data().shots.at(index); }
 
+    // No side file (all but the main media) below the path came whole from
+    // the service more than once, as its own record says.
+    static void ExpectSideFilesWholeOnce(FakeCloudService& service, const std::string& below) {
+        const std::vector<RecordedRequest> requests = service.Requests();
+        const std::vector<corvane::test::RecordedAnswer> answers = service.Server().Answers();
+        std::map<std::string, int> whole;
+        for (size_t i = 0; i < std::min(requests.size(), answers.size()); ++i) {
+            const std::string& path = requests[i].path;
+            if (path.rfind(below, 0) != 0 || path.find(".MP4") != std::string::npos) continue;
+            if (answers[i].complete && answers[i].status / 100 == 2) {
+                EXPECT_EQ(1, ++whole[path]) << path << " came whole again";
+            }
+        }
+    }
+
     // Requests the shot and waits for its "Downloaded".
     void Download(int32_t number, bool resume = false) {
         ASSERT_EQ(S_OK, manager->RequestShotDownload(number, resume, false));
@@ -640,14 +655,15 @@ TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn
     }
 }
 
-// Six shots with auto download on (its feed reads go on meanwhile), three
-// clips at a time, and one file of one clip, or that clip's file list, that
-// the service answers 5xx for ever while it serves the rest of its route
-// (other files, other file lists): that shot ends in error after the retry
-// rule's bound, once, and the other five are downloaded whole. One that fails for fewer times than the bound is
-// downloaded with the rest. (A clip's first file that fails once nothing
-// else is left to download cannot be told from a file store that is down:
-// it is waited for, so the file that fails here follows one that comes.)
+// Shots with auto download on (its feed reads go on meanwhile), three clips
+// at a time, and one file of one clip, or that clip's file list, that the
+// service answers 5xx for ever while it serves the rest of its route (other
+// files, other file lists): that shot ends in error after the retry rule's
+// bound, once, and the others are downloaded whole. One that fails for
+// fewer times than the bound is downloaded with the rest. (A file that fails
+// once nothing else of its route is left to download cannot be told from a
+// file store that is down: it is waited for. So the one that fails for ever
+// is the newest shot's, asked for first, while the others' come one by one.)
 struct FailingFileCase {
     const char* name;
     const char* kind;  // of the clip's file that fails; "": its main media; nullptr: its file list
@@ -659,19 +675,19 @@ void PrintTo(const FailingFileCase& c, std::ostream* out) { *out << c.name; }
 
 class OneFailingFileTest : public ClipDownloadTest, public ::testing::WithParamInterface<FailingFileCase> {
 protected:
-    // A file list counts its failures only while other file lists are
-    // served: twelve shots keep them coming while it fails.
-    OneFailingFileTest() : ClipDownloadTest(GetParam().kind == nullptr ? 12 : 6) {}
+    // A file or file list counts its failures only while others of its
+    // route are served: twelve shots keep them coming while it fails for ever.
+    OneFailingFileTest() : ClipDownloadTest(GetParam().times == 0 ? 12 : 6) {}
 };
 
 TEST_P(OneFailingFileTest, EndsItsShotInErrorAfterTheBoundAndTheOtherShotsAreDownloaded) {
     const FailingFileCase& c = GetParam();
     const bool fileList = c.kind == nullptr;
     const bool forEver = c.times == 0;
-    // The newest shot's file list, asked for first, fails while the clips
-    // of the others come one by one (their files paced).
-    const FakeShot failing = FakeShotAt(fileList ? fake.Data().shots.size() - 1 : 2);
-    if (fileList) {
+    // The newest shot's file or file list, asked for first, fails while the
+    // clips of the others come one by one (their files paced).
+    const FakeShot failing = FakeShotAt(forEver ? fake.Data().shots.size() - 1 : 2);
+    if (forEver) {
         FakeFault paced;
         paced.transfer = HttpFault::Throttle;
         paced.throttleChunk = 65536;
@@ -738,6 +754,9 @@ TEST_P(OneFailingFileTest, EndsItsShotInErrorAfterTheBoundAndTheOtherShotsAreDow
         EXPECT_EQ(1, linesWith("Response Status Code=" + std::to_string(c.status))) << "the first attempt, not each";
         EXPECT_EQ(1, linesWith("The clip's file cannot be downloaded.([0xA1020002]")) << "the end, once";
     }
+    // The clip is asked for again while its file fails: the side files it
+    // had whole stay for its next attempt.
+    ExpectSideFilesWholeOnce(fake, "/files/" + std::to_string(lost.number) + "/");
 }
 
 INSTANTIATE_TEST_SUITE_P(MediaSideFileOrFileList, OneFailingFileTest,
@@ -858,6 +877,8 @@ TEST_P(FileStoreOutageTest, EndsNoShotInErrorAndEveryShotIsDownloadedWhenTheFile
         << "a line as each file's failures begin, not one for each attempt: " << warnings.back();
     EXPECT_TRUE(log.MessagesFrom(quenna::logging::LogLevelError).empty()) << "nothing was given up";
     EXPECT_EQ(ServiceState::Running, manager->GetState());
+    // A clip deferred in the outage takes up the side files it had whole (its media resumes).
+    ExpectSideFilesWholeOnce(store, "/files/");
 }
 
 INSTANTIATE_TEST_SUITE_P(StatusOrNoAnswerWithOneOrTwoClipTasks, FileStoreOutageTest,
@@ -868,6 +889,54 @@ INSTANTIATE_TEST_SUITE_P(StatusOrNoAnswerWithOneOrTwoClipTasks, FileStoreOutageT
                                            FileStoreOutageCase{"NoAnswerOneTask", 0, 1},
                                            FileStoreOutageCase{"NoAnswerTwoTasks", 0, 2}),
                          [](const ::testing::TestParamInfo<FileStoreOutageCase>& info) { return info.param.name; });
+
+// Every clip's file list answers 503 for a while in the middle of the
+// downloads while the feed and the files answer (the service lost that one
+// route): an outage of the file lists, waited out and told once. No shot
+// ends in error, however often the feed was read meanwhile; once the lists
+// answer again every shot is downloaded, without a restart.
+class FileListOutageTest : public ClipDownloadTest {
+protected:
+    // Clips enough to be started while the file lists fail.
+    FileListOutageTest() : ClipDownloadTest(8) {}
+};
+
+TEST_F(FileListOutageTest, EveryFileListFailingWhileTheRestAnswersIsAnOutageOfItsOwnRoute) {
+    FakeFault paced;
+    paced.transfer = HttpFault::Throttle;
+    paced.throttleChunk = 8192;
+    paced.delay = std::chrono::milliseconds(40);
+    fake.SetFault(FakeFaultPlace(FakeRoute::File), paced);
+    ProxyDownloadSettings settings = Settings();
+    settings.AutoDownload = 1;
+    settings.UpdatePeriod = 2;  // the retry rule's longest delay: the feed is read many times meanwhile
+    StartAndRegister(settings);
+    const auto heard = [&](const char* what) {
+        size_t shots = 0;
+        for (const int32_t number : ShotNumbers()) shots += events.LinesOf(std::to_string(number) + what).empty() ? 0 : 1;
+        return shots;
+    };
+    ASSERT_TRUE(Eventually([&] { return heard(" Downloaded") > 0; }));
+
+    fake.SetFault(FakeFaultPlace(FakeRoute::FileFeed), FakeFault{503});
+    ASSERT_LT(heard(" Downloaded"), ShotNumbers().size()) << "the outage came during the downloads";
+    ASSERT_TRUE(Eventually([&] {
+        return quenna::net::ReadRouteAnswers(webService.Get(), Corvane::SDK::Route::FileList).outageSince != 0;
+    }));
+    const size_t feedReads = ShotFeedQueries().size();
+    // Longer than the rule's bound of counted failures at its longest delay.
+    ASSERT_TRUE(Eventually([&] { return ShotFeedQueries().size() >= feedReads + 20; }));
+    EXPECT_EQ(0u, heard(" Error")) << "no shot in error for the service's outage";
+
+    fake.ClearFault(FakeFaultPlace(FakeRoute::FileFeed));
+    for (const int32_t number : ShotNumbers()) {
+        ASSERT_TRUE(HeardDownloaded(number)) << number;
+        EXPECT_EQ(ShotStatus::Downloaded, Shot(number)->GetStatus());
+    }
+    EXPECT_EQ(0u, heard(" Error"));
+    const std::string outage = quenna::FormatText("error 0x%08X", static_cast<uint32_t>(CORVANE_E_SERVICE_UNREACHABLE));
+    EXPECT_EQ(std::vector<std::string>{outage}, events.LinesOf("error ")) << "the outage, once";
+}
 
 // A clip's file list asked for through an outage of the service (every
 // request answers 503): however often it fails meanwhile, nothing else is

@@ -687,6 +687,64 @@ TEST(FeedPassedOver, ShotsPushedOffAPageThatFailedAreReadOnTheNextPage) {
     }
 }
 
+// Page 3 of five fails for ever; once the first reads have passed it over,
+// three shots above it are deleted, which pulls the first three it held up
+// onto page 2, read already. Auto download's read reads page 2 again (with
+// the feed's total as soon as it has fallen, without it when page 3 fails
+// again) and hands the three on; with the total, the update registers them
+// too (without it, the update asks for page 3 only when it is due at one
+// of its reads, and its sweep comes to page 2 within the whole-read
+// period). The reads went on past a failing page when the feed grew, never
+// back when it shrank: the three were never met.
+TEST(FeedPassedOver, ShotsPulledOffAPageThatFailsForEverAreReadOnThePageBefore) {
+    for (const bool tellsTotal : {true, false}) {
+        SCOPED_TRACE(tellsTotal ? "with the feed's total" : "without the feed's total");
+        FakeCloudService::Options options = FeedPlace::Options(25, 5);
+        options.feedTotals = tellsTotal;
+        FeedPlace place(options);
+        place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 3}, NotXml());
+        ShotListUpdate update = place.NewUpdate();
+        NewShotScan scan = place.NewScan();
+        std::set<int32_t> handed;
+        const auto read = [&] {
+            return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
+                handed.insert(number);
+                return true;
+            });
+        };
+        ASSERT_EQ(S_OK, place.Update(update));
+        ASSERT_EQ(S_OK, read());
+        const std::set<int32_t> onFailingPage = ShotsOnPages(place, {3});
+
+        place.fake.ChangeData([](FakeCloudData& data) {
+            const std::vector<int32_t> order = data.FeedOrder();
+            const std::set<int32_t> newest(order.begin(), order.begin() + 3);
+            data.shots.erase(std::remove_if(data.shots.begin(), data.shots.end(),
+                                            [&](const FakeShot& shot) { return newest.count(shot.number) != 0; }),
+                             data.shots.end());
+        });
+        std::set<int32_t> pulled;
+        for (const int32_t number : ShotsOnPages(place, {2})) {
+            if (onFailingPage.count(number) != 0) pulled.insert(number);
+        }
+        ASSERT_EQ(3u, pulled.size());
+        // Two minutes of cycles: a second on and auto download's read, an update each minute.
+        for (int second = 1; second <= 120; ++second) {
+            place.now += std::chrono::seconds(1);
+            ASSERT_EQ(S_OK, read());
+            if (second % 60 == 0) {
+                ASSERT_EQ(S_OK, place.Update(update));
+            }
+        }
+        for (const int32_t number : pulled) {
+            EXPECT_EQ(1u, handed.count(number)) << number;
+            if (tellsTotal) {
+                EXPECT_TRUE(StoredWhole(place, number)) << number;
+            }
+        }
+    }
+}
+
 // Two pages in a row that always fail, wherever they stand, from the first
 // read of a run (the feed's end not known yet): the update, auto download's
 // read and the registration of the shots asked for go on past them, so that
@@ -1753,6 +1811,76 @@ TEST(FeedThroughTheManager, OnAFirstRunDownloadsBeginAtOnceAndAShotPublishedMean
     const size_t ahead = static_cast<size_t>(std::find(queued.begin(), queued.end(), published) - queued.begin());
     EXPECT_GE(ProxyDownloadManager::ClipsWaitingForMore + 5u, ahead)
         << "shots of the archive queued before the one published: no more than fill the download queue, a page over";
+}
+
+// A feed that tells no total; its 300 shots registered by a run without
+// auto download. A run with auto download: once its first update has read
+// the feed, auto download's first read hands the shots on as fast as the
+// downloads take them in, and meanwhile a shot among the newest is deleted
+// and a shot is published by turns: before every other page that takes a
+// read further than the page before it (a page read ahead), a deletion, and
+// before the page read back right after it, a publication (64 changes at
+// most). Every shot still listed is downloaded. The first read went on from
+// a page it had read ahead before the read back that proved it, though the
+// shot after that page's top edge had been pulled above it and pushed back
+// meanwhile: such shots were never handed on.
+TEST(FeedThroughTheManager, WithoutFeedTotalsEveryShotStillListedIsDownloadedWhileShotsAreDeletedAndAddedByTurns) {
+    FakeCloudService::Options options = FeedPlace::Options(300, 5);
+    options.feedTotals = false;
+    FeedPlace place(options);
+    ProxyDownloadSettings settings = place.Settings();
+    settings.UpdatePeriod = 3600;  // the first update alone
+    ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns));
+    for (const int32_t number : place.ShotNumbers()) ASSERT_TRUE(place.AwaitRegistered(number)) << number;
+    ASSERT_EQ(S_OK, place.manager->Stop(-1));
+
+    std::mutex mutex;  // what the hook keeps, on the fake's thread
+    bool changing = false;
+    int changes = 0;
+    int32_t lastPage = 0;
+    int pagesAhead = 0;
+    bool publishNext = false;
+    place.fake.SetShotFeedHook([&](const corvane::test::FakeFeedRead& read, FakeCloudData& data) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const int32_t before = std::exchange(lastPage, read.page);
+        if (!changing || changes >= 64) return;
+        if (publishNext && read.page == before - 1) {
+            FakeShot& added = data.AddShot(FeedPlace::Newest(data).Plus(60));
+            added.published = added.uploaded.Plus(60);
+            ++changes;
+        } else if (read.page > before && read.page > 2 && pagesAhead++ % 2 == 0) {
+            const int32_t third = data.FeedOrder()[2];
+            data.shots.erase(std::remove_if(data.shots.begin(), data.shots.end(),
+                                            [&](const FakeShot& shot) { return shot.number == third; }),
+                             data.shots.end());
+            ++changes;
+            publishNext = true;
+            return;
+        }
+        publishNext = false;
+    });
+    const size_t updatesBefore = place.MessagesWith("Finish update shot list.");
+    settings.AutoDownload = 1;
+    ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns));
+    ASSERT_TRUE(Eventually([&] { return place.MessagesWith("Finish update shot list.") > updatesBefore; }));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        changing = true;
+    }
+    const auto notDownloaded = [&] {
+        const std::vector<std::string> lines = place.events.List();
+        const std::set<std::string> heard(lines.begin(), lines.end());
+        std::vector<int32_t> numbers;
+        for (const int32_t number : place.ShotNumbers()) {
+            if (heard.count(std::to_string(number) + " Downloaded") == 0) numbers.push_back(number);
+        }
+        return numbers;
+    };
+    Eventually([&] { return notDownloaded().empty(); }, std::chrono::minutes(3), std::chrono::milliseconds(50));
+    EXPECT_EQ(std::vector<int32_t>{}, notDownloaded());
+    ASSERT_EQ(S_OK, place.manager->Stop(-1));
+    place.fake.SetShotFeedHook(nullptr);
+    EXPECT_LE(20, changes) << "changes made during the first read";
 }
 
 // A shot asked for on a page of the feed that always fails waits: the

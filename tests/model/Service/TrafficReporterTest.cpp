@@ -20,6 +20,7 @@ using corvane::test::CloudWorkplace;
 using corvane::test::Eventually;
 using corvane::test::FakeFault;
 using corvane::test::FakeRoute;
+using corvane::test::FakeOutageScope;
 using corvane::test::HttpFault;
 using namespace std::chrono_literals;
 
@@ -141,6 +142,49 @@ TEST_F(TrafficReportTest, ReportsWaitingAtStopAreSentWithinTheStopBound) {
         EXPECT_EQ(c.sent ? 1u : 0u, Reported(second));
         EXPECT_EQ(c.sent ? 1u : 0u, Reported(third));
         EXPECT_EQ(1u, LoggedCount(c.logged));
+    }
+}
+
+// The service does not take the reports for longer than the old three
+// attempts lasted: they wait, asked again at the retry rule's pace while the
+// service gives no usable answer, held while it refuses the account, and
+// each is taken once when the service takes them again.
+TEST_F(TrafficReportTest, ReportsWaitThroughAnOutageOrARefusedAccountUntilTheServiceTakesThem) {
+    struct Case {
+        const char* name;
+        bool refused;  // the account, else no usable answer
+    };
+    for (const Case& c : {Case{"no usable answer", false}, Case{"the account refused", true}}) {
+        SCOPED_TRACE(c.name);
+        TrafficReportPacing pacing;
+        pacing.retryDelay = 50ms;
+        pacing.longestDelay = 200ms;
+        TrafficReporter reporter(log.Manager(), 2, pacing);
+        const size_t before = RequestsOf("/rest/trafficreport");
+        if (c.refused) {
+            fake.SetPassword("changed");
+        } else {
+            fake.BeginOutage(FakeFault{503}, corvane::test::FakeOutageScope::Calls);
+        }
+        const std::string prefix = std::string(c.refused ? "REFUSED " : "OUTAGE ");
+        for (const char* name : {"A.MP4", "B.MP4", "C.MP4"}) reporter.Send(ReportOf(prefix + name));
+        if (c.refused) {
+            ASSERT_TRUE(Eventually([&] { return RequestsOf("/rest/trafficreport") > before; }));
+            std::this_thread::sleep_for(1s);
+            EXPECT_LE(RequestsOf("/rest/trafficreport") - before, 2u * 3u) << "held, not asked again and again";
+            fake.SetPassword(fake.GetOptions().password);
+            // A call let in ends the refusal, as the program's login does.
+            ASSERT_EQ(S_OK, webService->Login(nullptr));
+        } else {
+            // Long past the three attempts of old, at the rule's pace.
+            ASSERT_TRUE(Eventually([&] { return fake.OutageMet() >= 12; }));
+            fake.EndOutage();
+        }
+        for (const char* name : {"A.MP4", "B.MP4", "C.MP4"}) {
+            EXPECT_TRUE(Eventually([&] { return Reported(prefix + name) == 1; })) << name;
+        }
+        reporter.Stop();
+        EXPECT_EQ(0u, LoggedCount("not sent at stop")) << "none left";
     }
 }
 
