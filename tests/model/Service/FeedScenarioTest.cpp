@@ -807,6 +807,7 @@ struct Request {
     int32_t clip = 0;  // a clip's file list, metadata or file
     std::string path;
     std::string resource;  // what was asked: method, path and query
+    std::string report;    // a traffic report's body: the clip's file it reports
     size_t run = 0;        // the program run that asked it (0: the first)
     size_t client = 0;     // the HTTP client that sent it: a new one each time the program starts again
     RecordedAnswer answer;
@@ -870,6 +871,7 @@ Request Classify(const RecordedRequest& recorded) {
         request.clip = number(segments[1]);
     } else if (recorded.path == "/rest/trafficreport") {
         request.asked = Asked::TrafficReport;
+        request.report = recorded.body;
     }
     return request;
 }
@@ -2520,6 +2522,9 @@ protected:
             [&] { return traffic_.Count(toldAt, [](const Request& r) { return r.call; }) >= RefusedRequests; },
             std::chrono::seconds(told ? 45 : 5));
         const size_t reads = traffic_.Count(toldAt, [](const Request& r) { return r.asked == Asked::Feed; });
+        const size_t reports = traffic_.Count(toldAt, [](const Request& r) {
+            return r.asked == Asked::TrafficReport && r.outcome != Outcome::Challenged;
+        });
         place_.fake.SetPassword(place_.fake.GetOptions().password);
         failing_ = false;
         step.seen += std::string(step.seen.empty() ? "" : "; ") + "the refused account " +
@@ -2532,6 +2537,11 @@ protected:
             ADD_FAILURE() << "While the account was refused (step " << steps_.size() << "), the feed was read " << reads
                           << " times after the refusal was told";
         }
+        // Traffic reports wait until the account is let in; one on its way as it was told may still come.
+        if (reports > 2) {
+            ADD_FAILURE() << "While the account was refused (step " << steps_.size() << "), " << reports
+                          << " traffic reports were sent after the refusal was told";
+        }
     }
 
     // Presses stop as the window does (asked again every 200 ms until it has
@@ -2542,9 +2552,11 @@ protected:
     // same manager starts again.
     // However long a stop takes, it may still ask only for what was under
     // way: each clip task the rest of its clip (its file list, its files, its
-    // metadata and traffic report), the shot-list thread a page or two and a
-    // look; and nothing twice (but a request the fake broke off, sent again).
-    void CheckStopAsked(size_t from) {
+    // metadata, a look-up), the shot-list thread a page or two and a look; and nothing
+    // twice (but a request the fake broke off, sent again). The traffic
+    // reports of the clips downloaded that were never sent go out (they wait
+    // behind the downloads); none that was tried before.
+    void CheckStopAsked(size_t from, std::chrono::steady_clock::time_point begun) {
         size_t files = 1;
         for (const FakeShot& shot : place_.fake.Data().shots) {
             for (const FakeClip& clip : shot.clips) files = std::max(files, clip.files.size());
@@ -2554,24 +2566,43 @@ protected:
         std::map<std::string, size_t> asked;
         std::set<std::string> broken;
         std::set<std::string> fileLists;
+        size_t asks = 0;
+        std::string what;
         for (size_t i = from; i < all.size(); ++i) {
-            if (all[i].outcome == Outcome::Challenged) continue;
-            if (broken.count(all[i].resource) == 0 && all[i].asked != Asked::TrafficReport) ++asked[all[i].resource];
+            if (all[i].outcome == Outcome::Challenged || all[i].asked == Asked::TrafficReport) continue;
+            ++asks;
+            what += "\n  " + all[i].resource + " " + std::to_string(all[i].answer.status);
+            if (broken.count(all[i].resource) == 0) ++asked[all[i].resource];
             if (all[i].answer.brokenOff) broken.insert(all[i].resource);
             if (all[i].asked == Asked::FileList) fileLists.insert(all[i].resource);
         }
-        EXPECT_LE(Asks(from), most) << "Stopping (step " << steps_.size() << ") asked the service for " << Asks(from)
-                                     << " things more";
+        EXPECT_LE(asks, most) << "Stopping (step " << steps_.size() << ") asked the service for " << asks
+                              << " things more (traffic reports aside):" << what;
         for (const auto& [resource, count] : asked) {
             // A clip's file list is asked once more for the upload date of a shot of one clip.
             const size_t once = fileLists.count(resource) != 0 ? 2 : 1;
             EXPECT_LE(count, once) << "Stopping (step " << steps_.size() << ") asked " << count << " times for " << resource;
+        }
+        // A report on its way as the stop came may be one tried before.
+        const size_t run = from > 0 ? all[from - 1].run : 0;
+        std::set<std::string> tried;
+        for (size_t i = 0; i < all.size(); ++i) {
+            const Request& request = all[i];
+            if (request.asked != Asked::TrafficReport || request.outcome == Outcome::Challenged || request.run != run) {
+                continue;
+            }
+            if (i >= from && request.At() > begun + SameAttempt && tried.count(request.report) != 0) {
+                ADD_FAILURE() << "Stopping (step " << steps_.size() << ") sent again a traffic report tried before: "
+                              << request.report;
+            }
+            tried.insert(request.report);
         }
     }
 
     void StopAndStart(Step& step, bool newRun) {
         const size_t lines = Warnings();
         const size_t asked = traffic_.Size();
+        const auto begun = std::chrono::steady_clock::now();
         HRESULT stopped = S_OK;
         const bool ended = Eventually(
             [&] {
@@ -2590,7 +2621,7 @@ protected:
             }
             ADD_FAILURE() << "Stopping (step " << steps_.size() << ") logged: " << line;
         }
-        CheckStopAsked(asked);
+        CheckStopAsked(asked, begun);
         const size_t refusals = window_.RefusalBoxes();
         if (newRun) {
             if (step.wrongPassword) place_.fake.SetPassword(ChangedPassword());
@@ -2867,8 +2898,19 @@ protected:
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
         const size_t asked = Asks(from);
         const size_t cycles = static_cast<size_t>(seconds) + 2;
-        EXPECT_LE(asked, (6 + 2 * static_cast<size_t>(parallel_)) * cycles)
-            << "During a lasting outage (" << step.Text() << "), " << asked << " requests in " << seconds << " s";
+        // Each clip that failed in it probes for its end as it is due: its
+        // file list and the file that failed, once a period at most.
+        std::set<std::string> probes;
+        const std::vector<Request>& all = traffic_.All();
+        for (size_t i = from; i < all.size(); ++i) {
+            if ((all[i].asked == Asked::File || all[i].asked == Asked::FileList) && RouteFails(all[i])) {
+                probes.insert(all[i].resource);
+            }
+        }
+        const size_t periods = static_cast<size_t>(seconds) / static_cast<size_t>(updatePeriod_) + 2;
+        EXPECT_LE(asked, (6 + 2 * static_cast<size_t>(parallel_)) * cycles + 2 * probes.size() * periods)
+            << "During a lasting outage (" << step.Text() << "), " << asked << " requests in " << seconds << " s, "
+            << probes.size() << " resources probing";
         // A file or file list that fails for ever on its own may be given up meanwhile, in a few lines.
         size_t pending = 0;
         for (const ClipFault& fault : clipFaults_) pending += fault.lasting && inError.count(fault.shot) == 0 ? 1 : 0;
