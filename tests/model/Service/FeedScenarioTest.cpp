@@ -2715,13 +2715,32 @@ protected:
         return streaks;
     }
 
+    // The resources that failed since from, at most OutageResources of each
+    // route: before its route's outage is recognised each failure is one of
+    // its own, which the client and its caller may each say once; after it,
+    // the work stops at the first item that meets it.
+    size_t FailedBeforeOutages(size_t from) {
+        std::map<Asked, std::set<std::string>> failed;
+        const std::vector<Request>& all = traffic_.All();
+        for (size_t i = from; i < all.size(); ++i) {
+            if (all[i].outcome == Outcome::Failed) failed[all[i].asked].insert(all[i].resource);
+        }
+        size_t count = 0;
+        for (const auto& [route, resources] : failed) count += std::min(resources.size(), OutageResources);
+        return count;
+    }
+
     void CheckStepLines(const Step& step, size_t otherStreaks) {
         const bool outage = step.kind == StepKind::FileStorm || step.kind == StepKind::CallStorm ||
                             step.kind == StepKind::Outage || step.kind == StepKind::RouteStorm;
         const bool refusal = step.kind == StepKind::AccountRefused || step.refusedAfter || step.wrongPassword;
         if (!outage && !refusal) return;
-        const size_t most =
-            (outage ? 10 + 2 * static_cast<size_t>(parallel_) : 0) + (refusal ? 8 : 0) + 3 * otherStreaks;
+        // An outage: two lines for each resource that failed before it was
+        // recognised (more when the work it meets goes on), the readers'
+        // and its own at its start and end.
+        const size_t outageLines =
+            std::max(10 + 2 * static_cast<size_t>(parallel_), 2 * FailedBeforeOutages(step.at) + 4);
+        const size_t most = (outage ? outageLines : 0) + (refusal ? 8 : 0) + 3 * otherStreaks;
         EXPECT_LE(step.lines, most) << "Warnings and errors of step " << steps_.size() << ": " << step.Text();
     }
     std::string BoxesText() const {
