@@ -69,6 +69,15 @@ private:
     std::function<Clock::time_point()> now_;
 };
 
+// The retry rule that keeper keeps for everyone who shares it (a web
+// service, say); null when it keeps none.
+template <class Keeper>
+ComPtr<IRetryBook> RetryBookOf(Keeper* keeper) {
+    ComPtr<IRetryBook> book;
+    QueryInterfaceAs(keeper, book.Put());
+    return book;
+}
+
 // One resource as its caller asks for it. Without a book (a service object
 // that keeps none) a failure is never counted against the resource: asked
 // again at the pace, never given up but when refused.

@@ -48,13 +48,6 @@ std::chrono::milliseconds LongestRetryDelay(const ProxyDownloadSettings& setting
     return std::chrono::seconds(std::max(settings.UpdatePeriod, 1));
 }
 
-// The retry rule of the web service (none: a failure is never counted).
-ComPtr<quenna::net::IRetryBook> RetryBookOf(SDK::IWebService* webService) {
-    ComPtr<quenna::net::IRetryBook> book;
-    quenna::QueryInterfaceAs(webService, book.Put());
-    return book;
-}
-
 // A clip whose file or file list is asked for again later: not a failure to tell.
 bool IsDeferral(HRESULT result) { return result == SDK::CORVANE_E_DOWNLOAD_DEFERRED; }
 
@@ -392,7 +385,7 @@ HRESULT ProxyClipDownloader::GetDownloadFiles(const std::string& shotFolder, IPr
     ComPtr<SDK::IClipFilesElement> list;
     // Asked again by the retry rule of the web service, as a file is: the
     // first failure is logged, then how the asking ended.
-    quenna::net::ResourceRetry retry(RetryBookOf(webService_.Get()), "clip files " + std::to_string(clipNumber),
+    quenna::net::ResourceRetry retry(quenna::net::RetryBookOf(webService_.Get()), "clip files " + std::to_string(clipNumber),
                                      SDK::Route::FileList, {FirstRetryDelay, LongestRetryDelay(settings_)});
     int32_t failures = 0;
     while (!IsStopRequested()) {

@@ -7,6 +7,7 @@
 #include "model/Service/EntryNames.h"
 #include "model/Service/LogArguments.h"
 #include "model/Service/ServiceEntryConversion.h"
+#include "model/Service/ShotLookUp.h"
 #include "sdk/webservice/LoginRetry.h"
 #include "sdk/webservice/ServiceRoutes.h"
 #include "util/NumberText.h"
@@ -65,12 +66,14 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
     // Nothing more is asked of the service once the stop came.
     if (stopRequested()) return {Step::Stopped, S_FALSE, false};
     // Asked again by the retry rule of the web service, whoever registers it.
-    ComPtr<quenna::net::IRetryBook> book;
-    quenna::QueryInterfaceAs(&webService_, book.Put());
-    quenna::net::ResourceRetry retry(book, "clip list " + numberText, SDK::Route::ClipList, clipListPace_);
+    quenna::net::ResourceRetry retry(quenna::net::RetryBookOf(&webService_), "clip list " + numberText,
+                                     SDK::Route::ClipList, clipListPace_);
     if (retry.DueIn() > std::chrono::milliseconds::zero()) {
         Outcome waits{Step::ClipListWaits, S_FALSE, false};
-        waits.stopsWork = RouteFails(SDK::Route::ClipList);
+        if (RouteFails(SDK::Route::ClipList)) {
+            waits.code = ClipListsFailAsAWhole;
+            waits.stopsWork = true;
+        }
         return waits;
     }
     // One read of the clip list serves the metadata and the clips.
@@ -282,8 +285,10 @@ HRESULT ServiceEntryRegistrar::UpdatePublishedState(IProxyShotData& shot) {
     ComPtr<SDK::IDataElementList> listed;
     ComPtr<SDK::IShotEntryElement> first;
     if (!globalShotId.empty()) {
-        const HRESULT result = webService_.GetShotList(1, -1, globalShotId.c_str(), nullptr, nullptr, nullptr, nullptr,
-                                                       0, 0, nullptr, nullptr, listed.Put(), nullptr);
+        // Nothing learnt while its look-up waits for its delay: the next registration asks.
+        ShotLookUp lookUp(webService_, globalShotId, clipListPace_);
+        if (lookUp.Waits()) return S_OK;
+        const HRESULT result = lookUp.Ask(-1, listed);
         if (FAILED(result)) {
             // An outage of the look-ups or the refused account is told once,
             // not for every shot that meets it; the next registration asks again.

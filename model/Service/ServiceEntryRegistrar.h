@@ -39,9 +39,14 @@ public:
         Registered,      // the shot and its clips are stored (a clip may have failed: clipFailed)
         ShotFailed,      // the shot record could not be stored: nothing else was done
         ClipListFailed,  // the service's clip list could not be read: code
-        ClipListWaits,   // its clip list failed before and is not due again yet: not asked
+        ClipListWaits,   // its clip list failed before and is not due again yet: not asked (code S_FALSE,
+                         // or ClipListsFailAsAWhole when it stops the work)
         Stopped,         // stopRequested answered true before a clip
     };
+    // The code of a ClipListWaits that stops the work in hand: the clip
+    // lists fail as a whole.
+    static constexpr HRESULT ClipListsFailAsAWhole = E_ABORT;
+
     struct Outcome {
         Step step = Step::Registered;
         HRESULT code = S_OK;

@@ -7,6 +7,7 @@
 #include "framework/net/NetworkFailures.h"
 #include "model/Service/LogArguments.h"
 #include "model/Service/ServiceEntryConversion.h"
+#include "model/Service/ShotLookUp.h"
 #include "sdk/webservice/LoginRetry.h"
 #include "util/NumberText.h"
 
@@ -33,13 +34,19 @@ std::chrono::milliseconds Milliseconds(ShotListPace::Clock::duration duration) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration);
 }
 
+// What the service's trouble that stopped the work in hand makes of a read
+// that was answered: the refused account ends it with the refusal (nothing
+// is read while it is refused); a route failing as a whole (the clip lists,
+// say) does not: the feed answered, the rest waits for the next read, and
+// the outage is told once from the record of answers.
+HRESULT AfterTrouble(HRESULT trouble) { return SDK::IsAccountRefusal(trouble) ? trouble : S_OK; }
+
 // What a read of the feed returns for its caller: S_FALSE when the stop
-// came, the refusal when the account was refused, the trouble that stopped
-// the work on a page, S_OK when a page answered, else why no page answered
-// (S_OK when nothing was to be asked).
+// came, the refusal when the account was refused, S_OK when a page
+// answered, else why no page answered (S_OK when nothing was to be asked).
 HRESULT ResultOf(const ShotFeedPages::ReadEnd& end) {
     if (end.stopped) return S_FALSE;
-    if (FAILED(end.trouble)) return end.trouble;
+    if (FAILED(AfterTrouble(end.trouble))) return end.trouble;
     return end.answered && !end.accountRefused ? S_OK : end.failure;
 }
 
@@ -52,6 +59,7 @@ ShotListUpdate::ShotListUpdate(Repository::IProxyRepository& repository, std::st
       serverUrl_(std::move(serverUrl)),
       logger_(logger),
       now_(readers.now),
+      book_(readers.book),
       settled_(repository, serverUrl_, logger),
       sweep_(pace.wholeReadPeriod),
       // A page that failed is asked for again at the next update.
@@ -83,7 +91,7 @@ HRESULT ShotListUpdate::Run(SDK::IWebService& webService, const std::function<bo
         }
         const ServiceEntryRegistrar::Outcome outcome = RegisterAndSettle(webService, *entry, number, true, stopRequested);
         if (Stopped(outcome)) return S_FALSE;
-        if (outcome.stopsWork) return outcome.code;
+        if (outcome.stopsWork) return AfterTrouble(outcome.code);
     }
     for (const UnpublishedShotWatch::Look& look : watch_.Due(now_())) {
         if (stopRequested()) return S_FALSE;
@@ -207,9 +215,11 @@ HRESULT ShotListUpdate::ListedAgain(SDK::IWebService& webService, int32_t number
     SDK::IRelationElement* relation = clip != nullptr ? clip->GetRelation() : nullptr;
     const char* globalShotId = relation != nullptr ? relation->GetGlobalShotID() : nullptr;
     if (globalShotId == nullptr || *globalShotId == '\0') return E_FAIL;
+    ShotLookUp lookUp(webService, globalShotId, clipListPace_, book_);
+    // The entry it has stands while its look-up waits for its delay.
+    if (lookUp.Waits()) return S_OK;
     ComPtr<SDK::IDataElementList> list;
-    const HRESULT read = webService.GetShotList(1, 1, globalShotId, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
-                                                nullptr, list.Put(), nullptr);
+    const HRESULT read = lookUp.Ask(1, list);
     if (FAILED(read)) return read;
     for (int32_t i = 0; list && i < list->GetCount(); ++i) {
         const ComPtr<SDK::IShotEntryElement> listed = ShotEntryAt(list.Get(), i);

@@ -94,8 +94,9 @@ private:
     HRESULT ReadFeed(SDK::IWebService& webService, const std::function<bool()>& stopRequested,
                      const std::function<void()>& betweenEntries, std::set<int32_t>& registered);
     // The service's entry of the shot, asked for by its global shot id:
-    // S_OK with entry replaced, S_FALSE when the service lists it no more,
-    // E_FAIL for an entry without a global shot id, or the query's failure.
+    // S_OK with entry replaced (or kept while a look-up that failed waits
+    // for its delay), S_FALSE when the service lists it no more, E_FAIL for
+    // an entry without a global shot id, or the query's failure.
     HRESULT ListedAgain(SDK::IWebService& webService, int32_t number, quenna::ComPtr<SDK::IShotEntryElement>& entry);
     // Registers and settles; entryChanged: the entry is new or not as last
     // registered (the shot may be recording).
@@ -118,6 +119,7 @@ private:
     // Without a logger: the failures of a shot after its first one are not logged again.
     quenna::logging::LoggerHelper quiet_;
     const std::function<Clock::time_point()> now_;
+    const quenna::ComPtr<quenna::net::IRetryBook> book_;  // the readers' (null: the web service's)
     SettledShots settled_;
     FeedSweep sweep_;
     ShotFeedPages pages_;

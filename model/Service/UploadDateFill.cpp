@@ -7,6 +7,7 @@
 #include "model/Repository/DateTimeOffset.h"
 #include "model/Service/EntryNames.h"
 #include "model/Service/LogArguments.h"
+#include "model/Service/ShotLookUp.h"
 #include "sdk/transfer/IFileDownloader.h"
 #include "sdk/webservice/ServiceRoutes.h"
 
@@ -65,7 +66,7 @@ std::optional<UploadDateFill::Query> UploadDateFill::QueryOf(const std::string& 
     }
     // Without a global shot id the listing would name some other shot.
     if (globalShotId.empty()) return std::nullopt;
-    return Query{"shot look-up " + globalShotId, 0, globalShotId};
+    return Query{ShotLookUp::Resource(globalShotId), 0, globalShotId};
 }
 
 UploadDateFill::Date UploadDateFill::LookUp(SDK::IWebService& webService, Repository::IProxyShotData& shot,

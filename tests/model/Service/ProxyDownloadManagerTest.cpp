@@ -1165,6 +1165,36 @@ TEST_F(DownloadTest, SettingsAreCheckedAndTakenOnlyWhileStopped) {
     EXPECT_EQ(CORVANE_E_WRONG_STATE, manager->SetRepository(nullptr));
 }
 
+// A shot's look-up by global shot id that failed waits for its delay
+// whoever asks: registrations of the shot right after it do not ask again,
+// and one once the delay has passed does.
+TEST_F(DownloadTest, ALookUpThatFailedIsNotAskedAgainBeforeItsDelay) {
+    const FakeShot shot = fake.Data().shots.front();
+    const FakeFaultPlace lookUp(FakeRoute::ShotFeed, 0, shot.globalShotId);
+    fake.SetFault(lookUp, FakeFault{500});
+    quenna::logging::LoggerHelper logger;
+    const quenna::net::RetryPace pace{std::chrono::seconds(5), std::chrono::seconds(5)};
+    ServiceEntryRegistrar registrar(*store.Repository(), *webService, fake.BaseUrl() + "/", logger, pace);
+    ComPtr<Corvane::SDK::IDataElementList> list;
+    ASSERT_TRUE(SUCCEEDED(webService->GetShotList(1, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
+                                                  nullptr, list.Put(), nullptr)));
+    ComPtr<Corvane::SDK::IShotEntryElement> entry;
+    for (int32_t i = 0; i < list->GetCount() && !entry; ++i) {
+        ComPtr<Corvane::SDK::IShotEntryElement> candidate;
+        ASSERT_EQ(S_OK, quenna::QueryInterfaceAs(list->GetItem(i), candidate.Put()));
+        if (candidate->GetTitle() == std::to_string(shot.number)) entry = candidate;
+    }
+    ASSERT_TRUE(entry);
+    const auto never = [] { return false; };
+
+    for (int registrations = 0; registrations < 3; ++registrations) registrar.Register(*entry, shot.number, never);
+    EXPECT_EQ(1, fake.FaultMet(lookUp)) << "asked once before its delay";
+    EXPECT_TRUE(Eventually([&] {
+        registrar.Register(*entry, shot.number, never);
+        return fake.FaultMet(lookUp) == 2;
+    })) << "asked again once it is due";
+}
+
 TEST_F(DownloadTest, RegistrationWritesClipsOnceAndRefreshesAnIncompleteShotInPlace) {
     const std::vector<int32_t> numbers = ShotNumbers();
     const std::string name = MakeShotName(fake.BaseUrl(), std::to_string(numbers[0]));
@@ -1323,16 +1353,47 @@ INSTANTIATE_TEST_SUITE_P(Troubles, WorkInHandTest,
                                            WorkInHandCase{"Account", WorkInHandCase::Account, "error 0xA1010108"}),
                          [](const ::testing::TestParamInfo<WorkInHandCase>& info) { return info.param.name; });
 
+// Thirty shots: a trouble that comes in the middle of their registration
+// finds many of them left.
+class RouteOutageTest : public DownloadTest {
+protected:
+    RouteOutageTest() : DownloadTest(FakeOptions(30)) {}
+};
+
+// Every clip list failing for ever (500) while the feed answers and new
+// shots wait to be registered, their clip lists waiting longer than an
+// update period: the update goes on reading the feed cycle after cycle (a
+// registration that waits for its clip list stops the work in hand, not
+// the shot-list thread), and the feed is not logged as failing, since it
+// answers.
+TEST_F(RouteOutageTest, ClipListsFailingForEverHoldNeitherTheUpdateNorItsLog) {
+    ProxyDownloadSettings settings = Settings();
+    settings.UpdatePeriod = 2;
+    settings.AutoDownload = 0;  // every read of the first page is the update's
+    fake.SetFault(FakeFaultPlace(FakeRoute::ClipFeed), FakeFault{500});
+    ASSERT_EQ(S_OK, Start(settings, ClipTasks::None));
+    const auto updateReads = [&] {
+        const auto queries = ShotFeedQueries();
+        return std::count_if(queries.begin(), queries.end(), [](const auto& query) {
+            return std::find(query.begin(), query.end(), std::make_pair(std::string("page"), std::string("1"))) !=
+                   query.end();
+        });
+    };
+    const auto readsBefore = updateReads();
+    ASSERT_TRUE(Eventually([&] { return updateReads() >= readsBefore + 12; }, std::chrono::seconds(120)))
+        << "the feed is read on";
+    const Lines messages = log.Messages();
+    EXPECT_EQ(0, std::count_if(messages.begin(), messages.end(), [](const std::string& line) {
+                  return line.find("Shot list update stopped") != std::string::npos ||
+                         line.find("Failed to get shot list from") != std::string::npos;
+              }));
+}
+
 // Every look-up by global shot id failing (500, a failed answer of each
 // shot's own) while the rest answers, in the middle of a registration: the
 // registration goes on (a shot's published state waits for its next one),
 // and the look-ups' outage takes a few lines, not two for each shot.
-class LookUpOutageTest : public DownloadTest {
-protected:
-    LookUpOutageTest() : DownloadTest(FakeOptions(30)) {}
-};
-
-TEST_F(LookUpOutageTest, LookUpsThatFailAsAWholeDuringARegistrationAreNotLoggedOnceAShot) {
+TEST_F(RouteOutageTest, LookUpsThatFailAsAWholeDuringARegistrationAreNotLoggedOnceAShot) {
     // The shots are registered one by one while the look-ups begin failing.
     FakeFault paced;
     paced.delay = std::chrono::milliseconds(150);
