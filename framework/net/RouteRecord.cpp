@@ -28,6 +28,7 @@ void RouteRecord::Note(const Send& send, Outcome outcome, std::chrono::seconds r
         return;
     }
     Route& route = routes_[send.route];
+    route.call = send.kind == SendKind::Call;
     if (outcome == Outcome::Served) {
         route.lastServed = std::max(route.lastServed, send.number);
         if (route.outageSince != 0 && send.number > route.outageSince) {
@@ -87,7 +88,7 @@ bool RouteRecord::ClaimTelling(Trouble trouble, uint64_t number) {
 }
 
 uint64_t RouteRecord::BeginOutage(Route& route, uint64_t since, uint64_t lastSend) {
-    const TroubleLedger::Belongs outage = troubles_.Met(Trouble::Outage, since, lastSend);
+    const TroubleLedger::Belongs outage = troubles_.Met(Trouble::Outage, since, lastSend, route.call);
     if (outage.goesOn) {
         route.outageSince = std::max<uint64_t>(lastSend, 1);
         route.outageNumber = outage.number;

@@ -66,6 +66,7 @@ private:
     static constexpr size_t MaxResources = 1000;
 
     struct Route {
+        bool call = true;  // its requests are calls (else transfers)
         uint64_t lastServed = 0;
         uint64_t outageSince = 0;
         uint64_t outageNumber = 0;  // the trouble its outage belongs to

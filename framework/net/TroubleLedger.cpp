@@ -2,14 +2,17 @@
 
 namespace quenna::net {
 
-TroubleLedger::Belongs TroubleLedger::Met(Trouble trouble, uint64_t since, uint64_t lastSend) {
+TroubleLedger::Belongs TroubleLedger::Met(Trouble trouble, uint64_t since, uint64_t lastSend, bool call) {
     Episode& episode = Of(trouble);
     if (!episode.goesOn && (episode.number == 0 || since >= episode.endedBy)) {
         ++episode.number;
         episode.goesOn = true;
         episode.beganAt = lastSend;
         episode.endedBy = 0;
+        episode.calls = false;
+        episode.transfers = false;
     }
+    if (episode.goesOn) (call ? episode.calls : episode.transfers) = true;
     return {episode.number, episode.goesOn};
 }
 
@@ -17,6 +20,7 @@ void TroubleLedger::Served(uint64_t sendNumber, bool call) {
     for (Trouble trouble : {Trouble::Outage, Trouble::Refusal}) {
         Episode& episode = Of(trouble);
         if (!episode.goesOn || sendNumber <= episode.beganAt) continue;
+        if (trouble == Trouble::Outage && !(call ? episode.calls : episode.transfers)) continue;
         if (trouble == Trouble::Refusal && !call) continue;
         episode.goesOn = false;
         episode.endedBy = sendNumber;

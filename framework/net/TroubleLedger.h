@@ -8,10 +8,12 @@
 // the last one of its sort ended belongs to that one (an answer that was on
 // its way as the service came back); one met while one goes on belongs to
 // that; any other begins a new one.
-//  - An outage ends once any send started after it began is served: the
-//    service answers again, as far as the record can tell. A route that
-//    still fails stays in its outage (the record keeps that by route), so
-//    it begins no other until it was served again.
+//  - An outage ends once a send of the sort of its routes (a call, a
+//    transfer), started after it began, is served: the service answers
+//    again, as far as the record can tell. Files coming while only the
+//    calls fail end nothing. A route that still fails stays in its outage
+//    (the record keeps that by route), so it begins no other until it was
+//    served again.
 //  - A refusal ends once a call started after it began is served: the
 //    files may be served without the account.
 //
@@ -32,7 +34,8 @@ public:
     };
     // A trouble met by a send of that number, or by what began at it;
     // lastSend: the number of the last send started now. The trouble it belongs to.
-    Belongs Met(Trouble trouble, uint64_t since, uint64_t lastSend);
+    // call: met by a route of calls (else of transfers).
+    Belongs Met(Trouble trouble, uint64_t since, uint64_t lastSend, bool call = true);
     // A send of that number was served; call: it was a call.
     void Served(uint64_t sendNumber, bool call);
     TroubleState State() const;
@@ -46,6 +49,8 @@ private:
         uint64_t beganAt = 0;  // the last send number when it began
         uint64_t endedBy = 0;  // the send whose answer ended it
         uint64_t claimed = 0;  // the highest number claimed
+        bool calls = false;      // routes of calls are in it
+        bool transfers = false;  // routes of transfers are in it
     };
 
     Episode& Of(Trouble trouble) { return episodes_[static_cast<size_t>(trouble)]; }

@@ -120,7 +120,9 @@ TEST_P(WholeRouteTest, IsWaitedOutAndNeverGivenUp) {
         EXPECT_EQ(i >= 2, step.routeOutage) << "failure " << i;
     }
     EXPECT_NE(0u, sends.Answers(route).outageSince);
-    if (c.servedRoute != nullptr) EXPECT_EQ(0u, sends.Answers(*c.servedRoute).outageSince);
+    if (c.servedRoute != nullptr) {
+        EXPECT_EQ(0u, sends.Answers(*c.servedRoute).outageSince);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, WholeRouteTest, ::testing::ValuesIn(kWholeRouteCases),

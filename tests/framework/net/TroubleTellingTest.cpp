@@ -91,6 +91,15 @@ const Case kCases[] = {
     {"EverythingDownIsOneOutage",
      {Page("page 1", 503), Page("page 2", 503), Page("page 3", 503, 'O'), List("list 1", 503), List("list 2", 0),
       List("list 3", 503), File("file 1", 503), File("file 2", 503), File("file 3", 503)}},
+    // The files come all along while every call fails: one outage, which
+    // the calls' answer ends; a route that fails as a whole meanwhile is part of it.
+    {"FilesServedWhileTheCallsFailEndNothing",
+     {Page("page 1", 503), Page("page 2", 503), Page("page 3", 503, 'O'), File("file 1", 200), List("list 1", 503),
+      File("file 2", 200), List("list 2", 503), List("list 3", 503), File("file 3", 200), Page("page 4", 503),
+      Page("page 1", 200), List("list 1", 200), Page("page 5", 503), Page("page 6", 503), Page("page 7", 503, 'O')}},
+    {"TwoRoutesFailingWhileAThirdIsServedIsNoOutage",
+     {Page("page 1", 503), List("list 1", 503), File("file 1", 200), File("file 2", 503), Page("page 2", 500),
+      List("list 1", 503), File("file 3", 200), List("list 2", 0)}},
     {"OnePageFailingWhileTheOthersAreServedIsNoOutage",
      {Page("page 2", 503), Page("page 1", 200), Page("page 2", 503), Page("page 3", 200), Page("page 2", 0),
       Page("page 4", 404), Page("page 2", 500)}},
