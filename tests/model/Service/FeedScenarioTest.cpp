@@ -2848,8 +2848,13 @@ protected:
         const size_t cycles = static_cast<size_t>(seconds) + 2;
         EXPECT_LE(firstPages, 3 * cycles) << "At rest, the feed's first page (that answers) was read " << firstPages
                                           << " times in " << seconds << " s";
-        EXPECT_LE(otherPages, 2 * pages + cycles) << "At rest, " << otherPages << " other pages of the feed (" << pages
-                                                  << " pages) were read in " << seconds << " s";
+        // Each time a failing page fails again, the shots it holds are looked
+        // for on the pages either side of it (a change above it moves them).
+        size_t failingAsks = 0;
+        for (const auto& [page, asked] : failingAsked) failingAsks += asked;
+        EXPECT_LE(otherPages, 2 * pages + cycles + 2 * failingAsks)
+            << "At rest, " << otherPages << " other pages of the feed (" << pages << " pages) were read in " << seconds
+            << " s, with " << failingAsks << " asks of pages that fail";
         const size_t periods = static_cast<size_t>(seconds) / static_cast<size_t>(updatePeriod_) + 2;
         for (const auto& [page, asked] : failingAsked) {
             EXPECT_LE(asked, Readers() * periods) << "At rest, page " << page << ", which fails for ever, was asked for " << asked
