@@ -41,7 +41,8 @@
 //    manager is one): as many outage boxes as the record shows outages (a
 //    route, or the whole service, failing for at least 3 resources with
 //    nothing of it answered between, until a request sent after it began is
-//    answered), one for each time the account was refused, none else;
+//    answered), one for each time the account was refused (and at most one
+//    for each run of logins the service answered with an error), none else;
 //  - a refused account stops the reads of the feed until it is accepted;
 //  - at rest, the requests a second stay within the idle cost, and a page
 //    that fails for ever is no longer asked for;
@@ -1305,24 +1306,45 @@ OutageCount CountOutages(const std::vector<Request>& all, const RouteRuns& route
 // until a call sent after it began told that the service answers with the
 // account let in (a body that does not read, or a refusal of what it asked,
 // lets the account in all the same). A new client keeps a record of its own.
-size_t CountRefusals(const std::vector<Request>& all) {
+// A login that fails while the service answers it (an error it sends, not a
+// gateway's or no answer) is a failed login, which may be told once, as a
+// refusal is, when its run of failures begins.
+struct RefusalCount {
     size_t refusals = 0;
+    size_t failedLogins = 0;
+};
+
+bool ServiceAnsweredError(const Request& request) {
+    const int status = request.answer.status;
+    return status >= 400 && status != 502 && status != 503 && status != 504;
+}
+
+RefusalCount CountRefusals(const std::vector<Request>& all) {
+    RefusalCount count;
     bool refused = false;
+    bool loginFails = false;
     size_t client = 0;
     for (const Request& request : all) {
         if (request.client != client) {
             client = request.client;
             refused = false;
+            loginFails = false;
         }
         if (!request.call) continue;
+        if (request.asked == Asked::Login && request.outcome != Outcome::Challenged) {
+            const bool failed = request.outcome == Outcome::Failed || request.outcome == Outcome::Refused;
+            if (failed && !loginFails && ServiceAnsweredError(request)) ++count.failedLogins;
+            if (failed || request.outcome == Outcome::AccountRefused) loginFails = true;
+            if (request.outcome == Outcome::Served) loginFails = false;
+        }
         if (request.outcome == Outcome::AccountRefused && !refused) {
-            ++refusals;
+            ++count.refusals;
             refused = true;
         } else if (RouteAnswers(request)) {
             refused = false;
         }
     }
-    return refusals;
+    return count;
 }
 
 // What a step that changes shots between two page reads arms the fake's hook with.
@@ -3025,8 +3047,11 @@ protected:
             ADD_FAILURE() << boxes << " outage boxes; the record shows " << outages.least << " to " << outages.most
                           << " outages:" << runs << BoxesText();
         }
-        EXPECT_EQ(CountRefusals(all), window_.RefusalBoxes())
-            << "Refusal boxes, against the times the record shows the account refused" << BoxesText();
+        const RefusalCount refusals = CountRefusals(all);
+        const size_t refusalBoxes = window_.RefusalBoxes();
+        EXPECT_TRUE(refusalBoxes >= refusals.refusals && refusalBoxes <= refusals.refusals + refusals.failedLogins)
+            << refusalBoxes << " refusal boxes; the record shows the account refused " << refusals.refusals
+            << " times, and " << refusals.failedLogins << " runs of failed logins" << BoxesText();
         EXPECT_EQ(0u, window_.OtherBoxes()) << "Other boxes" << BoxesText();
         CheckServedBytes(all);
         CheckFileLists(all);
