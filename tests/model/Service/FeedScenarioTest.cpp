@@ -2707,11 +2707,35 @@ protected:
             stepLog_.At(__FILE__, __LINE__).Info("Step %d: %s", static_cast<int>(steps_.size()), step.Text().c_str());
             const size_t lines = Warnings();
             const size_t others = OtherStreaksUnderWay();
+            const std::set<int32_t> open = OpenFaultShots();
             Apply(step);
             AwaitCycles(static_cast<size_t>(Plan(1, 3)));
             step.lines = Warnings() - lines;
-            CheckStepLines(step, others);
+            CheckStepLines(step, others + 3 * GivenUpOf(open));
         }
+    }
+
+    // The shots of files and file lists that fail for ever, not in error yet.
+    std::set<int32_t> OpenFaultShots() {
+        std::set<int32_t> shots;
+        for (const ClipFault& fault : clipFaults_) {
+            const ComPtr<IProxyShotData> shot = Stored(fault.shot);
+            if (fault.lasting && (!shot || shot->GetStatus() != ShotStatus::Error)) shots.insert(fault.shot);
+        }
+        return shots;
+    }
+
+    // Of those shots, the ones in error now: a shot that meets a refusal for
+    // good or is given up says so at every level of its download, as many
+    // lines as a file fault's streaks in the whole log (a busy machine may
+    // bring it only in a later step).
+    size_t GivenUpOf(const std::set<int32_t>& shots) {
+        size_t given = 0;
+        for (const int32_t number : shots) {
+            const ComPtr<IProxyShotData> shot = Stored(number);
+            given += shot && shot->GetStatus() == ShotStatus::Error ? 1 : 0;
+        }
+        return given;
     }
 
     // An outage or a refused account stops the work in hand at the first
