@@ -2776,11 +2776,27 @@ protected:
         return count;
     }
 
+    // The resources other than the login that met a fault of their own
+    // since from: with the account refused, each is a streak of its own (a
+    // page fault not spent, or what a new run asks again of a shot in
+    // error), not an item of the refusal, which meets a 401.
+    size_t FailedOnTheirOwn(size_t from) {
+        std::set<std::string> failed;
+        const std::vector<Request>& all = traffic_.All();
+        for (size_t i = from; i < all.size(); ++i) {
+            const Request& request = all[i];
+            if (request.asked == Asked::Login || !request.answer.faulted) continue;
+            if (request.outcome == Outcome::Failed || request.outcome == Outcome::Refused) failed.insert(request.resource);
+        }
+        return failed.size();
+    }
+
     void CheckStepLines(const Step& step, size_t otherStreaks) {
         const bool outage = step.kind == StepKind::FileStorm || step.kind == StepKind::CallStorm ||
                             step.kind == StepKind::Outage || step.kind == StepKind::RouteStorm;
         const bool refusal = step.kind == StepKind::AccountRefused || step.refusedAfter || step.wrongPassword;
         if (!outage && !refusal) return;
+        if (!outage) otherStreaks += FailedOnTheirOwn(step.at);
         // An outage: two lines for each resource that failed before it was
         // recognised (more when the work it meets goes on), the readers'
         // and its own at its start and end.
