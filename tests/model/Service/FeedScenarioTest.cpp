@@ -41,7 +41,8 @@
 //    manager is one): as many outage boxes as the record shows outages (a
 //    route, or the whole service, failing for at least 3 resources with
 //    nothing of it answered between, until a request sent after it began is
-//    answered), one for each time the account was refused, none else;
+//    answered), one for each time the account was refused (and at most one
+//    for each run of logins the service answered with an error), none else;
 //  - a refused account stops the reads of the feed until it is accepted;
 //  - at rest, the requests a second stay within the idle cost, and a page
 //    that fails for ever is no longer asked for;
@@ -1305,24 +1306,45 @@ OutageCount CountOutages(const std::vector<Request>& all, const RouteRuns& route
 // until a call sent after it began told that the service answers with the
 // account let in (a body that does not read, or a refusal of what it asked,
 // lets the account in all the same). A new client keeps a record of its own.
-size_t CountRefusals(const std::vector<Request>& all) {
+// A login that fails while the service answers it (an error it sends, not a
+// gateway's or no answer) is a failed login, which may be told once, as a
+// refusal is, when its run of failures begins.
+struct RefusalCount {
     size_t refusals = 0;
+    size_t failedLogins = 0;
+};
+
+bool ServiceAnsweredError(const Request& request) {
+    const int status = request.answer.status;
+    return status >= 400 && status != 502 && status != 503 && status != 504;
+}
+
+RefusalCount CountRefusals(const std::vector<Request>& all) {
+    RefusalCount count;
     bool refused = false;
+    bool loginFails = false;
     size_t client = 0;
     for (const Request& request : all) {
         if (request.client != client) {
             client = request.client;
             refused = false;
+            loginFails = false;
         }
         if (!request.call) continue;
+        if (request.asked == Asked::Login && request.outcome != Outcome::Challenged) {
+            const bool failed = request.outcome == Outcome::Failed || request.outcome == Outcome::Refused;
+            if (failed && !loginFails && ServiceAnsweredError(request)) ++count.failedLogins;
+            if (failed || request.outcome == Outcome::AccountRefused) loginFails = true;
+            if (request.outcome == Outcome::Served) loginFails = false;
+        }
         if (request.outcome == Outcome::AccountRefused && !refused) {
-            ++refusals;
+            ++count.refusals;
             refused = true;
         } else if (RouteAnswers(request)) {
             refused = false;
         }
     }
-    return refusals;
+    return count;
 }
 
 // What a step that changes shots between two page reads arms the fake's hook with.
@@ -2685,11 +2707,35 @@ protected:
             stepLog_.At(__FILE__, __LINE__).Info("Step %d: %s", static_cast<int>(steps_.size()), step.Text().c_str());
             const size_t lines = Warnings();
             const size_t others = OtherStreaksUnderWay();
+            const std::set<int32_t> open = OpenFaultShots();
             Apply(step);
             AwaitCycles(static_cast<size_t>(Plan(1, 3)));
             step.lines = Warnings() - lines;
-            CheckStepLines(step, others);
+            CheckStepLines(step, others + 3 * GivenUpOf(open));
         }
+    }
+
+    // The shots of files and file lists that fail for ever, not in error yet.
+    std::set<int32_t> OpenFaultShots() {
+        std::set<int32_t> shots;
+        for (const ClipFault& fault : clipFaults_) {
+            const ComPtr<IProxyShotData> shot = Stored(fault.shot);
+            if (fault.lasting && (!shot || shot->GetStatus() != ShotStatus::Error)) shots.insert(fault.shot);
+        }
+        return shots;
+    }
+
+    // Of those shots, the ones in error now: a shot that meets a refusal for
+    // good or is given up says so at every level of its download, as many
+    // lines as a file fault's streaks in the whole log (a busy machine may
+    // bring it only in a later step).
+    size_t GivenUpOf(const std::set<int32_t>& shots) {
+        size_t given = 0;
+        for (const int32_t number : shots) {
+            const ComPtr<IProxyShotData> shot = Stored(number);
+            given += shot && shot->GetStatus() == ShotStatus::Error ? 1 : 0;
+        }
+        return given;
     }
 
     // An outage or a refused account stops the work in hand at the first
@@ -2730,11 +2776,27 @@ protected:
         return count;
     }
 
+    // The resources other than the login that met a fault of their own
+    // since from: with the account refused, each is a streak of its own (a
+    // page fault not spent, or what a new run asks again of a shot in
+    // error), not an item of the refusal, which meets a 401.
+    size_t FailedOnTheirOwn(size_t from) {
+        std::set<std::string> failed;
+        const std::vector<Request>& all = traffic_.All();
+        for (size_t i = from; i < all.size(); ++i) {
+            const Request& request = all[i];
+            if (request.asked == Asked::Login || !request.answer.faulted) continue;
+            if (request.outcome == Outcome::Failed || request.outcome == Outcome::Refused) failed.insert(request.resource);
+        }
+        return failed.size();
+    }
+
     void CheckStepLines(const Step& step, size_t otherStreaks) {
         const bool outage = step.kind == StepKind::FileStorm || step.kind == StepKind::CallStorm ||
                             step.kind == StepKind::Outage || step.kind == StepKind::RouteStorm;
         const bool refusal = step.kind == StepKind::AccountRefused || step.refusedAfter || step.wrongPassword;
         if (!outage && !refusal) return;
+        if (!outage) otherStreaks += FailedOnTheirOwn(step.at);
         // An outage: two lines for each resource that failed before it was
         // recognised (more when the work it meets goes on), the readers'
         // and its own at its start and end.
@@ -2848,8 +2910,13 @@ protected:
         const size_t cycles = static_cast<size_t>(seconds) + 2;
         EXPECT_LE(firstPages, 3 * cycles) << "At rest, the feed's first page (that answers) was read " << firstPages
                                           << " times in " << seconds << " s";
-        EXPECT_LE(otherPages, 2 * pages + cycles) << "At rest, " << otherPages << " other pages of the feed (" << pages
-                                                  << " pages) were read in " << seconds << " s";
+        // Each time a failing page fails again, the shots it holds are looked
+        // for on the pages either side of it (a change above it moves them).
+        size_t failingAsks = 0;
+        for (const auto& [page, asked] : failingAsked) failingAsks += asked;
+        EXPECT_LE(otherPages, 2 * pages + cycles + 2 * failingAsks)
+            << "At rest, " << otherPages << " other pages of the feed (" << pages << " pages) were read in " << seconds
+            << " s, with " << failingAsks << " asks of pages that fail";
         const size_t periods = static_cast<size_t>(seconds) / static_cast<size_t>(updatePeriod_) + 2;
         for (const auto& [page, asked] : failingAsked) {
             EXPECT_LE(asked, Readers() * periods) << "At rest, page " << page << ", which fails for ever, was asked for " << asked
@@ -3020,8 +3087,11 @@ protected:
             ADD_FAILURE() << boxes << " outage boxes; the record shows " << outages.least << " to " << outages.most
                           << " outages:" << runs << BoxesText();
         }
-        EXPECT_EQ(CountRefusals(all), window_.RefusalBoxes())
-            << "Refusal boxes, against the times the record shows the account refused" << BoxesText();
+        const RefusalCount refusals = CountRefusals(all);
+        const size_t refusalBoxes = window_.RefusalBoxes();
+        EXPECT_TRUE(refusalBoxes >= refusals.refusals && refusalBoxes <= refusals.refusals + refusals.failedLogins)
+            << refusalBoxes << " refusal boxes; the record shows the account refused " << refusals.refusals
+            << " times, and " << refusals.failedLogins << " runs of failed logins" << BoxesText();
         EXPECT_EQ(0u, window_.OtherBoxes()) << "Other boxes" << BoxesText();
         CheckServedBytes(all);
         CheckFileLists(all);
