@@ -121,7 +121,9 @@
 // again, when every shot is downloaded and two minutes after both; at the
 // end of each minute the shots downloaded, those rows, the feed's page reads
 // and look-ups, WARN and ERROR lines and boxes; then the look-ups' WARN and
-// ERROR lines.
+// ERROR lines. The download monitor panel, opened through the drawer menu
+// 20 s before the feed answers again, is photographed 10 s before it and at
+// the end (bench_program-panels/ in the current folder).
 //   bench_program --feed-outage [seconds (180)] [shots (12)]
 // The refused login (--refused-login): 100 shots, auto download on (off with
 // --auto-off), the account's password changed on the service before the
@@ -1857,13 +1859,48 @@ std::vector<int32_t> ShotsWithoutUploadDate(ProgramRun& program) {
     return numbers;
 }
 
+// Opens the download monitor panel through the drawer menu, as a person
+// does; whether the menu opened and slid away again.
+bool ShowDownloadMonitor(DisplayDriver& driver, DisplayDriver::WindowId window) {
+    driver.Click(window, MenuButtonX, MenuButtonY);
+    if (!WaitFor([&] { return MenuIsOpen(driver.Grab(window)); }, 60s)) return false;
+    driver.Click(window, MenuItemX, MenuItemY(DownloadMonitorMenuIndex));
+    return WaitFor([&] { return MenuIsGone(driver.Grab(window)); }, 60s);
+}
+
+// The window's picture once three grabs a moment apart agree (or after 10 s),
+// kept as <current folder>/bench_program-panels/<name>.png: its file name, or
+// "" when it could not be kept.
+std::string PhotographWindow(DisplayDriver& driver, DisplayDriver::WindowId window, const std::string& name) {
+    QImage last = driver.Grab(window);
+    int equalInARow = 0;
+    WaitFor(
+        [&] {
+            QImage next = driver.Grab(window);
+            equalInARow = next == last ? equalInARow + 1 : 0;
+            last = std::move(next);
+            return equalInARow >= 2;
+        },
+        10s, 300ms);
+    const fs::path folder = fs::absolute("bench_program-panels");
+    std::error_code error;
+    fs::create_directories(folder, error);
+    const fs::path file = folder / (name + ".png");
+    return !last.isNull() && last.save(QString::fromStdString(file.string()), "PNG") ? file.string() : "";
+}
+
 // The shot feed (its pages and its look-ups by global shot id) answers 503
 // for a while once the download is under way, while the clips' calls and
 // the files answer; files paced so that shots are downloaded during it.
 // The download rows without an upload date as the shots are downloaded,
-// and two minutes after every shot is downloaded and the feed answers.
+// and two minutes after every shot is downloaded and the feed answers. The
+// download monitor panel is opened shortly before the feed answers again and
+// photographed in the outage's last seconds and at the end: its rows fill in
+// as the look-ups answer.
 bool FeedOutageRun(std::chrono::seconds outage, int shots) {
     constexpr auto Settle = 2min;
+    constexpr auto PanelShownBefore = 20s;
+    constexpr auto PanelPhotographedBefore = 10s;
     constexpr auto Longest = 30min;
     FakeCloudService::Options options = ServiceOptions(shots);
     options.data.mediaSize = uint64_t{4} << 20;
@@ -1918,9 +1955,25 @@ bool FeedOutageRun(std::chrono::seconds outage, int shots) {
     NewLogLines logLines(program);
     size_t boxesBefore = watch.Count();
     bool outageOver = false;
+    bool panelShown = false;
+    bool panelPhotographed = false;
     Clock::time_point outageEnded{};
     Clock::time_point everyShot{};
+    const auto photographPanel = [&](const char* when, const char* name) {
+        const std::string picture = PhotographWindow(setup.driver, window, name);
+        std::printf("%s: the download monitor panel %s (%.0f s): %s\n", label, when, Seconds(Clock::now() - start),
+                    picture.empty() ? "no picture kept" : picture.c_str());
+    };
     const auto poll = [&] {
+        if (!panelShown && Clock::now() - start >= outage - PanelShownBefore) {
+            panelShown = true;
+            std::printf("%s: the download monitor panel opened at %.0f s: %s\n", label, Seconds(Clock::now() - start),
+                        ShowDownloadMonitor(setup.driver, window) ? "shown" : "the menu did not answer");
+        }
+        if (!panelPhotographed && Clock::now() - start >= outage - PanelPhotographedBefore) {
+            panelPhotographed = true;
+            photographPanel("in the outage's last seconds", "feed-outage-download-monitor-1");
+        }
         if (!outageOver && Clock::now() - start >= outage) {
             service.ClearFault({FakeRoute::ShotFeed});
             outageOver = true;
@@ -1958,6 +2011,7 @@ bool FeedOutageRun(std::chrono::seconds outage, int shots) {
     if (!outageOver) service.ClearFault({FakeRoute::ShotFeed});
     printRows(everyShot != Clock::time_point{} ? "two minutes after every shot was downloaded and the feed answered"
                                                : "at the end, not every shot downloaded");
+    photographPanel("at the end", "feed-outage-download-monitor-2");
     // The look-ups by global shot id, as the log names them.
     size_t lookUpLines = 0;
     std::istringstream lines(program.Log().substr(std::min(logFrom, program.Log().size())));
