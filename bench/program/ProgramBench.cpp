@@ -114,16 +114,17 @@
 //   bench_program --calls-outage [seconds (180)] [shots (500)] [registered at the start (60)]
 // The outage of the shot feed (--feed-outage): 12 shots (the fake's mix of
 // 1 to 4 clips each, all published), auto download on, files paced (about
-// 640 KiB/s); once a main media's bytes arrive, the shot feed, its pages
-// and its look-ups of one shot by global shot id alike, answers 503 for
-// that long while the clips' calls and the files answer. The download rows
-// (DownloadShot) without an upload date, by shot, when the feed answers
-// again, when every shot is downloaded and two minutes after both; at the
-// end of each minute the shots downloaded, those rows, the feed's page reads
-// and look-ups, WARN and ERROR lines and boxes; then the look-ups' WARN and
-// ERROR lines. The download monitor panel, opened through the drawer menu
-// 20 s before the feed answers again, is photographed 10 s before it and at
-// the end (bench_program-panels/ in the current folder).
+// 640 KiB/s); once a main media's bytes arrive, the shot feed, its pages and
+// its look-ups of one shot by global shot id alike, answers 503 for that
+// long while the clips' calls and the files answer. The download rows
+// (DownloadShot) without an upload date (empty, or NULL while its look-up
+// waits for an answer), by shot, when the feed answers again, when every
+// shot is downloaded and two minutes after both; at the end of each minute
+// the shots downloaded, those rows, the feed's page reads and look-ups, WARN
+// and ERROR lines and boxes; then the look-ups' WARN and ERROR lines. The
+// download monitor panel, opened through the drawer menu 20 s before the
+// feed answers again, is photographed 10 s before it and at the end
+// (bench_program-panels/ in the current folder).
 //   bench_program --feed-outage [seconds (180)] [shots (12)]
 // The refused login (--refused-login): 100 shots, auto download on (off with
 // --auto-off), the account's password changed on the service before the
@@ -1849,11 +1850,14 @@ bool CallsOutageRun(std::chrono::seconds outage, int shots, int atRegistered) {
     return Close(label, program, setup.driver, window, logBefore);
 }
 
+// A download row without an upload date: empty, or NULL while its look-up waits for an answer.
+constexpr const char* WithoutUploadDate = "UploadDate IS NULL OR UploadDate = ''";
+
 // The shots whose download row has no upload date, by number.
 std::vector<int32_t> ShotsWithoutUploadDate(ProgramRun& program) {
     std::vector<int32_t> numbers;
-    for (const std::string& name :
-         QueryColumn(program.Folder() / "ProxyDB.sqlite", "SELECT Name FROM DownloadShot WHERE UploadDate = ''")) {
+    for (const std::string& name : QueryColumn(program.Folder() / "ProxyDB.sqlite",
+                                               std::string("SELECT Name FROM DownloadShot WHERE ") + WithoutUploadDate)) {
         numbers.push_back(std::atoi(name.substr(name.rfind('/') + 1).c_str()));
     }
     return numbers;
@@ -1941,7 +1945,9 @@ bool FeedOutageRun(std::chrono::seconds outage, int shots) {
                 Load().c_str());
 
     const auto rows = [&] { return CountOf(program, "SELECT COUNT(*) FROM DownloadShot"); };
-    const auto emptyRows = [&] { return CountOf(program, "SELECT COUNT(*) FROM DownloadShot WHERE UploadDate = ''"); };
+    const auto emptyRows = [&] {
+        return CountOf(program, (std::string("SELECT COUNT(*) FROM DownloadShot WHERE ") + WithoutUploadDate).c_str());
+    };
     const auto printRows = [&](const char* when) {
         std::printf("%s: %s (%.0f s): %zu of %d shots downloaded; %zu download rows, %zu without an upload date:",
                     label, when, Seconds(Clock::now() - start), DownloadedShots(program), shots, rows(), emptyRows());
@@ -2017,7 +2023,8 @@ bool FeedOutageRun(std::chrono::seconds outage, int shots) {
     std::istringstream lines(program.Log().substr(std::min(logFrom, program.Log().size())));
     for (std::string line; std::getline(lines, line);) {
         if (line.find("[WARN ]") == std::string::npos && line.find("[ERROR]") == std::string::npos) continue;
-        if (line.find("GlobalShotID=") == std::string::npos && line.find("global_shot_id=") == std::string::npos) {
+        if (line.find("GlobalShotID=") == std::string::npos && line.find("global_shot_id=") == std::string::npos &&
+            line.find("UploadDateFill.") == std::string::npos) {
             continue;
         }
         ++lookUpLines;
