@@ -12,9 +12,8 @@ bool Matches(std::string_view path, std::string_view pattern) {
     constexpr std::string_view Number = "{n}";
     while (!pattern.empty()) {
         if (pattern.substr(0, Number.size()) == Number) {
-            const size_t digits = static_cast<size_t>(
-                std::find_if(path.begin(), path.end(), [](char c) { return !std::isdigit(static_cast<unsigned char>(c)); }) -
-                path.begin());
+            const auto notDigit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) == 0; };
+            const size_t digits = static_cast<size_t>(std::find_if(path.begin(), path.end(), notDigit) - path.begin());
             if (digits == 0) return false;
             path.remove_prefix(digits);
             pattern.remove_prefix(Number.size());

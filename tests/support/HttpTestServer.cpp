@@ -258,7 +258,11 @@ void HttpTestServer::ClearRequests() {
 
 void HttpTestServer::NoteAnswer(size_t index, uint64_t generation, const std::function<void(RecordedAnswer&)>& change) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (generation == recordGeneration_ && index < answers_.size()) change(answers_[index]);
+    if (generation != recordGeneration_ || index >= answers_.size()) return;
+    RecordedAnswer& answer = answers_[index];
+    const bool wasFinished = answer.finished;
+    change(answer);
+    if (answer.finished && !wasFinished) answer.ended = std::chrono::steady_clock::now();
 }
 
 void HttpTestServer::Stop() {

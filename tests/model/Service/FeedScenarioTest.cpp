@@ -31,15 +31,17 @@
 //    clips; a wanted one (auto download, or asked for) is downloaded byte
 //    for byte once published, without a restart; one is in error only where
 //    the record shows its own file or file list refused for good, or failing
-//    again and again (7 times) while others of the same route were served;
+//    again and again (7 times) while its route answered (others of it
+//    served, or its own answer of no use);
 //  - a resource that failed is asked again no sooner than the delay that
 //    doubles from the first (1 s; the login's 5 s) up to the update period,
-//    and no sooner than the Retry-After the fake sent;
+//    and no sooner than the Retry-After the fake sent; what failed while its
+//    route failed as a whole is due as soon as the route answers again;
 //  - the window's boxes (each outage or refusal event of the download
 //    manager is one): as many outage boxes as the record shows outages (a
 //    route, or the whole service, failing for at least 3 resources with
-//    nothing of it served between), one for each time the account was
-//    refused, none else;
+//    nothing of it answered between, until a request sent after it began is
+//    answered), one for each time the account was refused, none else;
 //  - a refused account stops the reads of the feed until it is accepted;
 //  - at rest, the requests a second stay within the idle cost, and a page
 //    that fails for ever is no longer asked for;
@@ -805,12 +807,34 @@ struct Request {
     int32_t clip = 0;  // a clip's file list, metadata or file
     std::string path;
     std::string resource;  // what was asked: method, path and query
+    std::string report;    // a traffic report's body: the clip's file it reports
     size_t run = 0;        // the program run that asked it (0: the first)
+    size_t client = 0;     // the HTTP client that sent it: a new one each time the program starts again
     RecordedAnswer answer;
     Outcome outcome = Outcome::Pending;
 
     std::chrono::steady_clock::time_point At() const { return answer.received; }
+    // When its answer was over (not yet: when it came).
+    std::chrono::steady_clock::time_point Ended() const { return answer.finished ? answer.ended : answer.received; }
+    // When the client learnt that the route answers: a file as its first bytes come, anything else at its end.
+    std::chrono::steady_clock::time_point AnsweredAt() const { return asked == Asked::File ? At() : Ended(); }
 };
+
+// Whether the answer tells that its route answers, as the client's record
+// takes it: a status in 200-299 (a call's whole answer, whether its body
+// reads or not; a file's as its first bytes come), or a refusal of the
+// resource for good. A body of no use is its caller's failure, not the route's.
+bool RouteAnswers(const Request& request) {
+    const RecordedAnswer& answer = request.answer;
+    if (request.outcome == Outcome::Refused) return true;
+    if (answer.status / 100 != 2) return false;
+    if (request.asked == Asked::File) return answer.bytesSent > 0;
+    return answer.finished && answer.complete;
+}
+
+// Whether the answer is a failure of its route: an error, no answer at all,
+// a body broken off (a file's, after its first bytes: its route answered first).
+bool RouteFails(const Request& request) { return request.outcome == Outcome::Failed && !request.answer.unusable; }
 
 Request Classify(const RecordedRequest& recorded) {
     Request request;
@@ -847,6 +871,7 @@ Request Classify(const RecordedRequest& recorded) {
         request.clip = number(segments[1]);
     } else if (recorded.path == "/rest/trafficreport") {
         request.asked = Asked::TrafficReport;
+        request.report = recorded.body;
     }
     return request;
 }
@@ -863,6 +888,7 @@ public:
             all_.push_back(Classify(recorded));
             Request& request = all_.back();
             request.run = runStarts_.empty() ? 0 : runStarts_.size() - 1;
+            request.client = clients_;
             if (request.asked == Asked::Feed && request.page <= firstPage_ && request.authorized &&
                 !request.autoDownload) {
                 ++updateReads_;
@@ -893,8 +919,12 @@ public:
         All();
         firstPage_ = page;
     }
-    // A program run begins: what it asks from now on is its own.
-    void NoteRunStart() { runStarts_.push_back(Size()); }
+    // A program run begins: what it asks from now on is its own; newClient:
+    // the program started again, with a client (and its record) of its own.
+    void NoteRunStart(bool newClient) {
+        runStarts_.push_back(Size());
+        if (newClient && runStarts_.size() > 1) ++clients_;
+    }
     template <class Predicate>
     size_t Count(size_t from, Predicate&& counted) {
         const std::vector<Request>& all = All();
@@ -907,11 +937,133 @@ private:
     std::vector<Request> all_;
     size_t open_ = 0;  // the first request whose answer is not over
     std::vector<size_t> runStarts_;
+    size_t clients_ = 0;
     int32_t firstPage_ = 1;
     size_t updateReads_ = 0;
 };
 
 // ------------------------------------------------------------- Record
+
+// The program learns answers in its own order, which may differ from the
+// order the fake made them in by this much on a busy machine.
+constexpr std::chrono::milliseconds OrderSlack{300};
+
+// A stretch of the record where the requests of a route (or of the whole
+// service) failed with nothing of it answered between, until one was.
+struct FailureRun {
+    bool whole = false;  // of the whole service
+    Asked route = Asked::Other;
+    bool silence = false;  // the fake did not answer at all
+    size_t client = 0;
+    size_t first = 0;
+    size_t lastFailure = 0;
+    size_t end = SIZE_MAX;  // the request that ended it (its route answered, or the program started again)
+    // The resources not failing before that failed in it, and their failures in it.
+    std::map<std::string, int> fresh;
+    size_t recognisedAt = SIZE_MAX;  // where its OutageResources-th fresh resource failed
+    std::chrono::steady_clock::time_point silenceBegun;
+
+    bool Outage() const { return fresh.size() >= OutageResources; }
+    // Fewer resources that were waited out (each asked again): the record
+    // cannot tell a route that is down from resources that fail each on
+    // its own; so may the program, and tell it or not.
+    bool MaybeOutage() const {
+        if (silence) return true;
+        if (Outage() || fresh.empty()) return false;
+        for (const auto& [resource, failures] : fresh) {
+            if (failures < 2) return false;
+        }
+        return true;
+    }
+    std::string Text() const {
+        std::string text = silence ? std::string("no answer at all") : whole ? std::string("the whole service")
+                                                                            : std::string(RouteText(route));
+        text += " from request " + std::to_string(first) + " to " +
+                (end == SIZE_MAX ? std::string("the end") : std::to_string(end)) + " (" +
+                std::to_string(fresh.size()) + " resources)";
+        return text;
+    }
+};
+
+// The record read by route, as the client's record keeps it (each client
+// its own): every stretch of failures of a route or of the whole service,
+// and the stretch of its route each failure belongs to.
+struct RouteRuns {
+    std::vector<FailureRun> runs;   // of one route each
+    std::vector<FailureRun> whole;  // of the whole service
+    std::vector<int64_t> runOf;     // by request: the stretch of its route it failed in (-1: none)
+
+    // Whether the failure at that index came while its route failed as a
+    // whole, as far as the record tells: in a stretch that is (or may be) an
+    // outage of its route.
+    bool WithRoute(size_t index) const {
+        if (index >= runOf.size() || runOf[index] < 0) return false;
+        const FailureRun& run = runs[static_cast<size_t>(runOf[index])];
+        return run.Outage() || run.MaybeOutage();
+    }
+};
+
+RouteRuns ReadRouteRuns(const std::vector<Request>& all) {
+    RouteRuns read;
+    read.runOf.assign(all.size(), -1);
+    std::map<Asked, size_t> open;  // route -> its stretch under way
+    std::optional<FailureRun> whole;
+    std::map<std::string, size_t> failingSince;  // resource -> the first failure of its streak
+    size_t client = 0;
+    const auto fail = [&](FailureRun& run, size_t index, const std::string& resource) {
+        run.lastFailure = index;
+        if (failingSince[resource] < run.first) return;  // it was failing before
+        if (++run.fresh[resource] == 1 && run.fresh.size() == OutageResources) run.recognisedAt = index;
+    };
+    const auto endWhole = [&](size_t end) {
+        if (!whole) return;
+        whole->end = end;
+        read.whole.push_back(*whole);
+        whole.reset();
+    };
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Request& request = all[i];
+        if (request.client != client) {
+            // The program started again: a client with a record of its own.
+            for (const auto& [route, run] : open) read.runs[run].end = i;
+            open.clear();
+            endWhole(i);
+            failingSince.clear();
+            client = request.client;
+        }
+        // A file broken off after its first bytes: its route answered, then it failed.
+        if (RouteAnswers(request)) {
+            failingSince.erase(request.resource);
+            if (const auto run = open.find(request.asked); run != open.end()) {
+                read.runs[run->second].end = i;
+                open.erase(run);
+            }
+            endWhole(i);
+        }
+        if (!RouteFails(request)) continue;
+        failingSince.emplace(request.resource, i);
+        auto run = open.find(request.asked);
+        if (run == open.end()) {
+            FailureRun begun;
+            begun.route = request.asked;
+            begun.client = client;
+            begun.first = i;
+            read.runs.push_back(begun);
+            run = open.emplace(request.asked, read.runs.size() - 1).first;
+        }
+        fail(read.runs[run->second], i, request.resource);
+        read.runOf[i] = static_cast<int64_t>(run->second);
+        if (!whole) {
+            whole = FailureRun{};
+            whole->whole = true;
+            whole->client = client;
+            whole->first = i;
+        }
+        fail(*whole, i, request.resource);
+    }
+    if (whole) read.whole.push_back(*whole);
+    return read;
+}
 
 // The failures in a row of one resource, until it was served: what the
 // retry rule counts, read from the record.
@@ -921,8 +1073,9 @@ struct Streak {
     int32_t shot = 0;  // the shot it names (0: none)
     size_t run = 0;
     std::vector<size_t> failures;  // indexes in the record
-    // Failures after its first, each while another resource of its route was
-    // served since the failure before.
+    // Failures after its first, each while its route answered since the
+    // failure before (other resources of it served, or its own answer
+    // whose body was of no use).
     int32_t counted = 0;
     bool refused = false;  // refused for good
     bool served = false;   // ended by an answer
@@ -953,16 +1106,51 @@ std::chrono::milliseconds RuleDelay(Asked route, int32_t failures, int retryAfte
 // no resource of its own: every report goes to one address).
 bool Paced(Asked route) { return route != Asked::TrafficReport && route != Asked::Other; }
 
-StreakRecord ReadStreaks(const std::vector<Request>& all, int32_t period,
+// What failed while its route failed as a whole is due again as soon as the
+// route answers again, though never before the Retry-After it was sent:
+// whether the ask at askIndex, after the failures of a streak, came so. Its
+// last failure came with its route when nothing of the route answered
+// since its failure before, or in a stretch that is (or became) an outage of
+// the route; its route answered since, before the ask.
+bool DueWithItsRoute(const std::vector<Request>& all, const RouteRuns& routes, const std::vector<size_t>& failures,
+                     size_t askIndex) {
+    const size_t at = failures.back();
+    const Request& failure = all[at];
+    const Request& ask = all[askIndex];
+    if (ask.At() + ClockSlack < failure.At() + std::chrono::seconds(failure.answer.retryAfterSeconds)) return false;
+    bool withRoute = routes.WithRoute(at);
+    if (!withRoute && failures.size() >= 2 && !RouteAnswers(failure)) {
+        // Only what the program surely learnt between the two failures counts.
+        const size_t beforeAt = failures[failures.size() - 2];
+        const Request& before = all[beforeAt];
+        withRoute = true;
+        for (size_t j = beforeAt + 1; j < at && withRoute; ++j) {
+            const Request& other = all[j];
+            withRoute = !(other.asked == failure.asked && RouteAnswers(other) &&
+                          other.At() > before.Ended() + OrderSlack && other.AnsweredAt() + OrderSlack < failure.Ended());
+        }
+    }
+    if (!withRoute) return false;
+    for (size_t j = at + 1; j < askIndex; ++j) {
+        const Request& other = all[j];
+        if (other.asked == failure.asked && RouteAnswers(other) && other.AnsweredAt() <= ask.At() + OrderSlack) {
+            return true;
+        }
+    }
+    return false;
+}
+
+StreakRecord ReadStreaks(const std::vector<Request>& all, const RouteRuns& routes, int32_t period,
                          const std::function<int32_t(const Request&)>& shotOf) {
     StreakRecord record;
     for (const bool inRun : {true, false}) {
         std::vector<Streak>& streaks = inRun ? record.inRun : record.across;
         std::map<std::string, size_t> open;        // resource -> its streak under way
         std::map<std::string, size_t> lastAsk;     // resource -> its last attempt
-        std::map<Asked, size_t> lastServed;        // route -> its last request served
+        std::map<Asked, size_t> lastAnswered;      // route -> its last request that told it answers
         for (size_t i = 0; i < all.size(); ++i) {
             const Request& request = all[i];
+            if (RouteAnswers(request)) lastAnswered[request.asked] = i;
             if (request.outcome == Outcome::Pending || request.outcome == Outcome::Left ||
                 request.outcome == Outcome::AccountRefused || request.outcome == Outcome::Challenged) {
                 continue;
@@ -984,7 +1172,7 @@ StreakRecord ReadStreaks(const std::vector<Request>& all, int32_t period,
                     RuleDelay(request.asked, static_cast<int32_t>(failing.failures.size()),
                               failure.answer.retryAfterSeconds, period);
                 const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(request.At() - failure.At());
-                if (waited + ClockSlack + least / 10 < least) {
+                if (waited + ClockSlack + least / 10 < least && !DueWithItsRoute(all, routes, failing.failures, i)) {
                     record.tooSoon.push_back(request.resource + " asked again " + std::to_string(waited.count()) +
                                              " ms after its failure " + std::to_string(failing.failures.size()) +
                                              " in a row (" + std::to_string(failure.answer.status) +
@@ -1000,7 +1188,6 @@ StreakRecord ReadStreaks(const std::vector<Request>& all, int32_t period,
                     streaks[streak->second].served = true;
                     open.erase(streak);
                 }
-                lastServed[request.asked] = i;
                 continue;
             }
             if (sameAttempt) continue;
@@ -1014,8 +1201,10 @@ StreakRecord ReadStreaks(const std::vector<Request>& all, int32_t period,
                 streak = open.emplace(request.resource, streaks.size() - 1).first;
             }
             Streak& failing = streaks[streak->second];
-            const auto served = lastServed.find(request.asked);
-            if (!failing.failures.empty() && served != lastServed.end() && served->second > failing.failures.back()) {
+            // Its route answered since its failure before: this answer too, when its body was of no use.
+            const auto answered = lastAnswered.find(request.asked);
+            if (!failing.failures.empty() && answered != lastAnswered.end() &&
+                answered->second > failing.failures.back()) {
                 ++failing.counted;
             }
             failing.failures.push_back(i);
@@ -1025,149 +1214,111 @@ StreakRecord ReadStreaks(const std::vector<Request>& all, int32_t period,
     return record;
 }
 
-// A stretch of the record where every request of a route (or of the whole
-// service) failed, until one of it was served.
-struct FailureRun {
-    bool whole = false;  // of the whole service
-    Asked route = Asked::Other;
-    bool silence = false;  // the fake did not answer at all
-    size_t first = 0;
-    size_t lastFailure = 0;
-    size_t end = SIZE_MAX;  // the request served that ended it
-    // The resources not failing before that failed in it, and their failures in it.
-    std::map<std::string, int> fresh;
-    size_t recognisedAt = SIZE_MAX;  // where its OutageResources-th fresh resource failed
-
-    bool Outage() const { return fresh.size() >= OutageResources; }
-    // Fewer resources that were waited out (each asked again): the record
-    // cannot tell a route that is down from resources that fail each on
-    // its own; so may the program, and tell it or not.
-    bool MaybeOutage() const {
-        if (silence) return true;
-        if (Outage() || fresh.empty()) return false;
-        for (const auto& [resource, failures] : fresh) {
-            if (failures < 2) return false;
-        }
-        return true;
-    }
-    std::string Text() const {
-        std::string text = silence ? std::string("no answer at all") : whole ? std::string("the whole service")
-                                                                            : std::string(RouteText(route));
-        text += " from request " + std::to_string(first) + " to " +
-                (end == SIZE_MAX ? std::string("the end") : std::to_string(end)) + " (" +
-                std::to_string(fresh.size()) + " resources)";
-        return text;
-    }
-};
-
-// The outages the record shows, and how many boxes they make: at least one
-// for each group of outages that overlap; at most one for each that began
-// after the one before had ended (something of it was served since it was
-// recognised), counting those that may be outages too.
+// The outages the record shows, as the telling goes: one begins where a
+// stretch of failures is recognised (of a route: OutageResources resources
+// not failing before failed with nothing of it answered between; fewer,
+// each failing again, may be one; so may a stretch of the whole service, or
+// a silence), and goes on until a request sent after it began tells that
+// its route answers; one recognised meanwhile is the same. Each is a box.
+// least: the certain ones, each clearly after the one before had ended;
+// most: every stretch that may be one, once the one before may have ended.
+// A new client keeps a record of its own.
 struct OutageCount {
     size_t least = 0;
     size_t most = 0;
     std::vector<FailureRun> runs;  // outages and maybe outages
 };
 
-OutageCount CountOutages(const std::vector<Request>& all, const std::vector<RecordedSilence>& silences) {
-    std::vector<FailureRun> runs;
-    std::map<Asked, FailureRun> byRoute;
-    std::optional<FailureRun> whole;
-    std::map<std::string, size_t> failingSince;  // resource -> the first failure of its streak
-    const auto close = [&](FailureRun& run, size_t end) {
-        run.end = end;
-        if (run.Outage() || run.MaybeOutage()) runs.push_back(run);
+OutageCount CountOutages(const std::vector<Request>& all, const RouteRuns& routes,
+                         const std::vector<RecordedSilence>& silences) {
+    using Clock = std::chrono::steady_clock;
+    struct Telling {
+        bool certain = false;
+        size_t client = 0;
+        Clock::time_point sent;   // its recognising failure was sent
+        Clock::time_point noted;  // and learnt
     };
-    const auto fail = [&](FailureRun& run, size_t index, const std::string& resource) {
-        run.lastFailure = index;
-        if (failingSince[resource] < run.first) return;  // it was failing before
-        if (++run.fresh[resource] == 1 && run.fresh.size() == OutageResources) run.recognisedAt = index;
+    OutageCount count;
+    std::vector<Telling> tellings;
+    const auto add = [&](const FailureRun& run) {
+        if (!run.Outage() && !run.MaybeOutage()) return;
+        count.runs.push_back(run);
+        if (run.Outage()) {
+            const Request& recognised = all[run.recognisedAt];
+            tellings.push_back({true, run.client, recognised.At(), recognised.Ended()});
+            return;
+        }
+        // It may be told at any of its failures: its first and its last.
+        for (const size_t at : {run.first, run.lastFailure}) {
+            tellings.push_back({false, run.client, all[at].At(), all[at].Ended()});
+        }
     };
-    for (size_t i = 0; i < all.size(); ++i) {
-        const Request& request = all[i];
-        if (request.outcome == Outcome::Served) {
-            failingSince.erase(request.resource);
-            if (const auto run = byRoute.find(request.asked); run != byRoute.end()) {
-                close(run->second, i);
-                byRoute.erase(run);
-            }
-            if (whole) close(*whole, i);
-            whole.reset();
-            continue;
-        }
-        if (request.outcome != Outcome::Failed) continue;
-        failingSince.emplace(request.resource, i);
-        auto run = byRoute.find(request.asked);
-        if (run == byRoute.end()) {
-            FailureRun begun;
-            begun.route = request.asked;
-            begun.first = i;
-            run = byRoute.emplace(request.asked, begun).first;
-        }
-        fail(run->second, i, request.resource);
-        if (!whole) {
-            whole = FailureRun{};
-            whole->whole = true;
-            whole->first = i;
-        }
-        fail(*whole, i, request.resource);
-    }
-    for (auto& [route, run] : byRoute) close(run, SIZE_MAX);
-    if (whole) close(*whole, SIZE_MAX);
+    for (const FailureRun& run : routes.runs) add(run);
+    for (const FailureRun& run : routes.whole) add(run);
     for (const RecordedSilence& silence : silences) {
         FailureRun run;
         run.whole = true;
         run.silence = true;
         run.first = silence.fromRequest;
+        run.client = silence.fromRequest > 0 && silence.fromRequest <= all.size() ? all[silence.fromRequest - 1].client : 0;
         run.lastFailure = std::max(silence.fromRequest, std::min(silence.toRequest, all.size()));
         for (size_t i = run.lastFailure; i < all.size() && run.end == SIZE_MAX; ++i) {
-            if (all[i].outcome == Outcome::Served) run.end = i;
+            if (RouteAnswers(all[i])) run.end = i;
         }
-        runs.push_back(run);
+        count.runs.push_back(run);
+        tellings.push_back({false, run.client, silence.begun, silence.begun});
     }
-    std::sort(runs.begin(), runs.end(), [](const FailureRun& a, const FailureRun& b) { return a.first < b.first; });
-    OutageCount count;
-    count.runs = runs;
-    // At least: outages that overlap are one.
-    size_t reach = 0;
-    bool any = false;
-    for (const FailureRun& run : runs) {
-        if (!run.Outage()) continue;
-        if (!any || run.first > reach) ++count.least;
-        reach = any ? std::max(reach, run.lastFailure) : run.lastFailure;
-        any = true;
-    }
-    // At most: a new one for each that began once the one before had ended.
-    size_t ended = 0;
-    any = false;
-    for (const FailureRun& run : runs) {
-        if (!any || run.first >= ended) {
-            ++count.most;
-            ended = SIZE_MAX;
+    std::sort(count.runs.begin(), count.runs.end(), [](const FailureRun& a, const FailureRun& b) { return a.first < b.first; });
+    std::sort(tellings.begin(), tellings.end(), [](const Telling& a, const Telling& b) { return a.sent < b.sent; });
+    // Whether the outage that `began` began had ended before `next` was
+    // recognised: a request sent after it began told that its route
+    // answers, and next's failure was sent after that.
+    const auto endedBefore = [&](const Telling& began, const Telling& next, bool surely) {
+        for (const Request& request : all) {
+            if (request.client != began.client || !RouteAnswers(request)) continue;
+            const bool ends = surely ? request.At() > began.noted + OrderSlack &&
+                                           request.AnsweredAt() + OrderSlack < next.noted &&
+                                           request.At() + OrderSlack < next.sent
+                                     : request.At() + OrderSlack > began.sent && request.At() < next.sent + OrderSlack;
+            if (ends) return true;
         }
-        const size_t recognised = run.recognisedAt != SIZE_MAX ? run.recognisedAt : run.first;
-        if (run.end != SIZE_MAX && run.end > recognised) ended = std::min(ended, run.end);
-        any = true;
-    }
-    count.most = std::max(count.most, count.least);
+        return false;
+    };
+    const auto outages = [&](bool certainOnly) {
+        size_t outages = 0;
+        const Telling* current = nullptr;
+        for (const Telling& telling : tellings) {
+            if (certainOnly && !telling.certain) continue;
+            if (current == nullptr || telling.client != current->client || endedBefore(*current, telling, certainOnly)) {
+                ++outages;
+                current = &telling;
+            }
+        }
+        return outages;
+    };
+    count.least = outages(true);
+    count.most = std::max(outages(false), count.least);
     return count;
 }
 
 // The times the account was refused: runs of refusals of the account, each
-// until a call was answered whole with the account let in (a body that
-// does not read lets the account in all the same).
+// until a call sent after it began told that the service answers with the
+// account let in (a body that does not read, or a refusal of what it asked,
+// lets the account in all the same). A new client keeps a record of its own.
 size_t CountRefusals(const std::vector<Request>& all) {
     size_t refusals = 0;
     bool refused = false;
+    size_t client = 0;
     for (const Request& request : all) {
+        if (request.client != client) {
+            client = request.client;
+            refused = false;
+        }
         if (!request.call) continue;
-        const bool letIn = request.answer.finished && request.answer.complete && request.answer.status >= 200 &&
-                           request.answer.status < 300;
         if (request.outcome == Outcome::AccountRefused && !refused) {
             ++refusals;
             refused = true;
-        } else if (letIn) {
+        } else if (RouteAnswers(request)) {
             refused = false;
         }
     }
@@ -1306,8 +1457,8 @@ protected:
         place_.webService->SetLogManager(place_.log.Manager());
     }
 
-    HRESULT StartRun() {
-        traffic_.NoteRunStart();
+    HRESULT StartRun(bool newClient = false) {
+        traffic_.NoteRunStart(newClient);
         runFrom_ = traffic_.Size();
         return place_.Start(Settings(), DownloadWorkplace::ClipTasks::Real,
                             runStore_ ? runStore_->Repository() : nullptr);
@@ -1316,6 +1467,12 @@ protected:
     // --- Counting ---
 
     size_t Warnings() { return place_.log.MessagesFrom(quenna::logging::LogLevelWarn).size(); }
+    // The requests since from, each counted once: a request that the fake
+    // challenged for the account is asked again with it (a client that is
+    // new to the service, such as one made anew after a failed transfer).
+    size_t Asks(size_t from) {
+        return traffic_.Count(from, [](const Request& r) { return r.outcome != Outcome::Challenged; });
+    }
     std::vector<std::string> WarningsSince(size_t from) {
         std::vector<std::string> lines = place_.log.MessagesFrom(quenna::logging::LogLevelWarn);
         lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())));
@@ -1439,7 +1596,9 @@ protected:
 
     // The streaks of the record so far.
     StreakRecord Streaks() {
-        return ReadStreaks(traffic_.All(), updatePeriod_, [this](const Request& request) { return ShotNamed(request); });
+        const std::vector<Request>& all = traffic_.All();
+        return ReadStreaks(all, ReadRouteRuns(all), updatePeriod_,
+                           [this](const Request& request) { return ShotNamed(request); });
     }
 
     // What a shot's own resources (its clips' file lists, files, metadata,
@@ -2363,6 +2522,9 @@ protected:
             [&] { return traffic_.Count(toldAt, [](const Request& r) { return r.call; }) >= RefusedRequests; },
             std::chrono::seconds(told ? 45 : 5));
         const size_t reads = traffic_.Count(toldAt, [](const Request& r) { return r.asked == Asked::Feed; });
+        const size_t reports = traffic_.Count(toldAt, [](const Request& r) {
+            return r.asked == Asked::TrafficReport && r.outcome != Outcome::Challenged;
+        });
         place_.fake.SetPassword(place_.fake.GetOptions().password);
         failing_ = false;
         step.seen += std::string(step.seen.empty() ? "" : "; ") + "the refused account " +
@@ -2375,6 +2537,11 @@ protected:
             ADD_FAILURE() << "While the account was refused (step " << steps_.size() << "), the feed was read " << reads
                           << " times after the refusal was told";
         }
+        // Traffic reports wait until the account is let in; one on its way as it was told may still come.
+        if (reports > 2) {
+            ADD_FAILURE() << "While the account was refused (step " << steps_.size() << "), " << reports
+                          << " traffic reports were sent after the refusal was told";
+        }
     }
 
     // Presses stop as the window does (asked again every 200 ms until it has
@@ -2385,9 +2552,11 @@ protected:
     // same manager starts again.
     // However long a stop takes, it may still ask only for what was under
     // way: each clip task the rest of its clip (its file list, its files, its
-    // metadata and traffic report), the shot-list thread a page or two and a
-    // look; and nothing twice (but a request the fake broke off, sent again).
-    void CheckStopAsked(size_t from) {
+    // metadata, a look-up), the shot-list thread a page or two and a look; and nothing
+    // twice (but a request the fake broke off, sent again). The traffic
+    // reports of the clips downloaded that were never sent go out (they wait
+    // behind the downloads); none that was tried before.
+    void CheckStopAsked(size_t from, std::chrono::steady_clock::time_point begun) {
         size_t files = 1;
         for (const FakeShot& shot : place_.fake.Data().shots) {
             for (const FakeClip& clip : shot.clips) files = std::max(files, clip.files.size());
@@ -2397,23 +2566,43 @@ protected:
         std::map<std::string, size_t> asked;
         std::set<std::string> broken;
         std::set<std::string> fileLists;
+        size_t asks = 0;
+        std::string what;
         for (size_t i = from; i < all.size(); ++i) {
-            if (broken.count(all[i].resource) == 0 && all[i].asked != Asked::TrafficReport) ++asked[all[i].resource];
+            if (all[i].outcome == Outcome::Challenged || all[i].asked == Asked::TrafficReport) continue;
+            ++asks;
+            what += "\n  " + all[i].resource + " " + std::to_string(all[i].answer.status);
+            if (broken.count(all[i].resource) == 0) ++asked[all[i].resource];
             if (all[i].answer.brokenOff) broken.insert(all[i].resource);
             if (all[i].asked == Asked::FileList) fileLists.insert(all[i].resource);
         }
-        EXPECT_LE(all.size() - from, most) << "Stopping (step " << steps_.size() << ") asked the service for "
-                                           << all.size() - from << " things more";
+        EXPECT_LE(asks, most) << "Stopping (step " << steps_.size() << ") asked the service for " << asks
+                              << " things more (traffic reports aside):" << what;
         for (const auto& [resource, count] : asked) {
             // A clip's file list is asked once more for the upload date of a shot of one clip.
             const size_t once = fileLists.count(resource) != 0 ? 2 : 1;
             EXPECT_LE(count, once) << "Stopping (step " << steps_.size() << ") asked " << count << " times for " << resource;
+        }
+        // A report on its way as the stop came may be one tried before.
+        const size_t run = from > 0 ? all[from - 1].run : 0;
+        std::set<std::string> tried;
+        for (size_t i = 0; i < all.size(); ++i) {
+            const Request& request = all[i];
+            if (request.asked != Asked::TrafficReport || request.outcome == Outcome::Challenged || request.run != run) {
+                continue;
+            }
+            if (i >= from && request.At() > begun + SameAttempt && tried.count(request.report) != 0) {
+                ADD_FAILURE() << "Stopping (step " << steps_.size() << ") sent again a traffic report tried before: "
+                              << request.report;
+            }
+            tried.insert(request.report);
         }
     }
 
     void StopAndStart(Step& step, bool newRun) {
         const size_t lines = Warnings();
         const size_t asked = traffic_.Size();
+        const auto begun = std::chrono::steady_clock::now();
         HRESULT stopped = S_OK;
         const bool ended = Eventually(
             [&] {
@@ -2432,7 +2621,7 @@ protected:
             }
             ADD_FAILURE() << "Stopping (step " << steps_.size() << ") logged: " << line;
         }
-        CheckStopAsked(asked);
+        CheckStopAsked(asked, begun);
         const size_t refusals = window_.RefusalBoxes();
         if (newRun) {
             if (step.wrongPassword) place_.fake.SetPassword(ChangedPassword());
@@ -2443,7 +2632,7 @@ protected:
             PrepareClient();
             runStore_ = std::make_unique<ShotStore>(place_.root.Path());
         }
-        ASSERT_EQ(S_OK, StartRun());
+        ASSERT_EQ(S_OK, StartRun(newRun));
         // What the user had asked for and was not downloaded: asked for
         // again (a run keeps only the downloads it had begun).
         if (!autoDownload_) {
@@ -2526,13 +2715,32 @@ protected:
         return streaks;
     }
 
+    // The resources that failed since from, at most OutageResources of each
+    // route: before its route's outage is recognised each failure is one of
+    // its own, which the client and its caller may each say once; after it,
+    // the work stops at the first item that meets it.
+    size_t FailedBeforeOutages(size_t from) {
+        std::map<Asked, std::set<std::string>> failed;
+        const std::vector<Request>& all = traffic_.All();
+        for (size_t i = from; i < all.size(); ++i) {
+            if (all[i].outcome == Outcome::Failed) failed[all[i].asked].insert(all[i].resource);
+        }
+        size_t count = 0;
+        for (const auto& [route, resources] : failed) count += std::min(resources.size(), OutageResources);
+        return count;
+    }
+
     void CheckStepLines(const Step& step, size_t otherStreaks) {
         const bool outage = step.kind == StepKind::FileStorm || step.kind == StepKind::CallStorm ||
                             step.kind == StepKind::Outage || step.kind == StepKind::RouteStorm;
         const bool refusal = step.kind == StepKind::AccountRefused || step.refusedAfter || step.wrongPassword;
         if (!outage && !refusal) return;
-        const size_t most =
-            (outage ? 10 + 2 * static_cast<size_t>(parallel_) : 0) + (refusal ? 8 : 0) + 3 * otherStreaks;
+        // An outage: two lines for each resource that failed before it was
+        // recognised (more when the work it meets goes on), the readers'
+        // and its own at its start and end.
+        const size_t outageLines =
+            std::max(10 + 2 * static_cast<size_t>(parallel_), 2 * FailedBeforeOutages(step.at) + 4);
+        const size_t most = (outage ? outageLines : 0) + (refusal ? 8 : 0) + 3 * otherStreaks;
         EXPECT_LE(step.lines, most) << "Warnings and errors of step " << steps_.size() << ": " << step.Text();
     }
     std::string BoxesText() const {
@@ -2617,6 +2825,7 @@ protected:
         std::map<int32_t, std::vector<std::string>> goneNamed;  // requests for shots no longer listed
         for (size_t i = from; i < all.size(); ++i) {
             const Request& request = all[i];
+            if (request.outcome == Outcome::Challenged) continue;  // the first half of an ask
             if (request.asked == Asked::Feed) {
                 if (failing.count(request.page) != 0) {
                     ++failingAsked[request.page];
@@ -2706,10 +2915,21 @@ protected:
         const auto begun = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(RestTime);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-        const size_t asked = traffic_.Size() - from;
+        const size_t asked = Asks(from);
         const size_t cycles = static_cast<size_t>(seconds) + 2;
-        EXPECT_LE(asked, (6 + 2 * static_cast<size_t>(parallel_)) * cycles)
-            << "During a lasting outage (" << step.Text() << "), " << asked << " requests in " << seconds << " s";
+        // Each clip that failed in it probes for its end as it is due: its
+        // file list and the file that failed, once a period at most.
+        std::set<std::string> probes;
+        const std::vector<Request>& all = traffic_.All();
+        for (size_t i = from; i < all.size(); ++i) {
+            if ((all[i].asked == Asked::File || all[i].asked == Asked::FileList) && RouteFails(all[i])) {
+                probes.insert(all[i].resource);
+            }
+        }
+        const size_t periods = static_cast<size_t>(seconds) / static_cast<size_t>(updatePeriod_) + 2;
+        EXPECT_LE(asked, (6 + 2 * static_cast<size_t>(parallel_)) * cycles + 2 * probes.size() * periods)
+            << "During a lasting outage (" << step.Text() << "), " << asked << " requests in " << seconds << " s, "
+            << probes.size() << " resources probing";
         // A file or file list that fails for ever on its own may be given up meanwhile, in a few lines.
         size_t pending = 0;
         for (const ClipFault& fault : clipFaults_) pending += fault.lasting && inError.count(fault.shot) == 0 ? 1 : 0;
@@ -2790,7 +3010,7 @@ protected:
             ADD_FAILURE() << "Sooner than the rule (" << record.tooSoon.size() << " in all; update period "
                           << updatePeriod_ << " s): " << record.tooSoon[i];
         }
-        const OutageCount outages = CountOutages(all, place_.fake.Server().Silences());
+        const OutageCount outages = CountOutages(all, ReadRouteRuns(all), place_.fake.Server().Silences());
         const size_t boxes = window_.OutageBoxes();
         if (boxes < outages.least || boxes > outages.most) {
             std::string runs;

@@ -523,6 +523,9 @@ TEST_F(ClipDownloadTest, StopWhileAFileDownloadsLeavesNoClipDownloadingAndTheSho
     EXPECT_TRUE(fake.TrafficReports().empty());
 }
 
+// A clip whose media or file list the service refuses for good: its shot is
+// in error at once, and the queue goes on. (One that keeps failing is given
+// up only while other files of its route come: OneFailingFileTest.)
 TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn) {
     struct GiveUpCase {
         const char* name;
@@ -534,34 +537,21 @@ TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn
     };
     const FakeShot shot = FakeShotAt(1);
     const FakeShot next = FakeShotAt(2);
-    const uint64_t mediaSize = shot.clips[1].MainMedia()->generatedSize;
     const auto status = [](int code) {
         FakeFault fault;
         fault.status = code;
         return fault;
     };
-    FakeFault breaks;
-    breaks.transfer = HttpFault::BreakAtByte;
-    breaks.afterBytes = mediaSize / 2;
     // Answered once: asked again, the list would come.
     const auto listRefused = [&](int code) {
         FakeFault fault = status(code);
         fault.times = 1;
         return fault;
     };
-    // The first failure of a streak, then those while other files came, up
-    // to the bound; with one clip task the media that keeps failing makes
-    // way for other clips when nothing else came since its last failure.
-    const size_t bound = 1 + static_cast<size_t>(quenna::net::RetryBook::GiveUpAfter);
     const GiveUpCase cases[] = {
         {"its media is gone", 1, false, status(404), 1, 1},
         {"its media is forbidden", 1, false, status(403), 1, 1},
         {"its media is gone for good", 1, false, status(410), 1, 1},
-        // One answer brings the first half; then every attempt breaks where
-        // the last one did, a failure like a 503.
-        {"its media always breaks at the same byte", 1, false, breaks, bound, 2 * bound},
-        // The clip's other files come before it, each time it is started again.
-        {"its media answers 503 for ever", 1, false, status(503), bound, 2 * bound},
         {"its file list is gone", 0, true, listRefused(404), 1, 1},
         // Refused as a file would be, though the HTTP client names these statuses as it names 408 and 429.
         {"its file list is a bad request", 0, true, listRefused(400), 1, 1},
@@ -667,8 +657,8 @@ TEST_F(ClipDownloadTest, AClipThatCannotBeHadPutsItsShotInErrorAndTheQueueGoesOn
 struct FailingFileCase {
     const char* name;
     const char* kind;  // of the clip's file that fails; "": its main media; nullptr: its file list
-    int status;
-    int times;  // 0: for ever
+    int status;        // 0: a media that breaks off at its half, however it is asked (a failure like a 503)
+    int times;         // 0: for ever
 };
 
 void PrintTo(const FailingFileCase& c, std::ostream* out) { *out << c.name; }
@@ -697,6 +687,10 @@ TEST_P(OneFailingFileTest, EndsItsShotInErrorAfterTheBoundAndTheOtherShotsAreDow
     FakeClip lost = failing.clips[1];
     const FakeFile& file = *(fileList || *c.kind == '\0' ? lost.MainMedia() : FileOfKind(lost, c.kind));
     FakeFault fault{c.status};
+    if (c.status == 0) {
+        fault.transfer = HttpFault::BreakAtByte;
+        fault.afterBytes = file.generatedSize / 2;
+    }
     fault.times = c.times;
     if (fileList) {
         fake.SetFault(FakeFaultPlace(FakeRoute::FileFeed, 0, std::to_string(lost.number)), fault);
@@ -751,7 +745,8 @@ TEST_P(OneFailingFileTest, EndsItsShotInErrorAfterTheBoundAndTheOtherShotsAreDow
         EXPECT_EQ(1, linesWith("Failed to get clip files from Veltro server.")) << "the first attempt, not each";
         EXPECT_EQ(1, linesWith("The service answers, yet the clip's file list failed")) << "the end, once";
     } else {
-        EXPECT_EQ(1, linesWith("Response Status Code=" + std::to_string(c.status))) << "the first attempt, not each";
+        const int answered = c.status == 0 ? 200 : c.status;
+        EXPECT_EQ(1, linesWith("Response Status Code=" + std::to_string(answered))) << "the first attempt, not each";
         EXPECT_EQ(1, linesWith("The clip's file cannot be downloaded.([0xA1020002]")) << "the end, once";
     }
     // The clip is asked for again while its file fails: the side files it
@@ -761,6 +756,7 @@ TEST_P(OneFailingFileTest, EndsItsShotInErrorAfterTheBoundAndTheOtherShotsAreDow
 
 INSTANTIATE_TEST_SUITE_P(MediaSideFileOrFileList, OneFailingFileTest,
                          ::testing::Values(FailingFileCase{"Media", "", 503, 0},
+                                           FailingFileCase{"MediaBreaksAtTheSameByte", "", 0, 0},
                                            FailingFileCase{"Icon", "ICON", 503, 0},
                                            FailingFileCase{"FileList503", nullptr, 503, 0},
                                            FailingFileCase{"FileList500", nullptr, 500, 0},

@@ -203,6 +203,13 @@ public:
         return ShotListUpdate(*store.Repository(), fake.BaseUrl(), logger, titles, pace, readers);
     }
     NewShotScan NewScan() { return NewShotScan(logger, titles, CyclePace, readers); }
+    // A read of the scan that hands every shot on into handed, each dealt with.
+    HRESULT ScanInto(NewShotScan& scan, std::set<int32_t>& handed) {
+        return scan.Read(*webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) -> NewShotScan::Handed {
+            handed.insert(number);
+            return {};
+        });
+    }
     RequestedShotRegistration NewRegistration(ShotListUpdate& update) {
         return RequestedShotRegistration(
             update, titles, logger, [this](int32_t number) { return StoredWholeHere(number); }, CyclePace, readers);
@@ -650,12 +657,7 @@ TEST(FeedPassedOver, ShotsPushedOffAPageThatFailedAreReadOnTheNextPage) {
         ShotListUpdate update = place.NewUpdate();
         NewShotScan scan = place.NewScan();
         std::set<int32_t> handed;
-        const auto read = [&] {
-            return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) -> NewShotScan::Handed {
-                handed.insert(number);
-                return {};
-            });
-        };
+        const auto read = [&] { return place.ScanInto(scan, handed); };
         ASSERT_EQ(S_OK, place.Update(update));
         ASSERT_EQ(S_OK, read());
         const std::set<int32_t> onFailingPage = ShotsOnPages(place, {3});
@@ -706,12 +708,7 @@ TEST(FeedPassedOver, ShotsPulledOffAPageThatFailsForEverAreReadOnThePageBefore) 
         ShotListUpdate update = place.NewUpdate();
         NewShotScan scan = place.NewScan();
         std::set<int32_t> handed;
-        const auto read = [&] {
-            return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) -> NewShotScan::Handed {
-                handed.insert(number);
-                return {};
-            });
-        };
+        const auto read = [&] { return place.ScanInto(scan, handed); };
         ASSERT_EQ(S_OK, place.Update(update));
         ASSERT_EQ(S_OK, read());
         const std::set<int32_t> onFailingPage = ShotsOnPages(place, {3});
@@ -783,12 +780,7 @@ TEST(FeedPassedOver, TwoFailingPagesInARowHideNoPageAfterThem) {
 
         NewShotScan scan = place.NewScan();
         std::set<int32_t> handed;
-        const auto read = [&] {
-            return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) -> NewShotScan::Handed {
-                handed.insert(number);
-                return {};
-            });
-        };
+        const auto read = [&] { return place.ScanInto(scan, handed); };
         read();
         EXPECT_EQ(others, handed);
         place.fake.ClearRequests();
