@@ -1345,36 +1345,65 @@ public:
     }
 
 private:
+    // A box that comes up while another is open stands over it (the one
+    // beneath waits in its own event loop) and only the topmost takes a
+    // close; a box covered by another cannot be photographed. Each box is
+    // counted as it is first seen, photographed once it is the topmost and
+    // drawn, then closed: the topmost first.
     void Watch(const std::string& displayName) {
         DisplayDriver driver(displayName);
+        std::map<DisplayDriver::WindowId, size_t> entryOf;  // a box counted: its entry in seen_
         while (watching_) {
             for (const char* title : {"Error", "Warning"}) {
-                const DisplayDriver::WindowId box = driver.FindWindow(title);
-                if (box == 0) continue;
-                SeenBox seen{Seconds(Clock::now() - began_), title, program_ ? program_->Log().size() : 0, {}};
-                if (!pictureName_.empty()) seen.picture = Photograph(driver, box);
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    seen_.push_back(seen);
+                const std::vector<DisplayDriver::WindowId> shown = driver.FindWindows(title);
+                if (shown.empty()) continue;
+                for (size_t index = 0; index < shown.size(); ++index) {
+                    if (entryOf.count(shown[index]) != 0) continue;
+                    SeenBox seen{Seconds(Clock::now() - began_), title, program_ ? program_->Log().size() : 0, {}};
+                    {
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        entryOf[shown[index]] = seen_.size();
+                        seen_.push_back(seen);
+                    }
+                    ++count_;
+                    const std::string beneath =
+                        index > 0 ? ", over " + std::to_string(index) + " box(es) still open" : "";
+                    std::printf("  a box \"%s\" came up at %.1f s (box %zu)%s; %s\n", title, seen.seconds,
+                                entryOf[shown[index]] + 1, beneath.c_str(), Load().c_str());
                 }
-                ++count_;
-                std::printf("  a box \"%s\" came up at %.1f s%s%s; %s\n", title, seen.seconds,
-                            seen.picture.empty() ? "" : ", its picture ", seen.picture.c_str(), Load().c_str());
+                const DisplayDriver::WindowId box = shown.back();
+                if (!pictureName_.empty()) {
+                    std::this_thread::sleep_for(500ms);  // drawn
+                    const std::vector<DisplayDriver::WindowId> now = driver.FindWindows(title);
+                    if (now.empty() || now.back() != box) continue;  // another came over it, or it went
+                    const size_t entry = entryOf[box];
+                    const std::string picture = Photograph(driver, box, entry + 1);
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    if (seen_[entry].picture.empty()) seen_[entry].picture = picture;
+                }
                 driver.RequestClose(box);
-                WaitFor([&] { return driver.FindWindow(title) != box; }, 10s, 50ms);
+                if (!WaitFor(
+                        [&] {
+                            const std::vector<DisplayDriver::WindowId> now = driver.FindWindows(title);
+                            return std::find(now.begin(), now.end(), box) == now.end();
+                        },
+                        10s, 50ms)) {
+                    std::printf("  box %zu \"%s\" did not close within 10 s; %s\n", entryOf[box] + 1, title,
+                                Load().c_str());
+                }
             }
             std::this_thread::sleep_for(200ms);
         }
     }
 
-    // The box's picture once it is drawn; its file name, or "" when it could not be kept.
-    std::string Photograph(DisplayDriver& driver, DisplayDriver::WindowId box) {
-        std::this_thread::sleep_for(500ms);
+    // The box's picture, as <current folder>/bench_program-boxes/<name>-<number>.png:
+    // its file name, or "" when it could not be kept.
+    std::string Photograph(DisplayDriver& driver, DisplayDriver::WindowId box, size_t number) {
         const QImage picture = driver.Grab(box);
         const fs::path folder = fs::absolute("bench_program-boxes");
         std::error_code error;
         fs::create_directories(folder, error);
-        const fs::path file = folder / (pictureName_ + "-" + std::to_string(count_.load() + 1) + ".png");
+        const fs::path file = folder / (pictureName_ + "-" + std::to_string(number) + ".png");
         return !picture.isNull() && picture.save(QString::fromStdString(file.string()), "PNG") ? file.string() : "";
     }
 
