@@ -178,14 +178,14 @@ HRESULT HttpClient::Respond(SendKind kind, IHttpRequest* request, IHttpResponse*
         const HRESULT result = RunGuarded([&] { return execute(made.Get(), sendNumber); });
         int32_t status = 0;
         made->GetStatusCode(&status);
-        RecordAnswer(kind, sendNumber, status, result, request, made.Get());
-        LogOutcome(sendNumber, status, result, request, made.Get());
+        const bool knownTrouble = RecordAnswer(kind, sendNumber, status, result, request, made.Get());
+        LogOutcome(sendNumber, status, result, knownTrouble, request, made.Get());
         *response = made.Detach();
         return result;
     });
 }
 
-void HttpClient::RecordAnswer(SendKind kind, uint64_t sendNumber, int32_t status, HRESULT result,
+bool HttpClient::RecordAnswer(SendKind kind, uint64_t sendNumber, int32_t status, HRESULT result,
                               IHttpRequest* request, IHttpResponse* response) {
     if (IsUsableAnswer(status)) {
         uint64_t highest = lastAnswered_.load();
@@ -198,13 +198,17 @@ void HttpClient::RecordAnswer(SendKind kind, uint64_t sendNumber, int32_t status
     const RouteRecord::Outcome outcome = brokenOff ? RouteRecord::Outcome::Failed
                                                    : RouteRecord::OutcomeOf(status, status == 0 && IsUnanswered(result));
     const std::string route = RouteOfRequest(request, kind);
+    const bool knownTrouble =
+        (outcome == RouteRecord::Outcome::Failed && routes_.Read(route, lastSend_.load()).outageSince != 0) ||
+        (outcome == RouteRecord::Outcome::Account && routes_.Troubles().refusalGoesOn);
     const std::function<std::string()> resource = [&] { return ResourceOf(request); };
     routes_.Note({route, kind, sendNumber, lastSend_.load(), resource}, outcome,
                  outcome == RouteRecord::Outcome::Failed ? RetryAfterOf(response) : std::chrono::seconds{});
+    return knownTrouble;
 }
 
-void HttpClient::LogOutcome(uint64_t sendNumber, int32_t status, HRESULT result, IHttpRequest* request,
-                            IHttpResponse* response) {
+void HttpClient::LogOutcome(uint64_t sendNumber, int32_t status, HRESULT result, bool knownTrouble,
+                            IHttpRequest* request, IHttpResponse* response) {
     if (!logger_.HasLogger()) return;
     // A failed send with an answer outside IsOutageStatus is a failed answer,
     // whatever its code (a 200 whose body broke off, too).
@@ -213,6 +217,7 @@ void HttpClient::LogOutcome(uint64_t sendNumber, int32_t status, HRESULT result,
     send.outage = status == 0 ? IsUnanswered(result) : IsOutageStatus(status);
     send.answered = IsUsableAnswer(status);
     send.failed = FAILED(result);
+    send.knownTrouble = knownTrouble;
     std::string sentUrl;
     const auto builtUrl = [&]() -> const std::string& {
         if (sentUrl.empty()) {

@@ -63,10 +63,12 @@ private:
     HRESULT Respond(SendKind kind, IHttpRequest* request, IHttpResponse** response, Execute&& execute);
     // Notes a usable answer to the send of that number in the record
     // (status: the answer's, 0 without one), and how it ended for its route.
-    void RecordAnswer(SendKind kind, uint64_t sendNumber, int32_t status, HRESULT result, IHttpRequest* request,
+    // True when the send met a trouble the record knew before it ended: its
+    // route failing as a whole, or the account refused.
+    bool RecordAnswer(SendKind kind, uint64_t sendNumber, int32_t status, HRESULT result, IHttpRequest* request,
                       IHttpResponse* response);
     // As failureLog_ tells.
-    void LogOutcome(uint64_t sendNumber, int32_t status, HRESULT result, IHttpRequest* request,
+    void LogOutcome(uint64_t sendNumber, int32_t status, HRESULT result, bool knownTrouble, IHttpRequest* request,
                     IHttpResponse* response);
 
     const char* loggerName_;

@@ -8,6 +8,7 @@ SendFailureLog::Lines SendFailureLog::Note(const Send& send, uint64_t lastSend,
                                            const std::function<std::string()>& resource) {
     std::lock_guard<std::mutex> lock(mutex_);
     Lines lines;
+    if (send.failed && send.knownTrouble) return lines;
     if (send.outage) {
         const std::string failed = resource();
         if (outageSends_ == 0 && outlastingOutage_.count(failed) > 0) return lines;  // logged with its outage

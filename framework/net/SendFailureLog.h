@@ -18,7 +18,9 @@ namespace quenna::net {
 //   resource is answered well: the caller's retry loop says the rest.
 // A resource that failed in an outage and fails still when it has ended (it
 // keeps answering 503 while the rest answer) begins no new outage by failing
-// again before it is answered well. Any thread.
+// again before it is answered well. A send that fails with a trouble known
+// already (its route failing as a whole, the account refused) says nothing:
+// that trouble is logged and told once where it is decided. Any thread.
 class SendFailureLog {
 public:
     struct Lines {
@@ -33,6 +35,7 @@ public:
         bool outage = false;    // without a usable answer (IsOutage)
         bool answered = false;  // with a usable answer (IsUsableAnswer)
         bool failed = false;
+        bool knownTrouble = false;  // it failed with a trouble the record knew before it ended
     };
 
     // lastSend: the number of the last send started now; resource names

@@ -70,7 +70,7 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
     quenna::net::ResourceRetry retry(book, "clip list " + numberText, SDK::Route::ClipList, clipListPace_);
     if (retry.DueIn() > std::chrono::milliseconds::zero()) {
         Outcome waits{Step::ClipListWaits, S_FALSE, false};
-        waits.stopsWork = ClipListsFail();
+        waits.stopsWork = RouteFails(SDK::Route::ClipList);
         return waits;
     }
     // One read of the clip list serves the metadata and the clips.
@@ -132,10 +132,10 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
     return outcome;
 }
 
-bool ServiceEntryRegistrar::ClipListsFail() {
+bool ServiceEntryRegistrar::RouteFails(const char* route) {
     ComPtr<quenna::net::IHttpAnswerRecord> record;
     quenna::QueryInterfaceAs(&webService_, record.Put());
-    return quenna::net::ReadRouteAnswers(record.Get(), SDK::Route::ClipList).outageSince != 0;
+    return quenna::net::ReadRouteAnswers(record.Get(), route).outageSince != 0;
 }
 
 HRESULT ServiceEntryRegistrar::RegisterShotEntry(SDK::IShotEntryElement& entry, const std::string& name,
@@ -285,9 +285,13 @@ HRESULT ServiceEntryRegistrar::UpdatePublishedState(IProxyShotData& shot) {
         const HRESULT result = webService_.GetShotList(1, -1, globalShotId.c_str(), nullptr, nullptr, nullptr, nullptr,
                                                        0, 0, nullptr, nullptr, listed.Put(), nullptr);
         if (FAILED(result)) {
-            logger_.At(__FILE__, __LINE__)
-                .Warning("Failed to get shot list.(0x%08X) : Shot=%lld(%d), GlobalShotID=%s", Code(result),
-                         Id(shot.GetId()), static_cast<int>(number), globalShotId.c_str());
+            // An outage of the look-ups or the refused account is told once,
+            // not for every shot that meets it; the next registration asks again.
+            if (!SDK::IsAccountRefusal(result) && !RouteFails(SDK::Route::ShotLookUp)) {
+                logger_.At(__FILE__, __LINE__)
+                    .Warning("Failed to get shot list.(0x%08X) : Shot=%lld(%d), GlobalShotID=%s", Code(result),
+                             Id(shot.GetId()), static_cast<int>(number), globalShotId.c_str());
+            }
             return S_OK;
         }
         if (!listed || listed->GetCount() == 0) return S_OK;

@@ -86,8 +86,8 @@ public:
     HRESULT UpdatePublishedState(Repository::IProxyShotData& shot);
 
 private:
-    // Whether the clip lists fail as a whole now, as the record of answers says.
-    bool ClipListsFail();
+    // Whether the route fails as a whole now, as the record of answers says.
+    bool RouteFails(const char* route);
 
     Repository::IProxyRepository& repository_;
     SDK::IWebService& webService_;

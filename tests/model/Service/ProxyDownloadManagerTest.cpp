@@ -1323,4 +1323,37 @@ INSTANTIATE_TEST_SUITE_P(Troubles, WorkInHandTest,
                                            WorkInHandCase{"Account", WorkInHandCase::Account, "error 0xA1010108"}),
                          [](const ::testing::TestParamInfo<WorkInHandCase>& info) { return info.param.name; });
 
+// Every look-up by global shot id failing (500, a failed answer of each
+// shot's own) while the rest answers, in the middle of a registration: the
+// registration goes on (a shot's published state waits for its next one),
+// and the look-ups' outage takes a few lines, not two for each shot.
+class LookUpOutageTest : public DownloadTest {
+protected:
+    LookUpOutageTest() : DownloadTest(FakeOptions(30)) {}
+};
+
+TEST_F(LookUpOutageTest, LookUpsThatFailAsAWholeDuringARegistrationAreNotLoggedOnceAShot) {
+    // The shots are registered one by one while the look-ups begin failing.
+    FakeFault paced;
+    paced.delay = std::chrono::milliseconds(150);
+    fake.SetFault(FakeFaultPlace(FakeRoute::ClipFeed), paced);
+    ASSERT_EQ(S_OK, Start(Settings(), ClipTasks::None));
+    const auto stored = [&] {
+        const std::vector<int32_t> numbers = ShotNumbers();
+        return std::count_if(numbers.begin(), numbers.end(), [&](int32_t number) { return Shot(number) != nullptr; });
+    };
+    ASSERT_TRUE(Eventually([&] { return stored() >= 3; }));
+    const size_t complaintsBefore = log.MessagesFrom(quenna::logging::LogLevelWarn).size();
+    size_t unregistered = 0;
+    for (const FakeShot& shot : fake.Data().shots) {
+        if (Shot(shot.number)) continue;
+        ++unregistered;
+        fake.SetFault(FakeFaultPlace(FakeRoute::ShotFeed, 0, shot.globalShotId), FakeFault{500});
+    }
+    ASSERT_GE(unregistered, 6u) << "the look-ups failed in the middle of the registration";
+
+    for (const int32_t number : ShotNumbers()) EXPECT_TRUE(AwaitRegistered(number)) << number;
+    EXPECT_LE(log.MessagesFrom(quenna::logging::LogLevelWarn).size() - complaintsBefore, 6u);
+}
+
 }  // namespace

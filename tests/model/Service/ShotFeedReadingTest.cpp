@@ -644,6 +644,23 @@ std::set<int32_t> ShotsOnPages(const FeedPlace& place, const std::set<int32_t>& 
     return shots;
 }
 
+// A feed whose page 3 answers no XML, read once by the update and by auto
+// download's scan; read() is auto download's next read.
+struct PageThreeFailing {
+    explicit PageThreeFailing(const FakeCloudService::Options& options)
+        : place(options), update(place.NewUpdate()), scan(place.NewScan()) {
+        place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 3}, NotXml());
+        EXPECT_EQ(S_OK, place.Update(update));
+        EXPECT_EQ(S_OK, (*this)());
+    }
+    HRESULT operator()() { return place.ScanInto(scan, handed); }
+
+    FeedPlace place;
+    ShotListUpdate update;
+    NewShotScan scan;
+    std::set<int32_t> handed;
+};
+
 // A page that fails while shots are added above it, and fails again or
 // answers again: the shots it held that were pushed onto the next page are
 // registered by the next update and handed on by auto download's next
@@ -652,14 +669,10 @@ std::set<int32_t> ShotsOnPages(const FeedPlace& place, const std::set<int32_t>& 
 TEST(FeedPassedOver, ShotsPushedOffAPageThatFailedAreReadOnTheNextPage) {
     for (const bool failsAgain : {true, false}) {
         SCOPED_TRACE(failsAgain ? "the page fails again" : "the page answers again");
-        FeedPlace place(25, 5);
-        place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 3}, NotXml());
-        ShotListUpdate update = place.NewUpdate();
-        NewShotScan scan = place.NewScan();
-        std::set<int32_t> handed;
-        const auto read = [&] { return place.ScanInto(scan, handed); };
-        ASSERT_EQ(S_OK, place.Update(update));
-        ASSERT_EQ(S_OK, read());
+        PageThreeFailing read(FeedPlace::Options(25, 5));
+        FeedPlace& place = read.place;
+        ShotListUpdate& update = read.update;
+        const std::set<int32_t>& handed = read.handed;
         const std::set<int32_t> onFailingPage = ShotsOnPages(place, {3});
 
         const std::vector<int32_t> added = place.AddShots(2);
@@ -703,14 +716,10 @@ TEST(FeedPassedOver, ShotsPulledOffAPageThatFailsForEverAreReadOnThePageBefore) 
         SCOPED_TRACE(tellsTotal ? "with the feed's total" : "without the feed's total");
         FakeCloudService::Options options = FeedPlace::Options(25, 5);
         options.feedTotals = tellsTotal;
-        FeedPlace place(options);
-        place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 3}, NotXml());
-        ShotListUpdate update = place.NewUpdate();
-        NewShotScan scan = place.NewScan();
-        std::set<int32_t> handed;
-        const auto read = [&] { return place.ScanInto(scan, handed); };
-        ASSERT_EQ(S_OK, place.Update(update));
-        ASSERT_EQ(S_OK, read());
+        PageThreeFailing read(options);
+        FeedPlace& place = read.place;
+        ShotListUpdate& update = read.update;
+        const std::set<int32_t>& handed = read.handed;
         const std::set<int32_t> onFailingPage = ShotsOnPages(place, {3});
 
         place.fake.ChangeData([](FakeCloudData& data) {
