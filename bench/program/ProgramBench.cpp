@@ -114,14 +114,17 @@
 //   bench_program --calls-outage [seconds (180)] [shots (500)] [registered at the start (60)]
 // The outage of the shot feed (--feed-outage): 12 shots (the fake's mix of
 // 1 to 4 clips each, all published), auto download on, files paced (about
-// 640 KiB/s); once a main media's bytes arrive, the shot feed, its pages
-// and its look-ups of one shot by global shot id alike, answers 503 for
-// that long while the clips' calls and the files answer. The download rows
-// (DownloadShot) without an upload date, by shot, when the feed answers
-// again, when every shot is downloaded and two minutes after both; at the
-// end of each minute the shots downloaded, those rows, the feed's page reads
-// and look-ups, WARN and ERROR lines and boxes; then the look-ups' WARN and
-// ERROR lines.
+// 640 KiB/s); once a main media's bytes arrive, the shot feed, its pages and
+// its look-ups of one shot by global shot id alike, answers 503 for that
+// long while the clips' calls and the files answer. The download rows
+// (DownloadShot) without an upload date (empty, or NULL while its look-up
+// waits for an answer), by shot, when the feed answers again, when every
+// shot is downloaded and two minutes after both; at the end of each minute
+// the shots downloaded, those rows, the feed's page reads and look-ups, WARN
+// and ERROR lines and boxes; then the look-ups' WARN and ERROR lines. The
+// download monitor panel, opened through the drawer menu 20 s before the
+// feed answers again, is photographed 10 s before it and at the end
+// (bench_program-panels/ in the current folder).
 //   bench_program --feed-outage [seconds (180)] [shots (12)]
 // The refused login (--refused-login): 100 shots, auto download on (off with
 // --auto-off), the account's password changed on the service before the
@@ -1342,36 +1345,65 @@ public:
     }
 
 private:
+    // A box that comes up while another is open stands over it (the one
+    // beneath waits in its own event loop) and only the topmost takes a
+    // close; a box covered by another cannot be photographed. Each box is
+    // counted as it is first seen, photographed once it is the topmost and
+    // drawn, then closed: the topmost first.
     void Watch(const std::string& displayName) {
         DisplayDriver driver(displayName);
+        std::map<DisplayDriver::WindowId, size_t> entryOf;  // a box counted: its entry in seen_
         while (watching_) {
             for (const char* title : {"Error", "Warning"}) {
-                const DisplayDriver::WindowId box = driver.FindWindow(title);
-                if (box == 0) continue;
-                SeenBox seen{Seconds(Clock::now() - began_), title, program_ ? program_->Log().size() : 0, {}};
-                if (!pictureName_.empty()) seen.picture = Photograph(driver, box);
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    seen_.push_back(seen);
+                const std::vector<DisplayDriver::WindowId> shown = driver.FindWindows(title);
+                if (shown.empty()) continue;
+                for (size_t index = 0; index < shown.size(); ++index) {
+                    if (entryOf.count(shown[index]) != 0) continue;
+                    SeenBox seen{Seconds(Clock::now() - began_), title, program_ ? program_->Log().size() : 0, {}};
+                    {
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        entryOf[shown[index]] = seen_.size();
+                        seen_.push_back(seen);
+                    }
+                    ++count_;
+                    const std::string beneath =
+                        index > 0 ? ", over " + std::to_string(index) + " box(es) still open" : "";
+                    std::printf("  a box \"%s\" came up at %.1f s (box %zu)%s; %s\n", title, seen.seconds,
+                                entryOf[shown[index]] + 1, beneath.c_str(), Load().c_str());
                 }
-                ++count_;
-                std::printf("  a box \"%s\" came up at %.1f s%s%s; %s\n", title, seen.seconds,
-                            seen.picture.empty() ? "" : ", its picture ", seen.picture.c_str(), Load().c_str());
+                const DisplayDriver::WindowId box = shown.back();
+                if (!pictureName_.empty()) {
+                    std::this_thread::sleep_for(500ms);  // drawn
+                    const std::vector<DisplayDriver::WindowId> now = driver.FindWindows(title);
+                    if (now.empty() || now.back() != box) continue;  // another came over it, or it went
+                    const size_t entry = entryOf[box];
+                    const std::string picture = Photograph(driver, box, entry + 1);
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    if (seen_[entry].picture.empty()) seen_[entry].picture = picture;
+                }
                 driver.RequestClose(box);
-                WaitFor([&] { return driver.FindWindow(title) != box; }, 10s, 50ms);
+                if (!WaitFor(
+                        [&] {
+                            const std::vector<DisplayDriver::WindowId> now = driver.FindWindows(title);
+                            return std::find(now.begin(), now.end(), box) == now.end();
+                        },
+                        10s, 50ms)) {
+                    std::printf("  box %zu \"%s\" did not close within 10 s; %s\n", entryOf[box] + 1, title,
+                                Load().c_str());
+                }
             }
             std::this_thread::sleep_for(200ms);
         }
     }
 
-    // The box's picture once it is drawn; its file name, or "" when it could not be kept.
-    std::string Photograph(DisplayDriver& driver, DisplayDriver::WindowId box) {
-        std::this_thread::sleep_for(500ms);
+    // The box's picture, as <current folder>/bench_program-boxes/<name>-<number>.png:
+    // its file name, or "" when it could not be kept.
+    std::string Photograph(DisplayDriver& driver, DisplayDriver::WindowId box, size_t number) {
         const QImage picture = driver.Grab(box);
         const fs::path folder = fs::absolute("bench_program-boxes");
         std::error_code error;
         fs::create_directories(folder, error);
-        const fs::path file = folder / (pictureName_ + "-" + std::to_string(count_.load() + 1) + ".png");
+        const fs::path file = folder / (pictureName_ + "-" + std::to_string(number) + ".png");
         return !picture.isNull() && picture.save(QString::fromStdString(file.string()), "PNG") ? file.string() : "";
     }
 
@@ -1847,23 +1879,61 @@ bool CallsOutageRun(std::chrono::seconds outage, int shots, int atRegistered) {
     return Close(label, program, setup.driver, window, logBefore);
 }
 
+// A download row without an upload date: empty, or NULL while its look-up waits for an answer.
+constexpr const char* WithoutUploadDate = "UploadDate IS NULL OR UploadDate = ''";
+
 // The shots whose download row has no upload date, by number.
 std::vector<int32_t> ShotsWithoutUploadDate(ProgramRun& program) {
     std::vector<int32_t> numbers;
-    for (const std::string& name :
-         QueryColumn(program.Folder() / "ProxyDB.sqlite", "SELECT Name FROM DownloadShot WHERE UploadDate = ''")) {
+    for (const std::string& name : QueryColumn(program.Folder() / "ProxyDB.sqlite",
+                                               std::string("SELECT Name FROM DownloadShot WHERE ") + WithoutUploadDate)) {
         numbers.push_back(std::atoi(name.substr(name.rfind('/') + 1).c_str()));
     }
     return numbers;
+}
+
+// Opens the download monitor panel through the drawer menu, as a person
+// does; whether the menu opened and slid away again.
+bool ShowDownloadMonitor(DisplayDriver& driver, DisplayDriver::WindowId window) {
+    driver.Click(window, MenuButtonX, MenuButtonY);
+    if (!WaitFor([&] { return MenuIsOpen(driver.Grab(window)); }, 60s)) return false;
+    driver.Click(window, MenuItemX, MenuItemY(DownloadMonitorMenuIndex));
+    return WaitFor([&] { return MenuIsGone(driver.Grab(window)); }, 60s);
+}
+
+// The window's picture once three grabs a moment apart agree (or after 10 s),
+// kept as <current folder>/bench_program-panels/<name>.png: its file name, or
+// "" when it could not be kept.
+std::string PhotographWindow(DisplayDriver& driver, DisplayDriver::WindowId window, const std::string& name) {
+    QImage last = driver.Grab(window);
+    int equalInARow = 0;
+    WaitFor(
+        [&] {
+            QImage next = driver.Grab(window);
+            equalInARow = next == last ? equalInARow + 1 : 0;
+            last = std::move(next);
+            return equalInARow >= 2;
+        },
+        10s, 300ms);
+    const fs::path folder = fs::absolute("bench_program-panels");
+    std::error_code error;
+    fs::create_directories(folder, error);
+    const fs::path file = folder / (name + ".png");
+    return !last.isNull() && last.save(QString::fromStdString(file.string()), "PNG") ? file.string() : "";
 }
 
 // The shot feed (its pages and its look-ups by global shot id) answers 503
 // for a while once the download is under way, while the clips' calls and
 // the files answer; files paced so that shots are downloaded during it.
 // The download rows without an upload date as the shots are downloaded,
-// and two minutes after every shot is downloaded and the feed answers.
+// and two minutes after every shot is downloaded and the feed answers. The
+// download monitor panel is opened shortly before the feed answers again and
+// photographed in the outage's last seconds and at the end: its rows fill in
+// as the look-ups answer.
 bool FeedOutageRun(std::chrono::seconds outage, int shots) {
     constexpr auto Settle = 2min;
+    constexpr auto PanelShownBefore = 20s;
+    constexpr auto PanelPhotographedBefore = 10s;
     constexpr auto Longest = 30min;
     FakeCloudService::Options options = ServiceOptions(shots);
     options.data.mediaSize = uint64_t{4} << 20;
@@ -1904,7 +1974,9 @@ bool FeedOutageRun(std::chrono::seconds outage, int shots) {
                 Load().c_str());
 
     const auto rows = [&] { return CountOf(program, "SELECT COUNT(*) FROM DownloadShot"); };
-    const auto emptyRows = [&] { return CountOf(program, "SELECT COUNT(*) FROM DownloadShot WHERE UploadDate = ''"); };
+    const auto emptyRows = [&] {
+        return CountOf(program, (std::string("SELECT COUNT(*) FROM DownloadShot WHERE ") + WithoutUploadDate).c_str());
+    };
     const auto printRows = [&](const char* when) {
         std::printf("%s: %s (%.0f s): %zu of %d shots downloaded; %zu download rows, %zu without an upload date:",
                     label, when, Seconds(Clock::now() - start), DownloadedShots(program), shots, rows(), emptyRows());
@@ -1918,9 +1990,25 @@ bool FeedOutageRun(std::chrono::seconds outage, int shots) {
     NewLogLines logLines(program);
     size_t boxesBefore = watch.Count();
     bool outageOver = false;
+    bool panelShown = false;
+    bool panelPhotographed = false;
     Clock::time_point outageEnded{};
     Clock::time_point everyShot{};
+    const auto photographPanel = [&](const char* when, const char* name) {
+        const std::string picture = PhotographWindow(setup.driver, window, name);
+        std::printf("%s: the download monitor panel %s (%.0f s): %s\n", label, when, Seconds(Clock::now() - start),
+                    picture.empty() ? "no picture kept" : picture.c_str());
+    };
     const auto poll = [&] {
+        if (!panelShown && Clock::now() - start >= outage - PanelShownBefore) {
+            panelShown = true;
+            std::printf("%s: the download monitor panel opened at %.0f s: %s\n", label, Seconds(Clock::now() - start),
+                        ShowDownloadMonitor(setup.driver, window) ? "shown" : "the menu did not answer");
+        }
+        if (!panelPhotographed && Clock::now() - start >= outage - PanelPhotographedBefore) {
+            panelPhotographed = true;
+            photographPanel("in the outage's last seconds", "feed-outage-download-monitor-1");
+        }
         if (!outageOver && Clock::now() - start >= outage) {
             service.ClearFault({FakeRoute::ShotFeed});
             outageOver = true;
@@ -1958,12 +2046,14 @@ bool FeedOutageRun(std::chrono::seconds outage, int shots) {
     if (!outageOver) service.ClearFault({FakeRoute::ShotFeed});
     printRows(everyShot != Clock::time_point{} ? "two minutes after every shot was downloaded and the feed answered"
                                                : "at the end, not every shot downloaded");
+    photographPanel("at the end", "feed-outage-download-monitor-2");
     // The look-ups by global shot id, as the log names them.
     size_t lookUpLines = 0;
     std::istringstream lines(program.Log().substr(std::min(logFrom, program.Log().size())));
     for (std::string line; std::getline(lines, line);) {
         if (line.find("[WARN ]") == std::string::npos && line.find("[ERROR]") == std::string::npos) continue;
-        if (line.find("GlobalShotID=") == std::string::npos && line.find("global_shot_id=") == std::string::npos) {
+        if (line.find("GlobalShotID=") == std::string::npos && line.find("global_shot_id=") == std::string::npos &&
+            line.find("UploadDateFill.") == std::string::npos) {
             continue;
         }
         ++lookUpLines;

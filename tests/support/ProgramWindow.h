@@ -2,9 +2,10 @@
 
 // The whole program's main window worked from outside, as the system test
 // and the program benchmark both do: its title, the header's hold button
-// that starts and stops the download, and the download manager's starts and
-// stops as the program's log shows them.
+// that starts and stops the download, the drawer menu that picks a panel,
+// and the download manager's starts and stops as the program's log shows them.
 
+#include <QImage>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -27,6 +28,28 @@ constexpr int HoldButtonY = 38;
 constexpr std::chrono::seconds HoldTime{6};
 constexpr std::chrono::seconds HoldAnswerTime{60};
 constexpr int HoldAttempts = 3;
+
+// Where a person clicks in the main window as it opens (960 x 709): the menu
+// button in the header (33 x 30, 20 px from the left edge, centred in the
+// 77 px header) and the drawer menu's items (200 px wide; a 40 px title, a
+// rule, a 10 px gap, then one 40 px item per panel in panel order).
+constexpr int MenuButtonX = 36;
+constexpr int MenuButtonY = 38;
+constexpr int MenuItemX = 100;
+inline int MenuItemY(int index) { return 73 + 40 * index; }
+constexpr int DownloadMonitorMenuIndex = 1;
+
+// Whether the drawer menu's grey rule under its title (5 px in from either
+// side of the menu, y 41) shows at x; the header under it is darker.
+inline bool MenuRuleAt(const QImage& image, int x) {
+    constexpr int RuleY = 41;
+    return !image.isNull() && image.width() > x && image.height() > RuleY &&
+           (image.pixel(x, RuleY) & 0xFFFFFFu) == 0x808080u;
+}
+// Slid (all but the last pixels) open.
+inline bool MenuIsOpen(const QImage& image) { return MenuRuleAt(image, 190); }
+// Slid out (nearly to its end, when the window forgets the menu).
+inline bool MenuIsGone(const QImage& image) { return !image.isNull() && !MenuRuleAt(image, 10); }
 
 // Starts the program and waits for its main window: the window, or 0 when
 // the program ended first or no window came within three minutes.

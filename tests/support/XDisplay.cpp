@@ -91,15 +91,21 @@ DisplayDriver::~DisplayDriver() {
 }
 
 DisplayDriver::WindowId DisplayDriver::FindWindow(const std::string& titlePrefix) {
+    const std::vector<WindowId> found = FindWindows(titlePrefix);
+    return found.empty() ? 0 : found.front();
+}
+
+std::vector<DisplayDriver::WindowId> DisplayDriver::FindWindows(const std::string& titlePrefix) {
     Display* display = connection_->display;
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return {};
     const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    WindowId found = 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i) {
+    // XQueryTree lists the children from the bottom of the stack up.
+    std::vector<WindowId> found;
+    for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes{};
         if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
         Atom type = 0;
@@ -113,7 +119,7 @@ DisplayDriver::WindowId DisplayDriver::FindWindow(const std::string& titlePrefix
             title.assign(reinterpret_cast<const char*>(data), items);
         }
         if (data != nullptr) XFree(data);
-        if (title.compare(0, titlePrefix.size(), titlePrefix) == 0) found = children[i];
+        if (title.compare(0, titlePrefix.size(), titlePrefix) == 0) found.push_back(children[i]);
     }
     if (children != nullptr) XFree(children);
     return found;

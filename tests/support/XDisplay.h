@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/ChildProcess.h"
 
@@ -43,6 +44,9 @@ public:
 
     // A top-level window that is shown and whose title starts with prefix; 0 when none.
     WindowId FindWindow(const std::string& titlePrefix);
+    // Every such window, the lowest in the stack first: boxes opened over one
+    // another, say, where only the topmost takes input.
+    std::vector<WindowId> FindWindows(const std::string& titlePrefix);
     // What the window shows now; a null image when it is gone.
     QImage Grab(WindowId window);
     // The whole screen, with what other windows (a combo box's list) show over the window.

@@ -36,27 +36,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Where a person clicks in the main window as it opens (960 x 709): the menu
-// button in the header (33 x 30, 20 px from the left edge, centred in the
-// 77 px header) and the drawer menu's items (200 px wide; a 40 px title, a
-// rule, a 10 px gap, then one 40 px item per panel in panel order).
-constexpr int MenuButtonX = 36;
-constexpr int MenuButtonY = 38;
-constexpr int MenuItemX = 100;
-int MenuItemY(int index) { return 73 + 40 * index; }
-
-// Whether the drawer menu's grey rule under its title (5 px in from either
-// side of the menu, y 41) shows at x; the header under it is darker.
-bool MenuRuleAt(const QImage& image, int x) {
-    constexpr int RuleY = 41;
-    return !image.isNull() && image.width() > x && image.height() > RuleY &&
-           (image.pixel(x, RuleY) & 0xFFFFFFu) == 0x808080u;
-}
-// Slid (all but the last pixels) open.
-bool MenuIsOpen(const QImage& image) { return MenuRuleAt(image, 190); }
-// Slid out (nearly to its end, when the window forgets the menu).
-bool MenuIsGone(const QImage& image) { return !image.isNull() && !MenuRuleAt(image, 10); }
-
 // The status monitor (the first panel): its rows (30 px, the first one
 // centred 296 px down), the "Status Mode" check box (checked, it keeps the
 // download buttons off) and the Download button among the icons over the table.
@@ -632,7 +611,6 @@ TEST_F(ProgramDownloadTest, KilledBetweenTheCombineAndItsEventItEndsAsAnUninterr
 // The download monitor (the second panel): its rows lie where the status
 // monitor's do; its Combine button is the fourth item of the row of
 // buttons over the table.
-constexpr int DownloadMonitorMenuIndex = 1;
 constexpr int CombineButtonX = 508;
 constexpr int CombineButtonY = 178;
 
