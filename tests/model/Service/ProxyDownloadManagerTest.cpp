@@ -1165,6 +1165,23 @@ TEST_F(DownloadTest, SettingsAreCheckedAndTakenOnlyWhileStopped) {
     EXPECT_EQ(CORVANE_E_WRONG_STATE, manager->SetRepository(nullptr));
 }
 
+// The shot's entry as the first page of the feed lists it; null when it does not.
+ComPtr<Corvane::SDK::IShotEntryElement> ListedEntry(Corvane::SDK::IWebService& webService, int32_t number) {
+    ComPtr<Corvane::SDK::IDataElementList> list;
+    if (FAILED(webService.GetShotList(1, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                                      list.Put(), nullptr))) {
+        return {};
+    }
+    for (int32_t i = 0; i < list->GetCount(); ++i) {
+        ComPtr<Corvane::SDK::IShotEntryElement> candidate;
+        if (SUCCEEDED(quenna::QueryInterfaceAs(list->GetItem(i), candidate.Put())) &&
+            candidate->GetTitle() == std::to_string(number)) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
 // A shot's look-up by global shot id that failed waits for its delay
 // whoever asks: registrations of the shot right after it do not ask again,
 // and one once the delay has passed does.
@@ -1175,15 +1192,7 @@ TEST_F(DownloadTest, ALookUpThatFailedIsNotAskedAgainBeforeItsDelay) {
     quenna::logging::LoggerHelper logger;
     const quenna::net::RetryPace pace{std::chrono::seconds(5), std::chrono::seconds(5)};
     ServiceEntryRegistrar registrar(*store.Repository(), *webService, fake.BaseUrl() + "/", logger, pace);
-    ComPtr<Corvane::SDK::IDataElementList> list;
-    ASSERT_TRUE(SUCCEEDED(webService->GetShotList(1, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
-                                                  nullptr, list.Put(), nullptr)));
-    ComPtr<Corvane::SDK::IShotEntryElement> entry;
-    for (int32_t i = 0; i < list->GetCount() && !entry; ++i) {
-        ComPtr<Corvane::SDK::IShotEntryElement> candidate;
-        ASSERT_EQ(S_OK, quenna::QueryInterfaceAs(list->GetItem(i), candidate.Put()));
-        if (candidate->GetTitle() == std::to_string(shot.number)) entry = candidate;
-    }
+    const ComPtr<Corvane::SDK::IShotEntryElement> entry = ListedEntry(*webService, shot.number);
     ASSERT_TRUE(entry);
     const auto never = [] { return false; };
 
@@ -1203,15 +1212,7 @@ TEST_F(DownloadTest, RegistrationWritesClipsOnceAndRefreshesAnIncompleteShotInPl
 
     quenna::logging::LoggerHelper logger;
     ServiceEntryRegistrar registrar(*store.Repository(), *webService, fake.BaseUrl() + "/", logger);
-    ComPtr<Corvane::SDK::IDataElementList> list;
-    ASSERT_TRUE(SUCCEEDED(webService->GetShotList(1, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
-                                                  nullptr, list.Put(), nullptr)));
-    ComPtr<Corvane::SDK::IShotEntryElement> entry;
-    for (int32_t i = 0; i < list->GetCount() && !entry; ++i) {
-        ComPtr<Corvane::SDK::IShotEntryElement> candidate;
-        ASSERT_EQ(S_OK, quenna::QueryInterfaceAs(list->GetItem(i), candidate.Put()));
-        if (candidate->GetTitle() == std::to_string(numbers[0])) entry = candidate;
-    }
+    const ComPtr<Corvane::SDK::IShotEntryElement> entry = ListedEntry(*webService, numbers[0]);
     ASSERT_TRUE(entry);
     const auto never = [] { return false; };
 
