@@ -172,6 +172,10 @@ struct IProxyRepository : IRepository {
     virtual HRESULT MarkUploadDateUnknown(int64_t shotId) = 0;
     // The download records whose upload time is not known, by ShotID ascending.
     virtual HRESULT GetDownloadShotsWithUnknownUploadDate(IRepositoryDataList** out) = 0;
+    // S_OK when an entry time is kept for the shot (KeepShotEntryTime) and
+    // the Shot row it was kept for is still there: the shot was registered
+    // whole, clips and all. Else S_FALSE; a null name gives E_POINTER.
+    virtual HRESULT IsShotRegisteredWhole(const char* shotName) = 0;
 
 protected:
     ~IProxyRepository() = default;

@@ -548,12 +548,25 @@ HRESULT ProxyRepository::KeepShotEntryTime(const char* shotName, const char* ent
 HRESULT ProxyRepository::IsShotEntryTimeKept(const char* shotName, const char* entryTime) {
     if (shotName == nullptr || entryTime == nullptr) return E_POINTER;
     if (*shotName == '\0') return E_INVALIDARG;
+    return HasSettledRow(shotName, entryTime);
+}
+
+HRESULT ProxyRepository::IsShotRegisteredWhole(const char* shotName) {
+    if (shotName == nullptr) return E_POINTER;
+    if (*shotName == '\0') return S_FALSE;
+    return HasSettledRow(shotName, nullptr);
+}
+
+HRESULT ProxyRepository::HasSettledRow(const char* shotName, const char* entryTime) {
     int64_t count = 0;
     // A row deleted or replaced since (another Id) no longer counts.
     const HRESULT counted = CountRows(&count, [&](const SqlDialect& dialect) {
-        return "SELECT COUNT(*) FROM SettledShot INNER JOIN Shot ON Shot.Id=SettledShot.ShotID AND "
-               "Shot.Name=SettledShot.Name WHERE SettledShot.Name=" +
-               dialect.Quote(shotName) + " AND SettledShot.EntryUpdated=" + dialect.Quote(entryTime);
+        std::string query =
+            "SELECT COUNT(*) FROM SettledShot INNER JOIN Shot ON Shot.Id=SettledShot.ShotID AND "
+            "Shot.Name=SettledShot.Name WHERE SettledShot.Name=" +
+            dialect.Quote(shotName);
+        if (entryTime != nullptr) query += " AND SettledShot.EntryUpdated=" + dialect.Quote(entryTime);
+        return query;
     });
     if (FAILED(counted)) return counted;
     return count > 0 ? S_OK : S_FALSE;

@@ -72,6 +72,7 @@ public:
 
     HRESULT MarkUploadDateUnknown(int64_t shotId) override;
     HRESULT GetDownloadShotsWithUnknownUploadDate(IRepositoryDataList** out) override;
+    HRESULT IsShotRegisteredWhole(const char* shotName) override;
 
 protected:
     HRESULT CreateTables(quenna::db::IDatabase* database) override;
@@ -105,6 +106,8 @@ private:
     HRESULT GetList(IRepositoryDataList** out, MakeSelect&& makeSelect);
     template <class MakeSelect>
     HRESULT CountRows(int64_t* count, MakeSelect&& makeSelect);
+    // S_OK when an entry time (that one; any when null) is kept for the Shot row of that name.
+    HRESULT HasSettledRow(const char* shotName, const char* entryTime);
     HRESULT SaveRow(const ProxyTable& table, IRepositoryData* record, int64_t key);
     HRESULT UpdateRow(const ProxyTable& table, int64_t key, IRepositoryData* record, const int32_t* propertyIds,
                       int32_t count);

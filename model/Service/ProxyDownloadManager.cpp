@@ -239,10 +239,11 @@ HRESULT ProxyDownloadManager::RequestShotDownload(int32_t shotNumber, bool resum
                        static_cast<int>(shotNumber), name.c_str());
             return found;
         }
-        // A shot whose clips are not stored yet (the shot-list thread stores
-        // the shot's row first) waits for that thread, as an unknown one does:
-        // dispatched now, it would be dropped for want of clips.
-        if (found != S_OK || !HasStoredClips(shot->GetId())) {
+        // A shot not registered whole yet (the shot-list thread stores the
+        // shot's row first, then its clips) waits for that thread, as an
+        // unknown one does: dispatched now, it would be downloaded without
+        // the clips still to come, and marked downloaded all the same.
+        if (found != S_OK || !IsRegisteredWhole(*shot)) {
             // A number asked for again while it waits (auto download asks
             // every second) is not announced again.
             if (newShots_.Push({shotNumber, resume, priority, 0})) {
@@ -269,9 +270,10 @@ HRESULT ProxyDownloadManager::RequestShotDownload(int32_t shotNumber, bool resum
     });
 }
 
-bool ProxyDownloadManager::HasStoredClips(int64_t shotId) const {
+bool ProxyDownloadManager::IsRegisteredWhole(IProxyShotData& shot) const {
     int64_t count = 0;
-    return SUCCEEDED(repository_->CountClips(shotId, &count)) && count > 0;
+    return repository_->IsShotRegisteredWhole(shot.GetName()) == S_OK &&
+           SUCCEEDED(repository_->CountClips(shot.GetId(), &count)) && count > 0;
 }
 
 HRESULT ProxyDownloadManager::AddShotRequest(IProxyShotData& shot, bool resume, bool priority,

@@ -162,8 +162,10 @@ private:
     // resume finds it requested or downloaded already; CORVANE_E_NOT_FOUND
     // when its state cannot be written.
     HRESULT AddShotRequest(Repository::IProxyShotData& shot, bool resume, bool priority, const StatusSink& events);
-    // Whether the shot's clips are stored (the shot-list thread stores a shot's row before its clips).
-    bool HasStoredClips(int64_t shotId) const;
+    // Whether the shot was registered whole, clips and all: the shot-list
+    // thread stores a shot's row before its clips, one clip at a time, and a
+    // stop or a failure can cut that short.
+    bool IsRegisteredWhole(Repository::IProxyShotData& shot) const;
 
     // --- Service thread ---
     // Logs in, with a web service of its own unless one was handed in, and

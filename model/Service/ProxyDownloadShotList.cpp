@@ -155,7 +155,7 @@ NewShotScan::Handed ProxyDownloadManager::RequestAutoDownloadShot(SDK::IWebServi
     // Not stored whole: registered from the entry in hand, which spares a
     // read of the feed for it. One that fails is asked for all the same and
     // waits for the update, which registers it again.
-    if (!FAILED(found) && (found != S_OK || !HasStoredClips(shot->GetId()))) {
+    if (!FAILED(found) && (found != S_OK || !IsRegisteredWhole(*shot))) {
         const ServiceEntryRegistrar::Outcome registered =
             shotListUpdate_->Register(webService, entry, number, [this] { return ShotListStopRequested(); });
         if (registered.step == ServiceEntryRegistrar::Step::Stopped) return {false};
@@ -188,7 +188,7 @@ HRESULT ProxyDownloadManager::FindOwnShot(int32_t number, ComPtr<IProxyShotData>
 
 bool ProxyDownloadManager::IsStoredWhole(int32_t number) const {
     ComPtr<IProxyShotData> shot;
-    return FindOwnShot(number, shot) == S_OK && HasStoredClips(shot->GetId());
+    return FindOwnShot(number, shot) == S_OK && IsRegisteredWhole(*shot);
 }
 
 bool ProxyDownloadManager::DownloadQueueIsShort() const {
@@ -197,7 +197,7 @@ bool ProxyDownloadManager::DownloadQueueIsShort() const {
 }
 
 HRESULT ProxyDownloadManager::ResolveNewShotRequests() {
-    // A shot stored without its clips (its registration was cut short) is
+    // A shot not registered whole (its registration was cut short) is
     // registered again once; one that still has none is dispatched and
     // refused there, unless its registration failed: then it waits for the
     // update, which registers it again.
@@ -224,7 +224,7 @@ std::set<int32_t> ProxyDownloadManager::TakeUpStoredShots(const std::function<bo
             Logger()
                 .At(__FILE__, __LINE__)
                 .Warning("Failed to query shot data.(0x%08X) : ShotNumber=%d", Code(found), static_cast<int>(shotNumber));
-        } else if (found != S_OK || (clipsRequired && !HasStoredClips(shot->GetId()))) {
+        } else if (found != S_OK || (clipsRequired && !IsRegisteredWhole(*shot))) {
             notStored.insert(shotNumber);
             continue;
         }

@@ -107,6 +107,7 @@ TEST(ProxyRepositoryInterface, KeepsItsSlotsAndAddsNewOperationsLast) {
     EXPECT_EQ(last + 7, SlotOf(&IProxyRepository::GetDownloadShotsWithDueStep));
     EXPECT_EQ(last + 8, SlotOf(&IProxyRepository::MarkUploadDateUnknown));
     EXPECT_EQ(last + 9, SlotOf(&IProxyRepository::GetDownloadShotsWithUnknownUploadDate));
+    EXPECT_EQ(last + 10, SlotOf(&IProxyRepository::IsShotRegisteredWhole));
 }
 
 class RepositoryTest : public ::testing::Test {

@@ -196,6 +196,13 @@ std::vector<ComPtr<IProxyClipData>> DownloadWorkplace::Clips(int64_t shotId) con
 }
 
 bool DownloadWorkplace::AwaitRegistered(int32_t number) const {
+    return AwaitStored(number) && Eventually([&] {
+               const ComPtr<IProxyShotData> stored = Shot(number);
+               return stored && store.Repository()->IsShotRegisteredWhole(stored->GetName()) == S_OK;
+           });
+}
+
+bool DownloadWorkplace::AwaitStored(int32_t number) const {
     const FakeShot* shot = nullptr;
     const FakeCloudData data = fake.Data();
     shot = data.FindShot(number);

@@ -108,8 +108,11 @@ public:
     // The stored shot of that number, or null.
     quenna::ComPtr<Corvane::Model::Repository::IProxyShotData> Shot(int32_t number) const;
     std::vector<quenna::ComPtr<Corvane::Model::Repository::IProxyClipData>> Clips(int64_t shotId) const;
-    // Waits until the shot of that number is stored with all its clips.
+    // Waits until the shot of that number is stored with all its clips, and
+    // its registration is over (registered whole).
     bool AwaitRegistered(int32_t number) const;
+    // Waits until the shot of that number is stored with all its clips.
+    bool AwaitStored(int32_t number) const;
     // The shot numbers of the fake, oldest first.
     std::vector<int32_t> ShotNumbers() const;
     // The requests for the shot feed that reached the fake with a credential, as their query items.

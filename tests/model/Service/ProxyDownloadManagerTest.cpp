@@ -312,6 +312,49 @@ TEST_F(DownloadTest, ARunThatDiesWhileFinishingAShotHasItFinishedByTheNextStart)
     }
 }
 
+// A registration cut short between a shot's clips (a stop, a write that
+// fails) leaves the shot stored with some of them. Asked for then, the shot
+// waits until it is registered whole: downloaded at once, it was marked
+// downloaded without the clips still to come, which were never downloaded.
+TEST_F(DownloadTest, AShotStoredWithoutAllItsClipsIsRegisteredWholeBeforeItIsDownloaded) {
+    using corvane::test::RepositoryRelay;
+    const FakeCloudData data = fake.Data();
+    const auto several = std::find_if(data.shots.begin(), data.shots.end(),
+                                      [](const FakeShot& shot) { return shot.clips.size() >= 2; });
+    ASSERT_NE(data.shots.end(), several) << "a shot of several clips";
+    const int32_t number = several->number;
+    const std::string lastClip = std::to_string(several->clips.back().number);
+    const auto refusing = std::make_shared<std::atomic<bool>>(true);
+    const auto refused = std::make_shared<std::atomic<int>>(0);
+    const auto relay = quenna::MakeObject<RepositoryRelay>(
+        ComPtr<Corvane::Model::Repository::IProxyRepository>(store.Repository()),
+        [=](const RepositoryRelay::Write& write) {
+            ComPtr<IProxyClipData> clip;
+            const bool last = write.table == RepositoryRelay::Table::Clip && write.key < 0 &&
+                              write.record != nullptr &&
+                              SUCCEEDED(quenna::QueryInterfaceAs(write.record, clip.Put())) &&
+                              Corvane::Model::Service::ClipNumberFromName(clip->GetName()) == std::stoi(lastClip);
+            if (!last || !*refusing) return true;
+            ++*refused;
+            return false;
+        });
+    ProxyDownloadSettings settings = Settings();
+    settings.UpdatePeriod = 1;  // the update registers the shot again at each
+    ASSERT_EQ(S_OK, Start(settings, ClipTasks::StandIns, relay.Get()));
+    ASSERT_TRUE(
+        Eventually([&] { return refused->load() >= 1 && Shot(number) && !Clips(Shot(number)->GetId()).empty(); }));
+
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(number, false, false));
+    ASSERT_TRUE(Eventually([&] { return refused->load() >= 2; })) << "registered again by the next update";
+    *refusing = false;
+    ASSERT_TRUE(events.Heard(std::to_string(number) + " Downloaded flag-off"));
+    const std::vector<ComPtr<IProxyClipData>> clips = Clips(Shot(number)->GetId());
+    EXPECT_EQ(several->clips.size(), clips.size());
+    for (const ComPtr<IProxyClipData>& clip : clips) {
+        EXPECT_EQ(ClipStatus::Downloaded, clip->GetStatus()) << clip->GetName();
+    }
+}
+
 class AutoDownloadTest : public DownloadTest {
 protected:
     AutoDownloadTest() : DownloadTest(8) {}

@@ -204,6 +204,7 @@ public:
     HRESULT GetDownloadShotsWithUnknownUploadDate(IRepositoryDataList** out) override {
         return inner_->GetDownloadShotsWithUnknownUploadDate(out);
     }
+    HRESULT IsShotRegisteredWhole(const char* shotName) override { return inner_->IsShotRegisteredWhole(shotName); }
 
 private:
     static std::vector<int32_t> Columns(const int32_t* ids, int32_t count) {

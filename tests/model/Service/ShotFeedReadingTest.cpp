@@ -411,7 +411,7 @@ TEST(FeedRestart, KeptTimesThatCannotBeWrittenCostRequestsButNoShot) {
         ShotListUpdate update(*relay, place.fake.BaseUrl(), place.logger, place.titles);
         ASSERT_EQ(S_OK, place.Update(update)) << run;
         EXPECT_EQ(everyShot, place.ShotRequests()) << run;
-        for (const int32_t number : place.ShotNumbers()) EXPECT_TRUE(place.AwaitRegistered(number)) << number;
+        for (const int32_t number : place.ShotNumbers()) EXPECT_TRUE(place.AwaitStored(number)) << number;
         EXPECT_EQ(static_cast<size_t>(run + 1), place.MessagesWith("Failed to read or keep the registered state"))
             << "once an update";
     }
