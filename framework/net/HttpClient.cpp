@@ -178,15 +178,15 @@ HRESULT HttpClient::Respond(SendKind kind, IHttpRequest* request, IHttpResponse*
         const HRESULT result = RunGuarded([&] { return execute(made.Get(), sendNumber); });
         int32_t status = 0;
         made->GetStatusCode(&status);
-        const bool knownTrouble = RecordAnswer(kind, sendNumber, status, result, request, made.Get());
-        LogOutcome(sendNumber, status, result, knownTrouble, request, made.Get());
+        const SendFailureLog::Trouble trouble = RecordAnswer(kind, sendNumber, status, result, request, made.Get());
+        LogOutcome(sendNumber, status, result, trouble, request, made.Get());
         *response = made.Detach();
         return result;
     });
 }
 
-bool HttpClient::RecordAnswer(SendKind kind, uint64_t sendNumber, int32_t status, HRESULT result,
-                              IHttpRequest* request, IHttpResponse* response) {
+SendFailureLog::Trouble HttpClient::RecordAnswer(SendKind kind, uint64_t sendNumber, int32_t status, HRESULT result,
+                                                 IHttpRequest* request, IHttpResponse* response) {
     if (IsUsableAnswer(status)) {
         uint64_t highest = lastAnswered_.load();
         while (highest < sendNumber && !lastAnswered_.compare_exchange_weak(highest, sendNumber)) {
@@ -198,16 +198,18 @@ bool HttpClient::RecordAnswer(SendKind kind, uint64_t sendNumber, int32_t status
     const RouteRecord::Outcome outcome = brokenOff ? RouteRecord::Outcome::Failed
                                                    : RouteRecord::OutcomeOf(status, status == 0 && IsUnanswered(result));
     const std::string route = RouteOfRequest(request, kind);
-    const bool knownTrouble =
-        (outcome == RouteRecord::Outcome::Failed && routes_.Read(route, lastSend_.load()).outageSince != 0) ||
-        (outcome == RouteRecord::Outcome::Account && routes_.Troubles().refusalGoesOn);
+    const bool failed = outcome == RouteRecord::Outcome::Failed;
+    SendFailureLog::Trouble trouble;
+    trouble.known = (failed && routes_.Read(route, lastSend_.load()).outageSince != 0) ||
+                    (outcome == RouteRecord::Outcome::Account && routes_.Troubles().refusalGoesOn);
     const std::function<std::string()> resource = [&] { return ResourceOf(request); };
     routes_.Note({route, kind, sendNumber, lastSend_.load(), resource}, outcome,
-                 outcome == RouteRecord::Outcome::Failed ? RetryAfterOf(response) : std::chrono::seconds{});
-    return knownTrouble;
+                 failed ? RetryAfterOf(response) : std::chrono::seconds{});
+    trouble.othersFail = failed && routes_.Read(route, lastSend_.load()).othersFail;
+    return trouble;
 }
 
-void HttpClient::LogOutcome(uint64_t sendNumber, int32_t status, HRESULT result, bool knownTrouble,
+void HttpClient::LogOutcome(uint64_t sendNumber, int32_t status, HRESULT result, SendFailureLog::Trouble trouble,
                             IHttpRequest* request, IHttpResponse* response) {
     if (!logger_.HasLogger()) return;
     // A failed send with an answer outside IsOutageStatus is a failed answer,
@@ -217,7 +219,7 @@ void HttpClient::LogOutcome(uint64_t sendNumber, int32_t status, HRESULT result,
     send.outage = status == 0 ? IsUnanswered(result) : IsOutageStatus(status);
     send.answered = IsUsableAnswer(status);
     send.failed = FAILED(result);
-    send.knownTrouble = knownTrouble;
+    send.trouble = trouble;
     std::string sentUrl;
     const auto builtUrl = [&]() -> const std::string& {
         if (sentUrl.empty()) {

@@ -63,13 +63,12 @@ private:
     HRESULT Respond(SendKind kind, IHttpRequest* request, IHttpResponse** response, Execute&& execute);
     // Notes a usable answer to the send of that number in the record
     // (status: the answer's, 0 without one), and how it ended for its route.
-    // True when the send met a trouble the record knew before it ended: its
-    // route failing as a whole, or the account refused.
-    bool RecordAnswer(SendKind kind, uint64_t sendNumber, int32_t status, HRESULT result, IHttpRequest* request,
-                      IHttpResponse* response);
+    // What the record knew of the trouble of a send that failed.
+    SendFailureLog::Trouble RecordAnswer(SendKind kind, uint64_t sendNumber, int32_t status, HRESULT result,
+                                         IHttpRequest* request, IHttpResponse* response);
     // As failureLog_ tells.
-    void LogOutcome(uint64_t sendNumber, int32_t status, HRESULT result, bool knownTrouble, IHttpRequest* request,
-                    IHttpResponse* response);
+    void LogOutcome(uint64_t sendNumber, int32_t status, HRESULT result, SendFailureLog::Trouble trouble,
+                    IHttpRequest* request, IHttpResponse* response);
 
     const char* loggerName_;
     ComPtr<NetworkCredential> credential_;

@@ -34,6 +34,11 @@ struct RouteAnswers {
     // of the route served between it and that beginning was part of it.
     uint64_t lastOutageSince = 0;
     uint64_t servedBeforeLastOutage = 0;
+    // Other resources of the route, or of any route of its sort (calls or
+    // transfers), fail with nothing of them served since: a failure now may
+    // well be the service's rather than its resource's own, and is said as
+    // the resource's own only once something of them is served again.
+    bool othersFail = false;
 };
 
 // The troubles of a service that its users are told of, each once: an

@@ -97,6 +97,13 @@ public:
     }
     // The failures of the streak that this ends (0: none).
     int32_t Served() { return book_ ? book_->NoteServed(resource_.c_str()) : local_.Served(resource_); }
+    // Served, for a caller that logs a streak's end only when it logged its
+    // failure (RetryStep::tells): the failures of a told streak that this ends (0: none).
+    int32_t ServedEndingToldStreak() {
+        const bool told = Streak().told;
+        const int32_t failures = Served();
+        return told ? failures : 0;
+    }
     std::chrono::milliseconds DueIn() const {
         return book_ ? std::chrono::milliseconds(book_->GetDueInMs(resource_.c_str())) : local_.DueIn(resource_);
     }

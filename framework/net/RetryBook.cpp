@@ -41,6 +41,9 @@ RetryStep RetryBook::Failed(const std::string& resource, const std::string& rout
     step.routeFails = !step.streakBegins && !othersServed;
     step.routeOutage = answers.outageSince != 0;
     step.refused = RefusesForGood(status);
+    // Others failing with it hide nothing once others of its route were served between its failures.
+    step.tells = !streak.told && !step.accountRefused && !step.routeOutage && (!answers.othersFail || othersServed);
+    streak.told = streak.told || step.tells;
     streak.withRoute = !step.accountRefused && (step.routeFails || step.routeOutage);
     const std::chrono::milliseconds retryAfter(answers.retryAfterMs);
     streak.retryAfterUntil = now + retryAfter;
@@ -89,6 +92,7 @@ RetryStreak RetryBook::Streak(const std::string& resource, Clock::time_point now
     streak.failures = entry.failures;
     streak.counted = entry.counted;
     streak.givenUp = entry.givenUp;
+    streak.told = entry.told;
     streak.withRoute = WithRoute(entry, answers);
     const Clock::time_point due = DueOf(entry, answers);
     // Rounded up: asked at the time given, it is due.

@@ -53,7 +53,12 @@ struct RetryStep {
     Next next = Next::AskAgain;
     // Before the next ask.
     std::chrono::milliseconds delay{0};
-    bool streakBegins = false;   // its first failure in a row: the one to log
+    bool streakBegins = false;   // its first failure in a row
+    // The failure to log, once a streak: the first one that is the
+    // resource's own as far as the record can tell (not in an outage of its
+    // route, not the refused account, no others of its route or sort failing
+    // with it); later in the streak when the first ones were not.
+    bool tells = false;
     bool refused = false;        // given up because the service refuses it for good
     bool accountRefused = false; // a 401 or 407: the account or the proxy login is refused
     // Nothing of its route was served since its last failure: as far as it
@@ -71,6 +76,7 @@ struct RetryStreak {
     bool givenUp = false;  // kept given up (RetryPace::keepsGivenUp)
     // Its last failure came while its route failed as a whole.
     bool withRoute = false;
+    bool told = false;  // a failure of it was the one to log (RetryStep::tells)
     std::chrono::milliseconds dueIn{0};  // until it may be asked again
 };
 
@@ -110,6 +116,7 @@ private:
         uint64_t routeServedAtFailure = 0;  // what the route had served then
         bool withRoute = false;
         bool givenUp = false;
+        bool told = false;  // a failure of the streak was logged (RetryStep::tells)
         Clock::time_point due{};
         Clock::time_point retryAfterUntil{};
     };

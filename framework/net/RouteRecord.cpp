@@ -37,6 +37,7 @@ void RouteRecord::Note(const Send& send, Outcome outcome, std::chrono::seconds r
         }
         route.fresh.clear();
         if (!route.failing.empty()) route.failing.erase(send.resource());
+        SortOf(route.call).Served(send.number);
         troubles_.Served(send.number, send.kind == SendKind::Call);
         return;
     }
@@ -45,6 +46,7 @@ void RouteRecord::Note(const Send& send, Outcome outcome, std::chrono::seconds r
             std::max(route.retryAfterUntil, Clock::now() + std::min<Clock::duration>(retryAfter, LongestRetryAfter));
     }
     const std::string failed = send.resource();
+    SortOf(route.call).Failed(send.route, failed, send.lastSend);
     if (route.failing.size() >= MaxResources) route.failing.clear();
     if (!route.failing.insert(failed).second) return;
     route.fresh.insert(failed);
@@ -64,6 +66,8 @@ RouteAnswers RouteRecord::Read(const std::string& route, uint64_t lastSend, Cloc
     answers.outageSince = record.outageSince;
     answers.lastOutageSince = record.lastOutageSince;
     answers.servedBeforeLastOutage = record.servedBeforeLastOutage;
+    // Two failing: the one asking and another.
+    answers.othersFail = record.fresh.size() >= 2 || SortOf(record.call).failing.size() >= 2;
     if (record.retryAfterUntil > now) {
         answers.retryAfterMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(record.retryAfterUntil - now).count() + 1;
@@ -85,6 +89,17 @@ TroubleState RouteRecord::Troubles() const {
 bool RouteRecord::ClaimTelling(Trouble trouble, uint64_t number) {
     std::lock_guard<std::mutex> lock(mutex_);
     return troubles_.Claim(trouble, number);
+}
+
+void RouteRecord::Sort::Failed(const std::string& route, const std::string& resource, uint64_t lastSend) {
+    if (failing.empty()) lastSendAtFirstFailure = lastSend;
+    if (failing.size() >= MaxResources) return;  // as many as it takes to suspect the service
+    failing.insert(route + " " + resource);
+}
+
+void RouteRecord::Sort::Served(uint64_t sendNumber) {
+    // An answer that was on its way as the failures began tells nothing of now.
+    if (sendNumber > lastSendAtFirstFailure) failing.clear();
 }
 
 uint64_t RouteRecord::BeginOutage(Route& route, uint64_t since, uint64_t lastSend) {

@@ -77,6 +77,17 @@ private:
         std::set<std::string> fresh;    // began failing since the route was last served
     };
 
+    // The resources of one sort of send (calls or transfers), of any route,
+    // that failed with nothing of that sort served since the first of them.
+    struct Sort {
+        std::set<std::string> failing;
+        uint64_t lastSendAtFirstFailure = 0;
+        void Failed(const std::string& route, const std::string& resource, uint64_t lastSend);
+        void Served(uint64_t sendNumber);
+    };
+    Sort& SortOf(bool call) { return call ? calls_ : transfers_; }
+    const Sort& SortOf(bool call) const { return call ? calls_ : transfers_; }
+
     // Under mutex_: the route enters an outage, met by the send since,
     // unless that send was on its way as the last outage ended (the outage
     // it belongs to, then). The number of the outage.
@@ -84,6 +95,8 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::string, Route> routes_;  // under mutex_
+    Sort calls_;                           // under mutex_
+    Sort transfers_;                       // under mutex_
     TroubleLedger troubles_;               // under mutex_
 };
 

@@ -8,12 +8,13 @@ SendFailureLog::Lines SendFailureLog::Note(const Send& send, uint64_t lastSend,
                                            const std::function<std::string()>& resource) {
     std::lock_guard<std::mutex> lock(mutex_);
     Lines lines;
-    if (send.failed && send.knownTrouble) return lines;
+    if (send.failed && send.trouble.known) return lines;
     if (send.outage) {
         const std::string failed = resource();
         if (outageSends_ == 0 && outlastingOutage_.count(failed) > 0) return lines;  // logged with its outage
-        lines.outageBegins = outageSends_++ == 0;
-        if (lines.outageBegins) lastSendAtOutage_ = lastSend;
+        const bool begins = outageSends_++ == 0;
+        if (begins) lastSendAtOutage_ = lastSend;
+        lines.outageBegins = begins && !send.trouble.othersFail;
         Remember(inOutage_, failed);
         return lines;
     }
@@ -24,7 +25,8 @@ SendFailureLog::Lines SendFailureLog::Note(const Send& send, uint64_t lastSend,
         inOutage_.clear();
     }
     if (send.failed) {
-        lines.answerFailed = Remember(failedAnswers_, resource());
+        // Left to be said once it shows as the resource's own.
+        lines.answerFailed = !send.trouble.othersFail && Remember(failedAnswers_, resource());
     } else if (!failedAnswers_.empty() || !outlastingOutage_.empty()) {
         const std::string answered = resource();
         failedAnswers_.erase(answered);

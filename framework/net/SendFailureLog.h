@@ -20,7 +20,9 @@ namespace quenna::net {
 // keeps answering 503 while the rest answer) begins no new outage by failing
 // again before it is answered well. A send that fails with a trouble known
 // already (its route failing as a whole, the account refused) says nothing:
-// that trouble is logged and told once where it is decided. Any thread.
+// that trouble is logged and told once where it is decided. Nor does one
+// that fails while other resources of its route or sort fail (the first of
+// them says it), though it counts in the outage it may be. Any thread.
 class SendFailureLog {
 public:
     struct Lines {
@@ -29,13 +31,19 @@ public:
         bool answerFailed = false;  // the first failed answer of its resource
     };
 
+    // What the record knew of a failed send's trouble.
+    struct Trouble {
+        bool known = false;       // its route failing as a whole, or the account refused, before it ended
+        bool othersFail = false;  // others of its route or sort fail with it (RouteAnswers::othersFail)
+    };
+
     // How a send ended.
     struct Send {
         uint64_t number = 0;    // the client's sends are numbered as they start
         bool outage = false;    // without a usable answer (IsOutage)
         bool answered = false;  // with a usable answer (IsUsableAnswer)
         bool failed = false;
-        bool knownTrouble = false;  // it failed with a trouble the record knew before it ended
+        Trouble trouble;
     };
 
     // lastSend: the number of the last send started now; resource names

@@ -397,7 +397,7 @@ HRESULT ProxyClipDownloader::GetDownloadFiles(const std::string& shotFolder, IPr
         failures = step.failures;
         // An outage of the file lists and a refused account are the
         // service's, logged and told once for all: not once a clip.
-        if (step.streakBegins && !step.routeOutage && !step.accountRefused) {
+        if (step.tells) {
             Logger()
                 .At(__FILE__, __LINE__)
                 .Warning("Failed to get clip files from Veltro server.(0x%08X) : ClipNumber=%d%s", Code(got),
@@ -444,7 +444,7 @@ HRESULT ProxyClipDownloader::GetDownloadFiles(const std::string& shotFolder, IPr
         }
         return S_FALSE;
     }
-    if (const int32_t failed = retry.Served(); failed > 0) {
+    if (const int32_t failed = retry.ServedEndingToldStreak(); failed > 0) {
         Logger()
             .At(__FILE__, __LINE__)
             .Info("Got clip files from Veltro server after %lld failed attempts. : ClipNumber=%d",

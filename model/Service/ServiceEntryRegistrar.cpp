@@ -70,6 +70,8 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
                                      SDK::Route::ClipList, clipListPace_);
     if (retry.DueIn() > std::chrono::milliseconds::zero()) {
         Outcome waits{Step::ClipListWaits, S_FALSE, false};
+        // Its failure was logged, or is to be, where it was met.
+        waits.quiet = true;
         if (RouteFails(SDK::Route::ClipList)) {
             waits.code = ClipListsFailAsAWhole;
             waits.stopsWork = true;
@@ -95,7 +97,8 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
         const quenna::net::RetryStep step = retry.Failed(SDK::RetryStatusOf(listed));
         Outcome failed{Step::ClipListFailed, listed, false};
         failed.stopsWork = step.accountRefused || step.routeOutage;
-        if (!failed.stopsWork) {
+        failed.quiet = !step.tells;
+        if (step.tells) {
             logger_.At(__FILE__, __LINE__)
                 .Error("Failed to get clip entries.(0x%08X) : Shot=%lld(%s)", Code(listed), Id(shotId),
                        numberText.c_str());
@@ -292,7 +295,7 @@ HRESULT ServiceEntryRegistrar::UpdatePublishedState(IProxyShotData& shot) {
         if (FAILED(result)) {
             // An outage of the look-ups or the refused account is told once,
             // not for every shot that meets it; the next registration asks again.
-            if (!SDK::IsAccountRefusal(result) && !RouteFails(SDK::Route::ShotLookUp)) {
+            if (lookUp.FailureTells()) {
                 logger_.At(__FILE__, __LINE__)
                     .Warning("Failed to get shot list.(0x%08X) : Shot=%lld(%d), GlobalShotID=%s", Code(result),
                              Id(shot.GetId()), static_cast<int>(number), globalShotId.c_str());

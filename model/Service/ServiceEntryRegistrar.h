@@ -60,13 +60,17 @@ public:
         // work in hand stops here; this failure is not logged, being the
         // service's, which is logged and told once.
         bool stopsWork = false;
+        // ClipListFailed, ClipListWaits: not logged, being the service's trouble
+        // (stopsWork) or maybe so (others of its route fail with it); it is
+        // logged once it shows as the shot's own.
+        bool quiet = false;
     };
 
     // The whole sequence for one listed shot, number being its title read
     // as a shot number (util::ReadShotNumber; the names are made from the number,
     // never from the title): shot, metadata, clips, published state;
     // stopRequested is asked before each request to the service and each
-    // clip. Every failure is logged, but one that stops the work in hand.
+    // clip. Every failure is logged, but a quiet one (Outcome::quiet).
     Outcome Register(SDK::IShotEntryElement& entry, int32_t number, const std::function<bool()>& stopRequested);
 
     // S_OK stored (new or refilled), S_FALSE stored already complete (out is

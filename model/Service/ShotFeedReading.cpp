@@ -236,10 +236,9 @@ ServiceEntryRegistrar::Outcome ShotListUpdate::RegisterAndSettle(SDK::IWebServic
                                                                  bool entryChanged,
                                                                  const std::function<bool()>& stopRequested) {
     const auto retry = retries_.find(number);
-    // A shot that failed before is not logged again at every update.
+    // A shot whose failure was logged is not logged again at every update.
     ServiceEntryRegistrar registrar(repository_, webService, serverUrl_,
-                                    retry != retries_.end() && retry->second.failures > 0 ? quiet_ : logger_,
-                                    clipListPace_);
+                                    retry != retries_.end() && retry->second.said ? quiet_ : logger_, clipListPace_);
     const ServiceEntryRegistrar::Outcome outcome = registrar.Register(entry, number, stopRequested);
     if (!Stopped(outcome)) Settle(entry, number, entryChanged, outcome);
     return outcome;
@@ -279,10 +278,12 @@ void ShotListUpdate::Settle(SDK::IShotEntryElement& entry, int32_t number, bool 
     retry.entry = ComPtr<SDK::IShotEntryElement>(&entry);
     if (!failed) {
         retry.failures = 0;
+        retry.said = false;
         return;
     }
     // Said once a shot; not for the service's trouble, which is said once for all.
-    if (retry.failures == 0 && !outcome.stopsWork) {
+    if (!retry.said && !outcome.quiet) {
+        retry.said = true;
         logger_.At(__FILE__, __LINE__)
             .Warning("Shot %d could not be registered; it is tried again at every update.", static_cast<int>(number));
     }

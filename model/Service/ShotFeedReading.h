@@ -86,6 +86,7 @@ private:
     struct Retry {
         quenna::ComPtr<SDK::IShotEntryElement> entry;
         int32_t failures = 0;  // updates in a row that failed to register it
+        bool said = false;     // its failure was logged
     };
 
     // The pages of this update: the shots new or changed on them are

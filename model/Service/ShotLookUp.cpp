@@ -22,7 +22,7 @@ HRESULT ShotLookUp::Ask(int32_t count, quenna::ComPtr<SDK::IDataElementList>& li
     if (SUCCEEDED(read)) {
         retry_.Served();
     } else {
-        retry_.Failed(SDK::RetryStatusOf(read));
+        failureTells_ = retry_.Failed(SDK::RetryStatusOf(read)).tells;
     }
     return read;
 }

@@ -27,11 +27,14 @@ public:
     bool Waits() const;
     // Asks for at most count entries (-1: as the service pages them) and notes how it went.
     HRESULT Ask(int32_t count, quenna::ComPtr<SDK::IDataElementList>& list);
+    // Whether the failure of the last Ask is the one to log (RetryStep::tells).
+    bool FailureTells() const { return failureTells_; }
 
 private:
     SDK::IWebService& webService_;
     const std::string globalShotId_;
     quenna::net::ResourceRetry retry_;
+    bool failureTells_ = false;
 };
 
 }  // namespace Corvane::Model::Service

@@ -161,6 +161,7 @@ bool TrafficReporter::SendOnce(Waiting& waiting) {
                                                              report.resourceName.c_str(), error.Put());
     if (sent == S_OK) {
         waiting.retry->Served();
+        failureSaid_ = false;
         if (const int64_t failed = failures_.Succeed(); failed > 0) {
             logging_.Logger()
                 .At(__FILE__, __LINE__)
@@ -170,9 +171,13 @@ bool TrafficReporter::SendOnce(Waiting& waiting) {
         droppedForRoom_ = false;
         return true;
     }
-    // Once for a run of failures: an outage fails every attempt of every report.
-    if (failures_.Fail()) logging_.Logger().At(__FILE__, __LINE__).Warning("Filed to send traffic report.");
     const quenna::net::RetryStep step = waiting.retry->Failed(SDK::RetryStatusOf(sent));
+    failures_.Fail();
+    // Once for a run of failures, at the first that is the reports' own: an
+    // outage fails every attempt of every report, and is told once for all.
+    if (step.tells && !failureSaid_.exchange(true)) {
+        logging_.Logger().At(__FILE__, __LINE__).Warning("Filed to send traffic report.");
+    }
     if (step.refused) {
         const std::string description = quenna::ErrorInfoHelper::GetDescriptionOrEmpty(error.Get()).substr(0, 1024);
         logging_.Logger().At(__FILE__, __LINE__).Warning("%s", description.c_str());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -94,6 +95,7 @@ private:
     const TrafficReportPacing pacing_;
     // The failed attempts in a row, of every sender.
     quenna::logging::FailureStreak failures_;
+    std::atomic<bool> failureSaid_{false};  // the streak's failure was logged
 
     std::mutex mutex_;
     // Idle senders wait for a report that is due, or the stop.

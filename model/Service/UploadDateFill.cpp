@@ -137,14 +137,16 @@ UploadDateFill::Outcome UploadDateFill::Ask(SDK::IWebService& webService, int64_
     const Query& query = *pending.query;
     quenna::net::ResourceRetry retry(book_, query.resource, RouteOf(query.globalShotId), pace_);
     if (retry.DueIn() > std::chrono::milliseconds::zero()) return Outcome::NotAsked;
-    // While the route fails as a whole, only the look-ups that failed in it probe for its end.
+    // While the route fails as a whole, only the look-ups that failed in it
+    // probe for its end; one probes when none of them did (others' requests
+    // put the route out, and nothing else may ask it again).
     ComPtr<quenna::net::IHttpAnswerRecord> record;
     quenna::QueryInterfaceAs(&webService, record.Put());
     const bool routeFails = quenna::net::ReadRouteAnswers(record.Get(), RouteOf(query.globalShotId)).outageSince != 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (givenUp_.count(shotId) != 0) return Outcome::NotAsked;  // a shot downloaded again in this run
-        if (routeFails && failing_.count(query.resource) == 0) return Outcome::NotAsked;
+        if (routeFails && !failing_.empty() && failing_.count(query.resource) == 0) return Outcome::NotAsked;
     }
     HRESULT result = S_OK;
     std::optional<SDK::AtomDateTime> updated;
@@ -175,7 +177,10 @@ void UploadDateFill::NoteAnswered(const Query& query) {
     int64_t ended = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (failing_.erase(query.resource) > 0 && failing_.empty()) ended = std::exchange(failuresInStreak_, 0);
+        if (failing_.erase(query.resource) > 0 && failing_.empty()) {
+            ended = std::exchange(failuresInStreak_, 0);
+            streakTold_ = false;
+        }
     }
     if (ended > 0) {
         logger_.At(__FILE__, __LINE__)
@@ -190,14 +195,19 @@ UploadDateFill::Outcome UploadDateFill::NoteFailure(int64_t shotId, const Query&
     // look-up waits for its login.
     if (step.accountRefused) return Outcome::FailedAsAWhole;
     const bool givenUp = step.next == quenna::net::RetryStep::Next::GiveUp;
-    bool begins = false;
+    bool tells = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (givenUp) {
-            if (failing_.erase(query.resource) > 0 && failing_.empty()) failuresInStreak_ = 0;
+            if (failing_.erase(query.resource) > 0 && failing_.empty()) {
+                failuresInStreak_ = 0;
+                streakTold_ = false;
+            }
             if (!step.refused) givenUp_.insert(shotId);
         } else {
-            begins = failing_.empty();
+            // Once for the look-ups failing now, at the first failure that is
+            // a look-up's own (not its route's outage, nor others failing with it).
+            tells = step.tells && !std::exchange(streakTold_, true);
             failing_.insert(query.resource);
             ++failuresInStreak_;
         }
@@ -217,7 +227,7 @@ UploadDateFill::Outcome UploadDateFill::NoteFailure(int64_t shotId, const Query&
                      static_cast<int>(step.counted));
         return Outcome::GivenUp;
     }
-    if (begins) {
+    if (tells) {
         logger_.At(__FILE__, __LINE__)
             .Warning("[0x%08X] Failed to look up the upload time of shot %d on Veltro server: its download record "
                      "has no date until a look-up is answered. Look-ups are asked again, logged again when they are "

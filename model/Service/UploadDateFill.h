@@ -134,6 +134,7 @@ private:
     std::set<int64_t> givenUp_;
     std::set<std::string> failing_;
     int64_t failuresInStreak_ = 0;
+    bool streakTold_ = false;  // the failing look-ups were logged
 };
 
 }  // namespace Corvane::Model::Service

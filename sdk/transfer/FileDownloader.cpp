@@ -398,7 +398,7 @@ void FileDownloader::RunResumable(const Job& job) {
             int64_t reached = CurrentPosition();
             int32_t failures = 0;
             const auto goesOn = [&](int64_t position) {
-                if (const int32_t ended = retry.Served(); ended > 0) {
+                if (const int32_t ended = retry.ServedEndingToldStreak(); ended > 0) {
                     logger_.At(__FILE__, __LINE__)
                         .Info("Download goes on after %d failed attempts. : Range=%lld, FileName=%s",
                               static_cast<int>(ended), static_cast<long long>(position), path);
@@ -461,7 +461,7 @@ void FileDownloader::RunResumable(const Job& job) {
                 const bool answeredBadly = end.status != 0 && !success;
                 const HRESULT result = answeredBadly || FAILED(end.result) ? end.result
                                                                            : quenna::QUENNA_E_NET_REMOTE_HOST_CLOSED;
-                if (step.streakBegins) {
+                if (step.tells) {
                     const char* const told = step.refused ? "" : " (asked again; logged again when it goes on)";
                     if (answeredBadly) {
                         logger_.At(__FILE__, __LINE__)

@@ -198,6 +198,45 @@ TEST(RetryBookTest, WhatFailedWithItsRouteIsDueOnceTheRouteIsServedAgain) {
     }
 }
 
+// A resource's failure is logged once a streak, and only as its own: not
+// while its route is out or the account refused, nor while others of its
+// route or of its sort fail with it (then the first of them said it), until
+// others of its route are served between its failures.
+TEST(RetryBookTest, AFailureTellsOnceAndOnlyAsItsResourcesOwn) {
+    struct TellsCase {
+        const char* name;
+        std::function<void(Sends&)> before;  // other callers' sends
+        int32_t status;
+        bool tells;
+    };
+    const TellsCase cases[] = {
+        {"alone", [](Sends&) {}, 500, true},
+        {"another of its route failing", [](Sends& s) { s.Note("file b", 503); }, 500, false},
+        {"another route of its sort failing", [](Sends& s) { s.Note("page 2", 503, Pages); }, 500, false},
+        {"another of its route failed, then one served", [](Sends& s) { s.Note("file b", 503), s.Note("file c", 200); },
+         500, true},
+        {"its route out",
+         [](Sends& s) {
+             for (const char* other : {"file b", "file c", "file d"}) s.Note(other, 503);
+         },
+         503, false},
+        {"the account refused", [](Sends&) {}, 401, false},
+    };
+    for (const TellsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sends sends;
+        c.before(sends);
+        EXPECT_EQ(c.tells, sends.Ask("file a", c.status).tells);
+        sends.Note("file c", 200);
+        sends.Note("file b", 200);
+        // Others of its route served since: its next failure is its own.
+        const bool toldNow = sends.Ask("file a", 500).tells;
+        EXPECT_EQ(!c.tells, toldNow) << "once a streak";
+        sends.Note("file c", 200);
+        EXPECT_FALSE(sends.Ask("file a", 500).tells);
+    }
+}
+
 // A failure that came before the record saw its route fail as a whole, with
 // nothing of the route served between, was part of that outage all the same.
 TEST(RetryBookTest, AFailureJustBeforeItsRouteWasSeenToFailAsAWholeIsDueOnceTheRouteAnswers) {
