@@ -2543,7 +2543,9 @@ protected:
         const bool askedAgain = AwaitCondition(
             [&] { return traffic_.Count(toldAt, [](const Request& r) { return r.call; }) >= RefusedRequests; },
             std::chrono::seconds(told ? 45 : 5));
-        const size_t reads = traffic_.Count(toldAt, [](const Request& r) { return r.asked == Asked::Feed; });
+        // A 401 challenge is the first half of an ask, not a read of its own.
+        const size_t reads = traffic_.Count(
+            toldAt, [](const Request& r) { return r.asked == Asked::Feed && r.outcome != Outcome::Challenged; });
         const size_t reports = traffic_.Count(toldAt, [](const Request& r) {
             return r.asked == Asked::TrafficReport && r.outcome != Outcome::Challenged;
         });
