@@ -2623,6 +2623,30 @@ protected:
         }
     }
 
+    // A stop may let a clip task end the request it has under way, or ask
+    // the rest of its clip (CheckStopAsked): a file or file list with a
+    // fault set on it that the record shows failing meanwhile (answered
+    // after the stop began) is said once, two lines; refused for good, its
+    // shot goes into error and says so at every level of its download (as
+    // a file fault's streaks in CheckLog, three lines each).
+    size_t ClipFaultLinesOfStop(size_t from, std::chrono::steady_clock::time_point begun) {
+        const std::vector<Request>& all = traffic_.All();
+        size_t lines = 0;
+        for (const ClipFault& fault : clipFaults_) {
+            bool failed = false;
+            bool refused = false;
+            for (size_t i = std::min(fault.from, all.size()); i < all.size(); ++i) {
+                const Request& request = all[i];
+                if (request.path != fault.path || !request.answer.faulted) continue;
+                if (i < from && !(request.answer.finished && request.Ended() >= begun)) continue;
+                failed = failed || request.outcome == Outcome::Failed;
+                refused = refused || request.outcome == Outcome::Refused;
+            }
+            lines += refused ? 3 * 3 : failed ? 2 : 0;
+        }
+        return lines;
+    }
+
     void StopAndStart(Step& step, bool newRun) {
         const size_t lines = Warnings();
         const size_t asked = traffic_.Size();
@@ -2636,7 +2660,7 @@ protected:
             std::chrono::minutes(1), std::chrono::milliseconds(1));
         EXPECT_TRUE(ended && SUCCEEDED(stopped)) << "Stop of step " << steps_.size() << quenna::FormatText(": 0x%08X", static_cast<uint32_t>(stopped));
         // A request under way of a route that fails for ever may fail meanwhile, and be said once.
-        size_t allowed = lastingRoutes_.empty() ? 0 : 2;
+        size_t allowed = (lastingRoutes_.empty() ? 0 : 2) + ClipFaultLinesOfStop(asked, begun);
         for (const std::string& line : WarningsSince(lines)) {
             if (line == "Service stop timeout.") continue;
             if (allowed > 0) {
