@@ -2733,12 +2733,41 @@ protected:
             stepLog_.At(__FILE__, __LINE__).Info("Step %d: %s", static_cast<int>(steps_.size()), step.Text().c_str());
             const size_t lines = Warnings();
             const size_t others = OtherStreaksUnderWay();
+            const size_t unsaid = PassedOverUnsaid();
             const std::set<int32_t> open = OpenFaultShots();
             Apply(step);
             AwaitCycles(static_cast<size_t>(Plan(1, 3)));
             step.lines = Warnings() - lines;
-            CheckStepLines(step, others + 3 * GivenUpOf(open));
+            CheckStepLines(step, others + 3 * GivenUpOf(open), unsaid);
         }
+    }
+
+    // The update says the pages it passed over as its walk ends, one line
+    // each, once a run; its walk registers the shots of each page as it goes
+    // and may end in a later step (an outage cuts it short). The pages
+    // failing for ever that the update failed in this run, in a walk that
+    // had not ended by now as far as the record shows: it has read neither
+    // the feed's last page since, nor the failing page again (a walk passes
+    // a page once; a later one asks it again when it is due).
+    size_t PassedOverUnsaid() {
+        const std::vector<Request>& all = traffic_.All();
+        const int32_t last = LastPage(place_.fake.Data().shots.size());
+        size_t unsaid = 0;
+        for (const int32_t page : FailingPages()) {
+            bool failed = false;
+            bool ended = false;
+            for (size_t i = runFrom_; i < all.size() && !ended; ++i) {
+                const Request& request = all[i];
+                if (request.asked != Asked::Feed || request.autoDownload) continue;
+                if (!failed) {
+                    failed = request.page == page && request.outcome == Outcome::Failed;
+                } else {
+                    ended = request.page >= last || request.page == page;
+                }
+            }
+            unsaid += failed && !ended ? 1 : 0;
+        }
+        return unsaid;
     }
 
     // The shots of files and file lists that fail for ever, not in error yet.
@@ -2817,7 +2846,7 @@ protected:
         return failed.size();
     }
 
-    void CheckStepLines(const Step& step, size_t otherStreaks) {
+    void CheckStepLines(const Step& step, size_t otherStreaks, size_t otherLines) {
         const bool outage = step.kind == StepKind::FileStorm || step.kind == StepKind::CallStorm ||
                             step.kind == StepKind::Outage || step.kind == StepKind::RouteStorm;
         const bool refusal = step.kind == StepKind::AccountRefused || step.refusedAfter || step.wrongPassword;
@@ -2828,7 +2857,7 @@ protected:
         // and its own at its start and end.
         const size_t outageLines =
             std::max(10 + 2 * static_cast<size_t>(parallel_), 2 * FailedBeforeOutages(step.at) + 4);
-        const size_t most = (outage ? outageLines : 0) + (refusal ? 8 : 0) + 3 * otherStreaks;
+        const size_t most = (outage ? outageLines : 0) + (refusal ? 8 : 0) + 3 * otherStreaks + otherLines;
         EXPECT_LE(step.lines, most) << "Warnings and errors of step " << steps_.size() << ": " << step.Text();
     }
     std::string BoxesText() const {
