@@ -2770,20 +2770,28 @@ protected:
         return unsaid;
     }
 
-    // The shots of files and file lists that fail for ever, not in error yet.
+    // The shots of files and file lists that fail for ever, not in error
+    // yet; and the shots deleted from the service that are stored and not
+    // in error (their file lists and files are refused for good now).
     std::set<int32_t> OpenFaultShots() {
         std::set<int32_t> shots;
         for (const ClipFault& fault : clipFaults_) {
             const ComPtr<IProxyShotData> shot = Stored(fault.shot);
             if (fault.lasting && (!shot || shot->GetStatus() != ShotStatus::Error)) shots.insert(fault.shot);
         }
+        const FakeCloudData data = place_.fake.Data();
+        for (const auto& [number, facts] : facts_) {
+            if (!facts.deleted || data.FindShot(number) != nullptr) continue;
+            const ComPtr<IProxyShotData> shot = Stored(number);
+            if (shot && shot->GetStatus() != ShotStatus::Error) shots.insert(number);
+        }
         return shots;
     }
 
     // Of those shots, the ones in error now: a shot that meets a refusal for
-    // good or is given up says so at every level of its download, as many
-    // lines as a file fault's streaks in the whole log (a busy machine may
-    // bring it only in a later step).
+    // good (a deleted one too) or is given up says so at every level of its
+    // download, as many lines as a file fault's streaks in the whole log (a
+    // busy machine may bring it only in a later step).
     size_t GivenUpOf(const std::set<int32_t>& shots) {
         size_t given = 0;
         for (const int32_t number : shots) {
