@@ -687,6 +687,11 @@ struct ShotFacts {
     bool publishedLater = false;  // by a step
     bool askedFor = false;
     bool deleted = false;
+    // Where it was deleted in the traffic: at the latest (deletedBy), at the
+    // earliest (deletedFrom: a change between two page reads comes somewhere
+    // in its step).
+    size_t deletedFrom = 0;
+    size_t deletedBy = 0;
 };
 
 // A fault set on one clip's file or file list.
@@ -1663,7 +1668,7 @@ protected:
             if (!facts.deleted || data.FindShot(number) != nullptr) continue;
             const ComPtr<IProxyShotData> shot = Stored(number);
             if (shot && (shot->GetStatus() == ShotStatus::Requested || shot->GetStatus() == ShotStatus::Downloading) &&
-                !AllClipsDownloaded(*shot)) {
+                !AllClipsDownloaded(*shot) && ToldGone(number)) {
                 unmet.push_back("shot " + std::to_string(number) + ", deleted, is still being downloaded");
             }
         }
@@ -1745,6 +1750,39 @@ protected:
             // Published where the update looks: from the start, or while watched as a new shot.
             if (status != ShotStatus::Downloaded) unmet.push_back(name + " is not downloaded" + statusText);
         }
+    }
+
+    // A shot deleted from the service since `from` (by now at the latest).
+    void NoteDeleted(int32_t number, size_t from) {
+        ShotFacts& facts = facts_[number];
+        facts.deleted = true;
+        facts.deletedFrom = from;
+        facts.deletedBy = traffic_.Size();
+    }
+
+    // Whether the record shows that the program was told a deleted shot is
+    // gone: a request of its own (its clip list, a clip's file list or
+    // file) refused for good since it was deleted, or a whole read of the
+    // feed since (every page served). Else the program cannot know it: a
+    // shot whose own requests fail (a file list failing for ever, a route
+    // that does, or a queue that never reaches it) stays in the download
+    // while no whole read comes (a page fails for ever, the update reads
+    // only its first pages).
+    bool ToldGone(int32_t number) {
+        const ShotFacts& facts = FactsOf(number);
+        const std::vector<Request>& all = traffic_.All();
+        for (size_t i = facts.deletedFrom; i < all.size(); ++i) {
+            if (all[i].outcome == Outcome::Refused && ShotNamed(all[i]) == number) return true;
+        }
+        const int32_t last = LastPage(place_.fake.Data().shots.size());
+        std::set<int32_t> served;
+        for (size_t i = facts.deletedBy; i < all.size(); ++i) {
+            const Request& request = all[i];
+            if (request.asked == Asked::Feed && request.outcome == Outcome::Served && request.page <= last) {
+                served.insert(request.page);
+            }
+        }
+        return static_cast<int32_t>(served.size()) >= last;
     }
 
     // The shots the feed does not list (any more) whose requests wait in the
@@ -2145,7 +2183,7 @@ protected:
                     data.shots.erase(std::find_if(data.shots.begin(), data.shots.end(),
                                                   [&](const FakeShot& shot) { return shot.number == number; }));
                 });
-                facts_[number].deleted = true;
+                NoteDeleted(number, traffic_.Size());
                 break;
             }
             case StepKind::ChangeMidRead: RunMidReadChange(step); break;
@@ -2234,7 +2272,7 @@ protected:
                                               [&](const FakeShot& shot) { return shot.number == number; }));
             }
         });
-        for (const int32_t number : picked) facts_[number].deleted = true;
+        for (const int32_t number : picked) NoteDeleted(number, step.at);
     }
 
     // Files come slowly from now on (a few hundred bytes at a time), and new
@@ -2362,7 +2400,7 @@ protected:
         std::lock_guard<std::mutex> lock(change_.mutex);
         change_.armed = false;
         for (const int32_t number : change_.added) facts_[number].added = true;
-        for (const int32_t number : change_.deleted) facts_[number].deleted = true;
+        for (const int32_t number : change_.deleted) NoteDeleted(number, step.at);
         step.numbers = change_.added;
         step.numbers.insert(step.numbers.end(), change_.deleted.begin(), change_.deleted.end());
         if (change_.added.empty() && change_.deleted.empty()) {
@@ -2968,7 +3006,12 @@ protected:
                 if (lastingClips.count(request.clip) != 0 || lastingRoute(request)) lastingPaths.insert(request.path);
             }
             const int32_t shot = ShotNamed(request);
-            if (shot != 0 && data.FindShot(shot) == nullptr) goneNamed[shot].push_back(request.path);
+            // A deleted shot that the program was never told is gone is asked as a listed one is.
+            const auto facts = facts_.find(shot);
+            const bool deleted = facts != facts_.end() && facts->second.deleted;
+            if (shot != 0 && data.FindShot(shot) == nullptr && (!deleted || ToldGone(shot))) {
+                goneNamed[shot].push_back(request.path);
+            }
         }
         const size_t cycles = static_cast<size_t>(seconds) + 2;
         EXPECT_LE(firstPages, 3 * cycles) << "At rest, the feed's first page (that answers) was read " << firstPages
