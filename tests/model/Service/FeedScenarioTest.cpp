@@ -1676,12 +1676,19 @@ protected:
             unmet.push_back("shot " + std::to_string(number) + ", not listed, is still asked for");
         }
         // The upload date of a downloaded shot may wait while its look-up
-        // fails, but is filled in once it answers.
+        // fails, but is filled in once it answers. A shot of one clip looks
+        // it up in its clip's file list: it waits while the record shows that
+        // file list failing (not served since its last failure).
         const bool lookUpsFail = lastingRoutes_.count(FakeRoute::ShotLookUp) != 0 ||
                                  lastingRoutes_.count(FakeRoute::FileFeed) != 0;
+        std::set<int32_t> fileListFails;
+        for (const Streak& streak : record.across) {
+            if (streak.route == Asked::FileList && !streak.served) fileListFails.insert(streak.shot);
+        }
         for (const FakeShot& listed : data.shots) {
             const ComPtr<IProxyShotData> shot = Stored(listed.number);
             if (lookUpsFail || !shot || shot->GetStatus() != ShotStatus::Downloaded) continue;
+            if (listed.clips.size() == 1 && fileListFails.count(listed.number) != 0) continue;
             ComPtr<IProxyDownloadShotData> download;
             if (Repository()->GetDownloadShotByShotId(shot->GetId(), download.Put()) == S_OK &&
                 std::string_view(download->GetUploadDate()).empty()) {
