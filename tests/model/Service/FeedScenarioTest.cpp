@@ -1770,7 +1770,8 @@ protected:
     // Whether the record shows that the program was told a deleted shot is
     // gone: a request of its own (its clip list, a clip's file list or
     // file) refused for good since it was deleted, or a whole read of the
-    // feed since (every page served). Else the program cannot know it: a
+    // feed since (every page served, but a page that fails for ever, which
+    // a reader gives up: asked and failed). Else the program cannot know it: a
     // shot whose own requests fail (a file list failing for ever, a route
     // that does, or a queue that never reaches it) stays in the download
     // while no whole read comes (a page fails for ever, the update reads
@@ -1782,14 +1783,15 @@ protected:
             if (all[i].outcome == Outcome::Refused && ShotNamed(all[i]) == number) return true;
         }
         const int32_t last = LastPage(place_.fake.Data().shots.size());
-        std::set<int32_t> served;
+        const std::set<int32_t> failing = FailingPages();
+        std::set<int32_t> read;
         for (size_t i = facts.deletedBy; i < all.size(); ++i) {
             const Request& request = all[i];
-            if (request.asked == Asked::Feed && request.outcome == Outcome::Served && request.page <= last) {
-                served.insert(request.page);
-            }
+            if (request.asked != Asked::Feed || request.page > last) continue;
+            const bool givenUp = failing.count(request.page) != 0 && request.outcome == Outcome::Failed;
+            if (request.outcome == Outcome::Served || givenUp) read.insert(request.page);
         }
-        return static_cast<int32_t>(served.size()) >= last;
+        return static_cast<int32_t>(read.size()) >= last;
     }
 
     // The shots the feed does not list (any more) whose requests wait in the
