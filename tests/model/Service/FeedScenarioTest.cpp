@@ -1673,6 +1673,9 @@ protected:
             }
         }
         for (const int32_t number : AskedForThoughGone()) {
+            // One deleted after it was asked for ends once the program can know it is gone.
+            const auto facts = facts_.find(number);
+            if (facts != facts_.end() && facts->second.deleted && !ToldGone(number)) continue;
             unmet.push_back("shot " + std::to_string(number) + ", not listed, is still asked for");
         }
         // The upload date of a downloaded shot may wait while its look-up
