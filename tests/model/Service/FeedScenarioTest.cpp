@@ -687,6 +687,11 @@ struct ShotFacts {
     bool publishedLater = false;  // by a step
     bool askedFor = false;
     bool deleted = false;
+    // Where it was deleted in the traffic: at the latest (deletedBy), at the
+    // earliest (deletedFrom: a change between two page reads comes somewhere
+    // in its step).
+    size_t deletedFrom = 0;
+    size_t deletedBy = 0;
 };
 
 // A fault set on one clip's file or file list.
@@ -1663,20 +1668,30 @@ protected:
             if (!facts.deleted || data.FindShot(number) != nullptr) continue;
             const ComPtr<IProxyShotData> shot = Stored(number);
             if (shot && (shot->GetStatus() == ShotStatus::Requested || shot->GetStatus() == ShotStatus::Downloading) &&
-                !AllClipsDownloaded(*shot)) {
+                !AllClipsDownloaded(*shot) && ToldGone(number)) {
                 unmet.push_back("shot " + std::to_string(number) + ", deleted, is still being downloaded");
             }
         }
         for (const int32_t number : AskedForThoughGone()) {
+            // One deleted after it was asked for ends once the program can know it is gone.
+            const auto facts = facts_.find(number);
+            if (facts != facts_.end() && facts->second.deleted && !ToldGone(number)) continue;
             unmet.push_back("shot " + std::to_string(number) + ", not listed, is still asked for");
         }
         // The upload date of a downloaded shot may wait while its look-up
-        // fails, but is filled in once it answers.
+        // fails, but is filled in once it answers. A shot of one clip looks
+        // it up in its clip's file list: it waits while the record shows that
+        // file list failing (not served since its last failure).
         const bool lookUpsFail = lastingRoutes_.count(FakeRoute::ShotLookUp) != 0 ||
                                  lastingRoutes_.count(FakeRoute::FileFeed) != 0;
+        std::set<int32_t> fileListFails;
+        for (const Streak& streak : record.across) {
+            if (streak.route == Asked::FileList && !streak.served) fileListFails.insert(streak.shot);
+        }
         for (const FakeShot& listed : data.shots) {
             const ComPtr<IProxyShotData> shot = Stored(listed.number);
             if (lookUpsFail || !shot || shot->GetStatus() != ShotStatus::Downloaded) continue;
+            if (listed.clips.size() == 1 && fileListFails.count(listed.number) != 0) continue;
             ComPtr<IProxyDownloadShotData> download;
             if (Repository()->GetDownloadShotByShotId(shot->GetId(), download.Put()) == S_OK &&
                 std::string_view(download->GetUploadDate()).empty()) {
@@ -1745,6 +1760,41 @@ protected:
             // Published where the update looks: from the start, or while watched as a new shot.
             if (status != ShotStatus::Downloaded) unmet.push_back(name + " is not downloaded" + statusText);
         }
+    }
+
+    // A shot deleted from the service since `from` (by now at the latest).
+    void NoteDeleted(int32_t number, size_t from) {
+        ShotFacts& facts = facts_[number];
+        facts.deleted = true;
+        facts.deletedFrom = from;
+        facts.deletedBy = traffic_.Size();
+    }
+
+    // Whether the record shows that the program was told a deleted shot is
+    // gone: a request of its own (its clip list, a clip's file list or
+    // file) refused for good since it was deleted, or a whole read of the
+    // feed since (every page served, but a page that fails for ever, which
+    // a reader gives up: asked and failed). Else the program cannot know it: a
+    // shot whose own requests fail (a file list failing for ever, a route
+    // that does, or a queue that never reaches it) stays in the download
+    // while no whole read comes (a page fails for ever, the update reads
+    // only its first pages).
+    bool ToldGone(int32_t number) {
+        const ShotFacts& facts = FactsOf(number);
+        const std::vector<Request>& all = traffic_.All();
+        for (size_t i = facts.deletedFrom; i < all.size(); ++i) {
+            if (all[i].outcome == Outcome::Refused && ShotNamed(all[i]) == number) return true;
+        }
+        const int32_t last = LastPage(place_.fake.Data().shots.size());
+        const std::set<int32_t> failing = FailingPages();
+        std::set<int32_t> read;
+        for (size_t i = facts.deletedBy; i < all.size(); ++i) {
+            const Request& request = all[i];
+            if (request.asked != Asked::Feed || request.page > last) continue;
+            const bool givenUp = failing.count(request.page) != 0 && request.outcome == Outcome::Failed;
+            if (request.outcome == Outcome::Served || givenUp) read.insert(request.page);
+        }
+        return static_cast<int32_t>(read.size()) >= last;
     }
 
     // The shots the feed does not list (any more) whose requests wait in the
@@ -2145,7 +2195,7 @@ protected:
                     data.shots.erase(std::find_if(data.shots.begin(), data.shots.end(),
                                                   [&](const FakeShot& shot) { return shot.number == number; }));
                 });
-                facts_[number].deleted = true;
+                NoteDeleted(number, traffic_.Size());
                 break;
             }
             case StepKind::ChangeMidRead: RunMidReadChange(step); break;
@@ -2234,7 +2284,7 @@ protected:
                                               [&](const FakeShot& shot) { return shot.number == number; }));
             }
         });
-        for (const int32_t number : picked) facts_[number].deleted = true;
+        for (const int32_t number : picked) NoteDeleted(number, step.at);
     }
 
     // Files come slowly from now on (a few hundred bytes at a time), and new
@@ -2362,7 +2412,7 @@ protected:
         std::lock_guard<std::mutex> lock(change_.mutex);
         change_.armed = false;
         for (const int32_t number : change_.added) facts_[number].added = true;
-        for (const int32_t number : change_.deleted) facts_[number].deleted = true;
+        for (const int32_t number : change_.deleted) NoteDeleted(number, step.at);
         step.numbers = change_.added;
         step.numbers.insert(step.numbers.end(), change_.deleted.begin(), change_.deleted.end());
         if (change_.added.empty() && change_.deleted.empty()) {
@@ -2543,7 +2593,9 @@ protected:
         const bool askedAgain = AwaitCondition(
             [&] { return traffic_.Count(toldAt, [](const Request& r) { return r.call; }) >= RefusedRequests; },
             std::chrono::seconds(told ? 45 : 5));
-        const size_t reads = traffic_.Count(toldAt, [](const Request& r) { return r.asked == Asked::Feed; });
+        // A 401 challenge is the first half of an ask, not a read of its own.
+        const size_t reads = traffic_.Count(
+            toldAt, [](const Request& r) { return r.asked == Asked::Feed && r.outcome != Outcome::Challenged; });
         const size_t reports = traffic_.Count(toldAt, [](const Request& r) {
             return r.asked == Asked::TrafficReport && r.outcome != Outcome::Challenged;
         });
@@ -2621,6 +2673,30 @@ protected:
         }
     }
 
+    // A stop may let a clip task end the request it has under way, or ask
+    // the rest of its clip (CheckStopAsked): a file or file list with a
+    // fault set on it that the record shows failing meanwhile (answered
+    // after the stop began) is said once, two lines; refused for good, its
+    // shot goes into error and says so at every level of its download (as
+    // a file fault's streaks in CheckLog, three lines each).
+    size_t ClipFaultLinesOfStop(size_t from, std::chrono::steady_clock::time_point begun) {
+        const std::vector<Request>& all = traffic_.All();
+        size_t lines = 0;
+        for (const ClipFault& fault : clipFaults_) {
+            bool failed = false;
+            bool refused = false;
+            for (size_t i = std::min(fault.from, all.size()); i < all.size(); ++i) {
+                const Request& request = all[i];
+                if (request.path != fault.path || !request.answer.faulted) continue;
+                if (i < from && !(request.answer.finished && request.Ended() >= begun)) continue;
+                failed = failed || request.outcome == Outcome::Failed;
+                refused = refused || request.outcome == Outcome::Refused;
+            }
+            lines += refused ? 3 * 3 : failed ? 2 : 0;
+        }
+        return lines;
+    }
+
     void StopAndStart(Step& step, bool newRun) {
         const size_t lines = Warnings();
         const size_t asked = traffic_.Size();
@@ -2634,7 +2710,7 @@ protected:
             std::chrono::minutes(1), std::chrono::milliseconds(1));
         EXPECT_TRUE(ended && SUCCEEDED(stopped)) << "Stop of step " << steps_.size() << quenna::FormatText(": 0x%08X", static_cast<uint32_t>(stopped));
         // A request under way of a route that fails for ever may fail meanwhile, and be said once.
-        size_t allowed = lastingRoutes_.empty() ? 0 : 2;
+        size_t allowed = (lastingRoutes_.empty() ? 0 : 2) + ClipFaultLinesOfStop(asked, begun);
         for (const std::string& line : WarningsSince(lines)) {
             if (line == "Service stop timeout.") continue;
             if (allowed > 0) {
@@ -2707,28 +2783,65 @@ protected:
             stepLog_.At(__FILE__, __LINE__).Info("Step %d: %s", static_cast<int>(steps_.size()), step.Text().c_str());
             const size_t lines = Warnings();
             const size_t others = OtherStreaksUnderWay();
+            const size_t unsaid = PassedOverUnsaid();
             const std::set<int32_t> open = OpenFaultShots();
             Apply(step);
             AwaitCycles(static_cast<size_t>(Plan(1, 3)));
             step.lines = Warnings() - lines;
-            CheckStepLines(step, others + 3 * GivenUpOf(open));
+            CheckStepLines(step, others + 3 * GivenUpOf(open), unsaid);
         }
     }
 
-    // The shots of files and file lists that fail for ever, not in error yet.
+    // The update says the pages it passed over as its walk ends, one line
+    // each, once a run; its walk registers the shots of each page as it goes
+    // and may end in a later step (an outage cuts it short). The pages
+    // failing for ever that the update failed in this run, in a walk that
+    // had not ended by now as far as the record shows: it has read neither
+    // the feed's last page since, nor the failing page again (a walk passes
+    // a page once; a later one asks it again when it is due).
+    size_t PassedOverUnsaid() {
+        const std::vector<Request>& all = traffic_.All();
+        const int32_t last = LastPage(place_.fake.Data().shots.size());
+        size_t unsaid = 0;
+        for (const int32_t page : FailingPages()) {
+            bool failed = false;
+            bool ended = false;
+            for (size_t i = runFrom_; i < all.size() && !ended; ++i) {
+                const Request& request = all[i];
+                if (request.asked != Asked::Feed || request.autoDownload) continue;
+                if (!failed) {
+                    failed = request.page == page && request.outcome == Outcome::Failed;
+                } else {
+                    ended = request.page >= last || request.page == page;
+                }
+            }
+            unsaid += failed && !ended ? 1 : 0;
+        }
+        return unsaid;
+    }
+
+    // The shots of files and file lists that fail for ever, not in error
+    // yet; and the shots deleted from the service that are stored and not
+    // in error (their file lists and files are refused for good now).
     std::set<int32_t> OpenFaultShots() {
         std::set<int32_t> shots;
         for (const ClipFault& fault : clipFaults_) {
             const ComPtr<IProxyShotData> shot = Stored(fault.shot);
             if (fault.lasting && (!shot || shot->GetStatus() != ShotStatus::Error)) shots.insert(fault.shot);
         }
+        const FakeCloudData data = place_.fake.Data();
+        for (const auto& [number, facts] : facts_) {
+            if (!facts.deleted || data.FindShot(number) != nullptr) continue;
+            const ComPtr<IProxyShotData> shot = Stored(number);
+            if (shot && shot->GetStatus() != ShotStatus::Error) shots.insert(number);
+        }
         return shots;
     }
 
     // Of those shots, the ones in error now: a shot that meets a refusal for
-    // good or is given up says so at every level of its download, as many
-    // lines as a file fault's streaks in the whole log (a busy machine may
-    // bring it only in a later step).
+    // good (a deleted one too) or is given up says so at every level of its
+    // download, as many lines as a file fault's streaks in the whole log (a
+    // busy machine may bring it only in a later step).
     size_t GivenUpOf(const std::set<int32_t>& shots) {
         size_t given = 0;
         for (const int32_t number : shots) {
@@ -2791,7 +2904,7 @@ protected:
         return failed.size();
     }
 
-    void CheckStepLines(const Step& step, size_t otherStreaks) {
+    void CheckStepLines(const Step& step, size_t otherStreaks, size_t otherLines) {
         const bool outage = step.kind == StepKind::FileStorm || step.kind == StepKind::CallStorm ||
                             step.kind == StepKind::Outage || step.kind == StepKind::RouteStorm;
         const bool refusal = step.kind == StepKind::AccountRefused || step.refusedAfter || step.wrongPassword;
@@ -2802,7 +2915,7 @@ protected:
         // and its own at its start and end.
         const size_t outageLines =
             std::max(10 + 2 * static_cast<size_t>(parallel_), 2 * FailedBeforeOutages(step.at) + 4);
-        const size_t most = (outage ? outageLines : 0) + (refusal ? 8 : 0) + 3 * otherStreaks;
+        const size_t most = (outage ? outageLines : 0) + (refusal ? 8 : 0) + 3 * otherStreaks + otherLines;
         EXPECT_LE(step.lines, most) << "Warnings and errors of step " << steps_.size() << ": " << step.Text();
     }
     std::string BoxesText() const {
@@ -2905,7 +3018,12 @@ protected:
                 if (lastingClips.count(request.clip) != 0 || lastingRoute(request)) lastingPaths.insert(request.path);
             }
             const int32_t shot = ShotNamed(request);
-            if (shot != 0 && data.FindShot(shot) == nullptr) goneNamed[shot].push_back(request.path);
+            // A deleted shot that the program was never told is gone is asked as a listed one is.
+            const auto facts = facts_.find(shot);
+            const bool deleted = facts != facts_.end() && facts->second.deleted;
+            if (shot != 0 && data.FindShot(shot) == nullptr && (!deleted || ToldGone(shot))) {
+                goneNamed[shot].push_back(request.path);
+            }
         }
         const size_t cycles = static_cast<size_t>(seconds) + 2;
         EXPECT_LE(firstPages, 3 * cycles) << "At rest, the feed's first page (that answers) was read " << firstPages
