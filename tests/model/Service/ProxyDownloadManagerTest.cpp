@@ -1179,6 +1179,28 @@ TEST_F(UploadDateTest, LookUpsThatFailAsAWholeAreLoggedWhenTheyBeginAndWhenTheyE
     EXPECT_EQ(0, count("Failed to get shot list.")) << "no line for each shot";
 }
 
+// The look-ups of the registrations put their route out before any shot is
+// downloaded: the dates' look-ups have none of their own failing to probe
+// for the route's end, and nothing else asks it again. One of them probes,
+// and the dates are filled in once the service answers.
+TEST_F(UploadDateTest, DatesWaitingOnALookUpRouteThatOthersPutOutAreFilledInOnceItAnswers) {
+    std::vector<FakeShot> several;
+    FakeFault unavailable;
+    unavailable.status = 503;
+    for (const FakeShot& shot : fake.Data().shots) {
+        fake.SetFault(FakeFaultPlace(FakeRoute::ShotFeed, 0, shot.globalShotId), unavailable);
+        if (shot.clips.size() >= 2 && several.size() < 2) several.push_back(shot);
+    }
+    ASSERT_EQ(2u, several.size());
+    ASSERT_EQ(S_OK, Start(Settings()));
+    ASSERT_TRUE(AwaitAllRegistered());
+    Download(several);
+    for (const FakeShot& shot : fake.Data().shots) {
+        fake.ClearFault(FakeFaultPlace(FakeRoute::ShotFeed, 0, shot.globalShotId));
+    }
+    ASSERT_TRUE(Eventually([&] { return HasDates(several); })) << StoredDate(several[0]);
+}
+
 TEST_F(DownloadTest, SettingsAreCheckedAndTakenOnlyWhileStopped) {
     struct SettingsCase {
         const char* name;
