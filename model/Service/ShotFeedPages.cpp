@@ -332,7 +332,10 @@ bool ShotFeedPages::ReadsOn(const Gap& gap, bool failedAgain) const {
 }
 
 bool ShotFeedPages::BeginsAbove(Gap& gap, bool failedAgain) {
-    return gap.walk.IsBounded() && gap.walk.BeginsAbove(total_, failedAgain);
+    // A gap at the feed's last page is never bounded (no page comes after
+    // it), yet deletions above pull its shots up all the same: the total
+    // tells.
+    return (gap.walk.IsBounded() || total_ > 0) && gap.walk.BeginsAbove(total_, failedAgain);
 }
 
 bool ShotFeedPages::IsDue(int32_t page) const {

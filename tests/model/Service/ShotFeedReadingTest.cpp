@@ -712,9 +712,10 @@ TEST(FeedPassedOver, ShotsPushedOffAPageThatFailedAreReadOnTheNextPage) {
 // period). The reads went on past a failing page when the feed grew, never
 // back when it shrank: the three were never met.
 TEST(FeedPassedOver, ShotsPulledOffAPageThatFailsForEverAreReadOnThePageBefore) {
-    for (const bool tellsTotal : {true, false}) {
-        SCOPED_TRACE(tellsTotal ? "with the feed's total" : "without the feed's total");
-        FakeCloudService::Options options = FeedPlace::Options(25, 5);
+    // 15 shots: the failing page is the feed's last, with no page after it.
+    for (const auto& [shots, tellsTotal] : {std::pair{25, true}, {25, false}, {15, true}, {15, false}}) {
+        SCOPED_TRACE(std::to_string(shots) + (tellsTotal ? " shots, with the feed's total" : " shots, without it"));
+        FakeCloudService::Options options = FeedPlace::Options(shots, 5);
         options.feedTotals = tellsTotal;
         PageThreeFailing read(options);
         FeedPlace& place = read.place;
