@@ -629,6 +629,9 @@ TEST_F(SqliteProxyTest, AKeptEntryTimeCountsOnlyForTheShotRowItWasKeptFor) {
         {"0001' OR '1'='1", time, S_FALSE},
     };
     for (const auto& c : asked) EXPECT_EQ(c.kept, repository_->IsShotEntryTimeKept(c.name, c.time)) << c.name;
+    EXPECT_EQ(S_OK, repository_->IsShotRegisteredWhole("0001")) << "whatever the time kept";
+    EXPECT_EQ(S_FALSE, repository_->IsShotRegisteredWhole("no such shot"));
+    EXPECT_EQ(S_FALSE, repository_->IsShotRegisteredWhole("0001' OR '1'='1"));
 
     // A newer time replaces the kept one; a null time forgets it.
     ASSERT_EQ(S_OK, repository_->KeepShotEntryTime(quoted, "2025-01-01T00:00:00+00:00"));
@@ -636,11 +639,13 @@ TEST_F(SqliteProxyTest, AKeptEntryTimeCountsOnlyForTheShotRowItWasKeptFor) {
     EXPECT_EQ(S_OK, repository_->IsShotEntryTimeKept(quoted, "2025-01-01T00:00:00+00:00"));
     ASSERT_EQ(S_OK, repository_->KeepShotEntryTime(quoted, nullptr));
     EXPECT_EQ(S_FALSE, repository_->IsShotEntryTimeKept(quoted, "2025-01-01T00:00:00+00:00"));
+    EXPECT_EQ(S_FALSE, repository_->IsShotRegisteredWhole(quoted)) << "forgotten";
     EXPECT_EQ(S_OK, repository_->IsShotEntryTimeKept("0003", time)) << "the others stay";
 
     // The row deleted, or replaced by a new row of the same name: the time no longer counts.
     ASSERT_EQ(S_OK, repository_->DeleteShot(first, ProxyShotType));
     EXPECT_EQ(S_FALSE, repository_->IsShotEntryTimeKept("0001", time));
+    EXPECT_EQ(S_FALSE, repository_->IsShotRegisteredWhole("0001")) << "the row is gone";
     const int64_t again = AddShot("0001");
     ASSERT_NE(first, again);
     EXPECT_EQ(S_FALSE, repository_->IsShotEntryTimeKept("0001", time));

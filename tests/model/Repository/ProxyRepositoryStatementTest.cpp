@@ -733,6 +733,7 @@ protected:
              nullptr},
             {"KeepShotEntryTime", [=] { return r->KeepShotEntryTime("0001", "t"); }, nullptr},
             {"IsShotEntryTimeKept", [=] { return r->IsShotEntryTimeKept("0001", "t"); }, nullptr},
+            {"IsShotRegisteredWhole", [=] { return r->IsShotRegisteredWhole("0001"); }, nullptr},
             {"UpdateShotWithDueStep",
              [=] { return r->UpdateShotWithDueStep(1, shotRecord_.Get(), nullptr, 0, EndedStep::Download); }, nullptr},
             {"UpdateDownloadShotWithDueStep",
@@ -765,7 +766,7 @@ protected:
 
 TEST_F(EveryOperationTest, AnswersWithoutADatabase) {
     const std::vector<Operation> operations = Operations();
-    ASSERT_EQ(40u, operations.size());
+    ASSERT_EQ(41u, operations.size());
     for (const Operation& operation : operations) {
         const bool isDelete = std::string(operation.name).rfind("Delete", 0) == 0;
         EXPECT_EQ(isDelete ? E_POINTER : CORVANE_E_WRONG_STATE, operation.run()) << operation.name;
@@ -828,6 +829,7 @@ TEST_F(EveryOperationTest, CheckTheirPointerArguments) {
         {"IsShotEntryTimeKept null name", [=] { return r->IsShotEntryTimeKept(nullptr, "t"); }, E_POINTER},
         {"IsShotEntryTimeKept null time", [=] { return r->IsShotEntryTimeKept("0001", nullptr); }, E_POINTER},
         {"IsShotEntryTimeKept empty name", [=] { return r->IsShotEntryTimeKept("", "t"); }, E_INVALIDARG},
+        {"IsShotRegisteredWhole null name", [=] { return r->IsShotRegisteredWhole(nullptr); }, E_POINTER},
         {"UpdateShotWithDueStep null record",
          [=] { return r->UpdateShotWithDueStep(1, nullptr, nullptr, 0, EndedStep::Download); }, E_POINTER},
         {"UpdateDownloadShotWithDueStep null record",
