@@ -291,6 +291,11 @@ HRESULT ServiceEntryRegistrar::UpdatePublishedState(IProxyShotData& shot) {
         // Nothing learnt while its look-up waits for its delay: the next registration asks.
         ShotLookUp lookUp(webService_, globalShotId, clipListPace_);
         if (lookUp.Waits()) return S_OK;
+        // While the look-ups fail as a whole, those that failed in it probe
+        // for its end (the update looks at unpublished shots again): a shot
+        // registered meanwhile waits for that instead of a look-up of its own
+        // that fails too, or keeps the registration waiting for no answer.
+        if (!lookUp.Failing() && RouteFails(SDK::Route::ShotLookUp)) return S_OK;
         const HRESULT result = lookUp.Ask(-1, listed);
         if (FAILED(result)) {
             // An outage of the look-ups or the refused account is told once,

@@ -25,6 +25,8 @@ public:
 
     // Whether a look-up that failed waits for its delay now: nothing is to be asked.
     bool Waits() const;
+    // Whether its last look-up failed (a streak of its own goes on).
+    bool Failing() const { return retry_.Streak().failures > 0; }
     // Asks for at most count entries (-1: as the service pages them) and notes how it went.
     HRESULT Ask(int32_t count, quenna::ComPtr<SDK::IDataElementList>& list);
     // Whether the failure of the last Ask is the one to log (RetryStep::tells).

@@ -46,6 +46,8 @@ using corvane::test::FakeFault;
 using corvane::test::FakeFaultPlace;
 using corvane::test::FakeRoute;
 using corvane::test::FakeShot;
+using corvane::test::HttpTestServer;
+using corvane::test::RecordedRequest;
 using quenna::ComPtr;
 using Lines = std::vector<std::string>;
 
@@ -1455,32 +1457,90 @@ TEST_F(RouteOutageTest, ClipListsFailingForEverHoldNeitherTheUpdateNorItsLog) {
               }));
 }
 
-// Every look-up by global shot id failing (500, a failed answer of each
-// shot's own) while the rest answers, in the middle of a registration: the
-// registration goes on (a shot's published state waits for its next one),
-// and the look-ups' outage takes a few lines, not two for each shot.
-TEST_F(RouteOutageTest, LookUpsThatFailAsAWholeDuringARegistrationAreNotLoggedOnceAShot) {
+// Every look-up by global shot id failing (a failed answer of each shot's
+// own, or no answer at all) while the rest answers, in the middle of a
+// registration: the registration goes on (a shot's published state waits
+// for its next look), the look-ups that failed probe for the outage's end
+// and the rest are not asked (each would wait out the client's limit), the
+// outage takes a few lines, not two for each shot, and once the look-ups
+// answer again every shot is published.
+struct LookUpOutageCase {
+    const char* name;
+    bool answers;  // a 500; else no answer within the client's limit
+};
+
+void PrintTo(const LookUpOutageCase& c, std::ostream* out) { *out << c.name; }
+
+class LookUpOutageTest : public RouteOutageTest, public ::testing::WithParamInterface<LookUpOutageCase> {
+protected:
+    std::vector<std::string> LookUpsOf(const std::set<std::string>& globalShotIds) const {
+        std::vector<std::string> asked;
+        for (const RecordedRequest& request : fake.Requests()) {
+            if (request.path != "/rest/shots/atom") continue;
+            for (const auto& [key, value] : HttpTestServer::QueryItems(request.target)) {
+                if (key == "global_shot_id" && globalShotIds.count(value) != 0) asked.push_back(value);
+            }
+        }
+        return asked;
+    }
+    // Reads of a page of the feed, not look-ups.
+    size_t PageReads() const {
+        const auto queries = ShotFeedQueries();
+        return std::count_if(queries.begin(), queries.end(), [](const auto& query) {
+            return std::none_of(query.begin(), query.end(),
+                                [](const auto& item) { return item.first == "global_shot_id"; });
+        });
+    }
+};
+
+TEST_P(LookUpOutageTest, ARegistrationGoesOnWithAFewProbesAndFewLines) {
+    const std::chrono::seconds clientLimit(1);
+    client->SetDefaultLimits(clientLimit, std::chrono::seconds(60));
     // The shots are registered one by one while the look-ups begin failing.
     FakeFault paced;
     paced.delay = std::chrono::milliseconds(150);
     fake.SetFault(FakeFaultPlace(FakeRoute::ClipFeed), paced);
     ASSERT_EQ(S_OK, Start(Settings(), ClipTasks::None));
-    const auto stored = [&] {
+    ASSERT_TRUE(Eventually([&] {
         const std::vector<int32_t> numbers = ShotNumbers();
-        return std::count_if(numbers.begin(), numbers.end(), [&](int32_t number) { return Shot(number) != nullptr; });
-    };
-    ASSERT_TRUE(Eventually([&] { return stored() >= 3; }));
+        return std::count_if(numbers.begin(), numbers.end(),
+                             [&](int32_t number) { return Shot(number) != nullptr; }) >= 3;
+    }));
     const size_t complaintsBefore = log.MessagesFrom(quenna::logging::LogLevelWarn).size();
-    size_t unregistered = 0;
+    FakeFault lookUpFault{500};
+    if (!GetParam().answers) {
+        lookUpFault.status = 0;
+        lookUpFault.delay = 4 * clientLimit;
+    }
+    std::set<std::string> failing;
     for (const FakeShot& shot : fake.Data().shots) {
         if (Shot(shot.number)) continue;
-        ++unregistered;
-        fake.SetFault(FakeFaultPlace(FakeRoute::ShotFeed, 0, shot.globalShotId), FakeFault{500});
+        failing.insert(shot.globalShotId);
+        fake.SetFault(FakeFaultPlace(FakeRoute::ShotLookUp, 0, shot.globalShotId), lookUpFault);
     }
-    ASSERT_GE(unregistered, 6u) << "the look-ups failed in the middle of the registration";
+    ASSERT_GE(failing.size(), 10u) << "the look-ups failed in the middle of the registration";
+    const size_t readsBefore = PageReads();
 
     for (const int32_t number : ShotNumbers()) EXPECT_TRUE(AwaitRegistered(number)) << number;
+    // Three that fail afresh put the route out; then a look of the update probes with one or two.
+    const std::vector<std::string> asked = LookUpsOf(failing);
+    EXPECT_LE(asked.size(), 3u + 2u * (PageReads() - readsBefore + 1))
+        << "every shot registered during the outage asked its own look-up";
     EXPECT_LE(log.MessagesFrom(quenna::logging::LogLevelWarn).size() - complaintsBefore, 6u);
+
+    for (const std::string& globalShotId : failing) {
+        fake.ClearFault(FakeFaultPlace(FakeRoute::ShotLookUp, 0, globalShotId));
+    }
+    for (const FakeShot& shot : fake.Data().shots) {
+        if (!shot.published) continue;
+        EXPECT_TRUE(Eventually([&] { return Shot(shot.number) && Shot(shot.number)->GetPublished(); },
+                               std::chrono::minutes(2)))
+            << shot.number << " published once its look-up answers";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, LookUpOutageTest,
+                         ::testing::Values(LookUpOutageCase{"ServerError", true}, LookUpOutageCase{"NoAnswer", false}),
+                         [](const ::testing::TestParamInfo<LookUpOutageCase>& info) { return info.param.name; });
 
 }  // namespace
