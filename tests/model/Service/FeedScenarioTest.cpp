@@ -1653,6 +1653,18 @@ protected:
         return worst;
     }
 
+    // Whether the record shows a page at or next to page (the feed moves
+    // by a few shots) failing in a row, in this run, at about the rule's
+    // bound while other pages answered between its failures.
+    bool PageMaybeGivenUp(int32_t page, const StreakRecord& record) {
+        const std::vector<Request>& all = traffic_.All();
+        return std::any_of(record.inRun.begin(), record.inRun.end(), [&](const Streak& streak) {
+            return streak.route == Asked::Feed && !streak.failures.empty() &&
+                   std::abs(all[streak.failures.front()].page - page) <= 1 &&
+                   streak.counted >= GiveUpAfterCounted - 2;
+        });
+    }
+
     // What does not hold yet of the settled state; empty once it all does.
     std::vector<std::string> Unsettled() {
         std::vector<std::string> unmet;
@@ -1668,7 +1680,10 @@ protected:
             if (!facts.deleted || data.FindShot(number) != nullptr) continue;
             const ComPtr<IProxyShotData> shot = Stored(number);
             if (shot && (shot->GetStatus() == ShotStatus::Requested || shot->GetStatus() == ShotStatus::Downloading) &&
-                !AllClipsDownloaded(*shot) && ToldGone(number)) {
+                !AllClipsDownloaded(*shot) && RefusedSinceDeleted(number)) {
+                // A read of the feed tells nothing to its download: it learns
+                // the shot is gone from its own requests, which a route that
+                // fails for ever or a queue that never reaches it holds back.
                 unmet.push_back("shot " + std::to_string(number) + ", deleted, is still being downloaded");
             }
         }
@@ -1754,6 +1769,9 @@ protected:
         }
         if (own != OwnFailure::None) return;  // still asked for at the rule's pace, or given up
         if (undownloadable && status != ShotStatus::Downloaded) return;
+        // A shot asked for is dropped (with a line) when a page that may hold
+        // it is given up: failing at the rule's bound while other pages answered.
+        if (status == ShotStatus::None && facts.askedFor && PageMaybeGivenUp(page, record)) return;
         if (!listed.published) {
             if (status == ShotStatus::Downloaded) unmet.push_back(name + " is downloaded, but not published");
         } else if (facts.added || !facts.publishedLater) {
@@ -1780,11 +1798,9 @@ protected:
     // while no whole read comes (a page fails for ever, the update reads
     // only its first pages).
     bool ToldGone(int32_t number) {
+        if (RefusedSinceDeleted(number)) return true;
         const ShotFacts& facts = FactsOf(number);
         const std::vector<Request>& all = traffic_.All();
-        for (size_t i = facts.deletedFrom; i < all.size(); ++i) {
-            if (all[i].outcome == Outcome::Refused && ShotNamed(all[i]) == number) return true;
-        }
         const int32_t last = LastPage(place_.fake.Data().shots.size());
         const std::set<int32_t> failing = FailingPages();
         std::set<int32_t> read;
@@ -1795,6 +1811,17 @@ protected:
             if (request.outcome == Outcome::Served || givenUp) read.insert(request.page);
         }
         return static_cast<int32_t>(read.size()) >= last;
+    }
+
+    // Whether a request of the deleted shot's own (its clip list, a clip's
+    // file list or file) was refused for good since it was deleted.
+    bool RefusedSinceDeleted(int32_t number) {
+        const ShotFacts& facts = FactsOf(number);
+        const std::vector<Request>& all = traffic_.All();
+        for (size_t i = facts.deletedFrom; i < all.size(); ++i) {
+            if (all[i].outcome == Outcome::Refused && ShotNamed(all[i]) == number) return true;
+        }
+        return false;
     }
 
     // The shots the feed does not list (any more) whose requests wait in the
