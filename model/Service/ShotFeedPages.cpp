@@ -212,12 +212,13 @@ ShotFeedPages::ReadEnd ShotFeedPages::Read(SDK::IWebService& webService, const S
                 const bool quiet = taking.walker != nullptr ? taking.walker->endsAtQuietPage
                                                             : taking.gap->endsAtQuietPage;
                 FeedWalk gap = taking.walk->PassOver();
+                const bool atFeedEnd = !GoesOnAfter(page);
                 if (dropped) {
                     gaveUp_ = true;
                 } else {
-                    AddGap(std::move(gap), page, quiet);
+                    AddGap(std::move(gap), page, quiet, atFeedEnd);
                 }
-                if (!GoesOnAfter(page)) taking.walk->End();
+                if (atFeedEnd) taking.walk->End();
             }
         }
     }
@@ -326,7 +327,12 @@ void ShotFeedPages::TellPassedOver() {
 }
 
 bool ShotFeedPages::ReadsOn(const Gap& gap, bool failedAgain) const {
-    if (!gap.walk.IsBounded() || gap.walk.HasBegun()) return false;
+    if (gap.walk.HasBegun()) return false;
+    if (!gap.walk.IsBounded()) {
+        // Passed over as the feed's last page: shots added since pushed what
+        // it held onto pages after it, which the feed's total tells of.
+        return gap.atFeedEnd && total_ > 0 && lastPageKnown_ && lastPage_ > gap.page;
+    }
     if (total_ == 0 || gap.boundTotal == 0) return failedAgain;
     return total_ > gap.boundTotal;
 }
@@ -381,15 +387,16 @@ bool ShotFeedPages::PassesOver(const FeedWalk& walk) const {
     return lastPageKnown_ || walk.PassedInARow() + 1 < UnknownPagesPassedOver;
 }
 
-void ShotFeedPages::AddGap(FeedWalk gap, int32_t page, bool endsAtQuietPage) {
+void ShotFeedPages::AddGap(FeedWalk gap, int32_t page, bool endsAtQuietPage, bool atFeedEnd) {
     for (Gap& other : gaps_) {
         if (other.walk.NextPage() == page && !other.walk.HasBegun()) {
             other.walk.Merge(gap);
             other.endsAtQuietPage = other.endsAtQuietPage && endsAtQuietPage;
+            other.atFeedEnd = other.atFeedEnd || atFeedEnd;
             return;
         }
     }
-    gaps_.push_back(Gap{std::move(gap), page, endsAtQuietPage});
+    gaps_.push_back(Gap{std::move(gap), page, endsAtQuietPage, 0, atFeedEnd});
 }
 
 void ShotFeedPages::BoundGaps(const std::vector<int32_t>& pages, const FeedWalk::Page& after) {

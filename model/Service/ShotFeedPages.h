@@ -192,6 +192,8 @@ private:
         int32_t page = 0;              // the page it begins with
         bool endsAtQuietPage = false;  // of the walk that passed it over, while it is not bounded
         int32_t boundTotal = 0;        // the feed's total when it was bounded; 0: not told
+        // Passed over as the feed's last page: no page after it is read to bound it.
+        bool atFeedEnd = false;
     };
 
     // Asks for the page when it may be asked for (sent_: it was); askCode_
@@ -212,10 +214,11 @@ private:
     bool PassesOver(const FeedWalk& walk) const;
     // Whether the feed is known to go on after the page.
     bool GoesOnAfter(int32_t page) const { return !lastPageKnown_ || lastPage_ > page; }
-    void AddGap(FeedWalk gap, int32_t page, bool endsAtQuietPage);
+    void AddGap(FeedWalk gap, int32_t page, bool endsAtQuietPage, bool atFeedEnd = false);
     // Whether a gap not read yet, whose page is not due or failed again,
-    // reads on past that page: the feed grew since it was bounded, or (failed
-    // again) does not tell its total.
+    // reads on past that page: the feed grew since it was bounded (or past
+    // that page, passed over as its last), or (failed again) does not tell
+    // its total.
     bool ReadsOn(const Gap& gap, bool failedAgain) const;
     // Whether such a gap begins on the pages before its own instead: the
     // feed shrank since it was passed over, or (failed again) does not tell

@@ -665,11 +665,14 @@ struct PageThreeFailing {
 // answers again: the shots it held that were pushed onto the next page are
 // registered by the next update and handed on by auto download's next
 // read; neither read that page again before the sweep came to it, so auto
-// download never did.
+// download never did. With 15 shots the page was the feed's last when it
+// was passed over: no page after it bounded its gap, and a gap with no
+// bound never read on, so what the feed grew by hid those shots for good.
 TEST(FeedPassedOver, ShotsPushedOffAPageThatFailedAreReadOnTheNextPage) {
-    for (const bool failsAgain : {true, false}) {
-        SCOPED_TRACE(failsAgain ? "the page fails again" : "the page answers again");
-        PageThreeFailing read(FeedPlace::Options(25, 5));
+    for (const auto& [shots, failsAgain] : {std::pair{25, true}, {25, false}, {15, true}, {15, false}}) {
+        SCOPED_TRACE(std::to_string(shots) +
+                     (failsAgain ? " shots, the page fails again" : " shots, the page answers again"));
+        PageThreeFailing read(FeedPlace::Options(shots, 5));
         FeedPlace& place = read.place;
         ShotListUpdate& update = read.update;
         const std::set<int32_t>& handed = read.handed;
