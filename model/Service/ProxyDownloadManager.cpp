@@ -451,6 +451,7 @@ void ProxyDownloadManager::Run() {
 
     RunPasses(PassInterval, [&] {
         TellTroubles(true);
+        RequestIncompleteShots();
         CheckWaitingShots();
         DispatchShotRequests();
         if (pool) {

@@ -283,8 +283,10 @@ private:
     // In OnStart, under the service mutex: unfinished shots go back to None;
     // those with bytes on disk are kept in incompleteShots_.
     HRESULT ResetIncompleteShots();
-    // On the service thread once logged in: requests those of them that the
-    // service still lists. Its events wait in the deferred list for the first pass.
+    // On the service thread once logged in, and in its passes while some
+    // wait: requests those of them that the service still lists; those whose
+    // clip list fails wait for the rule's next ask. Its events wait in the
+    // deferred list for the first pass.
     void RequestIncompleteShots();
 
     // Set while stopped; read by the service's threads without a lock.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/net/IRetryBook.h"
 #include "model/Service/EntryNames.h"
 #include "model/Service/LogArguments.h"
 #include "model/Service/PathText.h"
@@ -16,6 +17,7 @@
 #include "model/Service/ServiceEntryRegistrar.h"
 #include "model/Service/ShotFeedReading.h"
 #include "platform/ThreadName.h"
+#include "sdk/webservice/ServiceRoutes.h"
 #include "util/NumberText.h"
 
 namespace Corvane::Model::Service {
@@ -351,13 +353,24 @@ HRESULT ProxyDownloadManager::ResetIncompleteShots() {
 }
 
 void ProxyDownloadManager::RequestIncompleteShots() {
+    if (incompleteShots_.empty() || accountRefused_.load()) return;
     const ComPtr<SDK::IWebService> webService = CurrentWebService();
     // The service thread sends these in its first pass, ahead of its own.
     const StatusSink events = [this](int64_t shotId, int32_t shotNumber, DownloadStatus status) {
         PostStatus(shotId, shotNumber, status, true);
     };
-    for (const int64_t shotId : incompleteShots_) {
-        if (IsStopRequested() || !webService) break;
+    const std::chrono::milliseconds period(std::max(settings_.UpdatePeriod, 1) * 1000LL);
+    const quenna::net::RetryPace pace{ShotListCycle, std::max<std::chrono::milliseconds>(period, ShotListCycle)};
+    // Those whose clip list could not be had now: asked again at the rule's
+    // pace in a later pass, so that the service's trouble loses no download.
+    std::vector<int64_t> waiting;
+    for (size_t i = 0; i < incompleteShots_.size(); ++i) {
+        const int64_t shotId = incompleteShots_[i];
+        if (IsStopRequested() || !webService) {
+            waiting.insert(waiting.end(), incompleteShots_.begin() + static_cast<std::ptrdiff_t>(i),
+                           incompleteShots_.end());
+            break;
+        }
         std::string number;
         WithServiceLock([&] {
             ComPtr<IProxyShotData> shot;
@@ -367,18 +380,43 @@ void ProxyDownloadManager::RequestIncompleteShots() {
             return S_OK;
         });
         if (number.empty()) continue;
+        // Under the rule of the web service, whoever asks for the shot's clip list.
+        quenna::net::ResourceRetry retry(quenna::net::RetryBookOf(webService.Get()), "clip list " + number,
+                                         SDK::Route::ClipList, pace);
+        if (retry.DueIn() > std::chrono::milliseconds::zero()) {
+            waiting.push_back(shotId);
+            continue;
+        }
         // The service must still list the shot's clips for its download to go
         // on; asked without the service mutex, which the window's requests take.
         ComPtr<SDK::IDataElementList> listedClips;
         const HRESULT clipsListed =
             webService->GetClipList(nullptr, util::ReadLeadingNumber(number), listedClips.Put(), nullptr);
         if (FAILED(clipsListed)) {
-            Logger()
-                .At(__FILE__, __LINE__)
-                .Error("Failed to get clip entries.(0x%08X) : Shot=%lld(%s)", Code(clipsListed), Id(shotId),
-                       number.c_str());
+            const quenna::net::RetryStep step = retry.Failed(SDK::RetryStatusOf(clipsListed));
+            if (step.refused || step.next == quenna::net::RetryStep::Next::GiveUp) {
+                Logger()
+                    .At(__FILE__, __LINE__)
+                    .Error("Failed to get clip entries.(0x%08X) : Shot=%lld(%s)", Code(clipsListed), Id(shotId),
+                           number.c_str());
+                continue;
+            }
+            if (step.tells) {
+                Logger()
+                    .At(__FILE__, __LINE__)
+                    .Warning("Failed to get clip entries.(0x%08X) : Shot=%lld(%s) (asked again)", Code(clipsListed),
+                             Id(shotId), number.c_str());
+            }
+            waiting.push_back(shotId);
+            if (step.routeFails || step.routeOutage || step.accountRefused) {
+                // The service's trouble, told once where it is noted: the rest wait without asking.
+                waiting.insert(waiting.end(), incompleteShots_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                               incompleteShots_.end());
+                break;
+            }
             continue;
         }
+        retry.Served();
         // A request or suspension of the window since Start has its own way:
         // this adds the shot only while it is still None and not suspended.
         WithServiceLock([&] {
@@ -393,7 +431,7 @@ void ProxyDownloadManager::RequestIncompleteShots() {
             return added;
         });
     }
-    incompleteShots_.clear();
+    incompleteShots_ = std::move(waiting);
 }
 
 }  // namespace Corvane::Model::Service

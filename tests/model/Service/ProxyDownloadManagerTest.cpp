@@ -677,6 +677,45 @@ TEST_F(ClipResultTest, AtStopUnfinishedShotsGoBackToWhatIsOnDisk) {
     EXPECT_EQ(std::to_string(lost) + " Error", EventsOf(lost).back());
 }
 
+// Shots left partly downloaded are asked for again at the next start once
+// the service still lists their clips. With every clip list failing as the
+// program starts, they wait for the rule's next ask and are downloaded
+// once the lists answer again, and the failure takes a few lines: each was
+// dropped for the whole run, with an error line each.
+class ResumeTest : public DownloadTest {
+protected:
+    ResumeTest() : DownloadTest(8) {}
+};
+
+TEST_F(ResumeTest, ShotsLeftPartlyDownloadedWaitForTheClipListsToAnswerAgain) {
+    ProxyDownloadSettings settings = Settings();
+    settings.AutoDownload = 0;  // only the resume downloads
+    ASSERT_EQ(S_OK, Start(settings, ClipTasks::Real));
+    for (const int32_t number : ShotNumbers()) ASSERT_TRUE(AwaitRegistered(number));
+    ASSERT_EQ(S_OK, manager->Stop(-1));
+    for (const int32_t number : ShotNumbers()) {
+        const int64_t shotId = Shot(number)->GetId();
+        WriteShot(shotId, ShotStatus::Downloading);
+        WriteClip(*Clips(shotId).front(), ClipStatus::NotDownloaded, 4);
+    }
+
+    const FakeFaultPlace clipLists(FakeRoute::ClipFeed);
+    fake.SetFault(clipLists, FakeFault{503});
+    const size_t complaintsBefore = log.MessagesFrom(quenna::logging::LogLevelWarn).size();
+    ASSERT_EQ(S_OK, Start(settings, ClipTasks::Real));
+    ASSERT_TRUE(Eventually([&] { return fake.FaultMet(clipLists) >= 3; }));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    fake.ClearFault(clipLists);
+    EXPECT_LE(log.MessagesFrom(quenna::logging::LogLevelWarn).size() - complaintsBefore, 4u)
+        << "a few lines for the clip lists, not one a shot";
+
+    for (const int32_t number : ShotNumbers()) {
+        EXPECT_TRUE(Eventually([&] { return Shot(number)->GetStatus() == ShotStatus::Downloaded; },
+                               std::chrono::minutes(2)))
+            << number << " is downloaded once the clip lists answer";
+    }
+}
+
 // A stop while the shot-list thread reads the feed of a slow service (the
 // clip lists of the shots it registers answered a second late): during the
 // update's read, during auto download's read, and during a batch of the
