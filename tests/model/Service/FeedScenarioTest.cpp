@@ -1653,15 +1653,12 @@ protected:
         return worst;
     }
 
-    // Whether the record shows a page at or next to page (the feed moves
-    // by a few shots) failing in a row, in this run, at about the rule's
-    // bound while other pages answered between its failures.
-    bool PageMaybeGivenUp(int32_t page, const StreakRecord& record) {
-        const std::vector<Request>& all = traffic_.All();
-        return std::any_of(record.inRun.begin(), record.inRun.end(), [&](const Streak& streak) {
-            return streak.route == Asked::Feed && !streak.failures.empty() &&
-                   std::abs(all[streak.failures.front()].page - page) <= 1 &&
-                   streak.counted >= GiveUpAfterCounted - 2;
+    // Whether the record shows a page of the feed failing in a row, in this
+    // run, at about the rule's bound while other pages answered between its
+    // failures.
+    static bool APageMaybeGivenUp(const StreakRecord& record) {
+        return std::any_of(record.inRun.begin(), record.inRun.end(), [](const Streak& streak) {
+            return streak.route == Asked::Feed && streak.counted >= GiveUpAfterCounted - 2;
         });
     }
 
@@ -1769,9 +1766,10 @@ protected:
         }
         if (own != OwnFailure::None) return;  // still asked for at the rule's pace, or given up
         if (undownloadable && status != ShotStatus::Downloaded) return;
-        // A shot asked for is dropped (with a line) when a page that may hold
-        // it is given up: failing at the rule's bound while other pages answered.
-        if (status == ShotStatus::None && facts.askedFor && PageMaybeGivenUp(page, record)) return;
+        // A shot asked for is dropped (with a line) when it was not found on
+        // the pages that answered while a page was given up (failing at the
+        // rule's bound while other pages answered), which may have held it.
+        if (status == ShotStatus::None && facts.askedFor && APageMaybeGivenUp(record)) return;
         if (!listed.published) {
             if (status == ShotStatus::Downloaded) unmet.push_back(name + " is downloaded, but not published");
         } else if (facts.added || !facts.publishedLater) {
@@ -3045,10 +3043,11 @@ protected:
                 if (lastingClips.count(request.clip) != 0 || lastingRoute(request)) lastingPaths.insert(request.path);
             }
             const int32_t shot = ShotNamed(request);
-            // A deleted shot that the program was never told is gone is asked as a listed one is.
+            // A deleted shot is asked as a listed one is until a request of
+            // its own is refused: only that tells its download it is gone.
             const auto facts = facts_.find(shot);
             const bool deleted = facts != facts_.end() && facts->second.deleted;
-            if (shot != 0 && data.FindShot(shot) == nullptr && (!deleted || ToldGone(shot))) {
+            if (shot != 0 && data.FindShot(shot) == nullptr && (!deleted || RefusedSinceDeleted(shot))) {
                 goneNamed[shot].push_back(request.path);
             }
         }
