@@ -2722,6 +2722,14 @@ protected:
         return lines;
     }
 
+    bool ReportFailedSince(size_t from) {
+        const std::vector<Request>& all = traffic_.All();
+        for (size_t i = from; i < all.size(); ++i) {
+            if (all[i].asked == Asked::TrafficReport && all[i].outcome == Outcome::Failed) return true;
+        }
+        return false;
+    }
+
     void StopAndStart(Step& step, bool newRun) {
         const size_t lines = Warnings();
         const size_t asked = traffic_.Size();
@@ -2736,8 +2744,15 @@ protected:
         EXPECT_TRUE(ended && SUCCEEDED(stopped)) << "Stop of step " << steps_.size() << quenna::FormatText(": 0x%08X", static_cast<uint32_t>(stopped));
         // A request under way of a route that fails for ever may fail meanwhile, and be said once.
         size_t allowed = (lastingRoutes_.empty() ? 0 : 2) + ClipFaultLinesOfStop(asked, begun);
+        // A stop sends no traffic report tried before: once the record shows
+        // one failing in this run, the stop may say it leaves some unsent.
+        bool unsentReportsAllowed = ReportFailedSince(runFrom_);
         for (const std::string& line : WarningsSince(lines)) {
             if (line == "Service stop timeout.") continue;
+            if (unsentReportsAllowed && line.rfind("Traffic reports not sent at stop.", 0) == 0) {
+                unsentReportsAllowed = false;
+                continue;
+            }
             if (allowed > 0) {
                 --allowed;
                 continue;
