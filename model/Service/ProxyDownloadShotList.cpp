@@ -381,8 +381,10 @@ void ProxyDownloadManager::RequestIncompleteShots() {
         });
         if (number.empty()) continue;
         // Under the rule of the web service, whoever asks for the shot's clip list.
-        quenna::net::ResourceRetry retry(quenna::net::RetryBookOf(webService.Get()), "clip list " + number,
-                                         SDK::Route::ClipList, pace);
+        const int32_t shotNumber = util::ReadLeadingNumber(number);
+        quenna::net::ResourceRetry retry(quenna::net::RetryBookOf(webService.Get()),
+                                         ServiceEntryRegistrar::ClipListResource(shotNumber), SDK::Route::ClipList,
+                                         pace);
         if (retry.DueIn() > std::chrono::milliseconds::zero()) {
             waiting.push_back(shotId);
             continue;
@@ -391,7 +393,7 @@ void ProxyDownloadManager::RequestIncompleteShots() {
         // on; asked without the service mutex, which the window's requests take.
         ComPtr<SDK::IDataElementList> listedClips;
         const HRESULT clipsListed =
-            webService->GetClipList(nullptr, util::ReadLeadingNumber(number), listedClips.Put(), nullptr);
+            webService->GetClipList(nullptr, shotNumber, listedClips.Put(), nullptr);
         if (FAILED(clipsListed)) {
             const quenna::net::RetryStep step = retry.Failed(SDK::RetryStatusOf(clipsListed));
             if (step.refused || step.next == quenna::net::RetryStep::Next::GiveUp) {

@@ -66,7 +66,7 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
     // Nothing more is asked of the service once the stop came.
     if (stopRequested()) return {Step::Stopped, S_FALSE, false};
     // Asked again by the retry rule of the web service, whoever registers it.
-    quenna::net::ResourceRetry retry(quenna::net::RetryBookOf(&webService_), "clip list " + numberText,
+    quenna::net::ResourceRetry retry(quenna::net::RetryBookOf(&webService_), ClipListResource(number),
                                      SDK::Route::ClipList, clipListPace_);
     if (retry.DueIn() > std::chrono::milliseconds::zero()) {
         Outcome waits{Step::ClipListWaits, S_FALSE, false};

@@ -46,6 +46,8 @@ public:
     // The code of a ClipListWaits that stops the work in hand: the clip
     // lists fail as a whole.
     static constexpr HRESULT ClipListsFailAsAWhole = E_ABORT;
+    // What the retry rule calls a shot's clip list, whoever asks for it.
+    static std::string ClipListResource(int32_t number) { return "clip list " + std::to_string(number); }
 
     struct Outcome {
         Step step = Step::Registered;
