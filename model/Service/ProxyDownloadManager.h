@@ -267,9 +267,14 @@ private:
     // shots registered become shot requests at once, those of shots no
     // longer listed end.
     HRESULT RegisterRequestedShots(const std::set<int32_t>& waiting);
-    // Takes the requests for these shots out of the new-shot queue, each said
-    // once with why ("Shot N asked for <why>: ...").
-    void EndUnlistedRequests(const std::vector<int32_t>& numbers, const char* why);
+    // Why requests end, said of one shot and of several.
+    struct Why {
+        const char* one;
+        const char* many;
+    };
+    // Takes the requests for these shots out of the new-shot queue, said in
+    // one line ("Shot N asked for <why>: ...", "Shots N, M and O asked for <why>: ...").
+    void EndUnlistedRequests(const std::vector<int32_t>& numbers, const Why& why);
     // A listing failed (kind: what was listed): the first failure of a
     // streak is logged; one refused for the account holds what needs it
     // until the login is let in again; one without a usable answer, with no

@@ -278,14 +278,31 @@ HRESULT ProxyDownloadManager::RegisterRequestedShots(const std::set<int32_t>& wa
     const RequestedShotRegistration::Outcome outcome = requestedShots_->Run(
         *webService, waiting, [this] { return ShotListStopRequested(); },
         [this](std::vector<int32_t>& numbers) { TakeUpRegisteredShots(numbers); });
-    EndUnlistedRequests(outcome.notListed, "is not listed by the service");
-    EndUnlistedRequests(outcome.notFound, "was not found on the pages of the shot list that answered, and a "
-                                          "page that may hold it was given up: it kept failing");
+    EndUnlistedRequests(outcome.notListed, {"is not listed by the service", "are not listed by the service"});
+    EndUnlistedRequests(outcome.notFound,
+                        {"was not found on the pages of the shot list that answered, and a page that may hold it "
+                         "was given up: it kept failing",
+                         "were not found on the pages of the shot list that answered, and a page that may hold "
+                         "them was given up: it kept failing"});
     if (FAILED(outcome.read)) NoteListingFailure("shot list for requested shots", outcome.read, listingFrom);
     return outcome.read;
 }
 
-void ProxyDownloadManager::EndUnlistedRequests(const std::vector<int32_t>& numbers, const char* why) {
+namespace {
+
+// "1, 2 and 3"
+std::string NumberList(const std::vector<int32_t>& numbers) {
+    std::string text;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0) text += i + 1 == numbers.size() ? " and " : ", ";
+        text += std::to_string(numbers[i]);
+    }
+    return text;
+}
+
+}  // namespace
+
+void ProxyDownloadManager::EndUnlistedRequests(const std::vector<int32_t>& numbers, const Why& why) {
     if (numbers.empty()) return;
     const std::set<int32_t> unlisted(numbers.begin(), numbers.end());
     // Registered since by the update, which reads the feed too.
@@ -293,15 +310,22 @@ void ProxyDownloadManager::EndUnlistedRequests(const std::vector<int32_t>& numbe
     const std::vector<ShotDownloadRequest> ended = newShots_.TakeAll([&](const ShotDownloadRequest& request) {
         return unlisted.count(static_cast<int32_t>(request.shotKey)) != 0;
     });
-    DownloadEvents events(CurrentListener());
-    for (const ShotDownloadRequest& request : ended) {
-        const int32_t number = static_cast<int32_t>(request.shotKey);
+    if (ended.empty()) return;
+    std::vector<int32_t> endedNumbers;
+    for (const ShotDownloadRequest& request : ended) endedNumbers.push_back(static_cast<int32_t>(request.shotKey));
+    // Once for the batch: a page given up can hold every shot asked for.
+    if (endedNumbers.size() == 1) {
         Logger()
             .At(__FILE__, __LINE__)
-            .Warning("Shot %d asked for %s: its request is dropped.", static_cast<int>(number), why);
-        // Announced as requesting while it waited: no longer.
-        NoteStatus(events, -1, number, DownloadStatus::Unknown, true);
+            .Warning("Shot %d asked for %s: its request is dropped.", static_cast<int>(endedNumbers[0]), why.one);
+    } else {
+        Logger()
+            .At(__FILE__, __LINE__)
+            .Warning("Shots %s asked for %s: their requests are dropped.", NumberList(endedNumbers).c_str(), why.many);
     }
+    DownloadEvents events(CurrentListener());
+    // Announced as requesting while they waited: no longer.
+    for (const int32_t number : endedNumbers) NoteStatus(events, -1, number, DownloadStatus::Unknown, true);
 }
 
 HRESULT ProxyDownloadManager::ResetIncompleteShots() {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -1983,6 +1984,45 @@ TEST(FeedThroughTheManager, AShotAskedForThatTheServiceNoLongerListsIsDroppedAft
         ASSERT_EQ(S_OK, place.manager->Stop(-1));
         EXPECT_EQ(1u, place.MessagesWith(dropped)) << "said once";
     }
+}
+
+// Shots asked for together that the service does not list end in one line
+// that names them all, not a line each: a batch can be a whole page of them.
+TEST(FeedThroughTheManager, ShotsAskedForTogetherThatTheServiceDoesNotListAreDroppedInOneLine) {
+    FeedPlace place(10, 5);
+    const int32_t first = place.ShotNumbers().back() + 1;
+    const std::vector<int32_t> unlisted{first, first + 1, first + 2};
+    // The start's update waits at its first page until all three are asked for.
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> held{false};
+    place.fake.SetShotFeedHook([&](const corvane::test::FakeFeedRead&, FakeCloudData&) {
+        if (held.exchange(true)) return;
+        entered.set_value();
+        released.wait_for(std::chrono::minutes(2));
+    });
+    ProxyDownloadSettings settings = place.Settings();
+    settings.UpdatePeriod = 3600;  // the first update alone
+    ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns));
+    ASSERT_EQ(std::future_status::ready, entered.get_future().wait_for(std::chrono::minutes(1)));
+    for (const int32_t number : unlisted) EXPECT_EQ(S_OK, place.manager->RequestShotDownload(number, true, false));
+    release.set_value();
+
+    const std::string dropped = "Shots " + std::to_string(unlisted[0]) + ", " + std::to_string(unlisted[1]) +
+                                " and " + std::to_string(unlisted[2]) +
+                                " asked for are not listed by the service: their requests are dropped.";
+    ASSERT_TRUE(place.log.Logged(dropped));
+    for (const int32_t number : unlisted) {
+        EXPECT_TRUE(place.events.Heard(std::to_string(number) + " Unknown unstored")) << number;
+        bool requested = true;
+        EXPECT_EQ(S_OK, place.manager->IsShotRequested(number, &requested));
+        EXPECT_FALSE(requested) << number;
+    }
+    ASSERT_EQ(S_OK, place.manager->Stop(-1));
+    place.fake.SetShotFeedHook(nullptr);
+    EXPECT_EQ(1u, place.MessagesWith("asked for are not listed by the service"));
+    EXPECT_EQ(0u, place.MessagesWith("asked for is not listed by the service"));
 }
 
 // A shot asked for by number that the service lists but whose registration
