@@ -1241,6 +1241,8 @@ OutageCount CountOutages(const std::vector<Request>& all, const RouteRuns& route
     struct Telling {
         bool certain = false;
         size_t client = 0;
+        bool whole = false;  // of the whole service (else of route)
+        Asked route = Asked::Other;
         Clock::time_point sent;   // its recognising failure was sent
         Clock::time_point noted;  // and learnt
     };
@@ -1251,12 +1253,12 @@ OutageCount CountOutages(const std::vector<Request>& all, const RouteRuns& route
         count.runs.push_back(run);
         if (run.Outage()) {
             const Request& recognised = all[run.recognisedAt];
-            tellings.push_back({true, run.client, recognised.At(), recognised.Ended()});
+            tellings.push_back({true, run.client, run.whole, run.route, recognised.At(), recognised.Ended()});
             return;
         }
         // It may be told at any of its failures: its first and its last.
         for (const size_t at : {run.first, run.lastFailure}) {
-            tellings.push_back({false, run.client, all[at].At(), all[at].Ended()});
+            tellings.push_back({false, run.client, run.whole, run.route, all[at].At(), all[at].Ended()});
         }
     };
     for (const FailureRun& run : routes.runs) add(run);
@@ -1272,16 +1274,19 @@ OutageCount CountOutages(const std::vector<Request>& all, const RouteRuns& route
             if (RouteAnswers(all[i])) run.end = i;
         }
         count.runs.push_back(run);
-        tellings.push_back({false, run.client, silence.begun, silence.begun});
+        tellings.push_back({false, run.client, true, Asked::Other, silence.begun, silence.begun});
     }
     std::sort(count.runs.begin(), count.runs.end(), [](const FailureRun& a, const FailureRun& b) { return a.first < b.first; });
     std::sort(tellings.begin(), tellings.end(), [](const Telling& a, const Telling& b) { return a.sent < b.sent; });
     // Whether the outage that `began` began had ended before `next` was
     // recognised: a request sent after it began told that its route
-    // answers, and next's failure was sent after that.
+    // answers, and next's failure was sent after that. Surely: a request of
+    // that route (any, for the whole service); a route still failing may
+    // yet have been counted with others that answered.
     const auto endedBefore = [&](const Telling& began, const Telling& next, bool surely) {
         for (const Request& request : all) {
             if (request.client != began.client || !RouteAnswers(request)) continue;
+            if (surely && !began.whole && request.asked != began.route) continue;
             const bool ends = surely ? request.At() > began.noted + OrderSlack &&
                                            request.AnsweredAt() + OrderSlack < next.noted &&
                                            request.At() + OrderSlack < next.sent
