@@ -38,6 +38,7 @@ void RouteRecord::Note(const Send& send, Outcome outcome, std::chrono::seconds r
         route.fresh.clear();
         if (!route.failing.empty()) route.failing.erase(send.resource());
         SortOf(route.call).Served(send.number);
+        service_.Served(send.number);
         troubles_.Served(send.number, send.kind == SendKind::Call);
         return;
     }
@@ -53,6 +54,8 @@ void RouteRecord::Note(const Send& send, Outcome outcome, std::chrono::seconds r
     if (route.outageSince == 0 && route.fresh.size() >= OutageResources) {
         BeginOutage(route, send.number, send.lastSend);
     }
+    service_.Failed(send.route, failed, route.call, send.lastSend);
+    if (!service_.inOutage && service_.fresh.size() >= OutageResources) BeginServiceOutage(send.number, send.lastSend);
 }
 
 RouteAnswers RouteRecord::Read(const std::string& route, uint64_t lastSend, Clock::time_point now) const {
@@ -102,8 +105,39 @@ void RouteRecord::Sort::Served(uint64_t sendNumber) {
     if (sendNumber > lastSendAtFirstFailure) failing.clear();
 }
 
+void RouteRecord::Service::Failed(const std::string& route, const std::string& resource, bool call,
+                                  uint64_t lastSend) {
+    if (fresh.empty()) {
+        lastSendAtFirstFailure = lastSend;
+        calls = false;
+        transfers = false;
+    }
+    if (fresh.size() >= MaxResources) return;  // as many as it takes to suspect the service
+    fresh.insert(route + " " + resource);
+    (call ? calls : transfers) = true;
+}
+
+void RouteRecord::Service::Served(uint64_t sendNumber) {
+    // An answer that was on its way as the failures began tells nothing of now.
+    if (sendNumber <= lastSendAtFirstFailure) return;
+    fresh.clear();
+    inOutage = false;
+}
+
+void RouteRecord::BeginServiceOutage(uint64_t since, uint64_t lastSend) {
+    // Ends once a send of a sort of its routes, started after it began, is served.
+    const TroubleLedger::Belongs outage =
+        troubles_.Met(Trouble::Outage, since, lastSend, service_.calls, service_.transfers);
+    if (outage.goesOn) {
+        service_.inOutage = true;
+    } else {
+        // Failures on their way as the service answered again.
+        service_.fresh.clear();
+    }
+}
+
 uint64_t RouteRecord::BeginOutage(Route& route, uint64_t since, uint64_t lastSend) {
-    const TroubleLedger::Belongs outage = troubles_.Met(Trouble::Outage, since, lastSend, route.call);
+    const TroubleLedger::Belongs outage = troubles_.Met(Trouble::Outage, since, lastSend, route.call, !route.call);
     if (outage.goesOn) {
         route.outageSince = std::max<uint64_t>(lastSend, 1);
         route.outageNumber = outage.number;

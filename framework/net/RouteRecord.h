@@ -85,6 +85,18 @@ private:
         void Failed(const std::string& route, const std::string& resource, uint64_t lastSend);
         void Served(uint64_t sendNumber);
     };
+    // The resources of any route that began failing with nothing of the
+    // service served since the first of them: OutageResources of them are
+    // an outage of the whole service, however few of each route were under way.
+    struct Service {
+        std::set<std::string> fresh;
+        uint64_t lastSendAtFirstFailure = 0;
+        bool calls = false;      // routes of calls are among them
+        bool transfers = false;  // routes of transfers are
+        bool inOutage = false;
+        void Failed(const std::string& route, const std::string& resource, bool call, uint64_t lastSend);
+        void Served(uint64_t sendNumber);
+    };
     Sort& SortOf(bool call) { return call ? calls_ : transfers_; }
     const Sort& SortOf(bool call) const { return call ? calls_ : transfers_; }
 
@@ -92,11 +104,14 @@ private:
     // unless that send was on its way as the last outage ended (the outage
     // it belongs to, then). The number of the outage.
     uint64_t BeginOutage(Route& route, uint64_t since, uint64_t lastSend);
+    // Under mutex_: the service fails as a whole, as of the send since.
+    void BeginServiceOutage(uint64_t since, uint64_t lastSend);
 
     mutable std::mutex mutex_;
     std::map<std::string, Route> routes_;  // under mutex_
     Sort calls_;                           // under mutex_
     Sort transfers_;                       // under mutex_
+    Service service_;                      // under mutex_
     TroubleLedger troubles_;               // under mutex_
 };
 

@@ -2,7 +2,8 @@
 
 namespace quenna::net {
 
-TroubleLedger::Belongs TroubleLedger::Met(Trouble trouble, uint64_t since, uint64_t lastSend, bool call) {
+TroubleLedger::Belongs TroubleLedger::Met(Trouble trouble, uint64_t since, uint64_t lastSend, bool calls,
+                                          bool transfers) {
     Episode& episode = Of(trouble);
     if (!episode.goesOn && (episode.number == 0 || since >= episode.endedBy)) {
         ++episode.number;
@@ -12,7 +13,10 @@ TroubleLedger::Belongs TroubleLedger::Met(Trouble trouble, uint64_t since, uint6
         episode.calls = false;
         episode.transfers = false;
     }
-    if (episode.goesOn) (call ? episode.calls : episode.transfers) = true;
+    if (episode.goesOn) {
+        episode.calls = episode.calls || calls;
+        episode.transfers = episode.transfers || transfers;
+    }
     return {episode.number, episode.goesOn};
 }
 

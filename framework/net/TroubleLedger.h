@@ -34,8 +34,9 @@ public:
     };
     // A trouble met by a send of that number, or by what began at it;
     // lastSend: the number of the last send started now. The trouble it belongs to.
-    // call: met by a route of calls (else of transfers).
-    Belongs Met(Trouble trouble, uint64_t since, uint64_t lastSend, bool call = true);
+    // calls, transfers: met by routes of calls, of transfers (an outage of
+    // the whole service: both).
+    Belongs Met(Trouble trouble, uint64_t since, uint64_t lastSend, bool calls = true, bool transfers = false);
     // A send of that number was served; call: it was a call.
     void Served(uint64_t sendNumber, bool call);
     TroubleState State() const;

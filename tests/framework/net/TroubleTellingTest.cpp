@@ -97,6 +97,13 @@ const Case kCases[] = {
      {Page("page 1", 503), Page("page 2", 503), Page("page 3", 503, 'O'), File("file 1", 200), List("list 1", 503),
       File("file 2", 200), List("list 2", 503), List("list 3", 503), File("file 3", 200), Page("page 4", 503),
       Page("page 1", 200), List("list 1", 200), Page("page 5", 503), Page("page 6", 503), Page("page 7", 503, 'O')}},
+    // Few of each route under way: the service fails as a whole once three
+    // resources began failing with nothing of it served between; one that
+    // was failing before (a bad page) is not one of them.
+    {"TheWholeServiceDownWithFewOfEachRouteIsAnOutage",
+     {Page("page 9", 503), Page("page 1", 200), Page("page 9", 503), List("list 1", 503), File("file 1", 0),
+      Page("page 9", 503), File("file 2", 503, 'O'), Page("page 2", 503), List("list 1", 503), Page("page 1", 200),
+      List("list 2", 503), Page("page 3", 0), Page("page 4", 503, 'O')}},
     {"TwoRoutesFailingWhileAThirdIsServedIsNoOutage",
      {Page("page 1", 503), List("list 1", 503), File("file 1", 200), File("file 2", 503), Page("page 2", 500),
       List("list 1", 503), File("file 3", 200), List("list 2", 0)}},
