@@ -1516,9 +1516,20 @@ protected:
     // Remembers the clips of the shots listed now, so that requests can be
     // told by shot after the shot has gone.
     void NoteShots() {
-        for (const FakeShot& shot : place_.fake.Data().shots) {
+        const FakeCloudData data = place_.fake.Data();
+        for (const FakeShot& shot : data.shots) {
             for (const FakeClip& clip : shot.clips) shotOfClip_[clip.number] = shot.number;
             if (shot.clips.size() == 1) oneClipShots_.insert(shot.number);
+        }
+        // A feed without totals tells of no page after its last one: while
+        // that page fails, the shots the feed moves off it, onto a page after
+        // it or back onto the page before (read already), are out of reach.
+        if (place_.fake.GetOptions().feedTotals) return;
+        const std::vector<int32_t> order = FeedOrder(data);
+        const int32_t lastPage = (static_cast<int32_t>(order.size()) + perPage_ - 1) / perPage_;
+        if (lastingFailingPages_.count(lastPage) == 0) return;
+        for (size_t index = static_cast<size_t>(lastPage - 1) * static_cast<size_t>(perPage_); index < order.size(); ++index) {
+            onAFailingLastPage_.insert(order[index]);
         }
     }
     int32_t ShotNamed(const Request& request) const {
@@ -1674,9 +1685,11 @@ protected:
         const std::vector<int32_t> order = FeedOrder(data);
         const std::set<int32_t> failing = FailingPages();
         const StreakRecord record = Streaks();
+        NoteShots();
         for (size_t index = 0; index < order.size(); ++index) {
             const int32_t page = static_cast<int32_t>(index) / perPage_ + 1;
-            CheckListed(*data.FindShot(order[index]), page, failing.count(page) != 0, record, unmet);
+            CheckListed(*data.FindShot(order[index]), page,
+                        failing.count(page) != 0 || onAFailingLastPage_.count(order[index]) != 0, record, unmet);
         }
         for (const auto& [number, facts] : facts_) {
             if (!facts.deleted || data.FindShot(number) != nullptr) continue;
@@ -2234,6 +2247,11 @@ protected:
                 fault.times = step.reads;
                 for (int32_t page = step.page; page < step.page + step.pages; ++page) {
                     place_.fake.SetFault({FakeRoute::ShotFeed, page}, fault);
+                    if (step.reads == 0) {
+                        lastingFailingPages_.insert(page);
+                    } else {
+                        lastingFailingPages_.erase(page);
+                    }
                 }
                 NoteFirstPage();
                 break;
@@ -2300,6 +2318,8 @@ protected:
     void RunShrinkAboveFailingPage(Step& step) {
         FakeFault fault = FaultOf(step.answer, 0);
         place_.fake.SetFault({FakeRoute::ShotFeed, step.page}, fault);
+        lastingFailingPages_.insert(step.page);
+        NoteShots();
         NoteFirstPage();
         AwaitCondition([&] { return place_.fake.FaultMet({FakeRoute::ShotFeed, step.page}) > 0; },
                        std::chrono::seconds(20 + 2 * updatePeriod_));
@@ -3357,6 +3377,9 @@ protected:
     std::mt19937 random_;
     std::mt19937 plan_{seed_ ^ 0x5EEDu};
     int32_t perPage_ = 20;
+    std::set<int32_t> lastingFailingPages_;  // pages of the feed set to fail for ever
+    // Shots seen on the last page of a feed without totals while it failed for ever.
+    std::set<int32_t> onAFailingLastPage_;
     // Before the workplace: the manager and the fake call into them until they stop.
     ScenarioWindow window_;
     MidReadChange change_;
