@@ -3331,6 +3331,29 @@ protected:
                 clip.broken.erase(request.resource);
             }
         }
+        // Connections refused meet the clips under way unrecorded: a clip
+        // that fetches after a silence a file its attempt before it had not
+        // got was under way, and failed.
+        for (const RecordedSilence& silence : place_.fake.Server().Silences()) {
+            std::map<int32_t, std::set<std::string>> servedInAttempt;  // clip -> its files served since its file list
+            for (size_t i = 0; i < std::min(silence.fromRequest, all.size()); ++i) {
+                const Request& request = all[i];
+                if (request.asked == Asked::FileList) servedInAttempt[request.clip].clear();
+                if (request.asked == Asked::File && request.outcome == Outcome::Served) {
+                    servedInAttempt[request.clip].insert(request.resource);
+                }
+            }
+            std::set<int32_t> underWay;
+            for (size_t i = silence.fromRequest; i < all.size(); ++i) {
+                const Request& request = all[i];
+                const auto attempt = servedInAttempt.find(request.clip);
+                if (request.asked == Asked::File && attempt != servedInAttempt.end() &&
+                    attempt->second.count(request.resource) == 0) {
+                    underWay.insert(request.clip);
+                }
+            }
+            for (const int32_t number : underWay) ++clips[number].again;
+        }
         for (const auto& [number, clip] : clips) {
             const auto shot = shotOfClip_.find(number);
             const size_t once = shot != shotOfClip_.end() && oneClipShots_.count(shot->second) != 0 ? 2 : 1;
