@@ -3092,12 +3092,15 @@ protected:
             }
         }
         const size_t cycles = static_cast<size_t>(seconds) + 2;
-        EXPECT_LE(firstPages, 3 * cycles) << "At rest, the feed's first page (that answers) was read " << firstPages
-                                          << " times in " << seconds << " s";
         // Each time a failing page fails again, the shots it holds are looked
-        // for on the pages either side of it (a change above it moves them).
+        // for on the pages either side of it (a change above it moves them):
+        // the first page too, when the one after it fails.
         size_t failingAsks = 0;
         for (const auto& [page, asked] : failingAsked) failingAsks += asked;
+        const size_t afterFirstFails = failingAsked.count(firstPage + 1) != 0 ? failingAsked[firstPage + 1] : 0;
+        EXPECT_LE(firstPages, 3 * cycles + afterFirstFails)
+            << "At rest, the feed's first page (that answers) was read " << firstPages << " times in " << seconds
+            << " s, with " << afterFirstFails << " asks of the page after it, which fails";
         EXPECT_LE(otherPages, 2 * pages + cycles + 2 * failingAsks)
             << "At rest, " << otherPages << " other pages of the feed (" << pages << " pages) were read in " << seconds
             << " s, with " << failingAsks << " asks of pages that fail";
