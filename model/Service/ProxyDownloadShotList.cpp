@@ -89,15 +89,21 @@ void ProxyDownloadManager::ShotListThread() {
             if (FAILED(updated)) {
                 NoteListingFailure("shot list", updated, listingFrom);
             } else if (updated == S_FALSE) {
-                // The stop request was seen: an ordinary stop, no failure.
-                Logger().At(__FILE__, __LINE__).Info("Shot list update stopped.");
-                return;
+                // Cut short: by the stop request, an ordinary stop, no
+                // failure; or by the refused account, held below.
+                if (ShotListStopRequested()) {
+                    Logger().At(__FILE__, __LINE__).Info("Shot list update stopped.");
+                    return;
+                }
             } else {
                 if (shotListUpdate_->Answered()) NoteListingSuccess();
                 note("Finish update shot list.");
             }
         }
         if (ShotListStopRequested()) break;
+        // The account refused (met by the update, or by any request) ends
+        // the cycle's work: nothing more is read until the login lets it in.
+        if (accountRefused_.load()) continue;
         if (updateDue || newShots_.Count() > 0) ResolveNewShotRequests();
         if (updateDue) last = std::chrono::steady_clock::now();
         FillUploadDates();
@@ -112,13 +118,14 @@ HRESULT ProxyDownloadManager::UpdateShotList() {
     // Auto download looks for new shots once a cycle, as between updates: an
     // update that reads pages faster than that does not read page 1 with each.
     auto lastAutoDownload = std::chrono::steady_clock::now();
+    // The account refused meanwhile cuts the update short as a stop does.
     return shotListUpdate_->Run(
-        *webService, [this] { return ShotListStopRequested(); },
+        *webService, [this] { return ShotListStopRequested() || accountRefused_.load(); },
         [&] {
             // A long list holds up neither the shots asked for nor auto
             // download: a batch of the registration of the shots asked for
             // comes between entries, and a read of auto download once a cycle.
-            if (ShotListStopRequested()) return;
+            if (ShotListStopRequested() || accountRefused_.load()) return;
             if (newShots_.Count() > 0) RegisterRequestedShots(WaitingNumbers());
             if (settings_.AutoDownload == 0 || std::chrono::steady_clock::now() - lastAutoDownload < ShotListCycle) {
                 return;

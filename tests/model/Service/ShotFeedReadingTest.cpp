@@ -2025,6 +2025,34 @@ TEST(FeedThroughTheManager, ShotsAskedForTogetherThatTheServiceDoesNotListAreDro
     EXPECT_EQ(0u, place.MessagesWith("asked for is not listed by the service"));
 }
 
+// The account refused in the middle of the update, with a shot asked for
+// waiting: the registration that meets the refusal ends the cycle's work,
+// and no page of the feed is read until the login is let in.
+TEST(FeedThroughTheManager, TheRefusedAccountMetInTheMiddleOfTheUpdateEndsTheCyclesReads) {
+    FeedPlace place(10, 5);
+    ASSERT_EQ(S_OK, place.manager->SetLoginPace({std::chrono::milliseconds(300), std::chrono::milliseconds(300)}));
+    // Page 2 comes slowly: the password changes while it is on its way.
+    corvane::test::FakeFault slow;
+    slow.delay = std::chrono::milliseconds(1500);
+    slow.times = 1;
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 2}, slow);
+    ProxyDownloadSettings settings = place.Settings();
+    settings.UpdatePeriod = 3600;  // the first update alone
+    ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns));
+    ASSERT_TRUE(Eventually([&] { return place.FeedPage(2) > 0; }));
+    const int32_t unlisted = place.ShotNumbers().back() + 1;
+    ASSERT_EQ(S_OK, place.manager->RequestShotDownload(unlisted, true, false));
+    place.fake.SetPassword("changed");
+    const size_t pages = place.FeedPages();
+    const size_t logins = place.Requests("/rest/services");
+
+    ASSERT_TRUE(place.events.Heard("error 0xA1010108"));
+    // The login asked again comes after whatever the cycle that met the refusal read.
+    ASSERT_TRUE(Eventually([&] { return place.Requests("/rest/services") > logins; }));
+    EXPECT_EQ(pages, place.FeedPages()) << "pages read after the refusal";
+    ASSERT_EQ(S_OK, place.manager->Stop(-1));
+}
+
 // A shot asked for by number that the service lists but whose registration
 // keeps failing (the update failed to register it first): the registration
 // of the shots asked for leaves it to the updates, an hour apart here; it
