@@ -144,6 +144,14 @@ bool ServiceEntryRegistrar::RouteFails(const char* route) {
     return quenna::net::ReadRouteAnswers(record.Get(), route).outageSince != 0;
 }
 
+bool ServiceEntryRegistrar::AsksClipMetadata() {
+    // While the clip metadata fail as a whole, a probe asks now and then, not
+    // every registration: each ask that gets no answer holds it for the
+    // client's limit. The others keep the clip document's place, as a
+    // failed ask does.
+    return metadataProbe_ == nullptr || !RouteFails(SDK::Route::ClipMetadata) || metadataProbe_->Lets();
+}
+
 HRESULT ServiceEntryRegistrar::RegisterShotEntry(SDK::IShotEntryElement& entry, const std::string& name,
                                                  ComPtr<IProxyShotData>& out, bool* inserted) {
     if (inserted != nullptr) *inserted = false;
@@ -207,7 +215,8 @@ HRESULT ServiceEntryRegistrar::RegisterShotMetadata(SDK::IShotEntryElement& entr
     if (clips != nullptr && clips->GetCount() > 0) quenna::QueryInterfaceAs(clips->GetItem(0), first.Put());
     const int32_t firstClipNumber = first ? util::ReadWholeNumber(first->GetTitle()) : -1;
     ComPtr<SDK::IClipMetadata> edited;
-    if (firstClipNumber >= 0 && SUCCEEDED(webService_.GetClipMetadata(firstClipNumber, edited.Put())) && edited) {
+    if (firstClipNumber >= 0 && AsksClipMetadata() &&
+        SUCCEEDED(webService_.GetClipMetadata(firstClipNumber, edited.Put())) && edited) {
         if (const char* text = edited->GetPlaceName()) record->SetPlaceName(text);
         if (const char* text = edited->GetLatitude()) record->SetLocationLatitude(text);
         if (const char* text = edited->GetLongitude()) record->SetLocationLongitude(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,17 +23,41 @@ namespace Corvane::Model::Service {
 //
 // Made for one run of the shot list (the shot-list thread); borrows
 // everything it is given.
+// While a route fails as a whole, lets one ask through every so often (a
+// probe for the outage's end); the others are spared the wait for an answer
+// that does not come. Not locked: one thread.
+class RouteProbe {
+public:
+    explicit RouteProbe(std::chrono::milliseconds every) : every_(every) {}
+    bool Lets() {
+        const auto now = std::chrono::steady_clock::now();
+        if (asked_ && now - last_ < every_) return false;
+        asked_ = true;
+        last_ = now;
+        return true;
+    }
+
+private:
+    const std::chrono::milliseconds every_;
+    bool asked_ = false;
+    std::chrono::steady_clock::time_point last_{};
+};
+
 class ServiceEntryRegistrar {
 public:
     // clipListPace: how a shot's clip list that failed is asked again (the
     // retry rule of the web service keeps its streak across registrations).
+    // metadataProbe: what lets the clip metadata be asked while they fail as
+    // a whole (null: every registration asks).
     ServiceEntryRegistrar(Repository::IProxyRepository& repository, SDK::IWebService& webService, std::string serverUrl,
-                          quenna::logging::LoggerHelper& logger, quenna::net::RetryPace clipListPace = {})
+                          quenna::logging::LoggerHelper& logger, quenna::net::RetryPace clipListPace = {},
+                          RouteProbe* metadataProbe = nullptr)
         : repository_(repository),
           webService_(webService),
           serverUrl_(std::move(serverUrl)),
           logger_(logger),
-          clipListPace_(clipListPace) {}
+          clipListPace_(clipListPace),
+          metadataProbe_(metadataProbe) {}
 
     // How far the sequence for one shot came.
     enum class Step {
@@ -99,12 +124,15 @@ public:
 private:
     // Whether the route fails as a whole now, as the record of answers says.
     bool RouteFails(const char* route);
+    // Whether this registration asks for the user-edited clip metadata.
+    bool AsksClipMetadata();
 
     Repository::IProxyRepository& repository_;
     SDK::IWebService& webService_;
     const std::string serverUrl_;
     quenna::logging::LoggerHelper& logger_;
     const quenna::net::RetryPace clipListPace_;
+    RouteProbe* const metadataProbe_;
 };
 
 }  // namespace Corvane::Model::Service

@@ -129,6 +129,8 @@ private:
     bool answered_ = false;
     // How a shot's clip list that failed is asked again: from a cycle up to the update period.
     const quenna::net::RetryPace clipListPace_;
+    // The clip metadata asked while they fail as a whole: once an update period.
+    RouteProbe metadataProbe_;
 };
 
 class NewShotScan {

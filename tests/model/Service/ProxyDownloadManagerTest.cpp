@@ -1582,4 +1582,42 @@ INSTANTIATE_TEST_SUITE_P(Answers, LookUpOutageTest,
                          ::testing::Values(LookUpOutageCase{"ServerError", true}, LookUpOutageCase{"NoAnswer", false}),
                          [](const ::testing::TestParamInfo<LookUpOutageCase>& info) { return info.param.name; });
 
+// Every clip's user-edited metadata failing (a failed answer, or no answer
+// at all) while the rest answers: each shot registered asked for its own
+// and, without an answer, held the registration for the client's limit. Now
+// the registration goes on with a probe an update period once the record
+// says the metadata fail as a whole; every shot is registered.
+class MetadataOutageTest : public LookUpOutageTest {
+protected:
+    size_t MetadataAsks() const {
+        const std::vector<RecordedRequest> requests = fake.Requests();
+        return static_cast<size_t>(std::count_if(requests.begin(), requests.end(), [](const RecordedRequest& request) {
+            return !request.Header("Authorization").empty() && request.path.rfind("/rest/clips_metadata/", 0) == 0;
+        }));
+    }
+};
+
+TEST_P(MetadataOutageTest, ARegistrationGoesOnWithAProbeAnUpdatePeriod) {
+    const std::chrono::seconds clientLimit(1);
+    client->SetDefaultLimits(clientLimit, std::chrono::seconds(60));
+    FakeFault metadataFault{500};
+    if (!GetParam().answers) {
+        metadataFault.status = 0;
+        metadataFault.delay = 4 * clientLimit;
+    }
+    fake.SetFault(FakeFaultPlace(FakeRoute::ClipMetadata), metadataFault);
+    const size_t readsBefore = PageReads();
+    ASSERT_EQ(S_OK, Start(Settings(), ClipTasks::None));
+
+    for (const int32_t number : ShotNumbers()) EXPECT_TRUE(AwaitRegistered(number)) << number;
+    // Three that fail afresh put the route out; then one probe an update.
+    EXPECT_LE(MetadataAsks(), 3u + (PageReads() - readsBefore + 1))
+        << "every shot registered during the outage asked for its own metadata (" << ShotNumbers().size()
+        << " shots)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, MetadataOutageTest,
+                         ::testing::Values(LookUpOutageCase{"ServerError", true}, LookUpOutageCase{"NoAnswer", false}),
+                         [](const ::testing::TestParamInfo<LookUpOutageCase>& info) { return info.param.name; });
+
 }  // namespace
