@@ -1371,6 +1371,7 @@ struct MidReadChange {
     bool autoDownload = false;  // by auto download's read
     int churn = 0;  // above 0: fires on this many reads more, adding and deleting by turns
     std::vector<int32_t> added;
+    std::map<int32_t, std::vector<int32_t>> clipsAdded;  // shot -> its clips, of those added
     std::vector<int32_t> deleted;
 };
 
@@ -2422,6 +2423,7 @@ protected:
                 FakeShot& shot = data.AddShot(Newest(data).Plus(60));
                 shot.published = shot.uploaded.Plus(30);
                 change_.added.push_back(shot.number);
+                for (const FakeClip& clip : shot.clips) change_.clipsAdded[shot.number].push_back(clip.number);
             }
             return;
         }
@@ -2450,6 +2452,7 @@ protected:
             change_.autoDownload = false;
             change_.churn = step.churn;
             change_.added.clear();
+            change_.clipsAdded.clear();
             change_.deleted.clear();
         }
         // Reads go past the first page in a first read, a registration, or the sweep.
@@ -2462,6 +2465,11 @@ protected:
         std::lock_guard<std::mutex> lock(change_.mutex);
         change_.armed = false;
         for (const int32_t number : change_.added) facts_[number].added = true;
+        // A shot added and deleted again within the step is known by its clips all the same.
+        for (const auto& [number, clips] : change_.clipsAdded) {
+            for (const int32_t clip : clips) shotOfClip_[clip] = number;
+            if (clips.size() == 1) oneClipShots_.insert(number);
+        }
         for (const int32_t number : change_.deleted) NoteDeleted(number, step.at);
         step.numbers = change_.added;
         step.numbers.insert(step.numbers.end(), change_.deleted.begin(), change_.deleted.end());
