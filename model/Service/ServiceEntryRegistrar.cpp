@@ -144,12 +144,17 @@ bool ServiceEntryRegistrar::RouteFails(const char* route) {
     return quenna::net::ReadRouteAnswers(record.Get(), route).outageSince != 0;
 }
 
-bool ServiceEntryRegistrar::AsksClipMetadata() {
+ComPtr<SDK::IClipMetadata> ServiceEntryRegistrar::EditedMetadata(int32_t clipNumber) {
     // While the clip metadata fail as a whole, a probe asks now and then, not
     // every registration: each ask that gets no answer holds it for the
     // client's limit. The others keep the clip document's place, as a
     // failed ask does.
-    return metadataProbe_ == nullptr || !RouteFails(SDK::Route::ClipMetadata) || metadataProbe_->Lets();
+    const bool probing = metadataProbe_ != nullptr && RouteFails(SDK::Route::ClipMetadata);
+    if (probing && !metadataProbe_->Lets()) return nullptr;
+    ComPtr<SDK::IClipMetadata> edited;
+    const HRESULT got = webService_.GetClipMetadata(clipNumber, edited.Put());
+    if (probing) metadataProbe_->Asked();
+    return SUCCEEDED(got) ? edited : nullptr;
 }
 
 HRESULT ServiceEntryRegistrar::RegisterShotEntry(SDK::IShotEntryElement& entry, const std::string& name,
@@ -214,9 +219,8 @@ HRESULT ServiceEntryRegistrar::RegisterShotMetadata(SDK::IShotEntryElement& entr
     ComPtr<SDK::IClipEntryElement> first;
     if (clips != nullptr && clips->GetCount() > 0) quenna::QueryInterfaceAs(clips->GetItem(0), first.Put());
     const int32_t firstClipNumber = first ? util::ReadWholeNumber(first->GetTitle()) : -1;
-    ComPtr<SDK::IClipMetadata> edited;
-    if (firstClipNumber >= 0 && AsksClipMetadata() &&
-        SUCCEEDED(webService_.GetClipMetadata(firstClipNumber, edited.Put())) && edited) {
+    const ComPtr<SDK::IClipMetadata> edited = firstClipNumber >= 0 ? EditedMetadata(firstClipNumber) : nullptr;
+    if (edited) {
         if (const char* text = edited->GetPlaceName()) record->SetPlaceName(text);
         if (const char* text = edited->GetLatitude()) record->SetLocationLatitude(text);
         if (const char* text = edited->GetLongitude()) record->SetLocationLongitude(text);

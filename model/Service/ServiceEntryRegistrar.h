@@ -25,16 +25,16 @@ namespace Corvane::Model::Service {
 // everything it is given.
 // While a route fails as a whole, lets one ask through every so often (a
 // probe for the outage's end); the others are spared the wait for an answer
-// that does not come. Not locked: one thread.
+// that does not come. The time runs from the end of the last probe, which
+// may itself have waited for no answer. Not locked: one thread.
 class RouteProbe {
 public:
     explicit RouteProbe(std::chrono::milliseconds every) : every_(every) {}
-    bool Lets() {
-        const auto now = std::chrono::steady_clock::now();
-        if (asked_ && now - last_ < every_) return false;
+    bool Lets() const { return !asked_ || std::chrono::steady_clock::now() - last_ >= every_; }
+    // A probe has ended.
+    void Asked() {
         asked_ = true;
-        last_ = now;
-        return true;
+        last_ = std::chrono::steady_clock::now();
     }
 
 private:
@@ -124,8 +124,9 @@ public:
 private:
     // Whether the route fails as a whole now, as the record of answers says.
     bool RouteFails(const char* route);
-    // Whether this registration asks for the user-edited clip metadata.
-    bool AsksClipMetadata();
+    // The user-edited metadata of the clip of that number, asked for unless
+    // they fail as a whole and it is no probe's turn (null then, as when the ask fails).
+    quenna::ComPtr<SDK::IClipMetadata> EditedMetadata(int32_t clipNumber);
 
     Repository::IProxyRepository& repository_;
     SDK::IWebService& webService_;

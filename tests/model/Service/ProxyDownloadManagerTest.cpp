@@ -1598,7 +1598,11 @@ protected:
 };
 
 TEST_P(MetadataOutageTest, ARegistrationGoesOnWithAProbeAnUpdatePeriod) {
-    const std::chrono::seconds clientLimit(1);
+    // Longer than the update period: a probe that waits for no answer
+    // counts from its end, or every registration would be one.
+    const std::chrono::seconds clientLimit(2);
+    ProxyDownloadSettings settings = Settings();
+    settings.UpdatePeriod = 1;
     client->SetDefaultLimits(clientLimit, std::chrono::seconds(60));
     FakeFault metadataFault{500};
     if (!GetParam().answers) {
@@ -1607,7 +1611,7 @@ TEST_P(MetadataOutageTest, ARegistrationGoesOnWithAProbeAnUpdatePeriod) {
     }
     fake.SetFault(FakeFaultPlace(FakeRoute::ClipMetadata), metadataFault);
     const size_t readsBefore = PageReads();
-    ASSERT_EQ(S_OK, Start(Settings(), ClipTasks::None));
+    ASSERT_EQ(S_OK, Start(settings, ClipTasks::None));
 
     for (const int32_t number : ShotNumbers()) EXPECT_TRUE(AwaitRegistered(number)) << number;
     // Three that fail afresh put the route out; then one probe an update.
