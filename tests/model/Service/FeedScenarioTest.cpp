@@ -1523,14 +1523,16 @@ protected:
             if (shot.clips.size() == 1) oneClipShots_.insert(shot.number);
         }
         // A feed without totals tells of no page after its last one: while
-        // that page fails, the shots the feed moves off it, onto a page after
-        // it or back onto the page before (read already), are out of reach.
+        // its last pages fail, the shots the feed moves off them, onto a page
+        // after them or back onto the page before (read already), are out of reach.
         if (place_.fake.GetOptions().feedTotals) return;
         const std::vector<int32_t> order = FeedOrder(data);
-        const int32_t lastPage = (static_cast<int32_t>(order.size()) + perPage_ - 1) / perPage_;
-        if (lastingFailingPages_.count(lastPage) == 0) return;
-        for (size_t index = static_cast<size_t>(lastPage - 1) * static_cast<size_t>(perPage_); index < order.size(); ++index) {
-            onAFailingLastPage_.insert(order[index]);
+        int32_t page = (static_cast<int32_t>(order.size()) + perPage_ - 1) / perPage_;
+        for (; page > 0 && lastingFailingPages_.count(page) != 0; --page) {
+            const size_t first = static_cast<size_t>(page - 1) * static_cast<size_t>(perPage_);
+            for (size_t index = first; index < order.size() && index < first + static_cast<size_t>(perPage_); ++index) {
+                onAFailingLastPage_.insert(order[index]);
+            }
         }
     }
     int32_t ShotNamed(const Request& request) const {
@@ -1703,7 +1705,11 @@ protected:
                 unmet.push_back("shot " + std::to_string(number) + ", deleted, is still being downloaded");
             }
         }
+        // Nor can a read of a feed without totals whose last pages failed
+        // for ever tell that a shot is not on a page after them.
+        const bool endUnknown = !onAFailingLastPage_.empty();
         for (const int32_t number : AskedForThoughGone()) {
+            if (endUnknown) break;
             // One deleted after it was asked for ends once the program can know it is gone.
             const auto facts = facts_.find(number);
             if (facts != facts_.end() && facts->second.deleted && !ToldGone(number)) continue;
@@ -3412,7 +3418,7 @@ protected:
     std::mt19937 plan_{seed_ ^ 0x5EEDu};
     int32_t perPage_ = 20;
     std::set<int32_t> lastingFailingPages_;  // pages of the feed set to fail for ever
-    // Shots seen on the last page of a feed without totals while it failed for ever.
+    // Shots seen on the last pages of a feed without totals while they failed for ever.
     std::set<int32_t> onAFailingLastPage_;
     // Before the workplace: the manager and the fake call into them until they stop.
     ScenarioWindow window_;
