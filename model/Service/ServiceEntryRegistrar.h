@@ -14,15 +14,6 @@
 
 namespace Corvane::Model::Service {
 
-// Stores what the cloud service lists of one shot in the proxy repository:
-// the shot record, its metadata, its clips and the shot's published state.
-// A shot record is written whole only when it is new or its description is
-// incomplete (no creation date yet), and then only its description columns
-// (the download state stays); its metadata is rewritten every time; a clip
-// record is written once.
-//
-// Made for one run of the shot list (the shot-list thread); borrows
-// everything it is given.
 // While a route fails as a whole, lets one ask through every so often (a
 // probe for the outage's end); the others are spared the wait for an answer
 // that does not come. The time runs from the end of the last probe, which
@@ -43,6 +34,15 @@ private:
     std::chrono::steady_clock::time_point last_{};
 };
 
+// Stores what the cloud service lists of one shot in the proxy repository:
+// the shot record, its metadata, its clips and the shot's published state.
+// A shot record is written whole only when it is new or its description is
+// incomplete (no creation date yet), and then only its description columns
+// (the download state stays); its metadata is rewritten every time; a clip
+// record is written once.
+//
+// Made for one run of the shot list (the shot-list thread); borrows
+// everything it is given.
 class ServiceEntryRegistrar {
 public:
     // clipListPace: how a shot's clip list that failed is asked again (the
