@@ -1236,7 +1236,8 @@ struct OutageCount {
 };
 
 OutageCount CountOutages(const std::vector<Request>& all, const RouteRuns& routes,
-                         const std::vector<RecordedSilence>& silences) {
+                         const std::vector<RecordedSilence>& silences,
+                         const std::vector<std::chrono::steady_clock::time_point>& stops) {
     using Clock = std::chrono::steady_clock;
     struct Telling {
         bool certain = false;
@@ -1253,7 +1254,11 @@ OutageCount CountOutages(const std::vector<Request>& all, const RouteRuns& route
         count.runs.push_back(run);
         if (run.Outage()) {
             const Request& recognised = all[run.recognisedAt];
-            tellings.push_back({true, run.client, run.whole, run.route, recognised.At(), recognised.Ended()});
+            // Learnt only as a stop began: the stopped program tells nothing.
+            const bool beforeStop = std::none_of(stops.begin(), stops.end(), [&](const Clock::time_point stop) {
+                return recognised.At() < stop && stop <= recognised.Ended() + OrderSlack;
+            });
+            tellings.push_back({beforeStop, run.client, run.whole, run.route, recognised.At(), recognised.Ended()});
             return;
         }
         // It may be told at any of its failures: its first and its last.
@@ -1505,6 +1510,13 @@ protected:
     // new to the service, such as one made anew after a failed transfer).
     size_t Asks(size_t from) {
         return traffic_.Count(from, [](const Request& r) { return r.outcome != Outcome::Challenged; });
+    }
+    // The warnings and errors since from, but the test's own: each Stop
+    // that it calls with a short limit, again and again, logs its timeout.
+    size_t StepWarnings(size_t from) {
+        const std::vector<std::string> lines = WarningsSince(from);
+        return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                                 [](const std::string& line) { return line != "Service stop timeout."; }));
     }
     std::vector<std::string> WarningsSince(size_t from) {
         std::vector<std::string> lines = place_.log.MessagesFrom(quenna::logging::LogLevelWarn);
@@ -2761,6 +2773,20 @@ protected:
         return lines;
     }
 
+    // The requests but the clips' faulted files and file lists
+    // (ClipFaultLinesOfStop) that failed as the stop waited: under way
+    // within the client's limit of its beginning, and over after it began
+    // (one without an answer may still be under way for the fake).
+    size_t OtherFailuresOfStop(std::chrono::steady_clock::time_point begun) {
+        std::set<std::string> clipFaultPaths;
+        for (const ClipFault& fault : clipFaults_) clipFaultPaths.insert(fault.path);
+        return traffic_.Count(0, [&](const Request& r) {
+            const bool failing = r.outcome == Outcome::Failed || r.outcome == Outcome::Pending;
+            return failing && r.At() + ClientRequestLimit + ClockSlack >= begun &&
+                   (!r.answer.finished || r.Ended() >= begun) && clipFaultPaths.count(r.path) == 0;
+        });
+    }
+
     bool ReportFailedSince(size_t from) {
         const std::vector<Request>& all = traffic_.All();
         for (size_t i = from; i < all.size(); ++i) {
@@ -2773,6 +2799,7 @@ protected:
         const size_t lines = Warnings();
         const size_t asked = traffic_.Size();
         const auto begun = std::chrono::steady_clock::now();
+        stops_.push_back(begun);
         HRESULT stopped = S_OK;
         const bool ended = Eventually(
             [&] {
@@ -2781,8 +2808,11 @@ protected:
             },
             std::chrono::minutes(1), std::chrono::milliseconds(1));
         EXPECT_TRUE(ended && SUCCEEDED(stopped)) << "Stop of step " << steps_.size() << quenna::FormatText(": 0x%08X", static_cast<uint32_t>(stopped));
-        // A request under way of a route that fails for ever may fail meanwhile, and be said once.
-        size_t allowed = (lastingRoutes_.empty() ? 0 : 2) + ClipFaultLinesOfStop(asked, begun);
+        // A request under way of a route that fails for ever may fail
+        // meanwhile, and be said once; so may any other the record shows
+        // failing as the stop waited for it.
+        size_t allowed = (lastingRoutes_.empty() ? 0 : 2) + ClipFaultLinesOfStop(asked, begun) +
+                         OtherFailuresOfStop(begun);
         // A stop sends no traffic report tried before: once the record shows
         // one failing in this run, the stop may say it leaves some unsent.
         bool unsentReportsAllowed = ReportFailedSince(runFrom_);
@@ -2866,7 +2896,7 @@ protected:
             const std::set<int32_t> open = OpenFaultShots();
             Apply(step);
             AwaitCycles(static_cast<size_t>(Plan(1, 3)));
-            step.lines = Warnings() - lines;
+            step.lines = StepWarnings(lines);
             CheckStepLines(step, others + 3 * GivenUpOf(open), unsaid);
         }
     }
@@ -3278,7 +3308,7 @@ protected:
             ADD_FAILURE() << "Sooner than the rule (" << record.tooSoon.size() << " in all; update period "
                           << updatePeriod_ << " s): " << record.tooSoon[i];
         }
-        const OutageCount outages = CountOutages(all, ReadRouteRuns(all), place_.fake.Server().Silences());
+        const OutageCount outages = CountOutages(all, ReadRouteRuns(all), place_.fake.Server().Silences(), stops_);
         const size_t boxes = window_.OutageBoxes();
         if (boxes < outages.least || boxes > outages.most) {
             std::string runs;
@@ -3418,6 +3448,7 @@ protected:
     std::mt19937 plan_{seed_ ^ 0x5EEDu};
     int32_t perPage_ = 20;
     std::set<int32_t> lastingFailingPages_;  // pages of the feed set to fail for ever
+    std::vector<std::chrono::steady_clock::time_point> stops_;  // when each stop of the program began
     // Shots seen on the last pages of a feed without totals while they failed for ever.
     std::set<int32_t> onAFailingLastPage_;
     // Before the workplace: the manager and the fake call into them until they stop.
