@@ -447,20 +447,41 @@ protected:
     void Refuse() {
         cloud_.ClearFaults();
         cloud_.SetPassword("changed");
+        refusedFrom_ = cloud_.Requests().size();
     }
-    // Waits until the controller or the download manager has logged in after failures.
+    // Once a login has been refused, lets the account in again and waits
+    // until the controller or the download manager has logged in after
+    // failures. (Let in before any login was tried, the next read is simply
+    // served, and no login need follow.)
     void LetIn() {
+        ASSERT_TRUE(ServeEventsUntil([&] { return LoginsRefusedSince(refusedFrom_) > 0; }));
         const size_t loggedIn = log_->CountOf("Logged in to");
         cloud_.ClearFaults();
         cloud_.SetPassword(cloud_.GetOptions().password);
         ASSERT_TRUE(ServeEventsUntil([&] { return log_->CountOf("Logged in to") > loggedIn; }));
     }
     size_t LoginRequests() const { return RequestsTo(cloud_, "/rest/services"); }
+    size_t LoginsRefusedSince(size_t from) const {
+        const std::vector<corvane::test::RecordedRequest> requests = cloud_.Requests();
+        const std::vector<corvane::test::RecordedAnswer> answers = cloud_.Server().Answers();
+        size_t refused = 0;
+        for (size_t i = from; i < std::min(requests.size(), answers.size()); ++i) {
+            // (An answer to a challenge, not the challenge: a login is asked without the password first.)
+            refused += requests[i].path == "/rest/services" && !requests[i].Header("Authorization").empty() &&
+                               answers[i].status == 401
+                           ? 1
+                           : 0;
+        }
+        return refused;
+    }
     size_t OtherRequests() const {
         const std::vector<corvane::test::RecordedRequest> requests = cloud_.Requests();
         return static_cast<size_t>(std::count_if(requests.begin(), requests.end(),
                                                  [](const auto& request) { return request.path != "/rest/services"; }));
     }
+
+private:
+    size_t refusedFrom_ = 0;  // the first request after the password changed
 };
 
 // Refused from the start, and the download started twice: only the login is

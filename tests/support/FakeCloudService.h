@@ -192,6 +192,7 @@ public:
     // As it was made: SetPassword changes the account's password, not these.
     const Options& GetOptions() const { return options_; }
     HttpTestServer& Server() { return server_; }
+    const HttpTestServer& Server() const { return server_; }
 
     // A copy of the data as it is now.
     FakeCloudData Data() const;
