@@ -233,6 +233,11 @@ const WalkCase kWalkCases[] = {
     // it reads the feed again.
     {"a shot carried across an edge three times, then the feed seen to shrink and grow",
      {{3, Delete(0, 1)}, {4, AddAtTop(1)}, {5, Delete(0, 1)}, {8, Delete(16, 1)}, {9, AddAtTop(1)}}},
+    // The same, with the addition before page 4 is read again: its first
+    // shots moved down, its last ones stand where they stood, and only the
+    // shot gone from between them shows that the feed shrank.
+    {"a shot carried across an edge three times, then one deleted inside a page and one added at the top",
+     {{3, Delete(0, 1)}, {4, AddAtTop(1)}, {5, Delete(0, 1)}, {8, Delete(16, 1)}, {8, AddAtTop(1)}}},
     // Page 2 is passed over and read later; the page after it needs no
     // proof, the ones after that do: two deleted at the top once page 4 was
     // read pull two shots of page 5 up onto page 4.
