@@ -77,6 +77,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -2787,6 +2788,18 @@ protected:
         });
     }
 
+    // The pages of the feed that failed from that request on, before the time given.
+    std::set<int32_t> PagesFailedSince(size_t from, std::chrono::steady_clock::time_point before) {
+        std::set<int32_t> pages;
+        const std::vector<Request>& all = traffic_.All();
+        for (size_t i = from; i < all.size(); ++i) {
+            if (all[i].asked == Asked::Feed && all[i].outcome == Outcome::Failed && all[i].At() < before) {
+                pages.insert(all[i].page);
+            }
+        }
+        return pages;
+    }
+
     bool ReportFailedSince(size_t from) {
         const std::vector<Request>& all = traffic_.All();
         for (size_t i = from; i < all.size(); ++i) {
@@ -2816,8 +2829,15 @@ protected:
         // A stop sends no traffic report tried before: once the record shows
         // one failing in this run, the stop may say it leaves some unsent.
         bool unsentReportsAllowed = ReportFailedSince(runFrom_);
+        // A read that the stop cuts short tells the pages it passed over as
+        // it ends: pages the record shows failing in this run before.
+        const std::set<int32_t> passedOver = PagesFailedSince(runFrom_, begun);
         for (const std::string& line : WarningsSince(lines)) {
             if (line == "Service stop timeout.") continue;
+            if (int page = 0; std::sscanf(line.c_str(), "Passed over page %d of the ", &page) == 1 &&
+                              passedOver.count(page) != 0) {
+                continue;
+            }
             if (unsentReportsAllowed && line.rfind("Traffic reports not sent at stop.", 0) == 0) {
                 unsentReportsAllowed = false;
                 continue;
@@ -3107,6 +3127,11 @@ protected:
         };
         std::set<std::string> lastingPaths;
         std::map<int32_t, std::vector<std::string>> goneNamed;  // requests for shots no longer listed
+        // Shots whose files came meanwhile: the settled state waits for no
+        // download that a route failing for ever may hold, so the downloads
+        // may still be catching up, and each shot they finish is looked at
+        // for its upload date.
+        std::set<int32_t> finishing;
         for (size_t i = from; i < all.size(); ++i) {
             const Request& request = all[i];
             if (request.outcome == Outcome::Challenged) continue;  // the first half of an ask
@@ -3127,6 +3152,7 @@ protected:
                 if (lastingClips.count(request.clip) != 0 || lastingRoute(request)) lastingPaths.insert(request.path);
             }
             const int32_t shot = ShotNamed(request);
+            if (request.asked == Asked::File && request.outcome == Outcome::Served && shot != 0) finishing.insert(shot);
             // A deleted shot is asked as a listed one is until a request of
             // its own is refused: only that tells its download it is gone.
             const auto facts = facts_.find(shot);
@@ -3155,7 +3181,9 @@ protected:
         }
         size_t unpublished = 0;
         for (const FakeShot& shot : data.shots) unpublished += shot.published ? 0 : 1;
-        EXPECT_LE(looks, 2 * unpublished + cycles) << "At rest, " << looks << " looks at single shots in " << seconds << " s";
+        EXPECT_LE(looks, 2 * (unpublished + finishing.size()) + cycles)
+            << "At rest, " << looks << " looks at single shots in " << seconds << " s, with " << unpublished
+            << " shots not published and the files of " << finishing.size() << " coming";
         EXPECT_LE(reports, 3 * DownloadedClips()) << "At rest, " << reports << " traffic reports in " << seconds << " s";
         for (const auto& [shot, paths] : goneNamed) {
             ADD_FAILURE() << "At rest, " << paths.size() << " requests still name shot " << shot
