@@ -1499,6 +1499,7 @@ protected:
     HRESULT StartRun(bool newClient = false) {
         traffic_.NoteRunStart(newClient);
         runFrom_ = traffic_.Size();
+        runLinesFrom_ = Warnings();
         return place_.Start(Settings(), DownloadWorkplace::ClipTasks::Real,
                             runStore_ ? runStore_->Repository() : nullptr);
     }
@@ -3195,7 +3196,30 @@ protected:
             EXPECT_LE(asked, lasting ? cycles : 2u) << "At rest, " << path << " was asked for " << asked << " times in "
                                                     << seconds << " s";
         }
-        EXPECT_LE(Warnings() - lines, 2 + 8 * pending) << "At rest, warnings and errors are still logged";
+        // A run tells each reader's pages that fail for ever once, as its
+        // reads come to them, which may be at rest (after a stop, say); a
+        // request sent before the rest began that fails in it says so, and
+        // its read may say it passed a page over.
+        size_t said = 0;
+        const std::vector<std::string> runLines = WarningsSince(runLinesFrom_);
+        const size_t restAt = std::min(lines - std::min(lines, runLinesFrom_), runLines.size());
+        for (size_t i = restAt; i < runLines.size(); ++i) {
+            const std::string& line = runLines[i];
+            int page = 0;
+            if (std::sscanf(line.c_str(), "Passed over page %d of the ", &page) != 1 || failing.count(page) == 0) continue;
+            const std::string told = line.substr(0, line.find('('));
+            const auto before = runLines.begin() + static_cast<std::ptrdiff_t>(i);
+            said += std::none_of(runLines.begin(), before,
+                                 [&](const std::string& earlier) { return earlier.rfind(told, 0) == 0; })
+                        ? 1
+                        : 0;
+        }
+        const size_t underWay = traffic_.Count(0, [&](const Request& r) {
+            return r.outcome == Outcome::Failed && r.At() < begun && r.Ended() >= begun;
+        });
+        EXPECT_LE(Warnings() - lines, 2 + 8 * pending + said + 2 * underWay)
+            << "At rest, warnings and errors are still logged (" << said << " pages failing for ever told the first "
+            << "time in the run, " << underWay << " requests sent before that failed in it)";
     }
 
     // At the end of some scenarios the service goes away for good (all of
@@ -3354,6 +3378,44 @@ protected:
         EXPECT_EQ(0u, window_.OtherBoxes()) << "Other boxes" << BoxesText();
         CheckServedBytes(all);
         CheckFileLists(all);
+        CheckClipsHeldInOutages(all);
+    }
+
+    // While what a clip needs (its file list, its files) fails as a whole,
+    // only clips that failed in it are asked again: a clip not started yet
+    // waits, but for one that probes when nothing else does. So once the
+    // record shows such an outage, and the program had time to learn it,
+    // few clips begin: one a time nothing probes (after a stop, or once a
+    // clip that probed was refused for good and left).
+    void CheckClipsHeldInOutages(const std::vector<Request>& all) {
+        const RouteRuns read = ReadRouteRuns(all);
+        for (const FailureRun& run : read.runs) {
+            if ((run.route != Asked::FileList && run.route != Asked::File) || !run.Outage()) continue;
+            const auto learnt = all[run.recognisedAt].Ended() + OrderSlack;
+            const size_t end = std::min(run.end, all.size());
+            std::set<std::string> askedBefore;
+            for (size_t i = 0; i < end; ++i) {
+                if (all[i].client == run.client && all[i].asked == Asked::FileList && all[i].At() <= learnt) {
+                    askedBefore.insert(all[i].resource);
+                }
+            }
+            std::set<std::string> begun;
+            size_t mayBegin = 1;
+            for (size_t i = run.recognisedAt; i < end; ++i) {
+                const Request& request = all[i];
+                if (request.asked != Asked::FileList || request.client != run.client) continue;
+                if (request.outcome == Outcome::Refused) ++mayBegin;
+                if (request.At() > learnt && askedBefore.count(request.resource) == 0) begun.insert(request.resource);
+            }
+            for (const auto stop : stops_) {
+                if (stop > learnt && (run.end >= all.size() || stop < all[run.end].At())) ++mayBegin;
+            }
+            EXPECT_LE(begun.size(), mayBegin) << begun.size() << " clips began while " << run.Text()
+                                              << " failed as a whole, known to the program since "
+                                              << std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                     learnt - all.front().At()).count()
+                                              << " ms; the first: " << (begun.empty() ? "" : *begun.begin());
+        }
     }
 
     // The bytes served for a file: at most its size for each answer of it
@@ -3499,6 +3561,7 @@ protected:
     bool failing_ = false;  // a whole kind fails, or the account is refused
     std::set<FakeRoute> lastingRoutes_;  // routes that fail for ever (every request)
     size_t runFrom_ = 0;    // where the run under way began in the traffic
+    size_t runLinesFrom_ = 0;  // where it began in the warnings and errors
     size_t stepFrom_ = 0;   // where the step under way began
     size_t downloadedShots_ = 0;
     std::string lastingOutage_;  // the outage that lasts to the end, if any
