@@ -160,6 +160,9 @@ constexpr std::chrono::milliseconds ClockSlack{300};
 // the same attempt: the HTTP client sends again what it had written on a
 // connection that the fake closed.
 constexpr std::chrono::milliseconds SameAttempt{500};
+// The lines of a clip that fails for good (a file or its file list refused,
+// or given up), from the request to its shot's error.
+constexpr size_t LinesOfAFailedClip = 8;
 
 // ------------------------------------------------------------------ Runs
 
@@ -1499,7 +1502,6 @@ protected:
     HRESULT StartRun(bool newClient = false) {
         traffic_.NoteRunStart(newClient);
         runFrom_ = traffic_.Size();
-        runLinesFrom_ = Warnings();
         return place_.Start(Settings(), DownloadWorkplace::ClipTasks::Real,
                             runStore_ ? runStore_->Repository() : nullptr);
     }
@@ -1576,6 +1578,22 @@ protected:
             if (SUCCEEDED(quenna::QueryInterfaceAs(list->GetAt(i), clip.Put()))) clips.push_back(clip);
         }
         return clips;
+    }
+    // The shots in error with bytes of a clip downloaded.
+    size_t BegunShotsInError() const {
+        std::set<int32_t> shots;
+        for (const auto& [clip, shot] : shotOfClip_) shots.insert(shot);
+        size_t begun = 0;
+        for (const int32_t number : shots) {
+            const ComPtr<IProxyShotData> shot = Stored(number);
+            if (!shot || shot->GetStatus() != ShotStatus::Error) continue;
+            const std::vector<ComPtr<IProxyClipData>> clips = ClipsOf(shot->GetId());
+            begun += std::any_of(clips.begin(), clips.end(),
+                                 [](const ComPtr<IProxyClipData>& clip) { return clip->GetDownloadSize() > 0; })
+                         ? 1
+                         : 0;
+        }
+        return begun;
     }
     std::string StateOf(int32_t number) {
         const FakeCloudData data = place_.fake.Data();
@@ -2915,10 +2933,13 @@ protected:
             const size_t others = OtherStreaksUnderWay();
             const size_t unsaid = PassedOverUnsaid();
             const std::set<int32_t> open = OpenFaultShots();
+            // A program started again resumes each shot it had begun, one in
+            // error too, whose refusal comes again with its lines.
+            const size_t resumedInError = step.kind == StepKind::Restart ? BegunShotsInError() : 0;
             Apply(step);
             AwaitCycles(static_cast<size_t>(Plan(1, 3)));
             step.lines = StepWarnings(lines);
-            CheckStepLines(step, others + 3 * GivenUpOf(open), unsaid);
+            CheckStepLines(step, others + 3 * GivenUpOf(open), unsaid + LinesOfAFailedClip * resumedInError);
         }
     }
 
@@ -3196,30 +3217,32 @@ protected:
             EXPECT_LE(asked, lasting ? cycles : 2u) << "At rest, " << path << " was asked for " << asked << " times in "
                                                     << seconds << " s";
         }
-        // A run tells each reader's pages that fail for ever once, as its
-        // reads come to them, which may be at rest (after a stop, say); a
-        // request sent before the rest began that fails in it says so, and
-        // its read may say it passed a page over.
-        size_t said = 0;
-        const std::vector<std::string> runLines = WarningsSince(runLinesFrom_);
-        const size_t restAt = std::min(lines - std::min(lines, runLinesFrom_), runLines.size());
-        for (size_t i = restAt; i < runLines.size(); ++i) {
-            const std::string& line = runLines[i];
+        // Pages that fail for ever are told again as each reader comes to
+        // them in a new run (after a stop, say), which may be at rest: a
+        // failure of the feed and a page passed over, each reader. A request
+        // sent before the rest began that fails in it says so, and its read
+        // may say it passed a page over.
+        size_t failingPageLines = 0;
+        size_t otherLines = 0;
+        for (const std::string& line : WarningsSince(lines)) {
             int page = 0;
-            if (std::sscanf(line.c_str(), "Passed over page %d of the ", &page) != 1 || failing.count(page) == 0) continue;
-            const std::string told = line.substr(0, line.find('('));
-            const auto before = runLines.begin() + static_cast<std::ptrdiff_t>(i);
-            said += std::none_of(runLines.begin(), before,
-                                 [&](const std::string& earlier) { return earlier.rfind(told, 0) == 0; })
-                        ? 1
-                        : 0;
+            const bool passedOver = std::sscanf(line.c_str(), "Passed over page %d of the ", &page) == 1;
+            const bool feedFailed = line.find("HTTP request failed.") != std::string::npos &&
+                                    line.find("/rest/shots/atom") != std::string::npos;
+            if ((passedOver && failing.count(page) != 0) || (feedFailed && !failing.empty())) {
+                ++failingPageLines;
+            } else {
+                ++otherLines;
+            }
         }
         const size_t underWay = traffic_.Count(0, [&](const Request& r) {
             return r.outcome == Outcome::Failed && r.At() < begun && r.Ended() >= begun;
         });
-        EXPECT_LE(Warnings() - lines, 2 + 8 * pending + said + 2 * underWay)
-            << "At rest, warnings and errors are still logged (" << said << " pages failing for ever told the first "
-            << "time in the run, " << underWay << " requests sent before that failed in it)";
+        EXPECT_LE(failingPageLines, 2 * Readers() * failing.size())
+            << "At rest, pages that fail for ever are still told (" << failing.size() << " pages)";
+        EXPECT_LE(otherLines, 2 + 8 * pending + 2 * underWay)
+            << "At rest, warnings and errors are still logged (" << underWay
+            << " requests sent before that failed in it)";
     }
 
     // At the end of some scenarios the service goes away for good (all of
@@ -3561,7 +3584,6 @@ protected:
     bool failing_ = false;  // a whole kind fails, or the account is refused
     std::set<FakeRoute> lastingRoutes_;  // routes that fail for ever (every request)
     size_t runFrom_ = 0;    // where the run under way began in the traffic
-    size_t runLinesFrom_ = 0;  // where it began in the warnings and errors
     size_t stepFrom_ = 0;   // where the step under way began
     size_t downloadedShots_ = 0;
     std::string lastingOutage_;  // the outage that lasts to the end, if any
