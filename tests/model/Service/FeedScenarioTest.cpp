@@ -3060,7 +3060,9 @@ protected:
                             step.kind == StepKind::Outage || step.kind == StepKind::RouteStorm;
         const bool refusal = step.kind == StepKind::AccountRefused || step.refusedAfter || step.wrongPassword;
         if (!outage && !refusal) return;
-        if (!outage) otherStreaks += FailedOnTheirOwn(step.at);
+        // Connections refused leave no record: what the record shows failing
+        // then met a fault of its own (a page fault not spent, say).
+        if (!outage || step.refused) otherStreaks += FailedOnTheirOwn(step.at);
         // An outage: two lines for each resource that failed before it was
         // recognised (more when the work it meets goes on), the readers'
         // and its own at its start and end.
