@@ -3479,6 +3479,9 @@ protected:
             std::set<std::string> broken;
         };
         std::map<int32_t, Clip> clips;
+        // An answer that has not come within the client's limit is a failure
+        // to the client, though the fake may still be holding it back.
+        const auto givenUpBy = std::chrono::steady_clock::now() - ClientRequestLimit - ClockSlack;
         for (const Request& request : all) {
             if (request.asked != Asked::FileList && request.asked != Asked::File) continue;
             Clip& clip = clips[request.clip];
@@ -3486,7 +3489,8 @@ protected:
                 ++clip.asks;
                 if (clip.runs.insert(request.run).second && clip.runs.size() > 1) ++clip.again;
             }
-            if (request.outcome != Outcome::Served && request.outcome != Outcome::Pending) ++clip.again;
+            const bool givenUp = request.outcome == Outcome::Pending && request.At() < givenUpBy;
+            if ((request.outcome != Outcome::Served && request.outcome != Outcome::Pending) || givenUp) ++clip.again;
             if (request.answer.brokenOff) {
                 clip.broken.insert(request.resource);
             } else {
