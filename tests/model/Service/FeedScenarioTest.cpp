@@ -806,6 +806,12 @@ Outcome OutcomeOf(const RecordedAnswer& answer) {
     return answer.brokenOff || answer.unusable ? Outcome::Failed : Outcome::Left;
 }
 
+// The page a "Passed over page N of the ..." line names; 0 for any other line.
+int32_t PassedOverPage(const std::string& line) {
+    int page = 0;
+    return std::sscanf(line.c_str(), "Passed over page %d of the ", &page) == 1 ? page : 0;
+}
+
 // A recorded request, as the scenario tells requests apart, with what it was answered.
 struct Request {
     Asked asked = Asked::Other;
@@ -2853,10 +2859,7 @@ protected:
         const std::set<int32_t> passedOver = PagesFailedSince(runFrom_, begun);
         for (const std::string& line : WarningsSince(lines)) {
             if (line == "Service stop timeout.") continue;
-            if (int page = 0; std::sscanf(line.c_str(), "Passed over page %d of the ", &page) == 1 &&
-                              passedOver.count(page) != 0) {
-                continue;
-            }
+            if (passedOver.count(PassedOverPage(line)) != 0) continue;
             if (unsentReportsAllowed && line.rfind("Traffic reports not sent at stop.", 0) == 0) {
                 unsentReportsAllowed = false;
                 continue;
@@ -3227,11 +3230,10 @@ protected:
         size_t failingPageLines = 0;
         size_t otherLines = 0;
         for (const std::string& line : WarningsSince(lines)) {
-            int page = 0;
-            const bool passedOver = std::sscanf(line.c_str(), "Passed over page %d of the ", &page) == 1;
+            const int32_t page = PassedOverPage(line);
             const bool feedFailed = line.find("HTTP request failed.") != std::string::npos &&
                                     line.find("/rest/shots/atom") != std::string::npos;
-            if ((passedOver && failing.count(page) != 0) || (feedFailed && !failing.empty())) {
+            if (failing.count(page) != 0 || (feedFailed && !failing.empty())) {
                 ++failingPageLines;
             } else {
                 ++otherLines;
