@@ -1372,6 +1372,29 @@ RefusalCount CountRefusals(const std::vector<Request>& all) {
     return count;
 }
 
+// The program reads the feed's pages one after another: once
+// the service refuses one to the account, the next comes only after a
+// login that it let in. The reads that came too soon, each with the refused
+// one before it.
+std::vector<std::string> ReadsBeforeTheAccountWasLetIn(const std::vector<Request>& all) {
+    std::vector<std::string> early;
+    std::map<size_t, size_t> refused;  // run -> its refused read not yet followed by a login let in
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Request& request = all[i];
+        if (request.asked == Asked::Login && request.outcome != Outcome::Challenged && RouteAnswers(request)) {
+            refused.erase(request.run);
+        }
+        if (request.asked != Asked::Feed || request.outcome == Outcome::Challenged) continue;
+        if (const auto before = refused.find(request.run); before != refused.end()) {
+            early.push_back(request.resource + " (request " + std::to_string(i) + "), after " +
+                            all[before->second].resource + " (request " + std::to_string(before->second) +
+                            ") was refused");
+        }
+        if (request.outcome == Outcome::AccountRefused) refused.emplace(request.run, i);
+    }
+    return early;
+}
+
 // What a step that changes shots between two page reads arms the fake's hook with.
 struct MidReadChange {
     std::mutex mutex;
@@ -3294,13 +3317,21 @@ protected:
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
         const size_t asked = Asks(from);
         const size_t cycles = static_cast<size_t>(seconds) + 2;
-        // Each clip that failed in it probes for its end as it is due: its
-        // file list and the file that failed, once a period at most.
+        // Each clip that failed in it probes for its end as it is due (its
+        // file list and the file that failed), and so does whatever else had
+        // failed in it before (the clip list of a shot that a run before had
+        // begun), once a period at most; the feed's pages are the cycles' own.
+        std::set<std::string> failedBefore;
         std::set<std::string> probes;
         const std::vector<Request>& all = traffic_.All();
-        for (size_t i = from; i < all.size(); ++i) {
-            if ((all[i].asked == Asked::File || all[i].asked == Asked::FileList) && RouteFails(all[i])) {
-                probes.insert(all[i].resource);
+        for (size_t i = outageFrom; i < all.size(); ++i) {
+            const Request& request = all[i];
+            if (request.asked == Asked::Feed || request.asked == Asked::Login || !RouteFails(request)) continue;
+            const bool clipsOwn = request.asked == Asked::File || request.asked == Asked::FileList;
+            if (i < from) {
+                failedBefore.insert(request.resource);
+            } else if (clipsOwn || failedBefore.count(request.resource) != 0) {
+                probes.insert(request.resource);
             }
         }
         const size_t periods = static_cast<size_t>(seconds) / static_cast<size_t>(updatePeriod_) + 2;
@@ -3403,6 +3434,10 @@ protected:
             << refusalBoxes << " refusal boxes; the record shows the account refused " << refusals.refusals
             << " times, and " << refusals.failedLogins << " runs of failed logins" << BoxesText();
         EXPECT_EQ(0u, window_.OtherBoxes()) << "Other boxes" << BoxesText();
+        const std::vector<std::string> early = ReadsBeforeTheAccountWasLetIn(all);
+        for (size_t i = 0; i < early.size() && i < 5; ++i) {
+            ADD_FAILURE() << "Read before the account was let in again (" << early.size() << " in all): " << early[i];
+        }
         CheckServedBytes(all);
         CheckFileLists(all);
         CheckClipsHeldInOutages(all);
