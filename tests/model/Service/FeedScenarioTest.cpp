@@ -1347,6 +1347,10 @@ bool ServiceAnsweredError(const Request& request) {
 RefusalCount CountRefusals(const std::vector<Request>& all) {
     RefusalCount count;
     bool refused = false;
+    // When the client learnt of the refusal: a call it had sent before (the
+    // fake may decide the answers of two calls on their way in either order)
+    // tells nothing of it.
+    std::chrono::steady_clock::time_point refusedAt;
     bool loginFails = false;
     size_t client = 0;
     for (const Request& request : all) {
@@ -1365,7 +1369,8 @@ RefusalCount CountRefusals(const std::vector<Request>& all) {
         if (request.outcome == Outcome::AccountRefused && !refused) {
             ++count.refusals;
             refused = true;
-        } else if (RouteAnswers(request)) {
+            refusedAt = request.Ended();
+        } else if (RouteAnswers(request) && (!refused || request.At() > refusedAt)) {
             refused = false;
         }
     }
