@@ -1379,23 +1379,36 @@ RefusalCount CountRefusals(const std::vector<Request>& all) {
 
 // The program reads the feed's pages one after another: once
 // the service refuses one to the account, the next comes only after a
-// login that it let in. The reads that came too soon, each with the refused
-// one before it.
+// login that it let in. The HTTP client may answer the refusal with the
+// account once more, at once: the same read again, which is the second
+// half of the ask. The reads that came too soon, each with the refused one
+// before it.
 std::vector<std::string> ReadsBeforeTheAccountWasLetIn(const std::vector<Request>& all) {
+    struct Refused {
+        size_t at = 0;         // the refused read
+        bool askedAgain = false;  // the client's one more time
+    };
     std::vector<std::string> early;
-    std::map<size_t, size_t> refused;  // run -> its refused read not yet followed by a login let in
+    std::map<size_t, Refused> refused;  // by run: its refused read not yet followed by a login let in
     for (size_t i = 0; i < all.size(); ++i) {
         const Request& request = all[i];
         if (request.asked == Asked::Login && request.outcome != Outcome::Challenged && RouteAnswers(request)) {
             refused.erase(request.run);
         }
         if (request.asked != Asked::Feed || request.outcome == Outcome::Challenged) continue;
+        bool askedAgain = false;
         if (const auto before = refused.find(request.run); before != refused.end()) {
-            early.push_back(request.resource + " (request " + std::to_string(i) + "), after " +
-                            all[before->second].resource + " (request " + std::to_string(before->second) +
-                            ") was refused");
+            const Request& refusedRead = all[before->second.at];
+            askedAgain = !before->second.askedAgain && request.resource == refusedRead.resource &&
+                         request.At() <= refusedRead.Ended() + SameAttempt;
+            if (!askedAgain) {
+                early.push_back(request.resource + " (request " + std::to_string(i) + "), after " +
+                                refusedRead.resource + " (request " + std::to_string(before->second.at) +
+                                ") was refused");
+            }
+            refused.erase(before);
         }
-        if (request.outcome == Outcome::AccountRefused) refused.emplace(request.run, i);
+        if (request.outcome == Outcome::AccountRefused) refused[request.run] = Refused{i, askedAgain};
     }
     return early;
 }
