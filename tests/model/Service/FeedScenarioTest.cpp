@@ -2048,8 +2048,8 @@ protected:
     }
 
     // Until the settled state holds (a queue that stood still ends the
-    // wait); false when it does not.
-    bool AwaitSettled() {
+    // wait); what does not hold of it then, none when it all does.
+    std::vector<std::string> AwaitSettled() {
         size_t watched = 0;
         // Time enough for every clip still to come at a slow pace; a queue
         // that stands still ends it sooner, and so does a state that does
@@ -2077,7 +2077,7 @@ protected:
             },
             std::chrono::seconds(60 + 10 * updatePeriod_) + clips * std::chrono::seconds(1),
             std::chrono::milliseconds(50));
-        return Unsettled().empty();
+        return Unsettled();
     }
     // --- Steps ---
 
@@ -3676,11 +3676,11 @@ TEST_P(FeedScenario, WalksItsStepsAndSettles) {
     ClearPassingFaults();
     const size_t outages = window_.OutageBoxes();
     const size_t others = window_.RefusalBoxes() + window_.OtherBoxes();
-    const bool settled = AwaitSettled();
+    // The look that decides is the one the failure shows.
+    const std::vector<std::string> unsettled = AwaitSettled();
     std::string unmet;
-    const std::vector<std::string> unsettled = Unsettled();
     for (size_t i = 0; i < unsettled.size() && i < 30; ++i) unmet += "\n  " + unsettled[i];
-    EXPECT_TRUE(settled) << "Not settled (" << unsettled.size() << "):" << unmet;
+    EXPECT_TRUE(unsettled.empty()) << "Not settled (" << unsettled.size() << "):" << unmet;
     CheckBytes();
     QuietDown();
     CheckRest();
