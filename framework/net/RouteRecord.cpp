@@ -35,7 +35,8 @@ void RouteRecord::Note(const Send& send, Outcome outcome, std::chrono::seconds r
             route.outageSince = 0;
             route.outageNumber = 0;
         }
-        route.fresh.clear();
+        // An answer that was on its way as the failures began tells nothing of now.
+        if (send.number > route.lastSendAtFirstFresh) route.fresh.clear();
         if (!route.failing.empty()) route.failing.erase(send.resource());
         SortOf(route.call).Served(send.number);
         service_.Served(send.number);
@@ -50,6 +51,7 @@ void RouteRecord::Note(const Send& send, Outcome outcome, std::chrono::seconds r
     SortOf(route.call).Failed(send.route, failed, send.lastSend);
     if (route.failing.size() >= MaxResources) route.failing.clear();
     if (!route.failing.insert(failed).second) return;
+    if (route.fresh.empty()) route.lastSendAtFirstFresh = send.lastSend;
     route.fresh.insert(failed);
     if (route.outageSince == 0 && route.fresh.size() >= OutageResources) {
         BeginOutage(route, send.number, send.lastSend);

@@ -74,7 +74,8 @@ private:
         uint64_t servedBeforeLastOutage = 0;
         Clock::time_point retryAfterUntil{};
         std::set<std::string> failing;  // in a failure streak
-        std::set<std::string> fresh;    // began failing since the route was last served
+        std::set<std::string> fresh;    // began failing since a send started after the first of them was served
+        uint64_t lastSendAtFirstFresh = 0;
     };
 
     // The resources of one sort of send (calls or transfers), of any route,

@@ -117,6 +117,11 @@ const Case kCases[] = {
     {"TheFileStoreDownWhileTheCallsAnswerIsToldOnce",
      {Page("page 1", 200), File("file 1", 503), List("list 1", 200), File("file 2", 503), List("list 2", 200),
       File("file 3", 503, 'O'), Page("page 1", 200), File("file 1", 503), File("file 4", 503), File("file 5", 503)}},
+    // A file whose answer was on its way as the file store went down, and
+    // comes among the failures, tells nothing of now.
+    {"AFileOnItsWayAsTheFileStoreWentDownDoesNotHideIt",
+     {Begin("slow", "files", "file 9"), File("file 1", 503), Page("page 1", 200), File("file 2", 503),
+      End("slow", 200), Page("page 1", 200), File("file 3", 503, 'O'), File("file 4", 503)}},
     {"ASecondOutageAfterTheRouteWasServedIsToldAgain",
      {Page("page 1", 0), Page("page 2", 0), Page("page 3", 0, 'O'), Page("page 1", 200), Page("page 1", 503),
       Page("page 4", 503), Page("page 5", 503, 'O')}},
