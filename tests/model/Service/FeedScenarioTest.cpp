@@ -1093,16 +1093,95 @@ struct Streak {
     // failure before (other resources of it served, or its own answer
     // whose body was of no use).
     int32_t counted = 0;
+    // In a client's streak: the most failures the program can have counted.
+    int32_t mostCounted = 0;
     bool refused = false;  // refused for good
     bool served = false;   // ended by an answer
 };
 
 // The streaks of the record, and the asks that came sooner than the rule lets them.
 struct StreakRecord {
-    std::vector<Streak> inRun;   // each begins again when the program starts again
-    std::vector<Streak> across;  // across the program's starts
+    std::vector<Streak> inRun;     // each begins again when the program starts again
+    std::vector<Streak> across;    // across the program's starts
+    std::vector<Streak> byClient;  // each begins again with a new client, whose record counts them
     std::vector<std::string> tooSoon;
 };
+
+// Whether the answer may have told the client that its route answers, read
+// as widely as the record allows: any 2xx status (a body broken off may
+// still have been taken for one), or a refusal of the resource for good.
+bool RouteMayAnswer(const Request& request) {
+    return request.outcome == Outcome::Refused || request.answer.status / 100 == 2;
+}
+
+// The streaks of each client's record, each with the most failures the
+// program can have counted toward the bound: one for each failure after the
+// first with an answer of its route that may have come between it and the
+// failure before. The program counts a failure when something of its route
+// sent after the failure before was answered before this one was learnt,
+// and asks again only once it has learnt it; so an answer counts here when
+// it came after the failure before was sent and before the next ask of the
+// resource (at any time after the last failure). Anything not a whole
+// answer of use may be a failure: an ask still pending, one left at a stop,
+// the client's own second send of a body broken off.
+std::vector<Streak> ReadClientStreaks(const std::vector<Request>& all,
+                                      const std::function<int32_t(const Request&)>& shotOf) {
+    using Clock = std::chrono::steady_clock;
+    std::map<std::pair<size_t, Asked>, std::vector<size_t>> answered;  // (client, route) -> its answers
+    std::vector<size_t> nextAsk(all.size(), SIZE_MAX);                   // the next ask of the same resource
+    std::map<std::string, size_t> lastAsk;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (RouteMayAnswer(all[i])) answered[{all[i].client, all[i].asked}].push_back(i);
+        const auto last = lastAsk.find(all[i].resource);
+        if (last != lastAsk.end() && all[last->second].client == all[i].client) nextAsk[last->second] = i;
+        lastAsk[all[i].resource] = i;
+    }
+    const auto mayHaveAnswered = [&](size_t before, size_t failure) {
+        const std::vector<size_t>& answers = answered[{all[before].client, all[before].asked}];
+        const Clock::time_point after = all[before].At() - OrderSlack;
+        const Clock::time_point until =
+            nextAsk[failure] == SIZE_MAX ? Clock::time_point::max() : all[nextAsk[failure]].At() + OrderSlack;
+        auto answer = std::lower_bound(answers.begin(), answers.end(), before);
+        while (answer != answers.begin() && all[*std::prev(answer)].At() > after) --answer;
+        for (; answer != answers.end() && all[*answer].At() < until; ++answer) {
+            if (all[*answer].At() > after && all[*answer].AnsweredAt() < until) return true;
+        }
+        return false;
+    };
+    std::vector<Streak> streaks;
+    std::map<std::string, size_t> open;  // resource -> its streak under way
+    size_t client = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Request& request = all[i];
+        if (request.client != client) {
+            open.clear();
+            client = request.client;
+        }
+        if (request.outcome == Outcome::AccountRefused || request.outcome == Outcome::Challenged) continue;
+        auto streak = open.find(request.resource);
+        if (request.outcome == Outcome::Served) {
+            if (streak != open.end()) {
+                streaks[streak->second].served = true;
+                open.erase(streak);
+            }
+            continue;
+        }
+        if (streak == open.end()) {
+            Streak begun;
+            begun.resource = request.resource;
+            begun.route = request.asked;
+            begun.shot = shotOf(request);
+            begun.run = request.run;
+            streaks.push_back(begun);
+            streak = open.emplace(request.resource, streaks.size() - 1).first;
+        }
+        Streak& failing = streaks[streak->second];
+        if (!failing.failures.empty() && mayHaveAnswered(failing.failures.back(), i)) ++failing.mostCounted;
+        failing.failures.push_back(i);
+        failing.refused = failing.refused || request.outcome == Outcome::Refused;
+    }
+    return streaks;
+}
 
 std::chrono::milliseconds FirstDelayOf(Asked route) { return route == Asked::Login ? FirstLoginDelay : FirstDelay; }
 
@@ -1227,6 +1306,7 @@ StreakRecord ReadStreaks(const std::vector<Request>& all, const RouteRuns& route
             failing.refused = failing.refused || request.outcome == Outcome::Refused;
         }
     }
+    record.byClient = ReadClientStreaks(all, shotOf);
     return record;
 }
 
@@ -1740,10 +1820,10 @@ protected:
         for (const Streak& streak : record.across) {
             if (!own(streak)) continue;
             if (streak.refused) return OwnFailure::Refused;
-            // The order of two requests in the record and in the program may
-            // differ by one or two on a busy machine.
-            if (streak.counted >= GiveUpAfterCounted - 2) worst = std::max(worst, OwnFailure::MaybeGivenUp);
             if (!streak.served) worst = std::max(worst, OwnFailure::Failing);
+        }
+        for (const Streak& streak : record.byClient) {
+            if (own(streak) && streak.mostCounted >= GiveUpAfterCounted) worst = std::max(worst, OwnFailure::MaybeGivenUp);
         }
         for (const Streak& streak : record.inRun) {
             if (own(streak) && !streak.served && streak.counted >= GiveUpAfterCounted + 2) worst = OwnFailure::GivenUp;
@@ -2880,7 +2960,7 @@ protected:
         const auto begun = std::chrono::steady_clock::now();
         stops_.push_back(begun);
         HRESULT stopped = S_OK;
-        const bool ended = Eventually(
+        Eventually(
             [&] {
                 stopped = place_.manager->Stop(200);
                 return stopped != CORVANE_E_STOP_TIMEOUT;
