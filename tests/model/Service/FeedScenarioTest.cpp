@@ -2137,15 +2137,19 @@ protected:
         size_t clips = 0;
         for (const auto& [clip, shot] : shotOfClip_) clips += Wanted(shot) && !ClipDownloaded(clip) ? 1 : 0;
         std::vector<std::string> last;
+        // What the look that ended the wait found: a later look may find a
+        // shot whose own file was failing then served, and still coming.
+        std::vector<std::string> decided;
         size_t lastChange = traffic_.UpdateReads();
         size_t lastClips = DownloadedClips();
-        Eventually(
+        const bool ended = Eventually(
             [&] {
                 const size_t now = traffic_.UpdateReads();
                 if (now == watched) return false;
                 watched = now;
                 WatchQueue();
                 const std::vector<std::string> unmet = Unsettled();
+                decided = unmet;
                 if (unmet.empty() || queueStuck_) return true;
                 const size_t downloaded = DownloadedClips();
                 if (unmet != last || downloaded != lastClips) {
@@ -2157,7 +2161,7 @@ protected:
             },
             std::chrono::seconds(60 + 10 * updatePeriod_) + clips * std::chrono::seconds(1),
             std::chrono::milliseconds(50));
-        return Unsettled();
+        return ended ? decided : Unsettled();
     }
     // --- Steps ---
 
@@ -2960,7 +2964,7 @@ protected:
         const auto begun = std::chrono::steady_clock::now();
         stops_.push_back(begun);
         HRESULT stopped = S_OK;
-        Eventually(
+        const bool ended = Eventually(
             [&] {
                 stopped = place_.manager->Stop(200);
                 return stopped != CORVANE_E_STOP_TIMEOUT;
