@@ -976,10 +976,15 @@ struct FailureRun {
     size_t end = SIZE_MAX;  // the request that ended it (its route answered, or the program started again)
     // The resources not failing before that failed in it, and their failures in it.
     std::map<std::string, int> fresh;
+    std::set<std::string> failed;  // every resource that failed in it
     size_t recognisedAt = SIZE_MAX;  // where its OutageResources-th fresh resource failed
     std::chrono::steady_clock::time_point silenceBegun;
 
     bool Outage() const { return fresh.size() >= OutageResources; }
+    // The reads of the feed tell an outage of their own: a read that met
+    // only failures, having asked every page it could, whether or not those
+    // pages were failing before (the update's cycle asks three at least).
+    bool FeedReadsFailed() const { return route == Asked::Feed && failed.size() >= OutageResources; }
     // Fewer resources that were waited out (each asked again): the record
     // cannot tell a route that is down from resources that fail each on
     // its own; so may the program, and tell it or not.
@@ -1015,7 +1020,7 @@ struct RouteRuns {
     bool WithRoute(size_t index) const {
         if (index >= runOf.size() || runOf[index] < 0) return false;
         const FailureRun& run = runs[static_cast<size_t>(runOf[index])];
-        return run.Outage() || run.MaybeOutage();
+        return run.Outage() || run.MaybeOutage() || run.FeedReadsFailed();
     }
 };
 
@@ -1028,6 +1033,7 @@ RouteRuns ReadRouteRuns(const std::vector<Request>& all) {
     size_t client = 0;
     const auto fail = [&](FailureRun& run, size_t index, const std::string& resource) {
         run.lastFailure = index;
+        run.failed.insert(resource);
         if (failingSince[resource] < run.first) return;  // it was failing before
         if (++run.fresh[resource] == 1 && run.fresh.size() == OutageResources) run.recognisedAt = index;
     };
