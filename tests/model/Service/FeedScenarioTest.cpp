@@ -1829,7 +1829,9 @@ protected:
             if (!streak.served) worst = std::max(worst, OwnFailure::Failing);
         }
         for (const Streak& streak : record.byClient) {
-            if (own(streak) && streak.mostCounted >= GiveUpAfterCounted) worst = std::max(worst, OwnFailure::MaybeGivenUp);
+            if (own(streak) && streak.mostCounted >= GiveUpAfterCounted) {
+                worst = std::max(worst, OwnFailure::MaybeGivenUp);
+            }
         }
         for (const Streak& streak : record.inRun) {
             if (own(streak) && !streak.served && streak.counted >= GiveUpAfterCounted + 2) worst = OwnFailure::GivenUp;
