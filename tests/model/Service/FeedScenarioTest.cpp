@@ -1113,6 +1113,47 @@ struct StreakRecord {
     std::vector<std::string> tooSoon;
 };
 
+// The streaks read so far, with each resource's under way until it is served.
+class OpenStreaks {
+public:
+    OpenStreaks(std::vector<Streak>& streaks, const std::function<int32_t(const Request&)>& shotOf)
+        : streaks_(streaks), shotOf_(shotOf) {}
+
+    // The streak under way of a resource; null when none is.
+    Streak* UnderWay(const std::string& resource) {
+        const auto found = open_.find(resource);
+        return found != open_.end() ? &streaks_[found->second] : nullptr;
+    }
+    // The streak of the request's resource, begun with it when none is under way.
+    Streak& Of(const Request& request) {
+        const auto [found, begins] = open_.try_emplace(request.resource, streaks_.size());
+        if (begins) {
+            Streak begun;
+            begun.resource = request.resource;
+            begun.route = request.asked;
+            begun.shot = shotOf_(request);
+            begun.run = request.run;
+            streaks_.push_back(std::move(begun));
+        }
+        return streaks_[found->second];
+    }
+    // The resource was served: its streak is over.
+    void Served(const std::string& resource) {
+        const auto found = open_.find(resource);
+        if (found == open_.end()) return;
+        streaks_[found->second].served = true;
+        open_.erase(found);
+    }
+    // Its streak is left as it stands (a new run or client counts anew).
+    void Leave(const std::string& resource) { open_.erase(resource); }
+    void LeaveAll() { open_.clear(); }
+
+private:
+    std::vector<Streak>& streaks_;
+    const std::function<int32_t(const Request&)>& shotOf_;
+    std::map<std::string, size_t> open_;  // resource -> its streak under way
+};
+
 // Whether the answer may have told the client that its route answers, read
 // as widely as the record allows: any 2xx status (a body broken off may
 // still have been taken for one), or a refusal of the resource for good.
@@ -1155,33 +1196,20 @@ std::vector<Streak> ReadClientStreaks(const std::vector<Request>& all,
         return false;
     };
     std::vector<Streak> streaks;
-    std::map<std::string, size_t> open;  // resource -> its streak under way
+    OpenStreaks open(streaks, shotOf);
     size_t client = 0;
     for (size_t i = 0; i < all.size(); ++i) {
         const Request& request = all[i];
         if (request.client != client) {
-            open.clear();
+            open.LeaveAll();
             client = request.client;
         }
         if (request.outcome == Outcome::AccountRefused || request.outcome == Outcome::Challenged) continue;
-        auto streak = open.find(request.resource);
         if (request.outcome == Outcome::Served) {
-            if (streak != open.end()) {
-                streaks[streak->second].served = true;
-                open.erase(streak);
-            }
+            open.Served(request.resource);
             continue;
         }
-        if (streak == open.end()) {
-            Streak begun;
-            begun.resource = request.resource;
-            begun.route = request.asked;
-            begun.shot = shotOf(request);
-            begun.run = request.run;
-            streaks.push_back(begun);
-            streak = open.emplace(request.resource, streaks.size() - 1).first;
-        }
-        Streak& failing = streaks[streak->second];
+        Streak& failing = open.Of(request);
         if (!failing.failures.empty() && mayHaveAnswered(failing.failures.back(), i)) ++failing.mostCounted;
         failing.failures.push_back(i);
         failing.refused = failing.refused || request.outcome == Outcome::Refused;
@@ -1246,7 +1274,7 @@ StreakRecord ReadStreaks(const std::vector<Request>& all, const RouteRuns& route
     StreakRecord record;
     for (const bool inRun : {true, false}) {
         std::vector<Streak>& streaks = inRun ? record.inRun : record.across;
-        std::map<std::string, size_t> open;        // resource -> its streak under way
+        OpenStreaks open(streaks, shotOf);
         std::map<std::string, size_t> lastAsk;     // resource -> its last attempt
         std::map<Asked, size_t> lastAnswered;      // route -> its last request that told it answers
         for (size_t i = 0; i < all.size(); ++i) {
@@ -1256,18 +1284,17 @@ StreakRecord ReadStreaks(const std::vector<Request>& all, const RouteRuns& route
                 request.outcome == Outcome::AccountRefused || request.outcome == Outcome::Challenged) {
                 continue;
             }
-            auto streak = open.find(request.resource);
-            if (inRun && streak != open.end() && streaks[streak->second].run != request.run) {
-                open.erase(streak);
-                streak = open.end();
+            const Streak* underWay = open.UnderWay(request.resource);
+            if (inRun && underWay != nullptr && underWay->run != request.run) {
+                open.Leave(request.resource);
+                underWay = nullptr;
             }
             const auto last = lastAsk.find(request.resource);
             const bool sameAttempt = last != lastAsk.end() && all[last->second].outcome == Outcome::Failed &&
                                      all[last->second].answer.brokenOff &&
                                      request.At() - all[last->second].At() < SameAttempt;
-            if (inRun && !sameAttempt && streak != open.end() && Paced(request.asked) &&
-                !streaks[streak->second].refused) {
-                const Streak& failing = streaks[streak->second];
+            if (inRun && !sameAttempt && underWay != nullptr && Paced(request.asked) && !underWay->refused) {
+                const Streak& failing = *underWay;
                 const Request& failure = all[failing.failures.back()];
                 const std::chrono::milliseconds least =
                     RuleDelay(request.asked, static_cast<int32_t>(failing.failures.size()),
@@ -1285,23 +1312,11 @@ StreakRecord ReadStreaks(const std::vector<Request>& all, const RouteRuns& route
             }
             lastAsk[request.resource] = i;
             if (request.outcome == Outcome::Served) {
-                if (streak != open.end()) {
-                    streaks[streak->second].served = true;
-                    open.erase(streak);
-                }
+                open.Served(request.resource);
                 continue;
             }
             if (sameAttempt) continue;
-            if (streak == open.end()) {
-                Streak begun;
-                begun.resource = request.resource;
-                begun.route = request.asked;
-                begun.shot = shotOf(request);
-                begun.run = request.run;
-                streaks.push_back(begun);
-                streak = open.emplace(request.resource, streaks.size() - 1).first;
-            }
-            Streak& failing = streaks[streak->second];
+            Streak& failing = open.Of(request);
             // Its route answered since its failure before: this answer too, when its body was of no use.
             const auto answered = lastAnswered.find(request.asked);
             if (!failing.failures.empty() && answered != lastAnswered.end() &&
