@@ -983,7 +983,8 @@ struct FailureRun {
     bool Outage() const { return fresh.size() >= OutageResources; }
     // The reads of the feed tell an outage of their own: a read that met
     // only failures, having asked every page it could, whether or not those
-    // pages were failing before (the update's cycle asks three at least).
+    // pages were failing before. Unless the outage is known already, such a
+    // read passes over three pages at least before it ends.
     bool FeedReadsFailed() const { return route == Asked::Feed && failed.size() >= OutageResources; }
     // Fewer resources that were waited out (each asked again): the record
     // cannot tell a route that is down from resources that fail each on
