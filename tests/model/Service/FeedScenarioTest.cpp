@@ -1365,12 +1365,24 @@ OutageCount CountOutages(const std::vector<Request>& all, const RouteRuns& route
         if (!run.Outage() && !run.MaybeOutage()) return;
         count.runs.push_back(run);
         if (run.Outage()) {
-            const Request& recognised = all[run.recognisedAt];
             // Learnt only as a stop began: the stopped program tells nothing.
-            const bool beforeStop = std::none_of(stops.begin(), stops.end(), [&](const Clock::time_point stop) {
-                return recognised.At() < stop && stop <= recognised.Ended() + OrderSlack;
-            });
-            tellings.push_back({beforeStop, run.client, run.whole, run.route, recognised.At(), recognised.Ended()});
+            const auto beforeStop = [&](const Request& learnt) {
+                return std::none_of(stops.begin(), stops.end(), [&](const Clock::time_point stop) {
+                    return learnt.At() < stop && stop <= learnt.Ended() + OrderSlack;
+                });
+            };
+            const Request& recognised = all[run.recognisedAt];
+            if (run.route != Asked::Feed || run.whole) {
+                tellings.push_back({beforeStop(recognised), run.client, run.whole, run.route, recognised.At(),
+                                    recognised.Ended()});
+                return;
+            }
+            // The reads of the feed may learn it at its first failure (a read
+            // that met only that one), the record at its recognising one.
+            const Request& first = all[run.first];
+            tellings.push_back({beforeStop(first) && beforeStop(recognised), run.client, false, run.route, first.At(),
+                                first.Ended()});
+            tellings.push_back({false, run.client, false, run.route, recognised.At(), recognised.Ended()});
             return;
         }
         // It may be told at any of its failures: its first and its last.
