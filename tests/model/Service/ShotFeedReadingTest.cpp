@@ -1465,6 +1465,27 @@ INSTANTIATE_TEST_SUITE_P(
                (std::get<1>(info.param) ? "_WithTotal" : "_WithoutTotal");
     });
 
+// Once the first read has reached the last page, an update reads from the
+// newest page while pages hold changes. New shots over more than two pages
+// are all registered by the next update. Without the feed's total the walk
+// reads the page before a page again to prove the two follow on; that page
+// holds nothing new by then, and must not end the read.
+TEST(FeedNewestFirst, NewShotsOverThreePagesAreAllRegisteredByTheNextUpdate) {
+    for (const bool tellsTotal : {true, false}) {
+        SCOPED_TRACE(tellsTotal ? "with totals" : "without totals");
+        FakeCloudService::Options options = FeedPlace::Options(30, 5);
+        options.feedTotals = tellsTotal;
+        FeedPlace place(options);
+        ShotListUpdate update = place.NewUpdate();
+        ASSERT_EQ(S_OK, place.Update(update));
+
+        const std::vector<int32_t> added = place.AddShots(12);
+        ASSERT_EQ(S_OK, place.Update(update));
+        std::map<int32_t, int> registered = Registrations(place);
+        for (const int32_t number : added) EXPECT_EQ(1, registered[number]) << number;
+    }
+}
+
 // Auto download's first read paced by the downloads (five shots taken in a
 // read), the ten newest shots deleted on the service once four pages were
 // handed on, and two published then: every shot the service still lists is
