@@ -2939,23 +2939,32 @@ protected:
     // A stop may let a clip task end the request it has under way, or ask
     // the rest of its clip (CheckStopAsked): a file or file list with a
     // fault set on it that the record shows failing meanwhile (answered
-    // after the stop began) is said once, two lines; refused for good, its
+    // after the stop began) is said once, two lines; refused for good, or
+    // given up (a failure that the record shows may reach the bound), its
     // shot goes into error and says so at every level of its download (as
     // a file fault's streaks in CheckLog, three lines each).
     size_t ClipFaultLinesOfStop(size_t from, std::chrono::steady_clock::time_point begun) {
         const std::vector<Request>& all = traffic_.All();
+        const std::vector<Streak> streaks = ReadClientStreaks(all, [this](const Request& r) { return ShotNamed(r); });
+        const auto mayGiveUpAt = [&](size_t failure) {
+            return std::any_of(streaks.begin(), streaks.end(), [&](const Streak& streak) {
+                return streak.mostCounted >= GiveUpAfterCounted &&
+                       std::find(streak.failures.begin(), streak.failures.end(), failure) != streak.failures.end();
+            });
+        };
         size_t lines = 0;
         for (const ClipFault& fault : clipFaults_) {
             bool failed = false;
-            bool refused = false;
+            bool givenUp = false;
             for (size_t i = std::min(fault.from, all.size()); i < all.size(); ++i) {
                 const Request& request = all[i];
                 if (request.path != fault.path || !request.answer.faulted) continue;
                 if (i < from && !(request.answer.finished && request.Ended() >= begun)) continue;
                 failed = failed || request.outcome == Outcome::Failed;
-                refused = refused || request.outcome == Outcome::Refused;
+                givenUp = givenUp || request.outcome == Outcome::Refused ||
+                          (request.outcome == Outcome::Failed && mayGiveUpAt(i));
             }
-            lines += refused ? 3 * 3 : failed ? 2 : 0;
+            lines += givenUp ? 3 * 3 : failed ? 2 : 0;
         }
         return lines;
     }
