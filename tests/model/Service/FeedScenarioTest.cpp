@@ -4,8 +4,9 @@
 // paced and the update and the registration of the shots asked for go in
 // batches; with real clip downloaders and a real SQLite file. Each seed makes
 // a service and a run of random steps:
-//  - the service changes: shots added, published or deleted between two
-//    cycles, or between two page reads of a read under way (the fake's hook),
+//  - the service changes: shots added (one, or a batch over three pages),
+//    published or deleted between two cycles, or between two page reads of
+//    a read under way (the fake's hook),
 //    also between every two page reads for a while, added and deleted by
 //    turns; its feeds tell their total of entries or do not;
 //  - it fails: one page of the feed, one file, one clip's file list, every
@@ -33,6 +34,8 @@
 //    the record shows its own file or file list refused for good, or failing
 //    again and again (7 times) while its route answered (others of it
 //    served, or its own answer of no use);
+//  - a batch of new shots is read by the next few updates: the record shows
+//    each page it is on served (auto download off, nothing failing);
 //  - a resource that failed is asked again no sooner than the delay that
 //    doubles from the first (1 s; the login's 5 s) up to the update period,
 //    and no sooner than the Retry-After the fake sent; what failed while its
@@ -173,8 +176,8 @@ constexpr size_t LinesOfAFailedClip = 8;
 // (1); outages in the middle of a registration, a page failing for ever
 // while the feed shrinks above it, every clip list failing for ever, a
 // restart (2); a restart with the password changed, the calls and then
-// connections refused in the middle of a registration, the file store gone
-// for good (4); an outage ending with the account refused in the middle of
+// connections refused in the middle of a registration, a batch of new
+// shots, the file store gone for good (4); an outage ending with the account refused in the middle of
 // a registration, files and file lists failing for ever, two storms of the
 // file store, the calls gone for good (7). CORVANE_SCENARIO_SEEDS runs others.
 constexpr uint32_t CiSeeds[] = {1, 2, 4, 7};
@@ -251,6 +254,11 @@ constexpr std::chrono::seconds RestTime{12};
 // delays grow from the first and meet the longest, or one.
 constexpr int32_t ShortestPeriod = 3;
 constexpr int32_t LongestPeriod = 6;
+// Reads of the feed's first page after a batch of new shots by which every
+// page the batch is on has been read: the update that was under way, the
+// next with its reads again of the page before each page of new shots, and
+// registrations of shots asked for, which read it too.
+constexpr size_t BatchUpdateReads = 6;
 // Page faults, file faults and file list faults that fail for ever, at most.
 constexpr int MostLastingFaults = 3;
 
@@ -341,6 +349,7 @@ struct Step {
     StepKind kind = StepKind::AddShot;
     std::vector<int32_t> numbers;  // the shots it names
     bool published = false;        // AddShot
+    bool batch = false;            // AddShot: unpublished shots over three pages at once
     bool add = false;              // ChangeMidRead: adds shots (else deletes them)
     int32_t page = 0;              // PageFault: the first of `pages`
     int32_t pages = 1;
@@ -380,7 +389,9 @@ struct Step {
         const std::string answerText = std::string(AnswerText(answer)) +
                                        (retryAfter > 0 ? " (Retry-After " + std::to_string(retryAfter) + ")" : "");
         switch (kind) {
-            case StepKind::AddShot: text << "add shot" << numbers() << (published ? " (published)" : " (unpublished)"); break;
+            case StepKind::AddShot:
+                text << (batch ? "add shots" : "add shot") << numbers() << (published ? " (published)" : " (unpublished)");
+                break;
             case StepKind::PublishShot: text << "publish shot" << numbers(); break;
             case StepKind::DeleteShot: text << "delete shot" << numbers(); break;
             case StepKind::ChangeMidRead:
@@ -515,6 +526,12 @@ std::vector<Scenario> Rows() {
     Step asked = StepOf(StepKind::AskForNewShots);
     asked.stopInside = true;
     rows.push_back({"StopWhileShotsAskedForAreRegistered", 107, {asked}, 120, 1, 2});
+    // A team uploads a batch over three pages of a feed without totals,
+    // once the first read has registered the archive.
+    Step batch = StepOf(StepKind::AddShot);
+    batch.batch = true;
+    rows.push_back({"ABatchOfShotsComesOverThreePages", 109, {StepOf(StepKind::AddShot), batch}, 100, 0, 1});
+    rows.back().feedTotals = 0;
     for (Scenario& row : rows) {
         row.lastingOutage = 0;
         row.updatePeriod = 3;
@@ -2234,6 +2251,9 @@ protected:
             if (kind < 7) {
                 step.kind = StepKind::AddShot;
                 step.published = PlanChance(60);
+                // Now and then a team's batch of uploads.
+                step.batch = kind >= 5;
+                step.published = step.published && !step.batch;
             } else if (kind < 10) {
                 std::vector<int32_t> unpublished;
                 for (const FakeShot& shot : data.shots) {
@@ -2417,7 +2437,13 @@ protected:
 
     void Apply(Step& step) {
         switch (step.kind) {
-            case StepKind::AddShot: step.numbers = {AddShots(1, step.published).front()}; break;
+            case StepKind::AddShot:
+                if (step.batch) {
+                    AddBatch(step);
+                } else {
+                    step.numbers = {AddShots(1, step.published).front()};
+                }
+                break;
             case StepKind::PublishShot: {
                 const int32_t number = step.numbers.front();
                 step.seen = StateOf(number);
@@ -2588,6 +2614,60 @@ protected:
         });
         for (const int32_t number : numbers) facts_[number].added = true;
         return numbers;
+    }
+
+    // A batch of new shots over three pages, added between two updates. The
+    // update reads from the newest page on while pages hold what it has not
+    // registered, so the next few updates read every page the batch is on,
+    // however far the sweep of the older pages has got. Judged where nothing
+    // else changed meanwhile, nothing of the feed or of a registration failed
+    // (which may end a read early), and auto download is off (its own reads
+    // register what they hand on, so the update finds those registered):
+    // a page of each was served.
+    void AddBatch(Step& step) {
+        // A few updates after the feed's last page was read: the update's
+        // first read of the run, which reads every page, is over by then.
+        const int32_t last = LastPage(place_.fake.Data().shots.size());
+        AwaitCondition(
+            [&] {
+                return traffic_.Count(runFrom_, [&](const Request& r) {
+                           return r.asked == Asked::Feed && !r.autoDownload && r.page >= last &&
+                                  r.outcome == Outcome::Served;
+                       }) > 0;
+            },
+            std::chrono::seconds(60));
+        AwaitCycles(3);
+        step.published = false;
+        const size_t from = traffic_.Size();
+        step.numbers = AddShots(2 * perPage_ + perPage_ / 2, false);
+        const std::vector<int32_t> order = FeedOrder(place_.fake.Data());
+        AwaitCycles(BatchUpdateReads);
+        if (autoDownload_ || FeedOrder(place_.fake.Data()) != order) return;
+        const std::vector<Request>& all = traffic_.All();
+        std::set<int32_t> served;
+        for (size_t i = from; i < all.size(); ++i) {
+            const Request& request = all[i];
+            const bool registering = (request.asked == Asked::Feed && !request.autoDownload) ||
+                                     request.asked == Asked::ClipFeed || request.asked == Asked::ClipMetadata ||
+                                     request.asked == Asked::Login;
+            if (registering && request.outcome != Outcome::Served && request.outcome != Outcome::Pending) return;
+            if (request.asked == Asked::Feed && !request.autoDownload && request.outcome == Outcome::Served) {
+                served.insert(request.page);
+            }
+        }
+        const std::set<int32_t> failing = FailingPages();
+        std::map<int32_t, std::vector<int32_t>> unread;  // page -> its shots of the batch
+        for (const int32_t number : step.numbers) {
+            const auto at = std::find(order.begin(), order.end(), number);
+            const int32_t page = static_cast<int32_t>(at - order.begin()) / perPage_ + 1;
+            if (failing.count(page) == 0 && served.count(page) == 0) unread[page].push_back(number);
+        }
+        for (const auto& [page, numbers] : unread) {
+            ADD_FAILURE() << numbers.size() << " of a batch of " << step.numbers.size() << " new shots (" << numbers.front()
+                          << " ...) are on page " << page << ", which the update's " << BatchUpdateReads
+                          << " reads of the feed's first page since have not read (requests " << from << " to "
+                          << all.size() << ")";
+        }
     }
 
     void AskFor(const std::vector<int32_t>& numbers, bool priority, Step& step) {
