@@ -1129,6 +1129,7 @@ struct StreakRecord {
     std::vector<Streak> across;    // across the program's starts
     std::vector<Streak> byClient;  // each begins again with a new client, whose record counts them
     std::vector<std::string> tooSoon;
+    size_t run = 0;  // the program run under way
 };
 
 // The streaks read so far, with each resource's under way until it is served.
@@ -1346,6 +1347,7 @@ StreakRecord ReadStreaks(const std::vector<Request>& all, const RouteRuns& route
         }
     }
     record.byClient = ReadClientStreaks(all, shotOf);
+    record.run = all.empty() ? 0 : all.back().run;
     return record;
 }
 
@@ -1878,8 +1880,10 @@ protected:
                 worst = std::max(worst, OwnFailure::MaybeGivenUp);
             }
         }
+        // A start resumes a shot in error: given up in an earlier run, it is asked for anew.
         for (const Streak& streak : record.inRun) {
-            if (own(streak) && !streak.served && streak.counted >= GiveUpAfterCounted + 2) worst = OwnFailure::GivenUp;
+            if (!own(streak) || streak.served || streak.counted < GiveUpAfterCounted + 2) continue;
+            worst = std::max(worst, streak.run == record.run ? OwnFailure::GivenUp : OwnFailure::MaybeGivenUp);
         }
         return worst;
     }
