@@ -177,9 +177,10 @@ constexpr size_t LinesOfAFailedClip = 8;
 // while the feed shrinks above it, every clip list failing for ever, a
 // restart (2); a restart with the password changed, the calls and then
 // connections refused in the middle of a registration, a batch of new
-// shots, the file store gone for good (4); an outage ending with the account refused in the middle of
-// a registration, files and file lists failing for ever, two storms of the
-// file store, the calls gone for good (7). CORVANE_SCENARIO_SEEDS runs others.
+// shots, the file store gone for good (4); an outage ending with the
+// account refused in the middle of a registration, files and file lists
+// failing for ever, two storms of the file store, the calls gone for good
+// (7). CORVANE_SCENARIO_SEEDS runs others.
 constexpr uint32_t CiSeeds[] = {1, 2, 4, 7};
 
 // "N" gives N to N, "A:B" A to B; false for anything else.
