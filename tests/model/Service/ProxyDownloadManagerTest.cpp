@@ -578,9 +578,10 @@ TEST_F(ClipResultTest, EachClipResultIsActedOnAndNoFailureLeavesTheShotSilent) {
 }
 
 // A clip whose download was deferred waits in the clip queue until it is
-// due while the clip task takes the others, and is taken again then; its
-// shot stays downloading, hears of no failure, and at stop says what is on
-// disk.
+// due while the clip task takes the others, and is taken again then, as its
+// shot was asked for (to resume or not: the Downloaded event tells which);
+// its shot stays downloading, hears of no failure, and at stop says what is
+// on disk.
 TEST_F(ClipResultTest, ADeferredClipWaitsUntilDueWhileTheOthersAreTaken) {
     ProxyDownloadSettings settings = Settings();
     settings.ParallelDownloadClips = 1;
@@ -603,10 +604,10 @@ TEST_F(ClipResultTest, ADeferredClipWaitsUntilDueWhileTheOthersAreTaken) {
     };
 
     ASSERT_EQ(S_OK, manager->RequestShotDownload(waiting, false, false));
-    ASSERT_EQ(S_OK, manager->RequestShotDownload(retried, false, false));
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(retried, true, false));
     ASSERT_TRUE(Eventually([&] { return startsOf(soon) >= 2; })) << "taken again once due";
     script.SetResult(soon, S_OK);
-    ASSERT_TRUE(events.Heard(std::to_string(retried) + " Downloaded flag-off"));
+    ASSERT_TRUE(events.Heard(std::to_string(retried) + " Downloaded")) << "resumed, as it was asked for";
     // Every other clip of the waiting shot was taken meanwhile; its deferred one once.
     for (const auto& clip : Clips(Shot(waiting)->GetId())) {
         EXPECT_EQ(1, startsOf(clip->GetId())) << clip->GetId();
