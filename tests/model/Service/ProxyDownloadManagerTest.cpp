@@ -590,14 +590,18 @@ TEST_F(ClipResultTest, ADeferredClipWaitsUntilDueWhileTheOthersAreTaken) {
     for (const FakeShot& shot : fake.Data().shots) {
         if (shot.clips.size() >= 2) numbers.push_back(shot.number);
     }
-    ASSERT_GE(numbers.size(), 2u);
+    ASSERT_GE(numbers.size(), 3u);
     const int32_t waiting = numbers[0];  // a clip of it is due again only long after the test
-    const int32_t retried = numbers[1];  // a clip of it is due again at once
-    for (const int32_t number : {waiting, retried}) ASSERT_TRUE(AwaitRegistered(number));
+    // A clip of each is due again at once: one shot asked to resume, one not.
+    const int32_t retried = numbers[1];
+    const int32_t anew = numbers[2];
+    for (const int32_t number : {waiting, retried, anew}) ASSERT_TRUE(AwaitRegistered(number));
     const int64_t late = Clips(Shot(waiting)->GetId()).front()->GetId();
     const int64_t soon = Clips(Shot(retried)->GetId()).front()->GetId();
+    const int64_t soonAnew = Clips(Shot(anew)->GetId()).front()->GetId();
     script.SetDeferral(late, std::chrono::hours(1));
     script.SetDeferral(soon, std::chrono::milliseconds(0));
+    script.SetDeferral(soonAnew, std::chrono::milliseconds(0));
     const auto startsOf = [&](int64_t clipId) {
         const std::vector<int64_t> started = script.Started();
         return std::count(started.begin(), started.end(), clipId);
@@ -605,9 +609,12 @@ TEST_F(ClipResultTest, ADeferredClipWaitsUntilDueWhileTheOthersAreTaken) {
 
     ASSERT_EQ(S_OK, manager->RequestShotDownload(waiting, false, false));
     ASSERT_EQ(S_OK, manager->RequestShotDownload(retried, true, false));
-    ASSERT_TRUE(Eventually([&] { return startsOf(soon) >= 2; })) << "taken again once due";
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(anew, false, false));
+    ASSERT_TRUE(Eventually([&] { return startsOf(soon) >= 2 && startsOf(soonAnew) >= 2; })) << "taken again once due";
     script.SetResult(soon, S_OK);
+    script.SetResult(soonAnew, S_OK);
     ASSERT_TRUE(events.Heard(std::to_string(retried) + " Downloaded")) << "resumed, as it was asked for";
+    ASSERT_TRUE(events.Heard(std::to_string(anew) + " Downloaded flag-off")) << "anew, as it was asked for";
     // Every other clip of the waiting shot was taken meanwhile; its deferred one once.
     for (const auto& clip : Clips(Shot(waiting)->GetId())) {
         EXPECT_EQ(1, startsOf(clip->GetId())) << clip->GetId();
@@ -616,7 +623,7 @@ TEST_F(ClipResultTest, ADeferredClipWaitsUntilDueWhileTheOthersAreTaken) {
         }
     }
     EXPECT_EQ(ShotStatus::Downloading, Shot(waiting)->GetStatus());
-    for (const int32_t number : {waiting, retried}) {
+    for (const int32_t number : {waiting, retried, anew}) {
         for (const char* status : {" Error", " Canceled"}) {
             EXPECT_EQ(Lines{}, events.LinesOf(std::to_string(number) + status)) << number;
         }
