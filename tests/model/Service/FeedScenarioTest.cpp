@@ -9,6 +9,9 @@
 //    a read under way (the fake's hook),
 //    also between every two page reads for a while, added and deleted by
 //    turns; its feeds tell their total of entries or do not;
+//  - the first read of the archive, while nothing is registered yet, may
+//    meet pages that fail and the feed changing under it (more than a page
+//    of shots deleted at once among them);
 //  - it fails: one page of the feed, one file, one clip's file list, every
 //    file (the file store is down), every call, everything, or every
 //    request of one route (file lists, clip lists, clip metadata, the look-up
@@ -352,7 +355,7 @@ struct Step {
     bool published = false;        // AddShot
     bool batch = false;            // AddShot: unpublished shots over three pages at once
     bool add = false;              // ChangeMidRead: adds shots (else deletes them)
-    int32_t page = 0;              // PageFault: the first of `pages`
+    int32_t page = 0;              // PageFault: the first of `pages`; ChangeMidRead: the least page it fires at (0: 2)
     int32_t pages = 1;
     Answer answer = Answer::Status500;
     int retryAfter = 0;
@@ -374,6 +377,9 @@ struct Step {
     bool slowFiles = false;
     // ChangeMidRead: shots added and deleted by turns between every two page reads, this many times.
     int32_t churn = 0;
+    int32_t count = 0;  // ChangeMidRead: the shots it adds or deletes at once (0: the plan picks one to three)
+    // PageFault, ChangeMidRead: set before the program starts, for the first read of the archive to meet.
+    bool atFirstRead = false;
     std::string seen;            // what the step met ("page 3, queued; told")
     size_t lines = 0;            // warnings and errors from this step to the next
     size_t at = 0;               // where it began in the record
@@ -436,6 +442,7 @@ struct Step {
                      << numbers();
                 break;
         }
+        if (atFirstRead) text << ", as the first read of the archive goes";
         if (midWork) text << ", in the middle of a registration";
         if (slowFiles) text << ", files coming slowly";
         if (!seen.empty()) text << " (" << seen << ")";
@@ -532,6 +539,20 @@ std::vector<Scenario> Rows() {
     Step batch = StepOf(StepKind::AddShot);
     batch.batch = true;
     rows.push_back({"ABatchOfShotsComesOverThreePages", 109, {StepOf(StepKind::AddShot), batch}, 100, 0, 1});
+    rows.back().feedTotals = 0;
+    // Two pages fail for ever as the first read of a feed without totals
+    // reaches them, and more than a page of shots is deleted above as it
+    // reads on: the shots after them are registered all the same, those
+    // pulled up onto the pages read before them too.
+    Step failing = StepOf(StepKind::PageFault, Answer::Status502);
+    failing.page = 3;
+    failing.pages = 2;
+    failing.atFirstRead = true;
+    Step pulledUp = StepOf(StepKind::ChangeMidRead);
+    pulledUp.count = 30;
+    pulledUp.page = 6;
+    pulledUp.atFirstRead = true;
+    rows.push_back({"TwoPagesFailForEverAsTheFirstReadGoes", 110, {failing, pulledUp, StepOf(StepKind::AddShot)}, 160, 0, 1});
     rows.back().feedTotals = 0;
     for (Scenario& row : rows) {
         row.lastingOutage = 0;
@@ -1560,6 +1581,7 @@ struct MidReadChange {
     int32_t page = 0;  // the page asked for when it fired
     bool autoDownload = false;  // by auto download's read
     int churn = 0;  // above 0: fires on this many reads more, adding and deleting by turns
+    int32_t leastPage = 2;  // it fires as a read asks for this page or a later one
     std::vector<int32_t> added;
     std::map<int32_t, std::vector<int32_t>> clipsAdded;  // shot -> its clips, of those added
     std::vector<int32_t> deleted;
@@ -1580,6 +1602,7 @@ protected:
         place_.fake.SetShotFeedHook([this](const FakeFeedRead& read, FakeCloudData& data) { ChangeMidRead(read, data); });
         NoteShots();
         KeepLogIfAsked();
+        PickFirstRead();
     }
     ~FeedScenario() override {
         place_.manager->Stop(-1);
@@ -1678,6 +1701,72 @@ protected:
         place_.client->SetDefaultLimits(ClientRequestLimit, std::chrono::seconds(60));
         place_.client->SetLogManager(place_.log.Manager());
         place_.webService->SetLogManager(place_.log.Manager());
+    }
+
+    // What the first read of the archive meets, while nothing is registered
+    // yet: a shot that a read misses further down than the next updates'
+    // reads from the newest page go stays unknown until the whole feed is
+    // read again (half an hour), so a read that loses shots fails the
+    // scenario. Pages that fail for a while or for ever (never the last, so
+    // that the pages after them are to be read), the feed changing between
+    // two page reads (more than a page of shots deleted at once, a few added
+    // or deleted, or adding and deleting by turns), or both. A seed's draw
+    // for them is apart from the plan and the targets, so that its steps
+    // stay what they were; a scenario written out marks them atFirstRead.
+    void PickFirstRead() {
+        if (!GetParam().steps.empty()) {
+            for (const Step& step : GetParam().steps) {
+                if (step.atFirstRead) firstRead_.push_back(step);
+            }
+            firstReadRandom_ = seed_;
+            return;
+        }
+        std::mt19937 draw(seed_ * 2654435761u + 17u);
+        const auto pick = [&draw](int low, int high) { return std::uniform_int_distribution<int>(low, high)(draw); };
+        const int32_t last = LastPage(shotCount_);
+        if (pick(1, 100) <= 45 || last < 4) return;
+        const bool pages = pick(1, 100) <= 60;
+        if (pages) {
+            const Answer answers[] = {Answer::Status500, Answer::Status502, Answer::Status503, Answer::Status504,
+                                      Answer::Status408, Answer::NotXml,    Answer::Dropped};
+            Step fault = StepOf(StepKind::PageFault, answers[pick(0, static_cast<int>(std::size(answers)) - 1)]);
+            fault.pages = pick(1, 2);
+            fault.page = pick(2, last - fault.pages);
+            fault.reads = pick(1, 2) == 1 ? 0 : pick(2, 6);
+            fault.atFirstRead = true;
+            firstRead_.push_back(fault);
+        }
+        if (pages && pick(1, 100) > 75) return;
+        Step change = StepOf(StepKind::ChangeMidRead);
+        const int how = pick(1, 100);
+        const bool many = how <= 35;
+        change.add = how > 85;
+        change.churn = how > 60 && how <= 85 ? pick(3, 8) : 0;
+        change.count = many ? perPage_ + pick(1, perPage_ / 2) : pick(1, 3);
+        // More than a page deleted comes from the pages read: two at least.
+        change.page = pick(many ? 3 : 2, last);
+        change.atFirstRead = true;
+        firstRead_.push_back(change);
+        firstReadRandom_ = static_cast<uint32_t>(pick(1, 1 << 30));
+    }
+
+    // Sets what the first read meets, before the program starts.
+    void ArmFirstRead() {
+        for (Step& step : firstRead_) {
+            if (step.kind == StepKind::PageFault) Apply(step);
+            if (step.kind == StepKind::ChangeMidRead) ArmMidReadChange(step, false, firstReadRandom_);
+        }
+    }
+    // Once the first read has met it: the steps before the scenario's own.
+    void AwaitFirstRead() {
+        for (Step& step : firstRead_) {
+            if (step.kind == StepKind::ChangeMidRead) {
+                AwaitMidReadChange(step);
+                NoteShots();
+            }
+            step.at = runFrom_;
+            steps_.push_back(step);
+        }
     }
 
     HRESULT StartRun(bool newClient = false) {
@@ -2246,6 +2335,7 @@ protected:
 
     Step NextStep() {
         const std::vector<Step>& script = GetParam().steps;
+        while (scriptStep_ < script.size() && script[scriptStep_].atFirstRead) ++scriptStep_;
         if (!script.empty()) return script[std::min(scriptStep_++, script.size() - 1)];
         const FakeCloudData data = place_.fake.Data();
         const std::vector<int32_t> order = FeedOrder(data);
@@ -2696,7 +2786,7 @@ protected:
         std::lock_guard<std::mutex> lock(change_.mutex);
         bool autoDownload = false;
         for (const auto& [name, value] : read.query) autoDownload = autoDownload || name == "fromdate";
-        if (!change_.armed || read.page < 2 || (change_.byAutoDownload && !autoDownload)) return;
+        if (!change_.armed || read.page < change_.leastPage || (change_.byAutoDownload && !autoDownload)) return;
         if (change_.churn > 0) {
             // By turns: one shot added at the top, one deleted above the page asked for.
             change_.count = 1;
@@ -2720,31 +2810,45 @@ protected:
         // Shots on the pages the read has passed: the entries after them move up.
         const std::vector<int32_t> order = FeedOrder(data);
         const size_t passed = std::min(order.size(), static_cast<size_t>(read.page - 1) * static_cast<size_t>(change_.perPage));
-        for (int i = 0; i < change_.count && passed > change_.deleted.size(); ++i) {
+        // A shot drawn twice is drawn again (within reason), so that as many go as were asked.
+        int deleted = 0;
+        for (int draws = 0; deleted < change_.count && passed > change_.deleted.size() && draws < 4 * change_.count;
+             ++draws) {
             const int32_t number = order[std::uniform_int_distribution<size_t>(0, passed - 1)(change_.random)];
             if (std::find(change_.deleted.begin(), change_.deleted.end(), number) != change_.deleted.end()) continue;
             data.shots.erase(std::find_if(data.shots.begin(), data.shots.end(),
                                           [&](const FakeShot& shot) { return shot.number == number; }));
             change_.deleted.push_back(number);
+            ++deleted;
         }
     }
 
     void RunMidReadChange(Step& step) {
-        {
-            std::lock_guard<std::mutex> lock(change_.mutex);
-            change_.armed = true;
-            change_.fired = false;
-            change_.add = step.add;
-            change_.byAutoDownload = autoDownload_ && PlanChance(75);
-            change_.count = Plan(1, 3);
-            change_.perPage = perPage_;
-            change_.random.seed(static_cast<uint32_t>(Pick(1, 1 << 30)));
-            change_.autoDownload = false;
-            change_.churn = step.churn;
-            change_.added.clear();
-            change_.clipsAdded.clear();
-            change_.deleted.clear();
-        }
+        const bool byAutoDownload = autoDownload_ && PlanChance(75);
+        const int count = Plan(1, 3);
+        if (step.count == 0) step.count = count;
+        ArmMidReadChange(step, byAutoDownload, static_cast<uint32_t>(Pick(1, 1 << 30)));
+        AwaitMidReadChange(step);
+    }
+
+    void ArmMidReadChange(const Step& step, bool byAutoDownload, uint32_t randomSeed) {
+        std::lock_guard<std::mutex> lock(change_.mutex);
+        change_.armed = true;
+        change_.fired = false;
+        change_.add = step.add;
+        change_.byAutoDownload = byAutoDownload;
+        change_.count = step.count;
+        change_.leastPage = std::max(step.page, 2);
+        change_.perPage = perPage_;
+        change_.random.seed(randomSeed);
+        change_.autoDownload = false;
+        change_.churn = step.churn;
+        change_.added.clear();
+        change_.clipsAdded.clear();
+        change_.deleted.clear();
+    }
+
+    void AwaitMidReadChange(Step& step) {
         // Reads go past the first page in a first read, a registration, or the sweep.
         const bool fired = AwaitCondition(
             [&] {
@@ -3180,7 +3284,10 @@ protected:
     }
 
     void WalkSteps() {
-        const int stepCount = GetParam().steps.empty() ? Plan(8, 12) : static_cast<int>(GetParam().steps.size());
+        const std::vector<Step>& script = GetParam().steps;
+        const int stepCount = script.empty() ? Plan(8, 12)
+                                             : static_cast<int>(std::count_if(script.begin(), script.end(),
+                                                                              [](const Step& s) { return !s.atFirstRead; }));
         for (int i = 0; i < stepCount; ++i) {
             steps_.push_back(NextStep());
             Step& step = steps_.back();
@@ -3842,6 +3949,8 @@ protected:
     // Before the workplace: the manager and the fake call into them until they stop.
     ScenarioWindow window_;
     MidReadChange change_;
+    std::vector<Step> firstRead_;  // what the first read of the archive meets (PickFirstRead)
+    uint32_t firstReadRandom_ = 0;
     DownloadWorkplace place_;
     const size_t shotCount_ = place_.fake.Data().shots.size();
     bool autoDownload_ = false;
@@ -3872,7 +3981,9 @@ protected:
 };
 
 TEST_P(FeedScenario, WalksItsStepsAndSettles) {
+    ArmFirstRead();
     ASSERT_EQ(S_OK, StartRun());
+    AwaitFirstRead();
     if (!autoDownload_) {
         // The user picks a few shots to download.
         Step first;
