@@ -1808,6 +1808,7 @@ protected:
             for (const FakeClip& clip : shot.clips) shotOfClip_[clip.number] = shot.number;
             if (shot.clips.size() == 1) oneClipShots_.insert(shot.number);
         }
+        NoteShotsOnGivenUpPages(FeedOrder(data));
         // A feed without totals tells of no page after its last one: while
         // its last pages fail, the shots the feed moves off them, onto a page
         // after them or back onto the page before (read already), are out of reach.
@@ -1818,6 +1819,25 @@ protected:
             const size_t first = static_cast<size_t>(page - 1) * static_cast<size_t>(perPage_);
             for (size_t index = first; index < order.size() && index < first + static_cast<size_t>(perPage_); ++index) {
                 onAFailingLastPage_.insert(order[index]);
+            }
+        }
+    }
+    // The shots on a page failing for ever that a reader of the feed may
+    // have given up by now (the record shows it failing nearly the bound's
+    // count while other pages answered): a reader drops what it waited for
+    // on a page given up, and the whole read of the feed (half an hour)
+    // finds what it held, also once the feed moved it off that page.
+    void NoteShotsOnGivenUpPages(const std::vector<int32_t>& order) {
+        if (lastingFailingPages_.empty()) return;
+        const StreakRecord record = Streaks();
+        const std::vector<Request>& all = traffic_.All();
+        for (const Streak& streak : record.across) {
+            if (streak.route != Asked::Feed || streak.served || streak.counted < GiveUpAfterCounted - 2) continue;
+            const int32_t page = all[streak.failures.front()].page;
+            if (lastingFailingPages_.count(page) == 0) continue;
+            const size_t first = static_cast<size_t>(page - 1) * static_cast<size_t>(perPage_);
+            for (size_t index = first; index < order.size() && index < first + static_cast<size_t>(perPage_); ++index) {
+                onAGivenUpPage_.insert(order[index]);
             }
         }
     }
@@ -2062,7 +2082,9 @@ protected:
         const bool undownloadable = unregistrable || lastingRoutes_.count(FakeRoute::FileFeed) != 0 ||
                                     lastingRoutes_.count(FakeRoute::ClipMetadata) != 0;
         if (!shot) {
-            if (!pageFails && !unregistrable) unmet.push_back(name + " is not registered");
+            if (!pageFails && !unregistrable && onAGivenUpPage_.count(listed.number) == 0) {
+                unmet.push_back(name + " is not registered");
+            }
             return;
         }
         if (pageFails && shot->GetStatus() == ShotStatus::None) return;
@@ -3946,6 +3968,7 @@ protected:
     std::vector<std::chrono::steady_clock::time_point> stops_;  // when each stop of the program began
     // Shots seen on the last pages of a feed without totals while they failed for ever.
     std::set<int32_t> onAFailingLastPage_;
+    std::set<int32_t> onAGivenUpPage_;  // seen on a page failing for ever that may have been given up
     // Before the workplace: the manager and the fake call into them until they stop.
     ScenarioWindow window_;
     MidReadChange change_;
