@@ -38,7 +38,12 @@ public:
     // A send that the rule's caller does not see (another caller's).
     void Note(const std::string& resource, int32_t status, const std::string& route = Files,
               std::chrono::seconds retryAfter = {}) {
-        const uint64_t number = ++lastSend_;
+        End(Start(), resource, status, route, retryAfter);
+    }
+    // A send that starts now and ends later, with other sends between: its number.
+    uint64_t Start() { return ++lastSend_; }
+    void End(uint64_t number, const std::string& resource, int32_t status, const std::string& route = Files,
+             std::chrono::seconds retryAfter = {}) {
         const std::function<std::string()> name = [&] { return resource; };
         record_.Note({route, SendKind::Call, number, lastSend_, name}, RouteRecord::OutcomeOf(status, status == 0),
                      retryAfter);
@@ -214,6 +219,15 @@ TEST(RetryBookTest, AFailureTellsOnceAndOnlyAsItsResourcesOwn) {
         {"another of its route failing", [](Sends& s) { s.Note("file b", 503); }, 500, false},
         {"another route of its sort failing", [](Sends& s) { s.Note("page 2", 503, Pages); }, 500, false},
         {"another of its route failed, then one served", [](Sends& s) { s.Note("file b", 503), s.Note("file c", 200); },
+         500, true},
+        // Served, a send started after the first of them tells that they are over, though one failed after it started.
+        {"another route of its sort failed twice, then one sent between them served",
+         [](Sends& s) {
+             s.Note("page 2", 503, Pages);
+             const uint64_t between = s.Start();
+             s.Note("page 3", 503, Pages);
+             s.End(between, "page 4", 200, Pages);
+         },
          500, true},
         {"its route out",
          [](Sends& s) {
