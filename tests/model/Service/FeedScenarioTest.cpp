@@ -3184,21 +3184,23 @@ protected:
     // (ClipFaultLinesOfStop) that failed as the stop waited: under way
     // within the client's limit of its beginning, and over after it began
     // (one without an answer may still be under way for the fake). A line
-    // each; two for a refusal for good (a file of a shot the service
-    // deleted), which its shot's download tells too.
+    // each; those of a clip that fails for good for a refusal (a file or
+    // file list of a shot the service deleted), whose lines may come as the
+    // stop begins.
     size_t OtherFailuresOfStop(std::chrono::steady_clock::time_point begun) {
         std::set<std::string> clipFaultPaths;
         for (const ClipFault& fault : clipFaults_) clipFaultPaths.insert(fault.path);
-        const auto asStopWaited = [&](const Request& r) {
-            return r.At() + ClientRequestLimit + ClockSlack >= begun && (!r.answer.finished || r.Ended() >= begun) &&
-                   clipFaultPaths.count(r.path) == 0;
+        const auto asStopWaited = [&](const Request& r, std::chrono::milliseconds slack) {
+            return r.At() + ClientRequestLimit + ClockSlack >= begun &&
+                   (!r.answer.finished || r.Ended() + slack >= begun) && clipFaultPaths.count(r.path) == 0;
         };
         const size_t failing = traffic_.Count(0, [&](const Request& r) {
-            return (r.outcome == Outcome::Failed || r.outcome == Outcome::Pending) && asStopWaited(r);
+            return (r.outcome == Outcome::Failed || r.outcome == Outcome::Pending) &&
+                   asStopWaited(r, std::chrono::milliseconds::zero());
         });
-        const size_t refused =
-            traffic_.Count(0, [&](const Request& r) { return r.outcome == Outcome::Refused && asStopWaited(r); });
-        return failing + 2 * refused;
+        const size_t refused = traffic_.Count(
+            0, [&](const Request& r) { return r.outcome == Outcome::Refused && asStopWaited(r, ClockSlack); });
+        return failing + LinesOfAFailedClip * refused;
     }
 
     // The pages of the feed that failed from that request on, before the time given.
