@@ -384,6 +384,47 @@ INSTANTIATE_TEST_SUITE_P(Changes, FeedGapTest, ::testing::Combine(::testing::Val
                              return name + (std::get<1>(info.param) ? "_WithTotal" : "_WithoutTotal");
                          });
 
+// Reads the walk from where it stands until it comes to the page, and
+// passes over that page: the gap over it.
+FeedWalk PassOverWhenAt(FeedWalk& walk, int32_t page, const Feed& feed, std::set<int32_t>& met) {
+    while (!walk.IsOver() && walk.NextPage() != page) {
+        const FeedWalk::Page answer = feed.Read(walk.NextPage());
+        met.insert(answer.shots.begin(), answer.shots.end());
+        walk.Answered(answer);
+    }
+    return walk.PassOver();
+}
+
+// Without totals, two walks pass over page 3 at two times, with a dozen
+// shots added at the top between them: the first walk met shots that the
+// second found on page 3, and the second met none that the first did. The
+// gaps, merged, stand above what neither walk met only by what both met. Then
+// three shots deleted at the top pull the newest shots that the second walk
+// did not meet up onto page 2, while page 3 still holds shots that only the
+// first walk met: the gap must not take those as proof that it follows on.
+TEST(FeedGapMergeTest, AMergedGapFollowsOnOnlyFromWhatBothWalksMet) {
+    Feed feed;
+    feed.tellsTotal = false;
+    std::set<int32_t> met;
+    FeedWalk first;
+    FeedWalk gap = PassOverWhenAt(first, 3, feed, met);
+    feed.AddAtTop(12);
+    const std::vector<int32_t> onPage3 = feed.Read(3).shots;
+    FeedWalk second;
+    gap.Merge(PassOverWhenAt(second, 3, feed, met));
+    feed.Delete(0, 3);
+
+    int reads = 0;
+    while (!gap.IsOver() && reads < 100) {
+        const FeedWalk::Page answer = feed.Read(gap.NextPage());
+        met.insert(answer.shots.begin(), answer.shots.end());
+        gap.Answered(answer);
+        ++reads;
+    }
+    ASSERT_TRUE(gap.IsOver());
+    for (const int32_t shot : onPage3) EXPECT_EQ(1u, met.count(shot)) << shot;
+}
+
 // What happens to the feed in a seeded walk: after each ask, by chance, a
 // change (shots deleted at random places, shots added at the top), and
 // pages that fail their first few asks.
