@@ -554,6 +554,20 @@ std::vector<Scenario> Rows() {
     pulledUp.atFirstRead = true;
     rows.push_back({"TwoPagesFailForEverAsTheFirstReadGoes", 110, {failing, pulledUp, StepOf(StepKind::AddShot)}, 160, 0, 1});
     rows.back().feedTotals = 0;
+    // The last of eight pages fails for ever as the first read of a feed
+    // with totals reaches it, and five shots above it are deleted as it is
+    // asked for: the five it held that moved up onto page 7, read already,
+    // are registered all the same.
+    Step lastFails = StepOf(StepKind::PageFault, Answer::Status503);
+    lastFails.page = 8;
+    lastFails.atFirstRead = true;
+    Step movedUp = StepOf(StepKind::ChangeMidRead);
+    movedUp.count = 5;
+    movedUp.page = 8;
+    movedUp.atFirstRead = true;
+    rows.push_back({"TheLastPageFailsForEverAsTheFeedShrinksAboveIt", 111, {lastFails, movedUp, StepOf(StepKind::AddShot)}, 160, 0, 1});
+    rows.back().perPage = 20;
+    rows.back().feedTotals = 1;
     for (Scenario& row : rows) {
         row.lastingOutage = 0;
         row.updatePeriod = 3;
@@ -728,6 +742,10 @@ std::vector<Scenario> ByHandRows() {
 struct ShotFacts {
     bool added = false;           // by a step: watched closely once registered
     bool publishedLater = false;  // by a step
+    // Added, and still unpublished as a run began: that run knows it as an
+    // old unpublished shot and looks for its publication only at its
+    // longest pause, or in its whole read of the feed.
+    bool unpublishedAtAStart = false;
     bool askedFor = false;
     bool deleted = false;
     // Where it was deleted in the traffic: at the latest (deletedBy), at the
@@ -1707,8 +1725,9 @@ protected:
     // yet: a shot that a read misses further down than the next updates'
     // reads from the newest page go stays unknown until the whole feed is
     // read again (half an hour), so a read that loses shots fails the
-    // scenario. Pages that fail for a while or for ever (never the last, so
-    // that the pages after them are to be read), the feed changing between
+    // scenario. Pages that fail for a while or for ever (the last only with
+    // totals, as the feed shrinks above it; else never the last, so that the
+    // pages after them are to be read), the feed changing between
     // two page reads (more than a page of shots deleted at once, a few added
     // or deleted, or adding and deleting by turns), or both. A seed's draw
     // for them is apart from the plan and the targets, so that its steps
@@ -1723,13 +1742,32 @@ protected:
         }
         std::mt19937 draw(seed_ * 2654435761u + 17u);
         const auto pick = [&draw](int low, int high) { return std::uniform_int_distribution<int>(low, high)(draw); };
+        const Answer answers[] = {Answer::Status500, Answer::Status502, Answer::Status503, Answer::Status504,
+                                  Answer::Status408, Answer::NotXml,    Answer::Dropped};
+        const auto pickAnswer = [&] { return answers[pick(0, static_cast<int>(std::size(answers)) - 1)]; };
         const int32_t last = LastPage(shotCount_);
-        if (pick(1, 100) <= 45 || last < 4) return;
+        const int nothingElse = pick(1, 100);
+        if (nothingElse <= 45 || last < 4) {
+            // With totals, a third of those: the feed's last page fails for
+            // ever, and a few shots above it are deleted as the read asks
+            // for it, which moves some of its shots up onto the page before
+            // it, read already.
+            if (nothingElse <= 15 && last >= 4 && place_.fake.GetOptions().feedTotals) {
+                Step fault = StepOf(StepKind::PageFault, pickAnswer());
+                fault.page = last;
+                fault.atFirstRead = true;
+                Step shrink = StepOf(StepKind::ChangeMidRead);
+                shrink.count = pick(2, 6);
+                shrink.page = last;
+                shrink.atFirstRead = true;
+                firstRead_ = {fault, shrink};
+                firstReadRandom_ = static_cast<uint32_t>(pick(1, 1 << 30));
+            }
+            return;
+        }
         const bool pages = pick(1, 100) <= 60;
         if (pages) {
-            const Answer answers[] = {Answer::Status500, Answer::Status502, Answer::Status503, Answer::Status504,
-                                      Answer::Status408, Answer::NotXml,    Answer::Dropped};
-            Step fault = StepOf(StepKind::PageFault, answers[pick(0, static_cast<int>(std::size(answers)) - 1)]);
+            Step fault = StepOf(StepKind::PageFault, pickAnswer());
             fault.pages = pick(1, 2);
             fault.page = pick(2, last - fault.pages);
             fault.reads = pick(1, 2) == 1 ? 0 : pick(2, 6);
@@ -1772,6 +1810,9 @@ protected:
     HRESULT StartRun(bool newClient = false) {
         traffic_.NoteRunStart(newClient);
         runFrom_ = traffic_.Size();
+        for (auto& [number, facts] : facts_) {
+            if (facts.added && !facts.publishedLater) facts.unpublishedAtAStart = true;
+        }
         return place_.Start(Settings(), DownloadWorkplace::ClipTasks::Real,
                             runStore_ ? runStore_->Repository() : nullptr);
     }
@@ -2125,7 +2166,7 @@ protected:
         if (status == ShotStatus::None && facts.askedFor && APageMaybeGivenUp(record)) return;
         if (!listed.published) {
             if (status == ShotStatus::Downloaded) unmet.push_back(name + " is downloaded, but not published");
-        } else if (facts.added || !facts.publishedLater) {
+        } else if ((facts.added && !facts.unpublishedAtAStart) || !facts.publishedLater) {
             // Published where the update looks: from the start, or while watched as a new shot.
             if (status != ShotStatus::Downloaded) unmet.push_back(name + " is not downloaded" + statusText);
         }
@@ -3332,10 +3373,14 @@ protected:
             // A program started again resumes each shot it had begun, one in
             // error too, whose refusal comes again with its lines.
             const size_t resumedInError = step.kind == StepKind::Restart ? BegunShotsInError() : 0;
+            // It also asks again for the clip list of each shot it had not
+            // finished, a deleted one too, whose refusal is told anew.
+            const size_t deletedKept = step.kind == StepKind::Restart ? DeletedShotsKept().size() : 0;
             Apply(step);
             AwaitCycles(static_cast<size_t>(Plan(1, 3)));
             step.lines = StepWarnings(lines);
-            CheckStepLines(step, others + 3 * GivenUpOf(open), unsaid + LinesOfAFailedClip * resumedInError);
+            CheckStepLines(step, others + deletedKept + 3 * GivenUpOf(open),
+                           unsaid + LinesOfAFailedClip * resumedInError);
         }
     }
 
@@ -3371,11 +3416,15 @@ protected:
     // yet; and the shots deleted from the service that are stored and not
     // in error (their file lists and files are refused for good now).
     std::set<int32_t> OpenFaultShots() {
-        std::set<int32_t> shots;
+        std::set<int32_t> shots = DeletedShotsKept();
         for (const ClipFault& fault : clipFaults_) {
             const ComPtr<IProxyShotData> shot = Stored(fault.shot);
             if (fault.lasting && (!shot || shot->GetStatus() != ShotStatus::Error)) shots.insert(fault.shot);
         }
+        return shots;
+    }
+    std::set<int32_t> DeletedShotsKept() {
+        std::set<int32_t> shots;
         const FakeCloudData data = place_.fake.Data();
         for (const auto& [number, facts] : facts_) {
             if (!facts.deleted || data.FindShot(number) != nullptr) continue;
