@@ -314,6 +314,8 @@ const GapCase kGapCases[] = {
     // which was read, is met only there.
     {"three deleted above a page that still fails: its first shots are on page 2 now", Delete(3, 3), true},
     {"nothing changes above a page that still fails", [](Feed&) {}, true},
+    // More than a page: its first shots are on page 1 now.
+    {"seven deleted above a page that still fails", Delete(0, 7), true},
 };
 
 class FeedGapTest : public ::testing::TestWithParam<std::tuple<GapCase, bool>> {};
