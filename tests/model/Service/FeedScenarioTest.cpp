@@ -1034,15 +1034,19 @@ struct FailureRun {
     // The resources not failing before that failed in it, and their failures in it.
     std::map<std::string, int> fresh;
     std::set<std::string> failed;  // every resource that failed in it
+    size_t failures = 0;
     size_t recognisedAt = SIZE_MAX;  // where its OutageResources-th fresh resource failed
     std::chrono::steady_clock::time_point silenceBegun;
 
     bool Outage() const { return fresh.size() >= OutageResources; }
     // The reads of the feed tell an outage of their own: a read that met
     // only failures, having asked every page it could, whether or not those
-    // pages were failing before. Unless the outage is known already, such a
-    // read passes over three pages at least before it ends.
-    bool FeedReadsFailed() const { return route == Asked::Feed && failed.size() >= OutageResources; }
+    // pages were failing before. It passes over three pages before it ends,
+    // unless the pages it wants are failing already: then it may end after
+    // two asks (of two pages failing on their own, or one asked twice).
+    bool FeedReadsFailed() const {
+        return route == Asked::Feed && (failed.size() >= OutageResources || failures >= 2);
+    }
     // Fewer resources that were waited out (each asked again): the record
     // cannot tell a route that is down from resources that fail each on
     // its own; so may the program, and tell it or not.
@@ -1092,6 +1096,7 @@ RouteRuns ReadRouteRuns(const std::vector<Request>& all) {
     const auto fail = [&](FailureRun& run, size_t index, const std::string& resource) {
         run.lastFailure = index;
         run.failed.insert(resource);
+        ++run.failures;
         if (failingSince[resource] < run.first) return;  // it was failing before
         if (++run.fresh[resource] == 1 && run.fresh.size() == OutageResources) run.recognisedAt = index;
     };
@@ -3824,6 +3829,38 @@ protected:
         }
     }
 
+    // A clip's file list that fails says so once a streak ("logged again
+    // when it ends"): no more lines naming the clip than streaks of its file
+    // list in the record, each of which begins again in each run and with
+    // each client, and one more each time the rule's bound may have given
+    // it up (asked for again, it begins anew).
+    void CheckFileListsToldOnceAStreak() {
+        const std::vector<Request>& all = traffic_.All();
+        const StreakRecord record = Streaks();
+        std::map<int32_t, size_t> streaks;
+        for (const std::vector<Streak>* split : {&record.inRun, &record.byClient}) {
+            std::map<int32_t, size_t> count;
+            for (const Streak& streak : *split) {
+                if (streak.route != Asked::FileList) continue;
+                const int32_t counted = std::max(streak.counted, streak.mostCounted);
+                count[all[streak.failures.front()].clip] += 1 + static_cast<size_t>(counted / GiveUpAfterCounted);
+            }
+            for (const auto& [clip, n] : count) streaks[clip] = std::max(streaks[clip], n);
+        }
+        std::map<int32_t, size_t> said;
+        const std::string failed = "Failed to get clip files from Veltro server.";
+        const std::string clipNumber = "ClipNumber=";
+        for (const std::string& line : place_.log.MessagesFrom(quenna::logging::LogLevelWarn)) {
+            if (line.rfind(failed, 0) != 0 || line.find("(asked again") == std::string::npos) continue;
+            const size_t at = line.find(clipNumber);
+            if (at != std::string::npos) ++said[std::atoi(line.c_str() + at + clipNumber.size())];
+        }
+        for (const auto& [clip, lines] : said) {
+            EXPECT_LE(lines, streaks[clip]) << "The file list of clip " << clip << " said its failure " << lines
+                                            << " times; the record shows " << streaks[clip] << " streaks of it";
+        }
+    }
+
     // What the record of the whole scenario shows against what the user saw
     // and the rule's bounds: no resource asked again sooner than the rule
     // lets it; as many outage boxes as outages, one refusal box for each
@@ -4091,6 +4128,7 @@ TEST_P(FeedScenario, WalksItsStepsAndSettles) {
     QuietDown();
     CheckRest();
     CheckLog();
+    CheckFileListsToldOnceAStreak();
     if (lastingRoutes_.empty()) {
         EXPECT_EQ(outages, window_.OutageBoxes()) << "An outage box came after the faults had passed" << BoxesText();
     }
