@@ -11,7 +11,8 @@
 //    turns; its feeds tell their total of entries or do not;
 //  - the first read of the archive, while nothing is registered yet, may
 //    meet pages that fail and the feed changing under it (more than a page
-//    of shots deleted at once among them);
+//    of shots deleted at once among them; with totals, the last page failing
+//    for ever as shots above it go);
 //  - it fails: one page of the feed, one file, one clip's file list, every
 //    file (the file store is down), every call, everything, or every
 //    request of one route (file lists, clip lists, clip metadata, the look-up
@@ -56,8 +57,9 @@
 //    broken off, and a clip's file list is asked again only after a failure
 //    or a start;
 //  - warnings and errors stay within a few for each failure streak (also when
-//    an outage or a refusal meets work in hand), none comes again and again,
-//    and a stop logs none and asks for little;
+//    an outage or a refusal meets work in hand), none comes again and again
+//    (a clip's file list says its failure once a streak of it in the
+//    record), and a stop logs none and asks for little;
 //  - the download queue moves while a shot can be downloaded, and something
 //    is downloaded;
 //  - in some scenarios the service then goes away for good: nothing in error
