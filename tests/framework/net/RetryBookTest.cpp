@@ -190,11 +190,18 @@ TEST(RetryBookTest, WhatFailedWithItsRouteIsDueOnceTheRouteIsServedAgain) {
         sends.Pace() = {1s, 60s};
         for (int i = 0; i < 6; ++i) sends.Ask("file list " + std::to_string(i % 3), 503, FileLists);
         sends.Note("file list 9", 503, FileLists, row.retryAfter);
-        sends.Ask("file list 0", 503, FileLists);
+        // Another file list is sent as this one's failure comes back.
+        const uint64_t failing = sends.Start();
+        const uint64_t onItsWay = sends.Start();
+        sends.End(failing, "file list 0", 503, FileLists);
+        sends.Book().Failed("file list 0", FileLists, sends.Pace(), 503, sends.Now());
         const std::chrono::milliseconds grown = sends.Book().DueIn("file list 0", sends.Now());
         EXPECT_GE(grown, 4s);
-        // Other routes answering change nothing.
+        // Other routes answering change nothing, nor does an answer that was
+        // on its way as it failed.
         sends.Ask("page 1", 200, Pages);
+        EXPECT_EQ(grown, sends.Book().DueIn("file list 0", sends.Now()));
+        sends.End(onItsWay, "file list 6", 200, FileLists);
         EXPECT_EQ(grown, sends.Book().DueIn("file list 0", sends.Now()));
         sends.Ask("file list 7", 200, FileLists);
         const std::chrono::milliseconds dueIn = sends.Book().DueIn("file list 0", sends.Now());
@@ -357,6 +364,9 @@ TEST(RouteRecordTest, ReadsTheWaitOfRetryAfterInSeconds) {
     EXPECT_GT(left, 15000);
     EXPECT_LE(left, 20001);
     EXPECT_EQ(0, record.Read(Files, 1).retryAfterMs);
+    // A shorter wait asked for later leaves the longer one running.
+    record.Note({Pages, SendKind::Call, 2, 2, page1}, Outcome::Failed, std::chrono::seconds(2));
+    EXPECT_GT(record.Read(Pages, 2).retryAfterMs, 15000);
 }
 
 }  // namespace
