@@ -123,6 +123,22 @@ public:
         return count;
     }
 
+    // The asks of one page of the shot feed (as FeedPages counts them).
+    size_t FeedPageAsks(int32_t page) const {
+        const std::string asked = "page=" + std::to_string(page);
+        size_t count = 0;
+        for (const RecordedRequest& request : fake.Requests()) {
+            if (request.Header("Authorization").empty() || request.path != "/rest/shots/atom" ||
+                request.target.find("global_shot_id=") != std::string::npos) {
+                continue;
+            }
+            const size_t at = request.target.find(asked);
+            const size_t end = at + asked.size();
+            if (at != std::string::npos && (end == request.target.size() || request.target[end] == '&')) ++count;
+        }
+        return count;
+    }
+
     // The feed lists the shot under its number, but its clip list is refused:
     // the fake files the shot under `unlisted`.
     void RefuseClipsOf(int32_t number, int32_t unlisted = 99999) {
@@ -754,6 +770,23 @@ TEST(FeedPassedOver, ShotsPulledOffAPageThatFailsForEverAreReadOnThePageBefore) 
             }
         }
     }
+}
+
+// The feed's last page fails for ever while the feed neither grows nor
+// shrinks: the reads wait for it to be due again and ask for no page after it.
+TEST(FeedPassedOver, NoPageAfterALastPageThatFailsIsAskedWhileTheFeedStaysAsItIs) {
+    PageThreeFailing read(FeedPlace::Options(15, 5));
+    FeedPlace& place = read.place;
+    // Two minutes of cycles: a second on and auto download's read, an update each minute.
+    for (int second = 1; second <= 120; ++second) {
+        place.now += std::chrono::seconds(1);
+        ASSERT_EQ(S_OK, read());
+        if (second % 60 == 0) {
+            ASSERT_EQ(S_OK, place.Update(read.update));
+        }
+    }
+    EXPECT_GT(place.FeedPageAsks(3), 2u);
+    EXPECT_EQ(0u, place.FeedPageAsks(4));
 }
 
 // Two pages in a row that always fail, wherever they stand, from the first
