@@ -123,22 +123,6 @@ public:
         return count;
     }
 
-    // The asks of one page of the shot feed (as FeedPages counts them).
-    size_t FeedPageAsks(int32_t page) const {
-        const std::string asked = "page=" + std::to_string(page);
-        size_t count = 0;
-        for (const RecordedRequest& request : fake.Requests()) {
-            if (request.Header("Authorization").empty() || request.path != "/rest/shots/atom" ||
-                request.target.find("global_shot_id=") != std::string::npos) {
-                continue;
-            }
-            const size_t at = request.target.find(asked);
-            const size_t end = at + asked.size();
-            if (at != std::string::npos && (end == request.target.size() || request.target[end] == '&')) ++count;
-        }
-        return count;
-    }
-
     // The feed lists the shot under its number, but its clip list is refused:
     // the fake files the shot under `unlisted`.
     void RefuseClipsOf(int32_t number, int32_t unlisted = 99999) {
@@ -785,8 +769,8 @@ TEST(FeedPassedOver, NoPageAfterALastPageThatFailsIsAskedWhileTheFeedStaysAsItIs
             ASSERT_EQ(S_OK, place.Update(read.update));
         }
     }
-    EXPECT_GT(place.FeedPageAsks(3), 2u);
-    EXPECT_EQ(0u, place.FeedPageAsks(4));
+    EXPECT_GT(place.FeedPage(3), 2u);
+    EXPECT_EQ(0u, place.FeedPage(4));
 }
 
 // Two pages in a row that always fail, wherever they stand, from the first
