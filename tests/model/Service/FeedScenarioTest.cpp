@@ -495,6 +495,21 @@ Step StepOf(StepKind kind, Answer answer = Answer::Status500) {
     return step;
 }
 
+// A row's first read: pages failing for ever from page on, and count shots
+// deleted above as the read asks for changePage; then a shot is added.
+std::vector<Step> FirstReadShrinksPastFailingPages(Answer answer, int32_t page, int32_t pages, int count,
+                                                   int32_t changePage) {
+    Step failing = StepOf(StepKind::PageFault, answer);
+    failing.page = page;
+    failing.pages = pages;
+    failing.atFirstRead = true;
+    Step shrink = StepOf(StepKind::ChangeMidRead);
+    shrink.count = count;
+    shrink.page = changePage;
+    shrink.atFirstRead = true;
+    return {failing, shrink, StepOf(StepKind::AddShot)};
+}
+
 // Rows written out for what users met, each on an archive large enough that
 // auto download's first read is paced and its pages come in batches.
 std::vector<Scenario> Rows() {
@@ -546,28 +561,15 @@ std::vector<Scenario> Rows() {
     // reaches them, and more than a page of shots is deleted above as it
     // reads on: the shots after them are registered all the same, those
     // pulled up onto the pages read before them too.
-    Step failing = StepOf(StepKind::PageFault, Answer::Status502);
-    failing.page = 3;
-    failing.pages = 2;
-    failing.atFirstRead = true;
-    Step pulledUp = StepOf(StepKind::ChangeMidRead);
-    pulledUp.count = 30;
-    pulledUp.page = 6;
-    pulledUp.atFirstRead = true;
-    rows.push_back({"TwoPagesFailForEverAsTheFirstReadGoes", 110, {failing, pulledUp, StepOf(StepKind::AddShot)}, 160, 0, 1});
+    rows.push_back({"TwoPagesFailForEverAsTheFirstReadGoes", 110,
+                    FirstReadShrinksPastFailingPages(Answer::Status502, 3, 2, 30, 6), 160, 0, 1});
     rows.back().feedTotals = 0;
     // The last of eight pages fails for ever as the first read of a feed
     // with totals reaches it, and five shots above it are deleted as it is
     // asked for: the five it held that moved up onto page 7, read already,
     // are registered all the same.
-    Step lastFails = StepOf(StepKind::PageFault, Answer::Status503);
-    lastFails.page = 8;
-    lastFails.atFirstRead = true;
-    Step movedUp = StepOf(StepKind::ChangeMidRead);
-    movedUp.count = 5;
-    movedUp.page = 8;
-    movedUp.atFirstRead = true;
-    rows.push_back({"TheLastPageFailsForEverAsTheFeedShrinksAboveIt", 111, {lastFails, movedUp, StepOf(StepKind::AddShot)}, 160, 0, 1});
+    rows.push_back({"TheLastPageFailsForEverAsTheFeedShrinksAboveIt", 111,
+                    FirstReadShrinksPastFailingPages(Answer::Status503, 8, 1, 5, 8), 160, 0, 1});
     rows.back().perPage = 20;
     rows.back().feedTotals = 1;
     for (Scenario& row : rows) {
