@@ -58,7 +58,7 @@ private:
 // at once (or, with a tag, starts now and ends at a later step with that
 // tag); or a caller that met an outage of the route with what began at the
 // send of a tag. After it, what the watcher is to tell: 'O' an outage, 'R' a
-// refusal, '-' nothing.
+// refusal, 'B' both, '-' nothing; or '.': the watcher does not look then.
 struct Step {
     enum Kind { Send, Begin, End, Met } kind;
     const char* route;
@@ -159,6 +159,10 @@ const Case kCases[] = {
      {Page("page 1", 0), Page("page 2", 0), Page("page 3", 0, 'O'), Page("login", 401, 'R'), Page("page 4", 0),
       Page("login", 401), Page("login", 200), Page("page 1", 401, 'R'), Page("page 1", 200), Page("page 5", 0),
       Page("page 6", 0), Page("page 7", 0, 'O')}},
+    // Both begin between two looks: both are told at the next.
+    {"AnOutageAndARefusalFoundAtOneLookAreBothTold",
+     {Page("page 1", 0, '.'), Page("page 2", 0, '.'), Page("page 3", 0, '.'), Page("login", 401, 'B'),
+      Page("page 4", 0), Page("login", 401)}},
 };
 
 class TroubleTellingTest : public ::testing::TestWithParam<Case> {};
@@ -187,8 +191,10 @@ TEST_P(TroubleTellingTest, TellsEachTroubleOnceAsItBegins) {
                 claimedByCaller = ClaimOutageMet(record.Get(), step.route, begun.at(step.tag).first);
                 break;
         }
+        if (step.told == '.') continue;
         const TroubleWatch::Tellings tellings = watch.Look(record.Get());
-        const char told = tellings.outage || claimedByCaller ? 'O' : (tellings.refusal ? 'R' : '-');
+        const bool outage = tellings.outage || claimedByCaller;
+        const char told = outage && tellings.refusal ? 'B' : outage ? 'O' : (tellings.refusal ? 'R' : '-');
         EXPECT_EQ(step.told, told) << "step " << i;
         EXPECT_FALSE(tellings.outage && claimedByCaller) << "told twice at step " << i;
     }
