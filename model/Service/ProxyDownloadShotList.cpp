@@ -119,14 +119,17 @@ HRESULT ProxyDownloadManager::UpdateShotList() {
     // update that reads pages faster than that does not read page 1 with each.
     auto lastAutoDownload = std::chrono::steady_clock::now();
     // The account refused meanwhile cuts the update short as a stop does.
+    const auto cutShort = [this] { return ShotListStopRequested() || accountRefused_.load(); };
     return shotListUpdate_->Run(
-        *webService, [this] { return ShotListStopRequested() || accountRefused_.load(); },
+        *webService, cutShort,
         [&] {
             // A long list holds up neither the shots asked for nor auto
             // download: a batch of the registration of the shots asked for
             // comes between entries, and a read of auto download once a cycle.
-            if (ShotListStopRequested() || accountRefused_.load()) return;
+            if (cutShort()) return;
             if (newShots_.Count() > 0) RegisterRequestedShots(WaitingNumbers());
+            // The registration may have met the account refused: nothing more is read.
+            if (cutShort()) return;
             if (settings_.AutoDownload == 0 || std::chrono::steady_clock::now() - lastAutoDownload < ShotListCycle) {
                 return;
             }

@@ -1006,6 +1006,57 @@ TEST_F(AccountRefusalTest, ReadsRefusedWhileItRunsStopAndGoOnOnceTheAccountIsLet
     EXPECT_TRUE(log.Logged("lets the account in again"));
 }
 
+// The account is refused to the registration of a shot asked for, which
+// runs between two batches of entries of a long first update: no read of
+// the feed follows (auto download's, due once a cycle, either) before a
+// login. The last page, the shot's, answers 401; the shots' clip lists answer a
+// little slowly, so that a batch of entries takes longer than a cycle; auto
+// download's range holds no shot, so that its reads end at page 1.
+class RefusedRegistrationTest : public DownloadTest {
+protected:
+    RefusedRegistrationTest() : DownloadTest(40) {}
+};
+
+TEST_F(RefusedRegistrationTest, NoReadOfTheFeedFollowsBeforeALogin) {
+    FakeFault slow;
+    slow.delay = std::chrono::milliseconds(60);
+    fake.SetFault(FakeFaultPlace(FakeRoute::ClipFeed), slow);
+    FakeFault refused;
+    refused.status = 401;
+    fake.SetFault(FakeFaultPlace(FakeRoute::ShotFeed, 8), refused);
+    ProxyDownloadSettings settings = Settings();
+    settings.UpdatePeriod = 1;
+    settings.AutoDownload = 1;
+    settings.StartDate = {2099, 1, 1, 0, 0, 0, 0};
+    ASSERT_EQ(S_OK, Start(settings));
+    // The oldest shot, on page 8, asked for while the update reads page 1.
+    const std::vector<int32_t> numbers = ShotNumbers();
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(*std::min_element(numbers.begin(), numbers.end()), false, false));
+    ASSERT_TRUE(events.Heard("error 0xA1010108"));
+    const auto logins = [this] {
+        const std::vector<RecordedRequest> requests = fake.Requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const RecordedRequest& request) { return request.path == "/rest/services"; });
+    };
+    const auto before = logins();
+    ASSERT_TRUE(Eventually([&] { return logins() > before; }));
+
+    // After the first refused read, the next read of the feed comes after a
+    // login (or is the same read sent again as the client's one more try).
+    const std::vector<RecordedRequest> requests = fake.Requests();
+    const std::vector<corvane::test::RecordedAnswer> answers = fake.Server().Answers();
+    const auto isRead = [&](size_t i) { return requests[i].path == "/rest/shots/atom"; };
+    size_t first = 0;
+    while (first < requests.size() && !(isRead(first) && answers[first].status == 401)) ++first;
+    ASSERT_LT(first, requests.size()) << "a read was refused";
+    for (size_t next = first + 1; next < requests.size() && requests[next].path != "/rest/services"; ++next) {
+        if (isRead(next) && requests[next].target != requests[first].target) {
+            ADD_FAILURE() << requests[next].target << " read after " << requests[first].target
+                          << " was refused, before a login";
+        }
+    }
+}
+
 // The upload times of downloaded shots whose look-up on the service fails.
 // A shot of several clips looks its time up on the shot feed by its global
 // shot id, a shot of one clip on its clip's file list; either is made to
