@@ -3244,9 +3244,11 @@ protected:
             return r.At() + ClientRequestLimit + ClockSlack >= begun &&
                    (!r.answer.finished || r.Ended() + slack >= begun) && clipFaultPaths.count(r.path) == 0;
         };
+        // What an answer that came just before the stop began leads to
+        // (a read that it ends and what the read concludes) is told as the
+        // program handles it, which may be once the stop has begun.
         const size_t failing = traffic_.Count(0, [&](const Request& r) {
-            return (r.outcome == Outcome::Failed || r.outcome == Outcome::Pending) &&
-                   asStopWaited(r, std::chrono::milliseconds::zero());
+            return (r.outcome == Outcome::Failed || r.outcome == Outcome::Pending) && asStopWaited(r, ClockSlack);
         });
         const size_t refused = traffic_.Count(
             0, [&](const Request& r) { return r.outcome == Outcome::Refused && asStopWaited(r, ClockSlack); });
@@ -3288,7 +3290,7 @@ protected:
         EXPECT_TRUE(ended && SUCCEEDED(stopped)) << "Stop of step " << steps_.size() << quenna::FormatText(": 0x%08X", static_cast<uint32_t>(stopped));
         // A request under way of a route that fails for ever may fail
         // meanwhile, and be said once; so may any other the record shows
-        // failing as the stop waited for it.
+        // failing as the stop waited for it, or just before it began.
         size_t allowed = (lastingRoutes_.empty() ? 0 : 2) + ClipFaultLinesOfStop(asked, begun) +
                          OtherFailuresOfStop(begun);
         // A stop sends no traffic report tried before: once the record shows
