@@ -1006,6 +1006,31 @@ TEST_F(AccountRefusalTest, ReadsRefusedWhileItRunsStopAndGoOnOnceTheAccountIsLet
     EXPECT_TRUE(log.Logged("lets the account in again"));
 }
 
+// The controller's reads met an outage of the feed before the manager
+// started, and the manager's first login is refused: both troubles are new
+// at its first look at the record they share, and both are told, once.
+TEST_F(AccountRefusalTest, AnOutageAndARefusalNewAtOneLookAreBothTold) {
+    fake.SetPassword(fake.GetOptions().password);
+    FakeFault unavailable;
+    unavailable.status = 503;
+    fake.SetFault(FakeFaultPlace(FakeRoute::ShotFeed), unavailable);
+    for (int32_t page = 1; page <= 3; ++page) {
+        ComPtr<Corvane::SDK::IDataElementList> list;
+        EXPECT_TRUE(FAILED(webService->GetShotList(page, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
+                                                   nullptr, list.Put(), nullptr)));
+    }
+    fake.SetPassword("changed");
+    ASSERT_EQ(S_OK, manager->SetLoginPace({First, 2 * First}));
+    ASSERT_EQ(S_OK, Start(EveryCycle()));
+    ASSERT_TRUE(events.Heard("error 0xA1010108"));
+    ASSERT_TRUE(events.Heard("error 0xA1010120"));
+    const size_t logins = LoginRequests();
+    ASSERT_TRUE(Eventually([&] { return LoginRequests() >= logins + 4; }));
+    Lines told = events.LinesOf("error ");
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ((Lines{"error 0xA1010108", "error 0xA1010120"}), told);
+}
+
 // The account is refused to the registration of a shot asked for, which
 // runs between two batches of entries of a long first update: no read of
 // the feed follows (auto download's, due once a cycle, either) before a
