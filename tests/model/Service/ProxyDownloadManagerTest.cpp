@@ -906,7 +906,7 @@ class AccountRefusalTest : public DownloadTest {
 protected:
     static constexpr std::chrono::milliseconds First{300};
 
-    AccountRefusalTest() { fake.SetPassword("changed"); }
+    explicit AccountRefusalTest(int shotCount = 3) : DownloadTest(shotCount) { fake.SetPassword("changed"); }
 
     size_t LoginRequests() const {
         return RequestsWhere([](const std::string& path) { return path == "/rest/services"; });
@@ -1037,9 +1037,9 @@ TEST_F(AccountRefusalTest, AnOutageAndARefusalNewAtOneLookAreBothTold) {
 // login. The last page, the shot's, answers 401; the shots' clip lists answer a
 // little slowly, so that a batch of entries takes longer than a cycle; auto
 // download's range holds no shot, so that its reads end at page 1.
-class RefusedRegistrationTest : public DownloadTest {
+class RefusedRegistrationTest : public AccountRefusalTest {
 protected:
-    RefusedRegistrationTest() : DownloadTest(40) {}
+    RefusedRegistrationTest() : AccountRefusalTest(40) { fake.SetPassword(fake.GetOptions().password); }
 };
 
 TEST_F(RefusedRegistrationTest, NoReadOfTheFeedFollowsBeforeALogin) {
@@ -1049,8 +1049,7 @@ TEST_F(RefusedRegistrationTest, NoReadOfTheFeedFollowsBeforeALogin) {
     FakeFault refused;
     refused.status = 401;
     fake.SetFault(FakeFaultPlace(FakeRoute::ShotFeed, 8), refused);
-    ProxyDownloadSettings settings = Settings();
-    settings.UpdatePeriod = 1;
+    ProxyDownloadSettings settings = EveryCycle();
     settings.AutoDownload = 1;
     settings.StartDate = {2099, 1, 1, 0, 0, 0, 0};
     ASSERT_EQ(S_OK, Start(settings));
@@ -1058,13 +1057,8 @@ TEST_F(RefusedRegistrationTest, NoReadOfTheFeedFollowsBeforeALogin) {
     const std::vector<int32_t> numbers = ShotNumbers();
     ASSERT_EQ(S_OK, manager->RequestShotDownload(*std::min_element(numbers.begin(), numbers.end()), false, false));
     ASSERT_TRUE(events.Heard("error 0xA1010108"));
-    const auto logins = [this] {
-        const std::vector<RecordedRequest> requests = fake.Requests();
-        return std::count_if(requests.begin(), requests.end(),
-                             [](const RecordedRequest& request) { return request.path == "/rest/services"; });
-    };
-    const auto before = logins();
-    ASSERT_TRUE(Eventually([&] { return logins() > before; }));
+    const size_t logins = LoginRequests();
+    ASSERT_TRUE(Eventually([&] { return LoginRequests() > logins; }));
 
     // After the first refused read, the next read of the feed comes after a
     // login (or is the same read sent again as the client's one more try).
