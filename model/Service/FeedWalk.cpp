@@ -132,8 +132,9 @@ FeedWalk FeedWalk::GapHere() const {
 }
 
 FeedWalk FeedWalk::PassOver() {
-    ++passedInARow_;
     FeedWalk gap = GapHere();
+    // A page read once more or read back lies behind the furthest page
+    // answered: only a page ahead of it is one more in a row.
     if (rechecking_) {
         // The page read again cannot be: its gap covers it, up to the page
         // answered after it.
@@ -151,6 +152,7 @@ FeedWalk FeedWalk::PassOver() {
         unverified_ = 0;
         return gap;
     }
+    ++passedInARow_;
     pendingGaps_.push_back(next_);
     afterGap_ = true;
     place_ = std::max(place_, static_cast<int64_t>(next_) * perPage_);

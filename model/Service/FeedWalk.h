@@ -75,7 +75,8 @@ public:
     // Whether the walk has read a page yet, and the furthest page it read.
     bool HasBegun() const { return front_ > 0; }
     int32_t Front() const { return front_; }
-    // The pages passed over since the walk's last answered page.
+    // The pages passed over in a row after the furthest page answered (a
+    // page read back or read once more lies behind it and is not counted).
     int32_t PassedInARow() const { return passedInARow_; }
 
     Step Answered(const Page& page);

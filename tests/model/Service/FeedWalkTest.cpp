@@ -427,6 +427,44 @@ TEST(FeedGapMergeTest, AMergedGapFollowsOnOnlyFromWhatBothWalksMet) {
     for (const int32_t shot : onPage3) EXPECT_EQ(1u, met.count(shot)) << shot;
 }
 
+// Without totals the walk's reader waits at the third page in a row that it
+// could not pass, as a sign of the feed's end. Only pages ahead of the
+// furthest page answered are in that row: a page read back, or read once
+// more, that fails lies behind it.
+TEST(FeedWalkPassedInARow, CountsOnlyPagesAheadOfThoseAnswered) {
+    struct Ask {
+        int32_t page;  // the walk's next page, asked for
+        bool answers;
+        int32_t inARow;  // the walk's count after it
+    };
+    const struct {
+        const char* name;
+        std::vector<Ask> asks;
+    } cases[] = {
+        {"pages ahead fail", {{1, true, 0}, {2, true, 0}, {1, true, 0}, {3, false, 1}, {2, true, 1}, {4, false, 2}}},
+        {"a read back fails", {{1, true, 0}, {2, true, 0}, {1, true, 0}, {3, true, 0}, {2, false, 0}, {4, false, 1},
+                               {5, false, 2}}},
+        {"a page read once more fails",
+         {{1, true, 0}, {2, true, 0}, {1, true, 0}, {3, false, 1}, {2, false, 1}, {4, false, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Feed feed;
+        feed.tellsTotal = false;
+        FeedWalk walk;
+        for (size_t i = 0; i < c.asks.size(); ++i) {
+            const Ask& ask = c.asks[i];
+            ASSERT_EQ(ask.page, walk.NextPage()) << "ask " << i + 1;
+            if (ask.answers) {
+                walk.Answered(feed.Read(ask.page));
+            } else {
+                walk.PassOver();
+            }
+            EXPECT_EQ(ask.inARow, walk.PassedInARow()) << "ask " << i + 1;
+        }
+    }
+}
+
 // What happens to the feed in a seeded walk: after each ask, by chance, a
 // change (shots deleted at random places, shots added at the top), and
 // pages that fail their first few asks.

@@ -837,6 +837,47 @@ TEST(FeedPassedOver, TwoFailingPagesInARowHideNoPageAfterThem) {
     }
 }
 
+// Auto download's first read of a feed without totals, paced by the queue,
+// reads each page's predecessor back; a read back that fails is behind the
+// pages it answered, so the two failing pages after it are passed over like
+// any two, and no page after them is left unread.
+TEST(FeedPassedOver, TwoFailingPagesAfterAFailedReadBackHideNoPageAfterThem) {
+    FakeCloudService::Options options = FeedPlace::Options(50, 5);
+    options.feedTotals = false;
+    FeedPlace place(options);
+    NewShotScan scan = place.NewScan();
+    std::set<int32_t> handed;
+    size_t queueRoom = 0;
+    const auto read = [&] {
+        place.now += std::chrono::seconds(1);
+        return scan.Read(
+            *place.webService, nullptr, nullptr,
+            [&](int32_t number, IShotEntryElement&) -> NewShotScan::Handed {
+                handed.insert(number);
+                return {};
+            },
+            [&] { return handed.size() < queueRoom; });
+    };
+    // A page at a time, as the downloads are taken in.
+    for (const size_t room : {5u, 10u, 15u}) {
+        queueRoom = room;
+        read();
+    }
+    ASSERT_EQ(ShotsOnPages(place, {1, 2, 3}), handed);
+
+    corvane::test::FakeFault once{502};
+    once.times = 1;
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 2}, once);
+    for (const int32_t page : {4, 5}) place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, {503});
+    queueRoom = 50;
+    for (int second = 0; second < 10; ++second) read();
+    std::set<int32_t> others;
+    for (const int32_t number : place.ShotNumbers()) {
+        if (ShotsOnPages(place, {4, 5}).count(number) == 0) others.insert(number);
+    }
+    EXPECT_EQ(others, handed);
+}
+
 // The service goes out during the first update, after its first page: the
 // update ends once the record of answers says the calls fail as a whole
 // (three pages that failed afresh, nothing served between), not at the last
