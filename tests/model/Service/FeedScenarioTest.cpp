@@ -161,6 +161,9 @@ constexpr std::chrono::seconds LongestRetryAfter{30 * 60};
 // Resources of a route not failing before that fail with nothing of the
 // route served between: an outage of the route, which the user is told of.
 constexpr size_t OutageResources = 3;
+// Pages of a feed without totals that fail in a row, which a reader of it
+// takes for the feed's end (as the README says): it reads no page after them.
+constexpr int32_t FailingPagesTakenForTheEnd = 3;
 // The program measures a delay from its own clock and the fake records a
 // request when it comes: a delay may look this much shorter, and a tenth.
 constexpr std::chrono::milliseconds ClockSlack{300};
@@ -1864,11 +1867,24 @@ protected:
         // after them or back onto the page before (read already), are out of reach.
         if (place_.fake.GetOptions().feedTotals) return;
         const std::vector<int32_t> order = FeedOrder(data);
-        int32_t page = (static_cast<int32_t>(order.size()) + perPage_ - 1) / perPage_;
-        for (; page > 0 && lastingFailingPages_.count(page) != 0; --page) {
-            const size_t first = static_cast<size_t>(page - 1) * static_cast<size_t>(perPage_);
-            for (size_t index = first; index < order.size() && index < first + static_cast<size_t>(perPage_); ++index) {
-                onAFailingLastPage_.insert(order[index]);
+        const size_t perPage = static_cast<size_t>(perPage_);
+        const int32_t lastPage = (static_cast<int32_t>(order.size()) + perPage_ - 1) / perPage_;
+        const auto outOfReachFrom = [&](int32_t page, int32_t pageAfter) {
+            for (size_t index = static_cast<size_t>(page - 1) * perPage;
+                 index < order.size() && index < static_cast<size_t>(pageAfter - 1) * perPage; ++index) {
+                endUnknownFor_.insert(order[index]);
+            }
+        };
+        int32_t page = lastPage;
+        for (; page > 0 && lastingFailingPages_.count(page) != 0; --page) outOfReachFrom(page, page + 1);
+        // Nor of a page after three in a row that fail: a reader takes them
+        // for the feed's end, as it cannot tell them from pages past it.
+        int32_t inARow = 0;
+        for (page = 1; page < lastPage; ++page) {
+            inARow = lastingFailingPages_.count(page) != 0 ? inARow + 1 : 0;
+            if (inARow == FailingPagesTakenForTheEnd) {
+                outOfReachFrom(page + 1, lastPage + 1);
+                break;
             }
         }
     }
@@ -2068,7 +2084,7 @@ protected:
         for (size_t index = 0; index < order.size(); ++index) {
             const int32_t page = static_cast<int32_t>(index) / perPage_ + 1;
             CheckListed(*data.FindShot(order[index]), page,
-                        failing.count(page) != 0 || onAFailingLastPage_.count(order[index]) != 0, record, unmet);
+                        failing.count(page) != 0 || endUnknownFor_.count(order[index]) != 0, record, unmet);
         }
         for (const auto& [number, facts] : facts_) {
             if (!facts.deleted || data.FindShot(number) != nullptr) continue;
@@ -2083,7 +2099,7 @@ protected:
         }
         // Nor can a read of a feed without totals whose last pages failed
         // for ever tell that a shot is not on a page after them.
-        const bool endUnknown = !onAFailingLastPage_.empty();
+        const bool endUnknown = !endUnknownFor_.empty();
         for (const int32_t number : AskedForThoughGone()) {
             if (endUnknown) break;
             // One deleted after it was asked for ends once the program can know it is gone.
@@ -4067,8 +4083,10 @@ protected:
     int32_t perPage_ = 20;
     std::set<int32_t> lastingFailingPages_;  // pages of the feed set to fail for ever
     std::vector<std::chrono::steady_clock::time_point> stops_;  // when each stop of the program began
-    // Shots seen on the last pages of a feed without totals while they failed for ever.
-    std::set<int32_t> onAFailingLastPage_;
+    // Shots seen, in a feed without totals, where its reader cannot tell
+    // whether it goes on: on its last pages while they failed for ever, or
+    // after three pages in a row that did.
+    std::set<int32_t> endUnknownFor_;
     std::set<int32_t> onAGivenUpPage_;  // seen on a page failing for ever that may have been given up
     // Before the workplace: the manager and the fake call into them until they stop.
     ScenarioWindow window_;
