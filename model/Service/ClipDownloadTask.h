@@ -57,11 +57,18 @@ public:
     }
     // How long the clip of a deferred job waits before it is asked for again.
     std::chrono::milliseconds DueIn() const { return std::chrono::milliseconds(dueInMs_.load()); }
+    // Where the clip of a deferred job failed: at its file list, its next
+    // attempt may fail there again and ask for no file.
+    enum class DeferredAt { File, FileList };
+    DeferredAt WhereDeferred() const { return deferredAt_.load(); }
 
 protected:
     using AsyncTaskBase::AsyncTaskBase;
 
-    void SetDueIn(std::chrono::milliseconds dueIn) { dueInMs_ = dueIn.count(); }
+    void SetDueIn(std::chrono::milliseconds dueIn, DeferredAt at = DeferredAt::File) {
+        dueInMs_ = dueIn.count();
+        deferredAt_ = at;
+    }
 
     void ReportProgress(const ClipDownloadProgress& progress) {
         std::lock_guard<std::mutex> lock(progressMutex_);
@@ -71,6 +78,7 @@ protected:
 private:
     ClipDownloadJob job_;
     std::atomic<int64_t> dueInMs_{0};
+    std::atomic<DeferredAt> deferredAt_{DeferredAt::File};
     mutable std::mutex progressMutex_;
     ClipDownloadProgress progress_;
 };

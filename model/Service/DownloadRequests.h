@@ -25,6 +25,8 @@ struct ClipDownloadRequest {
     // A clip whose download was deferred (a file or its file list failed
     // while nothing else was answered) waits until due; a new one is due at once.
     bool deferred = false;
+    // Deferred as its file list failed: it asks for a file only once that answers.
+    bool deferredAtFileList = false;
     std::chrono::steady_clock::time_point due{};
 
     bool IsSameRequest(const ClipDownloadRequest& other) const {

@@ -815,10 +815,17 @@ void ProxyDownloadManager::StartClips(ClipPool& pool) {
     // it are asked again, as they are due: they probe for its end. A clip
     // that has not failed yet starts only when nothing probes, so that an
     // outage costs a few requests, not one for each clip queued.
-    const bool outage = ClipRoutesFail();
-    const auto isDeferred = [](const ClipDownloadRequest& request) { return request.deferred; };
+    const ComPtr<quenna::net::IHttpAnswerRecord> record = AnswerRecord();
+    const bool fileListsFail = RouteFails(record.Get(), SDK::Route::FileList);
+    const bool filesFail = RouteFails(record.Get(), SDK::Route::Files);
+    // A clip deferred as its file list failed asks for no file before that
+    // list answers: it probes the file lists, but not the files, whose
+    // outage would never end while it alone were let in.
+    const auto probes = [&](const ClipDownloadRequest& request) {
+        return request.deferred && (fileListsFail || !request.deferredAtFileList);
+    };
     while (pool.HasIdleTask() && !IsStopRequested()) {
-        const bool probesOnly = outage && (pool.HasRunningTask() || clips_.Contains(isDeferred));
+        const bool probesOnly = (fileListsFail || filesFail) && (pool.HasRunningTask() || clips_.Contains(probes));
         const std::optional<ClipDownloadRequest> request = clips_.TakeFirst(
             [&](const ClipDownloadRequest& waiting) { return waiting.due <= now && (waiting.deferred || !probesOnly); });
         if (!request) return;
@@ -839,10 +846,8 @@ void ProxyDownloadManager::StartClips(ClipPool& pool) {
     }
 }
 
-bool ProxyDownloadManager::ClipRoutesFail() const {
-    const ComPtr<quenna::net::IHttpAnswerRecord> record = AnswerRecord();
-    return quenna::net::ReadRouteAnswers(record.Get(), SDK::Route::FileList).outageSince != 0 ||
-           quenna::net::ReadRouteAnswers(record.Get(), SDK::Route::Files).outageSince != 0;
+bool ProxyDownloadManager::RouteFails(quenna::net::IHttpAnswerRecord* record, const char* route) {
+    return quenna::net::ReadRouteAnswers(record, route).outageSince != 0;
 }
 
 HRESULT ProxyDownloadManager::PrepareClip(ClipDownloadTask& task, const ClipDownloadRequest& request) {
@@ -952,6 +957,7 @@ void ProxyDownloadManager::ActOnResult(const ClipDownloadTask& task, bool atStop
         if (!atStop) {
             ClipDownloadRequest again{job.shotId, job.clipId, job.resume};
             again.deferred = true;
+            again.deferredAtFileList = task.WhereDeferred() == ClipDownloadTask::DeferredAt::FileList;
             again.due = std::chrono::steady_clock::now() + task.DueIn();
             clips_.PushOrMoveToBack(again);
         }

@@ -201,9 +201,8 @@ private:
     HRESULT DispatchShot(const ShotDownloadRequest& request);
     // Starts queued clips that are due on the idle tasks.
     void StartClips(ClipPool& pool);
-    // Whether the routes a clip needs (its file list, its files) fail as a
-    // whole now, by the web service's record of its answers.
-    bool ClipRoutesFail() const;
+    // Whether the route fails as a whole now, by the web service's record of its answers.
+    static bool RouteFails(quenna::net::IHttpAnswerRecord* record, const char* route);
     HRESULT PrepareClip(ClipDownloadTask& task, const ClipDownloadRequest& request);
     // Every pass: the progress of the shots with a running clip, and once the
     // quiet figures of a shot whose clips wait their turn.

@@ -886,6 +886,37 @@ INSTANTIATE_TEST_SUITE_P(StatusOrNoAnswerWithOneOrTwoClipTasks, FileStoreOutageT
                                            FileStoreOutageCase{"NoAnswerTwoTasks", 0, 2}),
                          [](const ::testing::TestParamInfo<FileStoreOutageCase>& info) { return info.param.name; });
 
+// The manager stops while the file store is out and starts again once it
+// is back, with the web service's record of answers, which still has the
+// files failing as a whole. The first clip it takes fails at its file list,
+// which keeps failing, and makes way: the files' outage must not hold every
+// other clip behind it, as it asks for no file that could end it.
+TEST_F(FileStoreOutageTest, AClipWhoseFileListFailsDoesNotHoldTheOthersInAnOutageOfTheFiles) {
+    ProxyDownloadSettings settings = Settings();
+    settings.AutoDownload = 0;
+    settings.UpdatePeriod = 4;
+    settings.ParallelDownloadClips = 1;
+    StartAndRegister(settings);
+    const std::vector<int32_t> numbers = ShotNumbers();
+    store.SetFault(FakeFaultPlace(FakeRoute::File), FakeFault{503});
+    for (size_t i = 0; i < 3; ++i) ASSERT_EQ(S_OK, manager->RequestShotDownload(numbers[i], false, false));
+    ASSERT_TRUE(Eventually([&] { return Files().outageSince != 0; }));
+    ASSERT_EQ(S_OK, manager->Stop(-1));
+
+    store.ClearFaults();
+    const FakeShot failing = *fake.Data().FindShot(numbers[3]);
+    const FakeFaultPlace fileList(FakeRoute::FileFeed, 0, std::to_string(failing.clips.front().number));
+    fake.SetFault(fileList, FakeFault{503});
+    ASSERT_EQ(S_OK, Start(settings, ClipTasks::Real));
+    ASSERT_NE(0u, Files().outageSince) << "the record still has the files failing";
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(failing.number, false, false));
+    ASSERT_TRUE(Eventually([&] { return fake.FaultMet(fileList) >= 2; }));
+    for (const int32_t number : {numbers[4], numbers[5]}) {
+        ASSERT_EQ(S_OK, manager->RequestShotDownload(number, false, false));
+        EXPECT_TRUE(HeardDownloaded(number)) << number;
+    }
+}
+
 // Every clip's file list answers 503 for a while in the middle of the
 // downloads while the feed and the files answer (the service lost that one
 // route): an outage of the file lists, waited out and told once. No shot
