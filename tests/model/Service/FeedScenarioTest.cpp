@@ -523,6 +523,13 @@ std::vector<Scenario> Rows() {
                     {StepOf(StepKind::FileStorm, Answer::Status500), StepOf(StepKind::AddShot),
                      StepOf(StepKind::FileStorm, Answer::Status503)},
                     120, 1, 2});
+    // Every clip's file list answers 503 while the archive is downloaded
+    // (the service lost that one route): an outage of the file lists, which
+    // holds the clips queued but for a probe.
+    Step fileLists = StepOf(StepKind::RouteStorm, Answer::Status503);
+    fileLists.route = FakeRoute::FileFeed;
+    fileLists.reads = 60;
+    rows.push_back({"EveryFileListFailsWhileTheArchiveComes", 112, {fileLists}, 120, 1, 2});
     // The password changes on the service in the middle of a run, and at a start.
     rows.push_back({"ThePasswordChangesWhileTheArchiveComes", 102, {StepOf(StepKind::AccountRefused)}, 120, 1, 1});
     Step restart = StepOf(StepKind::Restart);
