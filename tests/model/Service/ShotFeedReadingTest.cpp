@@ -881,7 +881,7 @@ TEST(FeedPassedOver, TwoFailingPagesAfterAFailedReadBackHideNoPageAfterThem) {
 // The service goes out during the first update, after its first page: the
 // update ends once the record of answers says the calls fail as a whole
 // (three pages that failed afresh, nothing served between), not at the last
-// page; once the service answers again, the next update reads the pages it
+// page, and logs none of them as passed over; once the service answers again, the next update reads the pages it
 // passed over and goes on where the first read stopped.
 TEST(FeedPassedOver, AServiceThatGoesOutDuringAReadEndsItOnceTheCallsFailAsAWhole) {
     FeedPlace place(35, 5);
@@ -893,6 +893,7 @@ TEST(FeedPassedOver, AServiceThatGoesOutDuringAReadEndsItOnceTheCallsFailAsAWhol
     ASSERT_EQ(S_OK, place.Update(update));
     EXPECT_EQ(4u, place.FeedPages());
     for (const int32_t number : ShotsOnPages(place, {1})) EXPECT_TRUE(StoredWhole(place, number)) << number;
+    EXPECT_EQ(0u, place.MessagesWith("Passed over page")) << "they failed with the rest: the outage's to tell";
 
     place.fake.ClearFaults();
     ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
