@@ -429,6 +429,7 @@ void ProxyDownloadManager::Run() {
     TrafficReporter trafficReporter(LogManager().Get(), TrafficReportSenders, reportPacing);
     KeptClipFiles keptFiles;
     const ClipDownloadContext context{settings_, repository_, CurrentWebService(), &trafficReporter, &keptFiles};
+    RouteProbe scouts(std::chrono::seconds(std::max(settings_.UpdatePeriod, 1)));
     std::unique_ptr<ClipPool> pool;
     if (clipTaskFactory_) {
         pool = std::make_unique<ClipPool>(
@@ -468,7 +469,7 @@ void ProxyDownloadManager::Run() {
             // account: they wait while the service refuses it (the record
             // says so at the first refusal, whoever met it).
             if (!accountRefused_.load()) {
-                StartClips(*pool);
+                StartClips(*pool, scouts);
                 FinishEndedShots();
             }
         }
@@ -808,16 +809,20 @@ HRESULT ProxyDownloadManager::DispatchShot(const ShotDownloadRequest& request) {
     return S_OK;
 }
 
-void ProxyDownloadManager::StartClips(ClipPool& pool) {
-    if (!pool.HasIdleTask() || clips_.Count() == 0) return;
+void ProxyDownloadManager::StartClips(ClipPool& pool, RouteProbe& scouts) {
     const auto now = std::chrono::steady_clock::now();
     // While what a clip needs fails as a whole, only the clips that failed in
     // it are asked again, as they are due: they probe for its end. A clip
-    // that has not failed yet starts only when nothing probes, so that an
-    // outage costs a few requests, not one for each clip queued.
+    // that has not failed yet starts only when nothing probes, or as a scout
+    // once an update period, so that an outage costs a few requests, not one
+    // for each clip queued. The scout is there for a few clips that fail on
+    // their own and are all that is asked for: to the record of answers they
+    // fail as a whole, and nothing but an ask of another clip can tell it so.
     const ComPtr<quenna::net::IHttpAnswerRecord> record = AnswerRecord();
     const bool fileListsFail = RouteFails(record.Get(), SDK::Route::FileList);
     const bool filesFail = RouteFails(record.Get(), SDK::Route::Files);
+    if (!fileListsFail && !filesFail) scouts.Restart();
+    if (!pool.HasIdleTask() || clips_.Count() == 0) return;
     // A clip deferred as its file list failed asks for no file before that
     // list answers: it probes the file lists, but not the files, whose
     // outage would never end while it alone were let in.
@@ -826,9 +831,11 @@ void ProxyDownloadManager::StartClips(ClipPool& pool) {
     };
     while (pool.HasIdleTask() && !IsStopRequested()) {
         const bool probesOnly = (fileListsFail || filesFail) && (pool.HasRunningTask() || clips_.Contains(probes));
+        const bool untriedLetIn = !probesOnly || scouts.Lets();
         const std::optional<ClipDownloadRequest> request = clips_.TakeFirst(
-            [&](const ClipDownloadRequest& waiting) { return waiting.due <= now && (waiting.deferred || !probesOnly); });
+            [&](const ClipDownloadRequest& waiting) { return waiting.due <= now && (waiting.deferred || untriedLetIn); });
         if (!request) return;
+        if (probesOnly && !request->deferred) scouts.Asked();
         const HRESULT started = pool.StartNext([&](ClipDownloadTask& task) { return PrepareClip(task, *request); });
         if (started == CORVANE_E_SHOT_SUSPENDED) {
             Logger()

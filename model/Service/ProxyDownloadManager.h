@@ -26,6 +26,7 @@
 #include "model/Service/ListenerCalls.h"
 #include "model/Service/NetworkServiceBase.h"
 #include "model/Service/RequestQueue.h"
+#include "model/Service/RouteProbe.h"
 #include "model/Service/ServiceWebService.h"
 #include "model/Service/ShotFeedReading.h"
 #include "model/Service/TaskPool.h"
@@ -200,7 +201,7 @@ private:
     void DispatchShotRequests();
     HRESULT DispatchShot(const ShotDownloadRequest& request);
     // Starts queued clips that are due on the idle tasks.
-    void StartClips(ClipPool& pool);
+    void StartClips(ClipPool& pool, RouteProbe& scouts);
     // Whether the route fails as a whole now, by the web service's record of its answers.
     static bool RouteFails(quenna::net::IHttpAnswerRecord* record, const char* route);
     HRESULT PrepareClip(ClipDownloadTask& task, const ClipDownloadRequest& request);

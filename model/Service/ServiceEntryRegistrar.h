@@ -9,30 +9,11 @@
 #include "framework/net/RetryBook.h"
 #include "framework/object/ComPtr.h"
 #include "model/Repository/ProxyInterfaces.h"
+#include "model/Service/RouteProbe.h"
 #include "sdk/element/AtomEntryInterfaces.h"
 #include "sdk/webservice/IWebService.h"
 
 namespace Corvane::Model::Service {
-
-// While a route fails as a whole, lets one ask through every so often (a
-// probe for the outage's end); the others are spared the wait for an answer
-// that does not come. The time runs from the end of the last probe, which
-// may itself have waited for no answer. Not locked: one thread.
-class RouteProbe {
-public:
-    explicit RouteProbe(std::chrono::milliseconds every) : every_(every) {}
-    bool Lets() const { return !asked_ || std::chrono::steady_clock::now() - last_ >= every_; }
-    // A probe has ended.
-    void Asked() {
-        asked_ = true;
-        last_ = std::chrono::steady_clock::now();
-    }
-
-private:
-    const std::chrono::milliseconds every_;
-    bool asked_ = false;
-    std::chrono::steady_clock::time_point last_{};
-};
 
 // Stores what the cloud service lists of one shot in the proxy repository:
 // the shot record, its metadata, its clips and the shot's published state.

@@ -965,6 +965,32 @@ TEST_F(FileListOutageTest, EveryFileListFailingWhileTheRestAnswersIsAnOutageOfIt
     EXPECT_EQ(std::vector<std::string>{outage}, events.LinesOf("error ")) << "the outage, once";
 }
 
+// The file lists of the clips of the first shot asked for keep failing, and
+// nothing else is asked for meanwhile: to the record of answers, the file
+// lists fail as a whole. The shots asked for after that must not wait for
+// those lists, which will never answer.
+TEST_F(FileListOutageTest, FileListsThatFailOnTheirOwnAloneAskedDoNotHoldTheClipsAfterThem) {
+    ProxyDownloadSettings settings = Settings();
+    settings.AutoDownload = 0;
+    settings.UpdatePeriod = 2;
+    settings.ParallelDownloadClips = 1;
+    StartAndRegister(settings);
+    const FakeShot failing = FakeShotAt(0);
+    ASSERT_GE(failing.clips.size(), 3u) << "clips enough for the record to take their failures for an outage";
+    for (const FakeClip& clip : failing.clips) {
+        fake.SetFault(FakeFaultPlace(FakeRoute::FileFeed, 0, std::to_string(clip.number)), FakeFault{503});
+    }
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(failing.number, false, false));
+    ASSERT_TRUE(Eventually([&] {
+        return quenna::net::ReadRouteAnswers(webService.Get(), Corvane::SDK::Route::FileList).outageSince != 0;
+    }));
+    for (const size_t index : {1u, 2u}) {
+        const int32_t number = FakeShotAt(index).number;
+        ASSERT_EQ(S_OK, manager->RequestShotDownload(number, false, false));
+        EXPECT_TRUE(HeardDownloaded(number)) << number;
+    }
+}
+
 // A clip's file list asked for through an outage of the service (every
 // request answers 503): however often it fails meanwhile, nothing else is
 // answered either, so none of its failures counts against it; the shot is
