@@ -2105,8 +2105,10 @@ protected:
             }
         }
         // Nor can a read of a feed without totals whose last pages failed
-        // for ever tell that a shot is not on a page after them.
-        const bool endUnknown = !endUnknownFor_.empty();
+        // for ever tell that a shot is not on a page after them; nor a read
+        // that meets clip lists failing for ever: it reads a page again until
+        // every shot it lists is registered, and so never the pages after it.
+        const bool endUnknown = !endUnknownFor_.empty() || lastingRoutes_.count(FakeRoute::ClipFeed) != 0;
         for (const int32_t number : AskedForThoughGone()) {
             if (endUnknown) break;
             // One deleted after it was asked for ends once the program can know it is gone.
@@ -3862,7 +3864,9 @@ protected:
     // when it ends"): no more lines naming the clip than streaks of its file
     // list in the record, each of which begins again in each run and with
     // each client, and one more each time the rule's bound may have given
-    // it up (asked for again, it begins anew).
+    // it up (asked for again, it begins anew). Connections refused leave no
+    // record: a file list asked for after they began may have begun a
+    // streak in them that the record does not show.
     void CheckFileListsToldOnceAStreak() {
         const std::vector<Request>& all = traffic_.All();
         const StreakRecord record = Streaks();
@@ -3875,6 +3879,14 @@ protected:
                 count[all[streak.failures.front()].clip] += 1 + static_cast<size_t>(counted / GiveUpAfterCounted);
             }
             for (const auto& [clip, n] : count) streaks[clip] = std::max(streaks[clip], n);
+        }
+        for (const Step& step : steps_) {
+            if (step.kind != StepKind::Outage || !step.refused) continue;
+            std::set<int32_t> askedAfter;
+            for (size_t i = step.at; i < all.size(); ++i) {
+                if (all[i].asked == Asked::FileList) askedAfter.insert(all[i].clip);
+            }
+            for (const int32_t clip : askedAfter) ++streaks[clip];
         }
         std::map<int32_t, size_t> said;
         const std::string failed = "Failed to get clip files from Veltro server.";
@@ -3930,10 +3942,13 @@ protected:
 
     // While what a clip needs (its file list, its files) fails as a whole,
     // only clips that failed in it are asked again: a clip not started yet
-    // waits, but for one that probes when nothing else does. So once the
-    // record shows such an outage, and the program had time to learn it,
-    // few clips begin: one a time nothing probes (after a stop, or once a
-    // clip that probed was refused for good and left).
+    // waits, but for one that probes when nothing else does, and one that
+    // scouts once an update period (a few clips failing on their own, alone
+    // asked, look like such an outage). So once the record shows such an
+    // outage, and the program had time to learn it, clips begin an update
+    // period apart (half of one here: a clip takes a while to ask), and but
+    // for those few: one a time nothing probes (after a stop, or once a clip
+    // that probed was refused for good and left).
     void CheckClipsHeldInOutages(const std::vector<Request>& all) {
         const RouteRuns read = ReadRouteRuns(all);
         for (const FailureRun& run : read.runs) {
@@ -3947,21 +3962,29 @@ protected:
                 }
             }
             std::set<std::string> begun;
+            size_t crowded = 0;  // clips that began within half an update period of the last one apart
+            auto lastApart = learnt;
             size_t mayBegin = 1;
             for (size_t i = run.recognisedAt; i < end; ++i) {
                 const Request& request = all[i];
                 if (request.asked != Asked::FileList || request.client != run.client) continue;
                 if (request.outcome == Outcome::Refused) ++mayBegin;
-                if (request.At() > learnt && askedBefore.count(request.resource) == 0) begun.insert(request.resource);
+                if (request.At() <= learnt || askedBefore.count(request.resource) != 0) continue;
+                if (!begun.insert(request.resource).second) continue;
+                if (request.At() - lastApart < std::chrono::seconds(updatePeriod_) / 2) {
+                    ++crowded;
+                } else {
+                    lastApart = request.At();
+                }
             }
             for (const auto stop : stops_) {
                 if (stop > learnt && (run.end >= all.size() || stop < all[run.end].At())) ++mayBegin;
             }
-            EXPECT_LE(begun.size(), mayBegin) << begun.size() << " clips began while " << run.Text()
-                                              << " failed as a whole, known to the program since "
-                                              << std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                     learnt - all.front().At()).count()
-                                              << " ms; the first: " << (begun.empty() ? "" : *begun.begin());
+            EXPECT_LE(crowded, mayBegin) << crowded << " clips began less than half an update period apart while "
+                                         << run.Text() << " failed as a whole, known to the program since "
+                                         << std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                learnt - all.front().At()).count()
+                                         << " ms; the first: " << (begun.empty() ? "" : *begun.begin());
         }
     }
 
