@@ -12,6 +12,7 @@
 #include "framework/object/ComPtr.h"
 #include "model/Repository/ProxyInterfaces.h"
 #include "model/Service/AsyncTaskBase.h"
+#include "model/Service/DownloadRequests.h"
 #include "model/Service/IProxyDownloadManager.h"
 #include "model/Service/KeptClipFiles.h"
 #include "model/Service/TrafficReporter.h"
@@ -57,17 +58,15 @@ public:
     }
     // How long the clip of a deferred job waits before it is asked for again.
     std::chrono::milliseconds DueIn() const { return std::chrono::milliseconds(dueInMs_.load()); }
-    // Where the clip of a deferred job failed: at its file list, its next
-    // attempt may fail there again and ask for no file.
-    enum class DeferredAt { File, FileList };
-    DeferredAt WhereDeferred() const { return deferredAt_.load(); }
+    // Where the clip of a deferred job failed.
+    ClipDeferral WhereDeferred() const { return deferral_.load(); }
 
 protected:
     using AsyncTaskBase::AsyncTaskBase;
 
-    void SetDueIn(std::chrono::milliseconds dueIn, DeferredAt at = DeferredAt::File) {
+    void SetDueIn(std::chrono::milliseconds dueIn, ClipDeferral at = ClipDeferral::AtFile) {
         dueInMs_ = dueIn.count();
-        deferredAt_ = at;
+        deferral_ = at;
     }
 
     void ReportProgress(const ClipDownloadProgress& progress) {
@@ -78,7 +77,7 @@ protected:
 private:
     ClipDownloadJob job_;
     std::atomic<int64_t> dueInMs_{0};
-    std::atomic<DeferredAt> deferredAt_{DeferredAt::File};
+    std::atomic<ClipDeferral> deferral_{ClipDeferral::AtFile};
     mutable std::mutex progressMutex_;
     ClipDownloadProgress progress_;
 };

@@ -17,6 +17,10 @@ struct ShotDownloadRequest {
     bool IsSameRequest(const ShotDownloadRequest& other) const { return shotKey == other.shotKey; }
 };
 
+// Where a clip's last attempt was deferred: at one of its files, or at its
+// file list (its next attempt may fail there again and ask for no file).
+enum class ClipDeferral : int32_t { None, AtFile, AtFileList };
+
 // A clip to download, with the resume flag of its shot's request.
 struct ClipDownloadRequest {
     int64_t shotId = 0;
@@ -24,10 +28,10 @@ struct ClipDownloadRequest {
     bool resume = false;
     // A clip whose download was deferred (a file or its file list failed
     // while nothing else was answered) waits until due; a new one is due at once.
-    bool deferred = false;
-    // Deferred as its file list failed: it asks for a file only once that answers.
-    bool deferredAtFileList = false;
+    ClipDeferral deferral = ClipDeferral::None;
     std::chrono::steady_clock::time_point due{};
+
+    bool Deferred() const { return deferral != ClipDeferral::None; }
 
     bool IsSameRequest(const ClipDownloadRequest& other) const {
         return shotId == other.shotId && clipId == other.clipId && resume == other.resume;

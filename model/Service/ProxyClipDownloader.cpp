@@ -426,7 +426,7 @@ HRESULT ProxyClipDownloader::GetDownloadFiles(const std::string& shotFolder, IPr
             // is refused: the clip makes way for others and is asked for
             // again once it is due.
             const std::chrono::milliseconds due = retry.DueIn();
-            SetDueIn(due, DeferredAt::FileList);
+            SetDueIn(due, ClipDeferral::AtFileList);
             Logger()
                 .At(__FILE__, __LINE__)
                 .Info("Clip files deferred after %d failed attempts.(0x%08X) : ClipNumber=%d, DueInMs=%lld",

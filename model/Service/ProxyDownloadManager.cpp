@@ -827,15 +827,15 @@ void ProxyDownloadManager::StartClips(ClipPool& pool, RouteProbe& scouts) {
     // list answers: it probes the file lists, but not the files, whose
     // outage would never end while it alone were let in.
     const auto probes = [&](const ClipDownloadRequest& request) {
-        return request.deferred && (fileListsFail || !request.deferredAtFileList);
+        return request.Deferred() && (fileListsFail || request.deferral != ClipDeferral::AtFileList);
     };
     while (pool.HasIdleTask() && !IsStopRequested()) {
         const bool probesOnly = (fileListsFail || filesFail) && (pool.HasRunningTask() || clips_.Contains(probes));
         const bool untriedLetIn = !probesOnly || scouts.Lets();
         const std::optional<ClipDownloadRequest> request = clips_.TakeFirst(
-            [&](const ClipDownloadRequest& waiting) { return waiting.due <= now && (waiting.deferred || untriedLetIn); });
+            [&](const ClipDownloadRequest& waiting) { return waiting.due <= now && (waiting.Deferred() || untriedLetIn); });
         if (!request) return;
-        if (probesOnly && !request->deferred) scouts.Asked();
+        if (probesOnly && !request->Deferred()) scouts.Asked();
         const HRESULT started = pool.StartNext([&](ClipDownloadTask& task) { return PrepareClip(task, *request); });
         if (started == CORVANE_E_SHOT_SUSPENDED) {
             Logger()
@@ -963,8 +963,7 @@ void ProxyDownloadManager::ActOnResult(const ClipDownloadTask& task, bool atStop
         // never would. A stop leaves it to what is on disk.
         if (!atStop) {
             ClipDownloadRequest again{job.shotId, job.clipId, job.resume};
-            again.deferred = true;
-            again.deferredAtFileList = task.WhereDeferred() == ClipDownloadTask::DeferredAt::FileList;
+            again.deferral = task.WhereDeferred();
             again.due = std::chrono::steady_clock::now() + task.DueIn();
             clips_.PushOrMoveToBack(again);
         }
