@@ -12,6 +12,12 @@ SendFailureLog::Lines SendFailureLog::Note(const Send& send, uint64_t lastSend,
     if (send.outage) {
         const std::string failed = resource();
         if (outageSends_ == 0 && outlastingOutage_.count(failed) > 0) return lines;  // logged with its outage
+        if (outageSends_ == 0 && send.number < outageEndedBy_) {
+            // On its way as the outage ended (sent before the answer that
+            // ended it): it tells nothing of now, and belongs to that outage.
+            Remember(outlastingOutage_, failed);
+            return lines;
+        }
         const bool begins = outageSends_++ == 0;
         if (begins) lastSendAtOutage_ = lastSend;
         lines.outageBegins = begins && !send.trouble.othersFail;
@@ -21,6 +27,7 @@ SendFailureLog::Lines SendFailureLog::Note(const Send& send, uint64_t lastSend,
     // A send that ended without any answer (cancelled, say) says nothing of the service.
     if (send.answered && outageSends_ > 0 && send.number > lastSendAtOutage_) {
         lines.outageEnded = std::exchange(outageSends_, 0);
+        outageEndedBy_ = send.number;
         for (const std::string& failed : inOutage_) Remember(outlastingOutage_, failed);
         inOutage_.clear();
     }

@@ -18,7 +18,8 @@ namespace quenna::net {
 //   resource is answered well: the caller's retry loop says the rest.
 // A resource that failed in an outage and fails still when it has ended (it
 // keeps answering 503 while the rest answer) begins no new outage by failing
-// again before it is answered well. A send that fails with a trouble known
+// again before it is answered well; nor does a send that was on its way as
+// the outage ended (one sent before the answer that ended it). A send that fails with a trouble known
 // already (its route failing as a whole, the account refused) says nothing:
 // that trouble is logged and told once where it is decided. Nor does one
 // that fails while other resources of its route or sort fail (the first of
@@ -61,6 +62,7 @@ private:
     std::mutex mutex_;
     int64_t outageSends_ = 0;        // under mutex_
     uint64_t lastSendAtOutage_ = 0;  // when the outage began; under mutex_
+    uint64_t outageEndedBy_ = 0;     // the send whose answer ended the last outage; under mutex_
     // Under mutex_: the resources that failed in the outage going on, those
     // that failed in one that has ended and have not been answered well
     // since, and those whose failed answer was logged.
