@@ -291,8 +291,10 @@ ShotFeedPages::Asked ShotFeedPages::NoteFailure(int32_t page, HRESULT code) {
     const RetryStep step = retry.Failed(status);
     // With no page served since its last failure the page may fail with
     // everything else, which the record tells only once three pages failed:
-    // the listing fails, for its caller to tell.
-    if (step.streakBegins || step.routeFails || step.routeOutage) askCode_ = code;
+    // the listing fails, for its caller to tell. Not a page that failed
+    // while others were served: it fails on its own, and failing again
+    // when asked alone says nothing of the rest.
+    if (step.streakBegins || step.routeOutage || (step.routeFails && step.counted == 0)) askCode_ = code;
     bool begins = false;
     FeedPageStreaks::Streak& streak = streaks_->Fail(resource, begins);
     if (begins) {

@@ -1038,6 +1038,32 @@ TEST(FeedPassedOver, AShotAskedForBehindAPageThatKeepsFailingIsDroppedOnceThePag
     }
 }
 
+// The feed's last page failed while the service answered the others: it
+// fails on its own. The reads for a shot asked for that the service does
+// not list then ask that page alone, again and again: failing again with
+// nothing else read between, it says nothing of the feed as a whole, so
+// those reads do not fail (a listing that fails with no page served is
+// told as an outage).
+TEST(FeedPassedOver, APageThatFailsOnItsOwnAskedAloneAgainFailsNoRead) {
+    FeedPlace place(25, 5);
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 5}, corvane::test::FakeFault{503});
+    ShotListUpdate update = place.NewUpdate();
+    place.Update(update);
+    RequestedShotRegistration registration = place.NewRegistration(update);
+    std::set<int32_t> waiting{99999};
+    size_t alone = 0;
+    for (int minute = 1; minute <= 4; ++minute) {
+        SCOPED_TRACE("minute " + std::to_string(minute));
+        place.now += std::chrono::minutes(1);
+        const size_t pages = place.FeedPages();
+        const size_t page5 = place.FeedPage(5);
+        EXPECT_EQ(S_OK, RegisterBatch(place, registration, waiting).read);
+        ASSERT_EQ(page5 + 1, place.FeedPage(5)) << "the last page asked again";
+        alone += place.FeedPages() == pages + 1 ? 1 : 0;
+    }
+    EXPECT_GE(alone, 2u) << "the last page asked alone";
+}
+
 // After a read that gave up a failing page, and a page that answers again,
 // a shot asked for that the service does not list is dropped after one
 // whole read, as not listed: what an earlier read met does not hold it.
