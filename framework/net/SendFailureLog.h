@@ -19,11 +19,12 @@ namespace quenna::net {
 // A resource that failed in an outage and fails still when it has ended (it
 // keeps answering 503 while the rest answer) begins no new outage by failing
 // again before it is answered well; nor does a send that was on its way as
-// the outage ended (one sent before the answer that ended it). A send that fails with a trouble known
-// already (its route failing as a whole, the account refused) says nothing:
-// that trouble is logged and told once where it is decided. Nor does one
-// that fails while other resources of its route or sort fail (the first of
-// them says it), though it counts in the outage it may be. Any thread.
+// the outage ended (one sent before the answer that ended it). A send that
+// fails with a trouble known already (its route failing as a whole, the
+// account refused) says nothing: that trouble is logged and told once where
+// it is decided. Nor does one that fails while other resources of its route
+// or sort fail (the first of them says it), though it counts in the outage
+// it may be. Any thread.
 class SendFailureLog {
 public:
     struct Lines {

@@ -832,8 +832,9 @@ void ProxyDownloadManager::StartClips(ClipPool& pool, RouteProbe& scouts) {
     while (pool.HasIdleTask() && !IsStopRequested()) {
         const bool probesOnly = (fileListsFail || filesFail) && (pool.HasRunningTask() || clips_.Contains(probes));
         const bool untriedLetIn = !probesOnly || scouts.Lets();
-        const std::optional<ClipDownloadRequest> request = clips_.TakeFirst(
-            [&](const ClipDownloadRequest& waiting) { return waiting.due <= now && (waiting.Deferred() || untriedLetIn); });
+        const std::optional<ClipDownloadRequest> request = clips_.TakeFirst([&](const ClipDownloadRequest& waiting) {
+            return waiting.due <= now && (waiting.Deferred() || untriedLetIn);
+        });
         if (!request) return;
         if (probesOnly && !request->Deferred()) scouts.Asked();
         const HRESULT started = pool.StartNext([&](ClipDownloadTask& task) { return PrepareClip(task, *request); });
