@@ -88,6 +88,22 @@ TEST(RetryBookTest, AResourceThatFailsWhileOthersOfItsRouteAreServedIsGivenUpAft
     EXPECT_TRUE(sends.Ask("file a", 500).streakBegins);
 }
 
+// An answer that was on its way as a resource failed (its send started
+// before that failure was noted, and was served before it) is no other
+// resource served between that failure and the next: the next one, with
+// nothing served since, is not counted toward the bound.
+TEST(RetryBookTest, AnAnswerOnItsWayAsAResourceFailedCountsNoFailureAfterIt) {
+    Sends sends;
+    const uint64_t own = sends.Start();
+    const uint64_t other = sends.Start();
+    sends.End(other, "file b", 200);
+    sends.End(own, "file a", 500);
+    EXPECT_TRUE(sends.Book().Failed("file a", Files, sends.Pace(), 500, sends.Now()).streakBegins);
+    const RetryStep step = sends.Ask("file a", 500);
+    EXPECT_TRUE(step.routeFails) << "nothing of its route served since its last failure";
+    EXPECT_EQ(0, step.counted);
+}
+
 struct RouteCase {
     const char* name;
     const std::string* failingRoute;
