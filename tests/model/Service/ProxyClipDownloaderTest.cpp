@@ -844,6 +844,7 @@ TEST_P(FileStoreOutageTest, EndsNoShotInErrorAndEveryShotIsDownloadedWhenTheFile
     // and the update has read the feed a few times since, answered; where
     // the file store answers, until it was asked many times in all.
     ASSERT_TRUE(Eventually([&] { return Files().outageSince != 0; }));
+    const auto outageSeen = std::chrono::steady_clock::now();
     const size_t feedReads = ShotFeedQueries().size();
     ASSERT_TRUE(Soon([&] { return ShotFeedQueries().size() >= feedReads + 5; }));
     if (c.status != 0) {
@@ -851,7 +852,11 @@ TEST_P(FileStoreOutageTest, EndsNoShotInErrorAndEveryShotIsDownloadedWhenTheFile
         std::set<std::string> asked;
         const std::vector<RecordedRequest> requests = store.Requests();
         for (size_t i = askedBefore; i < requests.size(); ++i) asked.insert(requests[i].path);
-        EXPECT_LE(asked.size(), 3u + 2u * static_cast<size_t>(c.clipTasks))
+        // A clip not tried yet scouts once an update period (the first may
+        // come a period after the outage began, before it was seen here).
+        const auto scouts = 1 + static_cast<size_t>((std::chrono::steady_clock::now() - outageSeen) /
+                                                    std::chrono::seconds(settings.UpdatePeriod));
+        EXPECT_LE(asked.size(), 3u + 2u * static_cast<size_t>(c.clipTasks) + scouts)
             << "the clips that failed are asked again; the others wait for the end of the outage";
     }
     if (c.status == 0) {
