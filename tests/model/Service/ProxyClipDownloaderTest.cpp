@@ -119,6 +119,14 @@ protected:
     }
 
     FakeShot FakeShotAt(size_t index) const { return fake.Data().shots.at(index); }
+    // Auto download off and one clip task: the clips of the shots asked for, one at a time.
+    ProxyDownloadSettings OneClipAtATimeAsAskedFor(int32_t updatePeriod) const {
+        ProxyDownloadSettings settings = Settings();
+        settings.AutoDownload = 0;
+        settings.UpdatePeriod = updatePeriod;
+        settings.ParallelDownloadClips = 1;
+        return settings;
+    }
 
     // No side file (all but the main media) below the path came whole from
     // the service more than once, as its own record says.
@@ -897,10 +905,7 @@ INSTANTIATE_TEST_SUITE_P(StatusOrNoAnswerWithOneOrTwoClipTasks, FileStoreOutageT
 // which keeps failing, and makes way: the files' outage must not hold every
 // other clip behind it, as it asks for no file that could end it.
 TEST_F(FileStoreOutageTest, AClipWhoseFileListFailsDoesNotHoldTheOthersInAnOutageOfTheFiles) {
-    ProxyDownloadSettings settings = Settings();
-    settings.AutoDownload = 0;
-    settings.UpdatePeriod = 4;
-    settings.ParallelDownloadClips = 1;
+    const ProxyDownloadSettings settings = OneClipAtATimeAsAskedFor(4);
     StartAndRegister(settings);
     const std::vector<int32_t> numbers = ShotNumbers();
     store.SetFault(FakeFaultPlace(FakeRoute::File), FakeFault{503});
@@ -975,10 +980,7 @@ TEST_F(FileListOutageTest, EveryFileListFailingWhileTheRestAnswersIsAnOutageOfIt
 // lists fail as a whole. The shots asked for after that must not wait for
 // those lists, which will never answer.
 TEST_F(FileListOutageTest, FileListsThatFailOnTheirOwnAloneAskedDoNotHoldTheClipsAfterThem) {
-    ProxyDownloadSettings settings = Settings();
-    settings.AutoDownload = 0;
-    settings.UpdatePeriod = 2;
-    settings.ParallelDownloadClips = 1;
+    const ProxyDownloadSettings settings = OneClipAtATimeAsAskedFor(2);
     StartAndRegister(settings);
     const FakeShot failing = FakeShotAt(0);
     ASSERT_GE(failing.clips.size(), 3u) << "clips enough for the record to take their failures for an outage";
