@@ -2185,7 +2185,11 @@ protected:
                             " times while others of its route were served");
             return;
         }
-        if (own == OwnFailure::Refused || own == OwnFailure::GivenUp) {
+        // A start asks anew for a shot in error; behind a route that fails
+        // for ever it cannot meet its refusal again.
+        const bool resumedBehindALastingRoute =
+            undownloadable && KindsDone(StepKind::StopAndStart) + KindsDone(StepKind::Restart) > 0;
+        if ((own == OwnFailure::Refused || own == OwnFailure::GivenUp) && !resumedBehindALastingRoute) {
             if (status != ShotStatus::Error && !AllClipsDownloaded(*shot)) {
                 unmet.push_back(name + ", whose own file or file list was " +
                                 (own == OwnFailure::Refused ? "refused" : "given up") + ", is not in error" + statusText);
