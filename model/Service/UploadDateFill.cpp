@@ -54,7 +54,9 @@ UploadDateFill::UploadDateFill(Repository::IProxyRepository& repository, std::st
       shotNamePrefix_(std::move(shotNamePrefix)),
       logger_(logger),
       book_(std::move(book)),
-      pace_(pace) {}
+      pace_(pace),
+      fileListScout_(pace.longest),
+      shotLookUpScout_(pace.longest) {}
 
 std::optional<UploadDateFill::Query> UploadDateFill::QueryOf(const std::string& globalShotId, const Clips& clips) {
     if (clips.empty()) return std::nullopt;
@@ -78,7 +80,7 @@ UploadDateFill::Date UploadDateFill::LookUp(SDK::IWebService& webService, Reposi
         case Outcome::Answered: return date;
         case Outcome::Refused: return std::string();
         case Outcome::Failed:
-        case Outcome::FailedAsAWhole:
+        case Outcome::AccountRefused:
         case Outcome::GivenUp:
         case Outcome::NotAsked: break;
     }
@@ -124,9 +126,12 @@ void UploadDateFill::FillSome(SDK::IWebService& webService, const std::function<
                 break;
             case Outcome::Refused: Settle(shotId, std::string()); break;
             case Outcome::GivenUp: Settle(shotId, std::nullopt); break;
+            // Not a stop when the look-ups fail as a whole (Ask holds the rest
+            // but the probes): a few failing on their own, one due at every
+            // call, would keep the records after them from ever being asked.
             case Outcome::Failed: break;
-            // Work in hand stops: the rest would only fail too.
-            case Outcome::FailedAsAWhole: return;
+            // Work in hand stops: the rest would only be refused too.
+            case Outcome::AccountRefused: return;
             case Outcome::NotAsked: break;
         }
     }
@@ -139,14 +144,22 @@ UploadDateFill::Outcome UploadDateFill::Ask(SDK::IWebService& webService, int64_
     if (retry.DueIn() > std::chrono::milliseconds::zero()) return Outcome::NotAsked;
     // While the route fails as a whole, only the look-ups that failed in it
     // probe for its end; one probes when none of them did (others' requests
-    // put the route out, and nothing else may ask it again).
+    // put the route out, and nothing else may ask it again). A few look-ups
+    // that fail on their own, alone asked, look the same to the record: one
+    // not failing yet scouts once a period, and ends that if it is answered.
     ComPtr<quenna::net::IHttpAnswerRecord> record;
     quenna::QueryInterfaceAs(&webService, record.Put());
     const bool routeFails = quenna::net::ReadRouteAnswers(record.Get(), RouteOf(query.globalShotId)).outageSince != 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (givenUp_.count(shotId) != 0) return Outcome::NotAsked;  // a shot downloaded again in this run
-        if (routeFails && !failing_.empty() && failing_.count(query.resource) == 0) return Outcome::NotAsked;
+        RouteProbe& scout = query.globalShotId.empty() ? fileListScout_ : shotLookUpScout_;
+        if (!routeFails) {
+            scout.Restart();
+        } else if (!failing_.empty() && failing_.count(query.resource) == 0) {
+            if (!scout.Lets()) return Outcome::NotAsked;
+            scout.Asked();
+        }
     }
     HRESULT result = S_OK;
     std::optional<SDK::AtomDateTime> updated;
@@ -193,7 +206,7 @@ UploadDateFill::Outcome UploadDateFill::NoteFailure(int64_t shotId, const Query&
                                                     HRESULT result, const quenna::net::RetryStep& step) {
     // The account, not the look-up: the reads of the feed tell it, and the
     // look-up waits for its login.
-    if (step.accountRefused) return Outcome::FailedAsAWhole;
+    if (step.accountRefused) return Outcome::AccountRefused;
     const bool givenUp = step.next == quenna::net::RetryStep::Next::GiveUp;
     bool tells = false;
     {
@@ -234,7 +247,7 @@ UploadDateFill::Outcome UploadDateFill::NoteFailure(int64_t shotId, const Query&
                      "answered.",
                      Code(result), static_cast<int>(shotNumber));
     }
-    return step.routeFails || step.routeOutage ? Outcome::FailedAsAWhole : Outcome::Failed;
+    return Outcome::Failed;
 }
 
 std::vector<int64_t> UploadDateFill::PendingIds() {

@@ -41,6 +41,7 @@
 #include "framework/net/RetryBook.h"
 #include "framework/object/ComPtr.h"
 #include "model/Repository/ProxyInterfaces.h"
+#include "model/Service/RouteProbe.h"
 #include "sdk/webservice/IWebService.h"
 
 namespace Corvane::Model::Service {
@@ -74,7 +75,8 @@ public:
     // Asks a few of the look-ups due, those of records a former run left
     // without their time included, and writes what they find; filled hears
     // of each date written. Stops early when stopRequested says so, and at
-    // the first look-up that meets the look-ups failing as a whole.
+    // the first look-up that meets the refused account; while the look-ups
+    // fail as a whole, only those failing and a scout an update period ask.
     void FillSome(SDK::IWebService& webService, const std::function<bool()>& stopRequested, const Filled& filled);
 
 private:
@@ -94,7 +96,7 @@ private:
         Answered,        // the date, empty when the service has none
         Refused,         // refused for good: no date
         Failed,          // to be asked again
-        FailedAsAWhole,  // to be asked again, and nothing else now: the look-ups fail as a whole
+        AccountRefused,  // to be asked again, and nothing else before the login is let in
         GivenUp,         // it keeps failing while others are answered: not asked again in this run
         NotAsked,        // not due yet, or it waits while the look-ups fail as a whole
     };
@@ -135,6 +137,10 @@ private:
     std::set<std::string> failing_;
     int64_t failuresInStreak_ = 0;
     bool streakTold_ = false;  // the failing look-ups were logged
+    // Under mutex_: a look-up not failing yet, asked while its route fails as
+    // a whole (one for the file lists, one for the look-ups by global shot id).
+    RouteProbe fileListScout_;
+    RouteProbe shotLookUpScout_;
 };
 
 }  // namespace Corvane::Model::Service

@@ -19,11 +19,13 @@
 #include <vector>
 
 #include "framework/logging/LoggerHelper.h"
+#include "framework/net/IHttpAnswerRecord.h"
 #include "framework/object/TextFormat.h"
 #include "model/ModelResultCodes.h"
 #include "model/Service/EntryNames.h"
 #include "model/Service/ServiceEntryRegistrar.h"
 #include "sdk/transfer/IFileDownloader.h"
+#include "sdk/webservice/ServiceRoutes.h"
 #include "tests/model/Service/DownloadTestSupport.h"
 #include "tests/model/Service/RepositoryRelay.h"
 
@@ -1296,6 +1298,34 @@ TEST_F(UploadDateTest, LookUpsThatFailAsAWholeAreLoggedWhenTheyBeginAndWhenTheyE
     EXPECT_EQ(1, count("looked up on Veltro server again after"));
     EXPECT_LE(count("HTTP request failed"), 3) << "one for each look-up that failed";
     EXPECT_EQ(0, count("Failed to get shot list.")) << "no line for each shot";
+}
+
+// The look-ups of the first three shots downloaded keep failing, and nothing
+// else looks a shot up meanwhile (every shot is published: none is watched):
+// to the record of answers, the look-ups fail as a whole. The shots
+// downloaded after that must still get their times, which those three,
+// never answered, cannot bring.
+TEST_F(UploadDateTest, LookUpsThatFailOnTheirOwnAloneAskedDoNotHoldTheOthers) {
+    fake.ChangeData([](FakeCloudData& data) {
+        for (FakeShot& shot : data.shots) shot.published = shot.uploaded.Plus(120);
+    });
+    ProxyDownloadSettings settings = Settings();
+    settings.UpdatePeriod = 2;  // the look-ups' longest delay, and how often one not failing yet may ask
+    ASSERT_EQ(S_OK, Start(settings));
+    ASSERT_TRUE(AwaitAllRegistered());
+    const std::vector<FakeShot> shots = ShotsOfSeveralClips(5);
+    const std::vector<FakeShot> failing(shots.begin(), shots.begin() + 3);
+    const std::vector<FakeShot> after(shots.begin() + 3, shots.end());
+    for (const FakeShot& shot : failing) FailLookUp(shot);
+    Download(failing);
+    ASSERT_TRUE(Eventually([&] {
+        return quenna::net::ReadRouteAnswers(webService.Get(), Corvane::SDK::Route::ShotLookUp).outageSince != 0;
+    }));
+
+    Download(after);
+    EXPECT_TRUE(Eventually([&] { return HasDates(after); }))
+        << StoredDate(after[0]) << ", " << StoredDate(after[1]);
+    for (const FakeShot& shot : failing) EXPECT_EQ("", StoredDate(shot)) << shot.number;
 }
 
 // The look-ups of the registrations put their route out before any shot is
