@@ -1008,6 +1008,31 @@ TEST_F(AccountRefusalTest, ReadsRefusedWhileItRunsStopAndGoOnOnceTheAccountIsLet
     EXPECT_TRUE(log.Logged("lets the account in again"));
 }
 
+// Refused while clips download, the shot-list thread idle (its next update
+// far off): a refusal that a clip meets is the manager's as one the reads
+// meet would be, and the login is asked again at its pace, not at the next
+// update; once the password is back, every shot asked for comes.
+TEST_F(AccountRefusalTest, ARefusalMetByAClipBringsTheLoginWithoutWaitingForTheNextUpdate) {
+    fake.SetPassword(fake.GetOptions().password);
+    ASSERT_EQ(S_OK, manager->SetLoginPace({First, 2 * First}));
+    ProxyDownloadSettings settings = Settings();
+    settings.UpdatePeriod = 600;
+    ASSERT_EQ(S_OK, Start(settings, ClipTasks::Real));
+    for (const int32_t number : ShotNumbers()) ASSERT_TRUE(AwaitRegistered(number)) << number;
+
+    fake.SetPassword("changed");
+    const size_t logins = LoginRequests();
+    for (const int32_t number : ShotNumbers()) ASSERT_EQ(S_OK, manager->RequestShotDownload(number, false, false));
+    ASSERT_TRUE(events.Heard("error 0xA1010108"));
+    ASSERT_TRUE(Eventually([&] { return LoginRequests() >= logins + 4; })) << "two logins, each a challenge and an answer";
+
+    fake.SetPassword(fake.GetOptions().password);
+    for (const int32_t number : ShotNumbers()) {
+        EXPECT_TRUE(events.Heard(std::to_string(number) + " Downloaded flag-off")) << number;
+    }
+    EXPECT_EQ((Lines{"error 0xA1010108"}), events.LinesOf("error "));
+}
+
 // The controller's reads met an outage of the feed before the manager
 // started, and the manager's first login is refused: both troubles are new
 // at its first look at the record they share, and both are told, once.
