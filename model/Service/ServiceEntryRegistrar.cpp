@@ -68,15 +68,24 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
     // Asked again by the retry rule of the web service, whoever registers it.
     quenna::net::ResourceRetry retry(quenna::net::RetryBookOf(&webService_), ClipListResource(number),
                                      SDK::Route::ClipList, clipListPace_);
+    // While the clip lists fail as a whole, the work in hand stops at the
+    // first shot that meets it, but for a scout once an update period: a
+    // few shots whose clip lists fail on their own look the same to the
+    // record, and only the clip list of another shot can tell.
+    const bool clipListsFail = RouteFails(SDK::Route::ClipList);
+    if (probes_.clipListScout != nullptr && !clipListsFail) probes_.clipListScout->Restart();
     if (retry.DueIn() > std::chrono::milliseconds::zero()) {
         Outcome waits{Step::ClipListWaits, S_FALSE, false};
         // Its failure was logged, or is to be, where it was met.
         waits.quiet = true;
-        if (RouteFails(SDK::Route::ClipList)) {
+        if (clipListsFail && !ScoutGoesOn()) {
             waits.code = ClipListsFailAsAWhole;
             waits.stopsWork = true;
         }
         return waits;
+    }
+    if (clipListsFail && probes_.clipListScout != nullptr && retry.Streak().failures == 0) {
+        probes_.clipListScout->Asked();
     }
     // One read of the clip list serves the metadata and the clips.
     ComPtr<SDK::IDataElementList> clips;
@@ -96,7 +105,7 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
     if (FAILED(listed)) {
         const quenna::net::RetryStep step = retry.Failed(SDK::RetryStatusOf(listed));
         Outcome failed{Step::ClipListFailed, listed, false};
-        failed.stopsWork = step.accountRefused || step.routeOutage;
+        failed.stopsWork = step.accountRefused || (step.routeOutage && !ScoutGoesOn());
         failed.quiet = !step.tells;
         if (step.tells) {
             logger_.At(__FILE__, __LINE__)
@@ -149,11 +158,11 @@ ComPtr<SDK::IClipMetadata> ServiceEntryRegistrar::EditedMetadata(int32_t clipNum
     // every registration: each ask that gets no answer holds it for the
     // client's limit. The others keep the clip document's place, as a
     // failed ask does.
-    const bool probing = metadataProbe_ != nullptr && RouteFails(SDK::Route::ClipMetadata);
-    if (probing && !metadataProbe_->Lets()) return nullptr;
+    const bool probing = probes_.clipMetadata != nullptr && RouteFails(SDK::Route::ClipMetadata);
+    if (probing && !probes_.clipMetadata->Lets()) return nullptr;
     ComPtr<SDK::IClipMetadata> edited;
     const HRESULT got = webService_.GetClipMetadata(clipNumber, edited.Put());
-    if (probing) metadataProbe_->Asked();
+    if (probing) probes_.clipMetadata->Asked();
     return SUCCEEDED(got) ? edited : nullptr;
 }
 

@@ -15,6 +15,17 @@
 
 namespace Corvane::Model::Service {
 
+// What lets a route that fails as a whole be asked now and then by the
+// registrations; kept across them (null: not held).
+struct RegistrationProbes {
+    // The clip metadata, asked while they fail as a whole (null: every registration asks).
+    RouteProbe* clipMetadata = nullptr;
+    // A shot whose clip list has not failed, while the clip lists fail as a
+    // whole: the work in hand goes on past the shots failing to ask it (null:
+    // it stops at the first one).
+    RouteProbe* clipListScout = nullptr;
+};
+
 // Stores what the cloud service lists of one shot in the proxy repository:
 // the shot record, its metadata, its clips and the shot's published state.
 // A shot record is written whole only when it is new or its description is
@@ -26,19 +37,19 @@ namespace Corvane::Model::Service {
 // everything it is given.
 class ServiceEntryRegistrar {
 public:
+    using Probes = RegistrationProbes;
+
     // clipListPace: how a shot's clip list that failed is asked again (the
     // retry rule of the web service keeps its streak across registrations).
-    // metadataProbe: what lets the clip metadata be asked while they fail as
-    // a whole (null: every registration asks).
     ServiceEntryRegistrar(Repository::IProxyRepository& repository, SDK::IWebService& webService, std::string serverUrl,
                           quenna::logging::LoggerHelper& logger, quenna::net::RetryPace clipListPace = {},
-                          RouteProbe* metadataProbe = nullptr)
+                          Probes probes = {})
         : repository_(repository),
           webService_(webService),
           serverUrl_(std::move(serverUrl)),
           logger_(logger),
           clipListPace_(clipListPace),
-          metadataProbe_(metadataProbe) {}
+          probes_(probes) {}
 
     // How far the sequence for one shot came.
     enum class Step {
@@ -108,13 +119,16 @@ private:
     // The user-edited metadata of the clip of that number, asked for unless
     // they fail as a whole and it is no probe's turn (null then, as when the ask fails).
     quenna::ComPtr<SDK::IClipMetadata> EditedMetadata(int32_t clipNumber);
+    // While the clip lists fail as a whole: whether the work in hand goes on
+    // past a shot whose clip list fails, to the scout's.
+    bool ScoutGoesOn() const { return probes_.clipListScout != nullptr && probes_.clipListScout->Lets(); }
 
     Repository::IProxyRepository& repository_;
     SDK::IWebService& webService_;
     const std::string serverUrl_;
     quenna::logging::LoggerHelper& logger_;
     const quenna::net::RetryPace clipListPace_;
-    RouteProbe* const metadataProbe_;
+    const Probes probes_;
 };
 
 }  // namespace Corvane::Model::Service

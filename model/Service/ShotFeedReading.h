@@ -131,6 +131,8 @@ private:
     const quenna::net::RetryPace clipListPace_;
     // The clip metadata asked while they fail as a whole: once an update period.
     RouteProbe metadataProbe_;
+    // A shot whose clip list has not failed, asked while they fail as a whole: once an update period.
+    RouteProbe clipListScout_;
 };
 
 class NewShotScan {

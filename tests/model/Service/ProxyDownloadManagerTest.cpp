@@ -726,6 +726,25 @@ TEST_F(ResumeTest, ShotsLeftPartlyDownloadedWaitForTheClipListsToAnswerAgain) {
     }
 }
 
+// The clip lists of the three newest shots keep failing, and the program
+// starts on an empty database of a quiet feed: the first update meets them
+// first, and to the record of answers the clip lists fail as a whole. The
+// shots after them must still be registered, as later updates come.
+TEST(ClipListsThatFailOnTheirOwn, DoNotHoldTheRegistrationOfTheShotsAfterThem) {
+    DownloadWorkplace place(20);
+    const std::vector<int32_t> numbers = place.ShotNumbers();  // oldest first
+    const std::vector<int32_t> failing(numbers.end() - 3, numbers.end());
+    for (const int32_t number : failing) {
+        place.fake.SetFault({corvane::test::FakeRoute::ClipFeed, 0, std::to_string(number)}, FakeFault{503});
+    }
+    ProxyDownloadSettings settings = place.Settings();
+    settings.UpdatePeriod = 2;
+    ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::None));
+    for (auto number = numbers.begin(); number != numbers.end() - 3; ++number) {
+        ASSERT_TRUE(place.AwaitRegistered(*number)) << *number;
+    }
+}
+
 // A stop while the shot-list thread reads the feed of a slow service (the
 // clip lists of the shots it registers answered a second late): during the
 // update's read, during auto download's read, and during a batch of the
@@ -1565,6 +1584,7 @@ TEST_P(WorkInHandTest, StopsAtTheFirstShotThatMeetsTheServicesTrouble) {
     ASSERT_TRUE(Eventually([&] { return StoredShots() >= 3; }));
     const size_t complaintsBefore = Complaints();
     const size_t askedBefore = ClipListRequests();
+    const auto begun = std::chrono::steady_clock::now();
     Begin(c.trouble);
     ASSERT_LT(StoredShots(), static_cast<size_t>(Shots)) << "the trouble came in the middle of the registration";
 
@@ -1578,8 +1598,12 @@ TEST_P(WorkInHandTest, StopsAtTheFirstShotThatMeetsTheServicesTrouble) {
     }));
     EXPECT_LE(Complaints() - complaintsBefore, 6u) << "a few lines for the trouble, not two a shot";
     // Three shots that fail afresh tell the record that the clip lists fail
-    // as a whole; after that a cycle asks for one.
-    EXPECT_LE(ClipListRequests() - askedBefore, 3u + 2u * (ShotFeedQueries().size() - reads + 1));
+    // as a whole; after that a cycle asks for one, and a shot whose clip
+    // list has not failed yet scouts once an update period.
+    const auto scouts = 1 + std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - begun)
+                                    .count() / settings.UpdatePeriod;
+    EXPECT_LE(ClipListRequests() - askedBefore,
+              3u + 2u * (ShotFeedQueries().size() - reads + 1) + static_cast<size_t>(scouts));
 
     End(c.trouble);
     for (const int32_t number : ShotNumbers()) EXPECT_TRUE(AwaitRegistered(number)) << number;
