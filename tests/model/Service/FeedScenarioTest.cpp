@@ -513,6 +513,15 @@ std::vector<Step> FirstReadShrinksPastFailingPages(Answer answer, int32_t page, 
     return {failing, shrink, StepOf(StepKind::AddShot)};
 }
 
+Step PageStep(int32_t page, int32_t pages, Answer answer, int32_t reads, int retryAfter = 0) {
+    Step step = StepOf(StepKind::PageFault, answer);
+    step.page = page;
+    step.pages = pages;
+    step.reads = reads;
+    step.retryAfter = retryAfter;
+    return step;
+}
+
 // Rows written out for what users met, each on an archive large enough that
 // auto download's first read is paced and its pages come in batches.
 std::vector<Scenario> Rows() {
@@ -582,20 +591,19 @@ std::vector<Scenario> Rows() {
                     FirstReadShrinksPastFailingPages(Answer::Status503, 8, 1, 5, 8), 160, 0, 1});
     rows.back().perPage = 20;
     rows.back().feedTotals = 1;
+    // The page before the last fails for ever from the first read of a feed
+    // with totals whose last page is not full: the shots of the last page
+    // are registered all the same.
+    Step beforeLast = PageStep(5, 1, Answer::Status500, 0);
+    beforeLast.atFirstRead = true;
+    rows.push_back({"ThePageBeforeALastPageNotFullFailsForEver", 113, {beforeLast, StepOf(StepKind::AddShot)}, 110, 0, 1});
+    rows.back().perPage = 20;
+    rows.back().feedTotals = 1;
     for (Scenario& row : rows) {
         row.lastingOutage = 0;
         row.updatePeriod = 3;
     }
     return rows;
-}
-
-Step PageStep(int32_t page, int32_t pages, Answer answer, int32_t reads, int retryAfter = 0) {
-    Step step = StepOf(StepKind::PageFault, answer);
-    step.page = page;
-    step.pages = pages;
-    step.reads = reads;
-    step.retryAfter = retryAfter;
-    return step;
 }
 
 // A fault of one clip's file or file list (picked as it comes).
