@@ -226,6 +226,20 @@ TEST(RetryBookTest, WhatFailedWithItsRouteIsDueOnceTheRouteIsServedAgain) {
     }
 }
 
+// A resource that first fails while its route is out fails with it: it
+// waits for the route to answer, not for its own delay.
+TEST(RetryBookTest, AResourceFirstFailingInItsRoutesOutageIsDueOnceTheRouteIsServed) {
+    Sends sends;
+    sends.Pace() = {30s, 60s};
+    for (int i = 0; i < 3; ++i) sends.Note("file list " + std::to_string(i), 503, FileLists);
+    ASSERT_NE(0u, sends.Answers(FileLists).outageSince);
+    const RetryStep step = sends.Ask("file list 5", 503, FileLists);
+    EXPECT_TRUE(step.streakBegins);
+    EXPECT_GE(sends.Book().DueIn("file list 5", sends.Now()), 29s);
+    sends.Note("file list 7", 200, FileLists);
+    EXPECT_EQ(0ms, sends.Book().DueIn("file list 5", sends.Now()));
+}
+
 // A resource's failure is logged once a streak, and only as its own: not
 // while its route is out or the account refused, nor while others of its
 // route or of its sort fail with it (then the first of them said it), until
@@ -362,6 +376,22 @@ TEST(RouteRecordTest, ARouteFailsAsAWholeWhenAThirdResourceFailsAfreshWithNothin
     EXPECT_EQ(since, record.Read(Pages, send).outageSince);
     EXPECT_EQ(0u, note("page 1", 200));
     EXPECT_EQ(send, record.Read(Pages, send).lastServed);
+}
+
+// An answer to a send started after the route's first fresh failure clears
+// its fresh failures, those that came while it was on its way too: a third
+// failing after it is no outage.
+TEST(RouteRecordTest, AnAnswerSentAfterTheFirstFreshFailureClearsTheLaterOnesToo) {
+    RouteRecord record;
+    const auto note = [&](uint64_t number, uint64_t lastSend, const std::string& resource, Outcome outcome) {
+        const std::function<std::string()> name = [&] { return resource; };
+        record.Note({Pages, SendKind::Call, number, lastSend, name}, outcome);
+    };
+    note(1, 1, "page 1", Outcome::Failed);
+    note(3, 3, "page 2", Outcome::Failed);  // send 2 went out between the two failures
+    note(2, 3, "page 4", Outcome::Served);
+    note(4, 4, "page 3", Outcome::Failed);
+    EXPECT_EQ(0u, record.Read(Pages, 4).outageSince);
 }
 
 TEST(RouteRecordTest, ReadsTheWaitOfRetryAfterInSeconds) {
