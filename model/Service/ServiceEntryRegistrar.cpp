@@ -84,12 +84,12 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
         }
         return waits;
     }
-    if (clipListsFail && probes_.clipListScout != nullptr && retry.Streak().failures == 0) {
-        probes_.clipListScout->Asked();
-    }
+    const bool scouts = clipListsFail && probes_.clipListScout != nullptr && retry.Streak().failures == 0;
     // One read of the clip list serves the metadata and the clips.
     ComPtr<SDK::IDataElementList> clips;
     const HRESULT listed = webService_.GetClipList(nullptr, number, clips.Put(), nullptr);
+    // The next scout's wait runs from here: an ask that got no answer took the client's limit.
+    if (scouts) probes_.clipListScout->Asked();
     if (SUCCEEDED(listed)) retry.Served();
     const HRESULT metadata = RegisterShotMetadata(entry, shotId, SUCCEEDED(listed) ? clips.Get() : nullptr,
                                                   newShot);

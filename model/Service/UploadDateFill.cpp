@@ -150,15 +150,17 @@ UploadDateFill::Outcome UploadDateFill::Ask(SDK::IWebService& webService, int64_
     ComPtr<quenna::net::IHttpAnswerRecord> record;
     quenna::QueryInterfaceAs(&webService, record.Put());
     const bool routeFails = quenna::net::ReadRouteAnswers(record.Get(), RouteOf(query.globalShotId)).outageSince != 0;
+    RouteProbe& scout = query.globalShotId.empty() ? fileListScout_ : shotLookUpScout_;
+    bool scouts = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (givenUp_.count(shotId) != 0) return Outcome::NotAsked;  // a shot downloaded again in this run
-        RouteProbe& scout = query.globalShotId.empty() ? fileListScout_ : shotLookUpScout_;
         if (!routeFails) {
             scout.Restart();
         } else if (!failing_.empty() && failing_.count(query.resource) == 0) {
             if (!scout.Lets()) return Outcome::NotAsked;
-            scout.Asked();
+            scout.Asked();  // no other scout meanwhile
+            scouts = true;
         }
     }
     HRESULT result = S_OK;
@@ -176,6 +178,11 @@ UploadDateFill::Outcome UploadDateFill::Ask(SDK::IWebService& webService, int64_
             SUCCEEDED(quenna::QueryInterfaceAs(list->GetItem(0), first.Put())) && first->GetUpdated() != nullptr) {
             updated = *first->GetUpdated();
         }
+    }
+    if (scouts) {
+        // The next scout's wait runs from here: an ask that got no answer took the client's limit.
+        std::lock_guard<std::mutex> lock(mutex_);
+        scout.Asked();
     }
     if (FAILED(result)) {
         return NoteFailure(shotId, query, pending.shotNumber, result, retry.Failed(SDK::RetryStatusOf(result)));

@@ -1507,13 +1507,14 @@ TEST_F(DownloadTest, RegistrationWritesClipsOnceAndRefreshesAnIncompleteShotInPl
 
 // The service's trouble met in the middle of the registration of a page (its
 // shots registered one after another, each with its clip list): every call
-// answering 503, every clip list answering 503 while the feed answers, or
+// answering 503, every clip list answering 503 or nothing (for longer than
+// the client waits, which is an update period) while the feed answers, or
 // the account refused. The work in hand stops at the first shot that meets
 // it, so that the log holds a few lines for the trouble, not two for each
 // shot, and the window one box; once it is over every shot is registered.
 struct WorkInHandCase {
     const char* name;
-    enum Trouble { EveryCall, EveryClipList, Account } trouble;
+    enum Trouble { EveryCall, EveryClipList, EveryClipListUnanswered, Account } trouble;
     const char* box;
 };
 
@@ -1522,6 +1523,7 @@ void PrintTo(const WorkInHandCase& c, std::ostream* out) { *out << c.name; }
 class WorkInHandTest : public DownloadTest, public ::testing::WithParamInterface<WorkInHandCase> {
 protected:
     static constexpr int Shots = 30;
+    static constexpr std::chrono::seconds ClientLimit{1};
 
     // Pages of twenty: the trouble finds many shots of the page in hand left.
     static corvane::test::FakeCloudService::Options TwentyAPage() {
@@ -1560,6 +1562,13 @@ protected:
             case WorkInHandCase::EveryClipList:
                 fake.SetFault(FakeFaultPlace(FakeRoute::ClipFeed), FakeFault{503});
                 return;
+            case WorkInHandCase::EveryClipListUnanswered: {
+                FakeFault silent;
+                silent.status = 0;
+                silent.delay = 4 * ClientLimit;
+                fake.SetFault(FakeFaultPlace(FakeRoute::ClipFeed), silent);
+                return;
+            }
             case WorkInHandCase::Account:
                 fake.SetPassword("changed");
                 return;
@@ -1574,6 +1583,7 @@ protected:
 
 TEST_P(WorkInHandTest, StopsAtTheFirstShotThatMeetsTheServicesTrouble) {
     const WorkInHandCase& c = GetParam();
+    client->SetDefaultLimits(ClientLimit, std::chrono::seconds(60));
     // The shots of the first update are registered one by one while the trouble begins.
     FakeFault paced;
     paced.delay = std::chrono::milliseconds(150);
@@ -1614,6 +1624,8 @@ INSTANTIATE_TEST_SUITE_P(Troubles, WorkInHandTest,
                          ::testing::Values(WorkInHandCase{"EveryCall", WorkInHandCase::EveryCall, "error 0xA1010120"},
                                            WorkInHandCase{"EveryClipList", WorkInHandCase::EveryClipList,
                                                           "error 0xA1010120"},
+                                           WorkInHandCase{"EveryClipListUnanswered",
+                                                          WorkInHandCase::EveryClipListUnanswered, "error 0xA1010120"},
                                            WorkInHandCase{"Account", WorkInHandCase::Account, "error 0xA1010108"}),
                          [](const ::testing::TestParamInfo<WorkInHandCase>& info) { return info.param.name; });
 
