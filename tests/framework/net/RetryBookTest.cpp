@@ -266,6 +266,15 @@ TEST(RetryBookTest, AFailureTellsOnceAndOnlyAsItsResourcesOwn) {
              s.End(between, "page 4", 200, Pages);
          },
          500, true},
+        // An answer on its way as they began tells nothing of now.
+        {"another route of its sort failing, then one sent just before its failure served",
+         [](Sends& s) {
+             const uint64_t failing = s.Start();
+             const uint64_t onItsWay = s.Start();
+             s.End(failing, "page 2", 503, Pages);
+             s.End(onItsWay, "page 4", 200, Pages);
+         },
+         500, false},
         {"its route out",
          [](Sends& s) {
              for (const char* other : {"file b", "file c", "file d"}) s.Note(other, 503);
