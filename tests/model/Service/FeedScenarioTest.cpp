@@ -341,6 +341,7 @@ enum class StepKind {
     Restart,  // the program started again on its database
     RouteStorm,  // every request of one route fails (file lists, clip lists, clip metadata, look-ups)
     ShrinkAboveFailingPage,  // a page fails for ever, then shots above it are deleted
+    NewShotsFault,  // new shots whose own clip lists or look-ups fail (route: ClipFeed, ShotLookUp)
 };
 
 // The routes a route storm may hit, as the fake names them.
@@ -375,14 +376,15 @@ struct Step {
     // DeleteShot (no number given): one on a page auto download's paced first read has read already.
     bool aimAtFirstRead = false;
     bool skipped = false;        // FileStorm: nothing was to be downloaded, so nothing met it
-    FakeRoute route = FakeRoute::FileFeed;  // RouteStorm
+    FakeRoute route = FakeRoute::FileFeed;  // RouteStorm, NewShotsFault
     // Outage, CallStorm, AccountRefused: it begins while shots asked for are registered.
     bool midWork = false;
     // FileStorm, Outage, AccountRefused: files come slowly meanwhile, so that it meets transfers under way.
     bool slowFiles = false;
     // ChangeMidRead: shots added and deleted by turns between every two page reads, this many times.
     int32_t churn = 0;
-    int32_t count = 0;  // ChangeMidRead: the shots it adds or deletes at once (0: the plan picks one to three)
+    // ChangeMidRead: the shots it adds or deletes at once (0: the plan picks one to three); NewShotsFault: the shots.
+    int32_t count = 0;
     // PageFault, ChangeMidRead: set before the program starts, for the first read of the archive to meet.
     bool atFirstRead = false;
     std::string seen;            // what the step met ("page 3, queued; told")
@@ -445,6 +447,10 @@ struct Step {
             case StepKind::ShrinkAboveFailingPage:
                 text << "page " << page << " answers " << answerText << " for ever, then shots above it are deleted:"
                      << numbers();
+                break;
+            case StepKind::NewShotsFault:
+                text << "add shots" << numbers() << " whose " << FakeRouteText(route) << "s answer " << answerText
+                     << lasting();
                 break;
         }
         if (atFirstRead) text << ", as the first read of the archive goes";
@@ -511,6 +517,15 @@ std::vector<Step> FirstReadShrinksPastFailingPages(Answer answer, int32_t page, 
     shrink.page = changePage;
     shrink.atFirstRead = true;
     return {failing, shrink, StepOf(StepKind::AddShot)};
+}
+
+// New shots whose own clip lists or look-ups fail.
+Step NewShotsStep(FakeRoute route, Answer answer, int32_t count, int32_t reads) {
+    Step step = StepOf(StepKind::NewShotsFault, answer);
+    step.route = route;
+    step.count = count;
+    step.reads = reads;
+    return step;
 }
 
 Step PageStep(int32_t page, int32_t pages, Answer answer, int32_t reads, int retryAfter = 0) {
@@ -599,6 +614,23 @@ std::vector<Scenario> Rows() {
     rows.push_back({"ThePageBeforeALastPageNotFullFailsForEver", 113, {beforeLast, StepOf(StepKind::AddShot)}, 110, 0, 1});
     rows.back().perPage = 20;
     rows.back().feedTotals = 1;
+    // The three newest shots' own look-ups fail for ever from the first
+    // read on, then three new shots' clip lists fail for a while, then
+    // three more shots come: each alone to the service, yet to the record's
+    // eye their route failing as a whole.
+    Step lookUps = NewShotsStep(FakeRoute::ShotLookUp, Answer::Status503, 3, 0);
+    lookUps.atFirstRead = true;
+    rows.push_back({"NewShotsWhoseOwnClipListsOrLookUpsFail", 114,
+                    {lookUps, NewShotsStep(FakeRoute::ClipFeed, Answer::Status500, 3, 6), StepOf(StepKind::AddShot),
+                     StepOf(StepKind::AddShot), StepOf(StepKind::AddShot)},
+                    60, 1, 2});
+    rows.back().clipsPerShot = 2;
+    // The three newest shots' own clip lists fail for ever from the first
+    // read on: every other shot of the archive is registered all the same.
+    Step newest = NewShotsStep(FakeRoute::ClipFeed, Answer::Status503, 3, 0);
+    newest.atFirstRead = true;
+    rows.push_back({"TheNewestShotsClipListsFailForEverFromTheFirstRead", 115, {newest, StepOf(StepKind::AddShot)},
+                    80, 1, 1});
     for (Scenario& row : rows) {
         row.lastingOutage = 0;
         row.updatePeriod = 3;
@@ -777,18 +809,6 @@ struct ShotFacts {
     size_t deletedBy = 0;
 };
 
-// A fault set on one clip's file or file list.
-struct ClipFault {
-    int32_t shot = 0;
-    int32_t clip = 0;
-    FakeFaultPlace place{FakeRoute::File};
-    std::string path;  // what its requests ask for
-    bool transfer = true;  // a file (else the clip's file list)
-    bool lasting = false;
-    bool refusal = false;  // refused for good
-    size_t from = 0;       // where it was set in the traffic
-};
-
 // The feed's order: newest upload first, as the fake serves it.
 std::vector<int32_t> FeedOrder(const FakeCloudData& data) {
     std::vector<const FakeShot*> shots;
@@ -900,6 +920,7 @@ struct Request {
     int32_t page = 1;
     int32_t shot = 0;  // a shot's clip feed
     int32_t clip = 0;  // a clip's file list, metadata or file
+    std::string globalShotId;  // a look-up of one shot
     std::string path;
     std::string resource;  // what was asked: method, path and query
     std::string report;    // a traffic report's body: the clip's file it reports
@@ -913,6 +934,23 @@ struct Request {
     std::chrono::steady_clock::time_point Ended() const { return answer.finished ? answer.ended : answer.received; }
     // When the client learnt that the route answers: a file as its first bytes come, anything else at its end.
     std::chrono::steady_clock::time_point AnsweredAt() const { return asked == Asked::File ? At() : Ended(); }
+};
+
+// A fault set on one clip's file or file list, or on one shot's clip list or look-up.
+struct ClipFault {
+    int32_t shot = 0;
+    int32_t clip = 0;  // 0: the shot's own
+    FakeFaultPlace place{FakeRoute::File};
+    std::string path;    // what its requests ask for
+    std::string lookUp;  // a look-up's global shot id (its path is the feed's)
+    bool transfer = true;  // a file (else a list or a look-up)
+    bool lasting = false;
+    bool refusal = false;  // refused for good
+    size_t from = 0;       // where it was set in the traffic
+
+    bool Asks(const Request& request) const {
+        return lookUp.empty() ? request.path == path : request.globalShotId == lookUp;
+    }
 };
 
 // Whether the answer tells that its route answers, as the client's record
@@ -950,7 +988,10 @@ Request Classify(const RecordedRequest& recorded) {
         for (const auto& [name, value] : HttpTestServer::QueryItems(recorded.target)) {
             if (name == "page") request.page = std::max(number(value), 1);
             if (name == "fromdate") request.autoDownload = true;
-            if (name == "global_shot_id") request.asked = Asked::ShotLook;
+            if (name == "global_shot_id") {
+                request.asked = Asked::ShotLook;
+                request.globalShotId = value;
+            }
         }
     } else if (segments.size() == 4 && segments[0] == "rest" && segments[1] == "shots") {
         request.asked = Asked::ClipFeed;
@@ -1818,7 +1859,7 @@ protected:
     // Sets what the first read meets, before the program starts.
     void ArmFirstRead() {
         for (Step& step : firstRead_) {
-            if (step.kind == StepKind::PageFault) Apply(step);
+            if (step.kind == StepKind::PageFault || step.kind == StepKind::NewShotsFault) Apply(step);
             if (step.kind == StepKind::ChangeMidRead) ArmMidReadChange(step, false, firstReadRandom_);
         }
     }
@@ -2071,12 +2112,24 @@ protected:
                 worst = std::max(worst, OwnFailure::MaybeGivenUp);
             }
         }
-        // A start resumes a shot in error: given up in an earlier run, it is asked for anew.
+        // A start resumes a shot in error: given up in an earlier run, it is
+        // asked for anew. A clip list that keeps failing is not given up: its
+        // shot waits for the next update, which asks it again.
         for (const Streak& streak : record.inRun) {
-            if (!own(streak) || streak.served || streak.counted < GiveUpAfterCounted + 2) continue;
+            if (!own(streak) || streak.route == Asked::ClipFeed || streak.served ||
+                streak.counted < GiveUpAfterCounted + 2) {
+                continue;
+            }
             worst = std::max(worst, streak.run == record.run ? OwnFailure::GivenUp : OwnFailure::MaybeGivenUp);
         }
         return worst;
+    }
+
+    // Whether the shot's own clip list failed last, as far as the record goes.
+    static bool ClipListFailing(int32_t number, const StreakRecord& record) {
+        return std::any_of(record.across.begin(), record.across.end(), [&](const Streak& streak) {
+            return streak.route == Asked::ClipFeed && streak.shot == number && !streak.served;
+        });
     }
 
     // Whether the record shows a page of the feed failing in a row, in this
@@ -2134,10 +2187,15 @@ protected:
         for (const Streak& streak : record.across) {
             if (streak.route == Asked::FileList && !streak.served) fileListFails.insert(streak.shot);
         }
+        std::set<int32_t> ownLookUpFails;
+        for (const ClipFault& fault : clipFaults_) {
+            if (!fault.lookUp.empty() && fault.lasting) ownLookUpFails.insert(fault.shot);
+        }
         for (const FakeShot& listed : data.shots) {
             const ComPtr<IProxyShotData> shot = Stored(listed.number);
             if (lookUpsFail || !shot || shot->GetStatus() != ShotStatus::Downloaded) continue;
             if (listed.clips.size() == 1 && fileListFails.count(listed.number) != 0) continue;
+            if (listed.clips.size() > 1 && ownLookUpFails.count(listed.number) != 0) continue;
             ComPtr<IProxyDownloadShotData> download;
             if (Repository()->GetDownloadShotByShotId(shot->GetId(), download.Put()) == S_OK &&
                 std::string_view(download->GetUploadDate()).empty()) {
@@ -2172,7 +2230,7 @@ protected:
         }
         if (pageFails && shot->GetStatus() == ShotStatus::None) return;
         const size_t clips = ClipsOf(shot->GetId()).size();
-        if (clips != listed.clips.size() && !pageFails && !unregistrable) {
+        if (clips != listed.clips.size() && !pageFails && !unregistrable && !ClipListFailing(listed.number, record)) {
             unmet.push_back(name + " has " + std::to_string(clips) + " clips stored, " +
                             std::to_string(listed.clips.size()) + " listed");
         }
@@ -2195,8 +2253,7 @@ protected:
         }
         // A start asks anew for a shot in error; behind a route that fails
         // for ever it cannot meet its refusal again.
-        const bool resumedBehindALastingRoute =
-            undownloadable && KindsDone(StepKind::StopAndStart) + KindsDone(StepKind::Restart) > 0;
+        const bool resumedBehindALastingRoute = undownloadable && Starts() > 0;
         if ((own == OwnFailure::Refused || own == OwnFailure::GivenUp) && !resumedBehindALastingRoute) {
             if (status != ShotStatus::Error && !AllClipsDownloaded(*shot)) {
                 unmet.push_back(name + ", whose own file or file list was " +
@@ -2441,6 +2498,8 @@ protected:
     int KindsDone(StepKind kind) const {
         return static_cast<int>(std::count_if(steps_.begin(), steps_.end(), [&](const Step& s) { return s.kind == kind; }));
     }
+    // The times the program was started again, by a stop and start or a new run.
+    int Starts() const { return KindsDone(StepKind::StopAndStart) + KindsDone(StepKind::Restart); }
 
     Step NextStep() {
         const std::vector<Step>& script = GetParam().steps;
@@ -2485,6 +2544,20 @@ protected:
                 if (LastingFaults() >= MostLastingFaults) continue;
                 step.kind = StepKind::FileListFault;
                 PickClipAnswer(step, false);
+                // Or by turns what new shots need of their own: their clip
+                // lists or look-ups, of one to three shots at once (three
+                // failing alone look to the record like their route failing).
+                const uint32_t turn = seed_ / 8 + static_cast<uint32_t>(KindsDone(StepKind::FileListFault) +
+                                                                        KindsDone(StepKind::NewShotsFault));
+                if (turn % 3 != 0) {
+                    step.kind = StepKind::NewShotsFault;
+                    step.route = turn % 3 == 1 ? FakeRoute::ClipFeed : FakeRoute::ShotLookUp;
+                    // A listed shot's own list or look-up refused for good: the deletions make those.
+                    if (RefusesForGood(step.answer)) step.answer = Answer::Status500;
+                    const int32_t room =
+                        step.reads == 0 ? MostLastingFaults - static_cast<int32_t>(LastingFaults()) : 3;
+                    step.count = std::min<int32_t>(room, 1 + static_cast<int32_t>((seed_ + turn) % 3));
+                }
             } else if (kind < 58) {
                 if (KindsDone(StepKind::FileStorm) >= 2) continue;
                 step.kind = StepKind::FileStorm;
@@ -2532,10 +2605,10 @@ protected:
                 step.kind = StepKind::AskForNewShots;
                 step.stopInside = PlanChance(50);
             } else if (kind < 95) {
-                if (KindsDone(StepKind::StopAndStart) + KindsDone(StepKind::Restart) >= 2) continue;
+                if (Starts() >= 2) continue;
                 step.kind = StepKind::StopAndStart;
             } else if (kind < 100) {
-                if (KindsDone(StepKind::StopAndStart) + KindsDone(StepKind::Restart) >= 2) continue;
+                if (Starts() >= 2) continue;
                 step.kind = StepKind::Restart;
                 step.wrongPassword = PlanChance(35);
             } else if (kind < 105) {
@@ -2722,6 +2795,7 @@ protected:
             case StepKind::Restart: StopAndStart(step, true); break;
             case StepKind::RouteStorm: RunRouteStorm(step); break;
             case StepKind::ShrinkAboveFailingPage: RunShrinkAboveFailingPage(step); break;
+            case StepKind::NewShotsFault: RunNewShotsFault(step); break;
         }
         NoteShots();
     }
@@ -2746,6 +2820,42 @@ protected:
         step.seen = "met " + std::to_string(place_.fake.FaultMet(place)) + " times";
         place_.fake.ClearFault(place);
         failing_ = false;
+    }
+
+    // New shots (asked for unless auto download finds them) whose own clip
+    // lists or look-ups fail, set before the shots are listed.
+    void RunNewShotsFault(Step& step) {
+        // The shots the fake will add, as its data makes them.
+        FakeCloudData next = place_.fake.Data();
+        std::vector<FakeShot> coming;
+        for (int32_t i = 0; i < step.count; ++i) coming.push_back(next.AddShot(Newest(next).Plus(60)));
+        FakeFault fault = FaultOf(step.answer, step.retryAfter);
+        fault.times = step.reads;
+        for (const FakeShot& shot : coming) {
+            ClipFault placed;
+            placed.shot = shot.number;
+            placed.transfer = false;
+            placed.lasting = step.reads == 0;
+            placed.from = traffic_.Size();
+            if (step.route == FakeRoute::ClipFeed) {
+                placed.place = FakeFaultPlace{FakeRoute::ClipFeed, 0, std::to_string(shot.number)};
+                placed.path = "/rest/shots/" + std::to_string(shot.number) + "/atom";
+            } else {
+                placed.place = FakeFaultPlace{FakeRoute::ShotLookUp, 0, shot.globalShotId};
+                placed.path = "/rest/shots/atom";
+                placed.lookUp = shot.globalShotId;
+            }
+            place_.fake.SetFault(placed.place, fault);
+            clipFaults_.push_back(placed);
+        }
+        step.numbers = AddShots(step.count, true);
+        const FakeCloudData data = place_.fake.Data();
+        for (const FakeShot& shot : coming) {
+            const FakeShot* added = data.FindShot(shot.number);
+            ASSERT_TRUE(added != nullptr && added->globalShotId == shot.globalShotId)
+                << "The fake added other shots than foreseen: shot " << shot.number;
+        }
+        if (!autoDownload_ && !step.atFirstRead) AskFor(step.numbers, false, step);
     }
 
     // A page fails for ever; once it has been asked for, shots on the pages
@@ -3256,7 +3366,7 @@ protected:
             bool givenUp = false;
             for (size_t i = std::min(fault.from, all.size()); i < all.size(); ++i) {
                 const Request& request = all[i];
-                if (request.path != fault.path || !request.answer.faulted) continue;
+                if (!fault.Asks(request) || !request.answer.faulted) continue;
                 if (i < from && !(request.answer.finished && request.Ended() >= begun)) continue;
                 failed = failed || request.outcome == Outcome::Failed;
                 givenUp = givenUp || request.outcome == Outcome::Refused ||
@@ -3275,11 +3385,13 @@ protected:
     // file list of a shot the service deleted), whose lines may come as the
     // stop begins.
     size_t OtherFailuresOfStop(std::chrono::steady_clock::time_point begun) {
-        std::set<std::string> clipFaultPaths;
-        for (const ClipFault& fault : clipFaults_) clipFaultPaths.insert(fault.path);
+        const auto ofAClipFault = [&](const Request& r) {
+            return std::any_of(clipFaults_.begin(), clipFaults_.end(),
+                               [&](const ClipFault& fault) { return fault.Asks(r); });
+        };
         const auto asStopWaited = [&](const Request& r, std::chrono::milliseconds slack) {
             return r.At() + ClientRequestLimit + ClockSlack >= begun &&
-                   (!r.answer.finished || r.Ended() + slack >= begun) && clipFaultPaths.count(r.path) == 0;
+                   (!r.answer.finished || r.Ended() + slack >= begun) && !ofAClipFault(r);
         };
         // What an answer that came just before the stop began leads to
         // (a read that it ends and what the read concludes) is told as the
@@ -3633,8 +3745,14 @@ protected:
         // A clip that one of its files or its file list keeps failing is
         // started again at the rule's pace, with its file list and files.
         std::set<int32_t> lastingClips;
+        // So is a shot's clip list or look-up that keeps failing, by the update.
+        std::set<std::string> lastingShotPaths;
+        size_t lastingLookUps = 0;
         for (const ClipFault& fault : clipFaults_) {
-            if (fault.lasting && !fault.refusal) lastingClips.insert(fault.clip);
+            if (!fault.lasting || fault.refusal) continue;
+            if (fault.clip != 0) lastingClips.insert(fault.clip);
+            if (fault.clip == 0 && fault.lookUp.empty()) lastingShotPaths.insert(fault.path);
+            lastingLookUps += fault.lookUp.empty() ? 0 : 1;
         }
         // So is every clip's file list, clip list or metadata when the route fails for ever.
         const auto lastingRoute = [&](const Request& request) {
@@ -3666,7 +3784,10 @@ protected:
                 ++reports;  // the reports of the downloads may still be on their way
             } else {
                 ++others[request.path];
-                if (lastingClips.count(request.clip) != 0 || lastingRoute(request)) lastingPaths.insert(request.path);
+                if (lastingClips.count(request.clip) != 0 || lastingShotPaths.count(request.path) != 0 ||
+                    lastingRoute(request)) {
+                    lastingPaths.insert(request.path);
+                }
             }
             const int32_t shot = ShotNamed(request);
             if (request.asked == Asked::File && request.outcome == Outcome::Served && shot != 0) finishing.insert(shot);
@@ -3698,9 +3819,10 @@ protected:
         }
         size_t unpublished = 0;
         for (const FakeShot& shot : data.shots) unpublished += shot.published ? 0 : 1;
-        EXPECT_LE(looks, 2 * (unpublished + finishing.size()) + cycles)
+        EXPECT_LE(looks, 2 * (unpublished + finishing.size()) + cycles + periods * lastingLookUps)
             << "At rest, " << looks << " looks at single shots in " << seconds << " s, with " << unpublished
-            << " shots not published and the files of " << finishing.size() << " coming";
+            << " shots not published, the files of " << finishing.size() << " coming and " << lastingLookUps
+            << " look-ups failing for ever";
         EXPECT_LE(reports, 3 * DownloadedClips()) << "At rest, " << reports << " traffic reports in " << seconds << " s";
         for (const auto& [shot, paths] : goneNamed) {
             ADD_FAILURE() << "At rest, " << paths.size() << " requests still name shot " << shot
@@ -3834,6 +3956,7 @@ protected:
                 case StepKind::PageFault: streaks += 3 * static_cast<size_t>(step.pages); break;
                 case StepKind::FileFault:
                 case StepKind::FileListFault: streaks += 3; break;
+                case StepKind::NewShotsFault: streaks += 3 * step.numbers.size(); break;
                 case StepKind::FileStorm:
                 case StepKind::CallStorm:
                 case StepKind::Outage: streaks += 6 + 2 * static_cast<size_t>(parallel_) + (step.refusedAfter ? 4 : 0); break;
@@ -3866,7 +3989,7 @@ protected:
         // A page's streak, each reader's own, begins again in each run of the program.
         const size_t streaksAStep = 1 + static_cast<size_t>(parallel_) + Readers();
         const size_t runs =
-            1 + static_cast<size_t>(KindsDone(StepKind::StopAndStart) + KindsDone(StepKind::Restart));
+            1 + static_cast<size_t>(Starts());
         for (const auto& [line, count] : repeats) {
             EXPECT_LE(count, 3 + faultSteps * streaksAStep * runs) << "Logged " << count << " times: " << line;
         }
@@ -4104,7 +4227,8 @@ protected:
         }
         story << lasting;
         for (const ClipFault& fault : clipFaults_) {
-            story << "  " << fault.path << ": met " << place_.fake.FaultMet(fault.place) << " times\n";
+            story << "  " << fault.path << (fault.lookUp.empty() ? "" : "?global_shot_id=" + fault.lookUp) << ": met "
+                  << place_.fake.FaultMet(fault.place) << " times\n";
         }
         story << "boxes:" << BoxesText().substr(19) << "; downloaded shots: " << downloadedShots_ << "; requests: " << traffic_.Size()
               << "; now listed: " << data.shots.size() << "\nwarnings and errors, by text (most first):\n";
