@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -25,6 +26,7 @@
 #include "model/Service/EntryNames.h"
 #include "model/Service/ServiceEntryRegistrar.h"
 #include "sdk/transfer/IFileDownloader.h"
+#include "sdk/webservice/LoginRetry.h"
 #include "sdk/webservice/ServiceRoutes.h"
 #include "tests/model/Service/DownloadTestSupport.h"
 #include "tests/model/Service/RepositoryRelay.h"
@@ -938,6 +940,17 @@ protected:
     size_t OtherRequests() const {
         return RequestsWhere([](const std::string& path) { return path != "/rest/services"; });
     }
+    // The logins the service refused: each one's answer to the challenge, with the account, answered 401.
+    size_t RefusedLogins() const {
+        const std::vector<RecordedRequest> requests = fake.Requests();
+        const std::vector<corvane::test::RecordedAnswer> answers = fake.Server().Answers();
+        size_t refused = 0;
+        for (size_t i = 0; i < std::min(requests.size(), answers.size()); ++i) {
+            if (requests[i].path != "/rest/services" || requests[i].Header("Authorization").empty()) continue;
+            if (answers[i].status == 401) ++refused;
+        }
+        return refused;
+    }
     ProxyDownloadSettings EveryCycle() const {
         ProxyDownloadSettings settings = Settings();
         settings.UpdatePeriod = 1;
@@ -1077,17 +1090,19 @@ TEST_F(AccountRefusalTest, AnOutageAndARefusalNewAtOneLookAreBothTold) {
     EXPECT_EQ((Lines{"error 0xA1010108", "error 0xA1010120"}), told);
 }
 
+// The account is refused to the registration of shots, on a feed of four
+// pages, the account let in at start.
+class RefusedRegistrationTest : public AccountRefusalTest {
+protected:
+    RefusedRegistrationTest() : AccountRefusalTest(40) { fake.SetPassword(fake.GetOptions().password); }
+};
+
 // The account is refused to the registration of a shot asked for, which
 // runs between two batches of entries of a long first update: no read of
 // the feed follows (auto download's, due once a cycle, either) before a
 // login. The last page, the shot's, answers 401; the shots' clip lists answer a
 // little slowly, so that a batch of entries takes longer than a cycle; auto
 // download's range holds no shot, so that its reads end at page 1.
-class RefusedRegistrationTest : public AccountRefusalTest {
-protected:
-    RefusedRegistrationTest() : AccountRefusalTest(40) { fake.SetPassword(fake.GetOptions().password); }
-};
-
 TEST_F(RefusedRegistrationTest, NoReadOfTheFeedFollowsBeforeALogin) {
     FakeFault slow;
     slow.delay = std::chrono::milliseconds(60);
@@ -1120,6 +1135,58 @@ TEST_F(RefusedRegistrationTest, NoReadOfTheFeedFollowsBeforeALogin) {
                           << " was refused, before a login";
         }
     }
+}
+
+// Auto download's first read waits for page 2 as the password changes; the
+// controller's own call (it shares the web service, as in the program)
+// meets the refusal first, and it is told. Then the registration of page 2's
+// first shot meets it too. A refusal noted already is not noted again: the
+// login's streak counts the logins refused, not also the read (each note
+// would push the next login further off), and the refusal is told once and
+// logged once.
+TEST_F(RefusedRegistrationTest, AReadThatMeetsARefusalNotedAlreadyDoesNotCountInTheLoginsStreak) {
+    // Answered seconds late: the controller meets the refusal, and it is told, while the read waits for it.
+    FakeFault late;
+    late.delay = std::chrono::seconds(6);
+    fake.SetFault(FakeFaultPlace(FakeRoute::ShotFeed, 2), late);
+    ASSERT_EQ(S_OK, manager->SetLoginPace({First, 2 * First}));
+    ProxyDownloadSettings settings = EveryCycle();
+    settings.AutoDownload = 1;
+    ASSERT_EQ(S_OK, Start(settings));
+    const auto pageTwo = [&]() -> std::optional<size_t> {
+        const std::vector<RecordedRequest> requests = fake.Requests();
+        for (size_t i = 0; i < requests.size(); ++i) {
+            const auto query = HttpTestServer::QueryItems(requests[i].target);
+            if (requests[i].path == "/rest/shots/atom" &&
+                std::find(query.begin(), query.end(), std::make_pair(std::string("page"), std::string("2"))) !=
+                    query.end()) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(Eventually([&] { return pageTwo().has_value(); }));
+    const size_t errorsBefore = log.MessagesFrom(quenna::logging::LogLevelError).size();
+
+    fake.SetPassword("changed");
+    ComPtr<Corvane::SDK::IDataElementList> list;
+    EXPECT_TRUE(Corvane::SDK::IsAccountRefusal(webService->GetShotList(
+        1, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, list.Put(), nullptr)));
+    ASSERT_TRUE(events.Heard("error 0xA1010108"));
+    ASSERT_FALSE(fake.Server().Answers().at(*pageTwo()).finished) << "page 2 answered before the refusal was told";
+    // The read has met the refusal by the first login, which comes after it on the same thread.
+    ASSERT_TRUE(Eventually([&] { return RefusedLogins() >= 2; }));
+    fake.SetPassword(fake.GetOptions().password);
+    ASSERT_TRUE(log.Logged("lets the account in again"));
+
+    const std::string loggedIn = "Logged in to Veltro server after ";
+    std::string failedAttempts = "no line";
+    for (const std::string& message : log.Messages()) {
+        if (message.rfind(loggedIn, 0) == 0) failedAttempts = message.substr(loggedIn.size());
+    }
+    EXPECT_EQ(std::to_string(RefusedLogins()) + " failed attempts.", failedAttempts);
+    EXPECT_EQ((Lines{"error 0xA1010108"}), events.LinesOf("error "));
+    EXPECT_EQ(errorsBefore + 1, log.MessagesFrom(quenna::logging::LogLevelError).size());
 }
 
 // The upload times of downloaded shots whose look-up on the service fails.
