@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -818,6 +819,15 @@ protected:
     quenna::net::RouteAnswers Files() const {
         return quenna::net::ReadRouteAnswers(webService.Get(), Corvane::SDK::Route::Files);
     }
+    // The requests that reached the file store, by the clip whose file they asked for ("/files/<clip>/<name>").
+    std::map<int32_t, size_t> StoreRequestsByClip() const {
+        std::map<int32_t, size_t> byClip;
+        const std::string files = "/files/";
+        for (const RecordedRequest& request : store.Requests()) {
+            if (request.path.rfind(files, 0) == 0) ++byClip[std::stoi(request.path.substr(files.size()))];
+        }
+        return byClip;
+    }
 
     FakeCloudService store;
 };
@@ -924,6 +934,54 @@ TEST_F(FileStoreOutageTest, AClipWhoseFileListFailsDoesNotHoldTheOthersInAnOutag
     for (const int32_t number : {numbers[4], numbers[5]}) {
         ASSERT_EQ(S_OK, manager->RequestShotDownload(number, false, false));
         EXPECT_TRUE(HeardDownloaded(number)) << number;
+    }
+}
+
+// More clip tasks than the three clips whose failures make the record see
+// the file store out: every file answers 503, seconds late, while the
+// service's calls answer. The three probe, each under way for seconds at a
+// time; a clip under way probes as much as one waiting for its turn, so
+// the clips asked for since wait in the queue beside it, free tasks or not,
+// but for a scout once an update period. Once the files answer, every shot
+// comes.
+TEST_F(FileStoreOutageTest, AClipUnderWayInTheOutageHoldsTheClipsNotTriedYetOutOfTheFreeTasks) {
+    ProxyDownloadSettings settings = Settings();
+    settings.AutoDownload = 0;
+    // The retry rule's longest delay, and the scouts' pace.
+    settings.UpdatePeriod = 6;
+    settings.ParallelDownloadClips = 10;
+    StartAndRegister(settings);
+    FakeFault late{503};
+    late.delay = std::chrono::seconds(2);
+    store.SetFault(FakeFaultPlace(FakeRoute::File), late);
+    const std::vector<int32_t> numbers = ShotNumbers();
+    const FakeShot probing = *fake.Data().FindShot(numbers[0]);
+    ASSERT_EQ(3u, probing.clips.size()) << "clips enough for the record to see the outage";
+    ASSERT_EQ(S_OK, manager->RequestShotDownload(probing.number, false, false));
+    ASSERT_TRUE(Eventually([&] { return Files().outageSince != 0; }));
+    const auto outageSeen = std::chrono::steady_clock::now();
+    for (size_t i = 1; i < numbers.size(); ++i) ASSERT_EQ(S_OK, manager->RequestShotDownload(numbers[i], false, false));
+
+    // Until each of the three has asked again twice after it made way: by
+    // turns under way and waiting in the queue.
+    ASSERT_TRUE(Soon([&] {
+        const std::map<int32_t, size_t> asked = StoreRequestsByClip();
+        return std::all_of(probing.clips.begin(), probing.clips.end(), [&](const FakeClip& clip) {
+            const auto found = asked.find(clip.number);
+            return found != asked.end() && found->second >= 4;
+        });
+    }));
+    const std::map<int32_t, size_t> asked = StoreRequestsByClip();
+    // A scout once an update period (the first may come a period after the
+    // outage began, before it was seen here).
+    const auto scouts = 1 + static_cast<size_t>((std::chrono::steady_clock::now() - outageSeen) /
+                                                std::chrono::seconds(settings.UpdatePeriod));
+    EXPECT_LE(asked.size(), 3u + scouts) << "the clips that failed probe; the others wait for the end of the outage";
+
+    store.ClearFaults();
+    for (const int32_t number : numbers) {
+        EXPECT_TRUE(HeardDownloaded(number)) << number;
+        EXPECT_TRUE(events.LinesOf(std::to_string(number) + " Error").empty()) << number;
     }
 }
 
