@@ -1147,7 +1147,7 @@ TEST_F(RefusedRegistrationTest, NoReadOfTheFeedFollowsBeforeALogin) {
 TEST_F(RefusedRegistrationTest, AReadThatMeetsARefusalNotedAlreadyDoesNotCountInTheLoginsStreak) {
     // Answered seconds late: the controller meets the refusal, and it is told, while the read waits for it.
     FakeFault late;
-    late.delay = std::chrono::seconds(6);
+    late.delay = std::chrono::seconds(15);
     fake.SetFault(FakeFaultPlace(FakeRoute::ShotFeed, 2), late);
     ASSERT_EQ(S_OK, manager->SetLoginPace({First, 2 * First}));
     ProxyDownloadSettings settings = EveryCycle();
