@@ -796,6 +796,7 @@ std::vector<Scenario> ByHandRows() {
 struct ShotFacts {
     bool added = false;           // by a step: watched closely once registered
     bool publishedLater = false;  // by a step
+    size_t publishedFrom = 0;     // where in the traffic
     // Added, and still unpublished as a run began: that run knows it as an
     // old unpublished shot and looks for its publication only at its
     // longest pause, or in its whole read of the feed.
@@ -2269,10 +2270,21 @@ protected:
         if (status == ShotStatus::None && facts.askedFor && APageMaybeGivenUp(record)) return;
         if (!listed.published) {
             if (status == ShotStatus::Downloaded) unmet.push_back(name + " is downloaded, but not published");
-        } else if ((facts.added && !facts.unpublishedAtAStart) || !facts.publishedLater) {
-            // Published where the update looks: from the start, or while watched as a new shot.
+        } else if (!facts.publishedLater ||
+                   (facts.added && !facts.unpublishedAtAStart && ToldPublished(listed, facts))) {
+            // Published where the update looks: from the start, or while
+            // watched as a new shot, once a look at it has told (the watch
+            // looks at a pause that doubles while the shot stays as it was).
             if (status != ShotStatus::Downloaded) unmet.push_back(name + " is not downloaded" + statusText);
         }
+    }
+
+    // Whether a look-up of the shot has answered since it was published:
+    // the program's look at it, or a registration's, has told it.
+    bool ToldPublished(const FakeShot& listed, const ShotFacts& facts) {
+        return traffic_.Count(facts.publishedFrom, [&](const Request& r) {
+            return r.asked == Asked::ShotLook && r.globalShotId == listed.globalShotId && r.outcome == Outcome::Served;
+        }) > 0;
     }
 
     // A shot deleted from the service since `from` (by now at the latest).
@@ -2731,6 +2743,7 @@ protected:
                     shot->changed = Newest(data).Plus(1);
                 });
                 facts_[number].publishedLater = true;
+                facts_[number].publishedFrom = traffic_.Size();
                 break;
             }
             case StepKind::DeleteShot: {
