@@ -135,4 +135,12 @@ public:
         quenna::MakeObject<Corvane::Model::Service::ProxyDownloadManager>();
 };
 
+// The clips (or shots) let through as scouts since the time given, while
+// what they need fails as a whole: one an update period, the first perhaps
+// a period before that time (the outage began before the test saw it).
+inline size_t ScoutsSince(std::chrono::steady_clock::time_point since, int32_t updatePeriodSeconds) {
+    const auto elapsed = std::chrono::steady_clock::now() - since;
+    return 1 + static_cast<size_t>(elapsed / std::chrono::seconds(updatePeriodSeconds));
+}
+
 }  // namespace corvane::test

@@ -57,6 +57,7 @@ using corvane::test::FakeShot;
 using corvane::test::HttpFault;
 using corvane::test::HttpTestServer;
 using corvane::test::RecordedRequest;
+using corvane::test::ScoutsSince;
 using quenna::ComPtr;
 namespace fs = std::filesystem;
 
@@ -870,11 +871,9 @@ TEST_P(FileStoreOutageTest, EndsNoShotInErrorAndEveryShotIsDownloadedWhenTheFile
         std::set<std::string> asked;
         const std::vector<RecordedRequest> requests = store.Requests();
         for (size_t i = askedBefore; i < requests.size(); ++i) asked.insert(requests[i].path);
-        // A clip not tried yet scouts once an update period (the first may
-        // come a period after the outage began, before it was seen here).
-        const auto scouts = 1 + static_cast<size_t>((std::chrono::steady_clock::now() - outageSeen) /
-                                                    std::chrono::seconds(settings.UpdatePeriod));
-        EXPECT_LE(asked.size(), 3u + 2u * static_cast<size_t>(c.clipTasks) + scouts)
+        // A clip not tried yet scouts once an update period.
+        EXPECT_LE(asked.size(),
+                  3u + 2u * static_cast<size_t>(c.clipTasks) + ScoutsSince(outageSeen, settings.UpdatePeriod))
             << "the clips that failed are asked again; the others wait for the end of the outage";
     }
     if (c.status == 0) {
@@ -972,11 +971,8 @@ TEST_F(FileStoreOutageTest, AClipUnderWayInTheOutageHoldsTheClipsNotTriedYetOutO
         });
     }));
     const std::map<int32_t, size_t> asked = StoreRequestsByClip();
-    // A scout once an update period (the first may come a period after the
-    // outage began, before it was seen here).
-    const auto scouts = 1 + static_cast<size_t>((std::chrono::steady_clock::now() - outageSeen) /
-                                                std::chrono::seconds(settings.UpdatePeriod));
-    EXPECT_LE(asked.size(), 3u + scouts) << "the clips that failed probe; the others wait for the end of the outage";
+    EXPECT_LE(asked.size(), 3u + ScoutsSince(outageSeen, settings.UpdatePeriod))
+        << "the clips that failed probe, and a scout an update period; the others wait for the end of the outage";
 
     store.ClearFaults();
     for (const int32_t number : numbers) {

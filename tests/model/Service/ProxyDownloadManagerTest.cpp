@@ -52,6 +52,7 @@ using corvane::test::FakeRoute;
 using corvane::test::FakeShot;
 using corvane::test::HttpTestServer;
 using corvane::test::RecordedRequest;
+using corvane::test::ScoutsSince;
 using quenna::ComPtr;
 using Lines = std::vector<std::string>;
 
@@ -1677,10 +1678,8 @@ TEST_P(WorkInHandTest, StopsAtTheFirstShotThatMeetsTheServicesTrouble) {
     // Three shots that fail afresh tell the record that the clip lists fail
     // as a whole; after that a cycle asks for one, and a shot whose clip
     // list has not failed yet scouts once an update period.
-    const auto scouts = 1 + std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - begun)
-                                    .count() / settings.UpdatePeriod;
     EXPECT_LE(ClipListRequests() - askedBefore,
-              3u + 2u * (ShotFeedQueries().size() - reads + 1) + static_cast<size_t>(scouts));
+              3u + 2u * (ShotFeedQueries().size() - reads + 1) + ScoutsSince(begun, settings.UpdatePeriod));
 
     End(c.trouble);
     for (const int32_t number : ShotNumbers()) EXPECT_TRUE(AwaitRegistered(number)) << number;
