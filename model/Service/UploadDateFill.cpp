@@ -103,6 +103,11 @@ void UploadDateFill::NoteUnknown(int64_t shotId) {
 void UploadDateFill::FillSome(SDK::IWebService& webService, const std::function<bool()>& stopRequested,
                               const Filled& filled) {
     size_t asked = 0;
+    // One failure a fill tells that the route still fails: after it, the
+    // look-ups that failed in its outage wait for the next fill, which keeps
+    // a few failing on their own (each due again at every fill) from using
+    // up the fill's asks, and the scout with them.
+    bool probes = true;
     for (const int64_t shotId : PendingIds()) {
         if (asked >= LookUpsAtATime || stopRequested()) return;
         std::optional<Pending> pending = ReadBefore(shotId);
@@ -116,7 +121,7 @@ void UploadDateFill::FillSome(SDK::IWebService& webService, const std::function<
             continue;
         }
         std::string date;
-        const Outcome outcome = Ask(webService, shotId, *pending, date);
+        const Outcome outcome = Ask(webService, shotId, *pending, date, probes);
         if (outcome == Outcome::NotAsked) continue;
         ++asked;
         switch (outcome) {
@@ -129,7 +134,7 @@ void UploadDateFill::FillSome(SDK::IWebService& webService, const std::function<
             // Not a stop when the look-ups fail as a whole (Ask holds the rest
             // but the probes): a few failing on their own, one due at every
             // call, would keep the records after them from ever being asked.
-            case Outcome::Failed: break;
+            case Outcome::Failed: probes = false; break;
             // Work in hand stops: the rest would only be refused too.
             case Outcome::AccountRefused: return;
             case Outcome::NotAsked: break;
@@ -138,7 +143,7 @@ void UploadDateFill::FillSome(SDK::IWebService& webService, const std::function<
 }
 
 UploadDateFill::Outcome UploadDateFill::Ask(SDK::IWebService& webService, int64_t shotId, const Pending& pending,
-                                            std::string& date) {
+                                            std::string& date, bool probes) {
     const Query& query = *pending.query;
     quenna::net::ResourceRetry retry(book_, query.resource, RouteOf(query.globalShotId), pace_);
     if (retry.DueIn() > std::chrono::milliseconds::zero()) return Outcome::NotAsked;
@@ -157,7 +162,9 @@ UploadDateFill::Outcome UploadDateFill::Ask(SDK::IWebService& webService, int64_
         if (givenUp_.count(shotId) != 0) return Outcome::NotAsked;  // a shot downloaded again in this run
         if (!routeFails) {
             scout.Restart();
-        } else if (!failing_.empty() && failing_.count(query.resource) == 0) {
+        } else if (failing_.count(query.resource) != 0) {
+            if (!probes) return Outcome::NotAsked;
+        } else if (!failing_.empty()) {
             if (!scout.Lets()) return Outcome::NotAsked;
             scout.Asked();  // no other scout meanwhile
             scouts = true;

@@ -103,7 +103,9 @@ private:
 
     static std::optional<Query> QueryOf(const std::string& globalShotId, const Clips& clips);
     // Asks the record's look-up under the rule; date is set when it is answered.
-    Outcome Ask(SDK::IWebService& webService, int64_t shotId, const Pending& pending, std::string& date);
+    // Without probes, one that failed in its route's outage waits.
+    Outcome Ask(SDK::IWebService& webService, int64_t shotId, const Pending& pending, std::string& date,
+                bool probes = true);
     void NoteAnswered(const Query& query);
     Outcome NoteFailure(int64_t shotId, const Query& query, int32_t shotNumber, HRESULT result,
                         const quenna::net::RetryStep& step);

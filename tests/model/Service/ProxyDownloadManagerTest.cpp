@@ -1440,6 +1440,83 @@ TEST_F(UploadDateTest, LookUpsThatFailOnTheirOwnAloneAskedDoNotHoldTheOthers) {
     for (const FakeShot& shot : failing) EXPECT_EQ("", StoredDate(shot)) << shot.number;
 }
 
+// The look-ups of three shots fail and make their route fail as a whole to
+// the record; the other shots' look-ups get no answer (the client gives up
+// on each after its limit). A look-up not failing yet scouts once an update
+// period, counted from the end of the last scout's ask, which waited out the
+// limit: the scouts' asks begin a limit and a period apart, not one after
+// another as each gives up. The failing ones probe meanwhile, one a fill:
+// answered or not, they do not keep the scouts out.
+struct NoAnswerScoutCase {
+    const char* name;
+    int probesStatus;  // 0: the probes get no answer either
+};
+
+void PrintTo(const NoAnswerScoutCase& c, std::ostream* out) { *out << c.name; }
+
+class NoAnswerScoutTest : public UploadDateTest, public ::testing::WithParamInterface<NoAnswerScoutCase> {};
+
+TEST_P(NoAnswerScoutTest, ScoutsBeginAPeriodAfterTheLastOneEnded) {
+    fake.ChangeData([](FakeCloudData& data) {
+        for (FakeShot& shot : data.shots) shot.published = shot.uploaded.Plus(120);
+    });
+    constexpr std::chrono::seconds limit{1};
+    client->SetDefaultLimits(limit, std::chrono::seconds(60));
+    ProxyDownloadSettings settings = Settings();
+    settings.UpdatePeriod = 2;
+    const std::chrono::seconds period{settings.UpdatePeriod};
+    ASSERT_EQ(S_OK, Start(settings));
+    ASSERT_TRUE(AwaitAllRegistered());
+    const std::vector<FakeShot> shots = ShotsOfSeveralClips(7);
+    const std::vector<FakeShot> failing(shots.begin(), shots.begin() + 3);
+    const std::vector<FakeShot> after(shots.begin() + 3, shots.end());
+    FakeFault silent;
+    silent.delay = 4 * limit;
+    const FakeFault probes = GetParam().probesStatus != 0 ? FakeFault{GetParam().probesStatus} : silent;
+    for (const FakeShot& shot : failing) fake.SetFault(LookUpPlace(shot), probes);
+    for (const FakeShot& shot : after) fake.SetFault(LookUpPlace(shot), silent);
+    const size_t from = fake.Requests().size();  // the registrations looked them up already
+    Download(failing);
+    ASSERT_TRUE(Eventually([&] {
+        return quenna::net::ReadRouteAnswers(webService.Get(), Corvane::SDK::Route::ShotLookUp).outageSince != 0;
+    }));
+
+    // When each of the shots after them was first looked up.
+    const auto firstAsks = [&] {
+        const std::vector<corvane::test::RecordedRequest> requests = fake.Requests();
+        const std::vector<corvane::test::RecordedAnswer> answers = fake.Server().Answers();
+        std::vector<std::chrono::steady_clock::time_point> first;
+        for (const FakeShot& shot : after) {
+            const std::pair<std::string, std::string> byId{"global_shot_id", shot.globalShotId};
+            for (size_t i = from; i < std::min(requests.size(), answers.size()); ++i) {
+                const auto query = HttpTestServer::QueryItems(requests[i].target);
+                if (!requests[i].Header("Authorization").empty() &&
+                    std::find(query.begin(), query.end(), byId) != query.end()) {
+                    first.push_back(answers[i].received);
+                    break;
+                }
+            }
+        }
+        std::sort(first.begin(), first.end());
+        return first;
+    };
+    Download(after);
+    ASSERT_TRUE(Eventually([&] { return firstAsks().size() == after.size(); }))
+        << firstAsks().size() << " of " << after.size() << " shots after them looked up";
+    const std::vector<std::chrono::steady_clock::time_point> first = firstAsks();
+    for (size_t i = 1; i < first.size(); ++i) {
+        EXPECT_GE(first[i] - first[i - 1], limit + period - std::chrono::milliseconds(300))
+            << "scout " << i + 1 << " began "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(first[i] - first[i - 1]).count()
+            << " ms after the one before";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ProbesAnsweredOrNot, NoAnswerScoutTest,
+                         ::testing::Values(NoAnswerScoutCase{"ProbesAnswer503", 503},
+                                           NoAnswerScoutCase{"ProbesGetNoAnswer", 0}),
+                         [](const ::testing::TestParamInfo<NoAnswerScoutCase>& info) { return info.param.name; });
+
 // The look-ups of the registrations put their route out before any shot is
 // downloaded: the dates' look-ups have none of their own failing to probe
 // for the route's end, and nothing else asks it again. One of them probes,
