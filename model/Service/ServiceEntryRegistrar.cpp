@@ -74,7 +74,11 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
     // record, and only the clip list of another shot can tell.
     const bool clipListsFail = RouteFails(SDK::Route::ClipList);
     if (probes_.clipListScout != nullptr && !clipListsFail) probes_.clipListScout->Restart();
-    if (retry.DueIn() > std::chrono::milliseconds::zero()) {
+    // Every shot whose clip list failed in it is due again at the rule's
+    // pace, and each scout adds one: asked as each came due, the outage
+    // would cost more requests at every period. One of them probes a period.
+    const bool probes = clipListsFail && probes_.clipListProbe != nullptr && retry.Streak().failures > 0;
+    if (retry.DueIn() > std::chrono::milliseconds::zero() || (probes && !probes_.clipListProbe->Lets())) {
         Outcome waits{Step::ClipListWaits, S_FALSE, false};
         // Its failure was logged, or is to be, where it was met.
         waits.quiet = true;
@@ -90,6 +94,7 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
     const HRESULT listed = webService_.GetClipList(nullptr, number, clips.Put(), nullptr);
     // The next scout's wait runs from here: an ask that got no answer took the client's limit.
     if (scouts) probes_.clipListScout->Asked();
+    if (probes) probes_.clipListProbe->Asked();
     if (SUCCEEDED(listed)) retry.Served();
     const HRESULT metadata = RegisterShotMetadata(entry, shotId, SUCCEEDED(listed) ? clips.Get() : nullptr,
                                                   newShot);

@@ -24,6 +24,9 @@ struct RegistrationProbes {
     // whole: the work in hand goes on past the shots failing to ask it (null:
     // it stops at the first one).
     RouteProbe* clipListScout = nullptr;
+    // A shot whose clip list failed, asked again while the clip lists fail as
+    // a whole (null: each as it is due).
+    RouteProbe* clipListProbe = nullptr;
 };
 
 // Stores what the cloud service lists of one shot in the proxy repository:

@@ -69,7 +69,8 @@ ShotListUpdate::ShotListUpdate(Repository::IProxyRepository& repository, std::st
       clipListPace_{ClipListFirstDelay,
                     std::max<std::chrono::milliseconds>(Milliseconds(pace.updatePeriod), ClipListFirstDelay)},
       metadataProbe_(clipListPace_.longest),
-      clipListScout_(clipListPace_.longest) {}
+      clipListScout_(clipListPace_.longest),
+      clipListProbe_(clipListPace_.longest) {}
 
 HRESULT ShotListUpdate::Run(SDK::IWebService& webService, const std::function<bool()>& stopRequested,
                             const std::function<void()>& betweenEntries) {
@@ -241,7 +242,7 @@ ServiceEntryRegistrar::Outcome ShotListUpdate::RegisterAndSettle(SDK::IWebServic
     // A shot whose failure was logged is not logged again at every update.
     ServiceEntryRegistrar registrar(repository_, webService, serverUrl_,
                                     retry != retries_.end() && retry->second.said ? quiet_ : logger_, clipListPace_,
-                                    {&metadataProbe_, &clipListScout_});
+                                    {&metadataProbe_, &clipListScout_, &clipListProbe_});
     const ServiceEntryRegistrar::Outcome outcome = registrar.Register(entry, number, stopRequested);
     if (!Stopped(outcome)) Settle(entry, number, entryChanged, outcome);
     return outcome;

@@ -133,6 +133,8 @@ private:
     RouteProbe metadataProbe_;
     // A shot whose clip list has not failed, asked while they fail as a whole: once an update period.
     RouteProbe clipListScout_;
+    // A shot whose clip list failed, asked again while they fail as a whole: once an update period.
+    RouteProbe clipListProbe_;
 };
 
 class NewShotScan {

@@ -1744,13 +1744,17 @@ TEST_P(WorkInHandTest, StopsAtTheFirstShotThatMeetsTheServicesTrouble) {
     ASSERT_LT(StoredShots(), static_cast<size_t>(Shots)) << "the trouble came in the middle of the registration";
 
     ASSERT_TRUE(events.Heard(c.box));
-    // A few cycles of the update meet it.
+    // Cycles of the update meet it: enough for a cost that grows from one
+    // period to the next to show. A cycle whose clip lists get no answer
+    // takes seconds.
     const size_t reads = ShotFeedQueries().size();
     const size_t logins = LoginRequests();
-    ASSERT_TRUE(Eventually([&] {
-        return c.trouble == WorkInHandCase::Account ? LoginRequests() >= logins + 4
-                                                     : ShotFeedQueries().size() >= reads + 3;
-    }));
+    ASSERT_TRUE(Eventually(
+        [&] {
+            return c.trouble == WorkInHandCase::Account ? LoginRequests() >= logins + 4
+                                                         : ShotFeedQueries().size() >= reads + 12;
+        },
+        std::chrono::minutes(4)));
     EXPECT_LE(Complaints() - complaintsBefore, 6u) << "a few lines for the trouble, not two a shot";
     // Three shots that fail afresh tell the record that the clip lists fail
     // as a whole; after that a cycle asks for one, and a shot whose clip
