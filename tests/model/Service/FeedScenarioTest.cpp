@@ -3822,10 +3822,19 @@ protected:
         EXPECT_LE(firstPages, 3 * cycles + afterFirstFails)
             << "At rest, the feed's first page (that answers) was read " << firstPages << " times in " << seconds
             << " s, with " << afterFirstFails << " asks of the page after it, which fails";
-        EXPECT_LE(otherPages, 2 * pages + cycles + 2 * failingAsks)
+        const size_t periods = static_cast<size_t>(seconds) / static_cast<size_t>(updatePeriod_) + 2;
+        // A shot whose clip list fails for ever is never registered whole:
+        // once a period a read goes down the feed to it again (to the scout's
+        // shot past the others), every page twice in a feed without totals.
+        const bool clipListsFailForEver =
+            lastingRoutes_.count(FakeRoute::ClipFeed) != 0 ||
+            std::any_of(clipFaults_.begin(), clipFaults_.end(), [](const ClipFault& fault) {
+                return fault.lasting && fault.place.route == FakeRoute::ClipFeed;
+            });
+        const size_t readsDownToThem = clipListsFailForEver ? 2 * pages * periods : 0;
+        EXPECT_LE(otherPages, 2 * pages + cycles + 2 * failingAsks + readsDownToThem)
             << "At rest, " << otherPages << " other pages of the feed (" << pages << " pages) were read in " << seconds
             << " s, with " << failingAsks << " asks of pages that fail";
-        const size_t periods = static_cast<size_t>(seconds) / static_cast<size_t>(updatePeriod_) + 2;
         for (const auto& [page, asked] : failingAsked) {
             EXPECT_LE(asked, Readers() * periods) << "At rest, page " << page << ", which fails for ever, was asked for " << asked
                                  << " times in " << seconds << " s";
