@@ -1154,11 +1154,13 @@ TEST_F(RefusedRegistrationTest, AReadThatMeetsARefusalNotedAlreadyDoesNotCountIn
     ProxyDownloadSettings settings = EveryCycle();
     settings.AutoDownload = 1;
     ASSERT_EQ(S_OK, Start(settings));
+    // The read's ask of page 2 with the account (a client new to the
+    // service is first challenged for it, answered at once).
     const auto pageTwo = [&]() -> std::optional<size_t> {
         const std::vector<RecordedRequest> requests = fake.Requests();
         for (size_t i = 0; i < requests.size(); ++i) {
             const auto query = HttpTestServer::QueryItems(requests[i].target);
-            if (requests[i].path == "/rest/shots/atom" &&
+            if (requests[i].path == "/rest/shots/atom" && !requests[i].Header("Authorization").empty() &&
                 std::find(query.begin(), query.end(), std::make_pair(std::string("page"), std::string("2"))) !=
                     query.end()) {
                 return i;
