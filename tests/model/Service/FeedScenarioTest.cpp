@@ -172,8 +172,9 @@ constexpr std::chrono::milliseconds ClockSlack{300};
 // connection that the fake closed.
 constexpr std::chrono::milliseconds SameAttempt{500};
 // The lines of a clip that fails for good (a file or its file list refused,
-// or given up), from the request to its shot's error.
-constexpr size_t LinesOfAFailedClip = 8;
+// or given up), from the request to its shot's error: the HTTP client's
+// line among them, which a client new since the last failure says again.
+constexpr size_t LinesOfAFailedClip = 9;
 
 // ------------------------------------------------------------------ Runs
 
@@ -1992,21 +1993,15 @@ protected:
         }
         return clips;
     }
-    // The shots in error with bytes of a clip downloaded.
-    size_t BegunShotsInError() const {
+    // The shots in error (the clean-up of a clip that failed leaves no
+    // bytes of it to tell whether it had begun).
+    size_t ShotsInError() const {
         std::set<int32_t> shots;
         for (const auto& [clip, shot] : shotOfClip_) shots.insert(shot);
-        size_t begun = 0;
-        for (const int32_t number : shots) {
+        return static_cast<size_t>(std::count_if(shots.begin(), shots.end(), [this](int32_t number) {
             const ComPtr<IProxyShotData> shot = Stored(number);
-            if (!shot || shot->GetStatus() != ShotStatus::Error) continue;
-            const std::vector<ComPtr<IProxyClipData>> clips = ClipsOf(shot->GetId());
-            begun += std::any_of(clips.begin(), clips.end(),
-                                 [](const ComPtr<IProxyClipData>& clip) { return clip->GetDownloadSize() > 0; })
-                         ? 1
-                         : 0;
-        }
-        return begun;
+            return shot && shot->GetStatus() == ShotStatus::Error;
+        }));
     }
     std::string StateOf(int32_t number) {
         const FakeCloudData data = place_.fake.Data();
@@ -3545,7 +3540,7 @@ protected:
             const std::set<int32_t> open = OpenFaultShots();
             // A program started again resumes each shot it had begun, one in
             // error too, whose refusal comes again with its lines.
-            const size_t resumedInError = step.kind == StepKind::Restart ? BegunShotsInError() : 0;
+            const size_t resumedInError = step.kind == StepKind::Restart ? ShotsInError() : 0;
             // It also asks again for the clip list of each shot it had not
             // finished, a deleted one too, whose refusal is told anew.
             const size_t deletedKept = step.kind == StepKind::Restart ? DeletedShotsKept().size() : 0;
