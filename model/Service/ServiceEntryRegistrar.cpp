@@ -77,7 +77,8 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
     // Every shot whose clip list failed in it is due again at the rule's
     // pace, and each scout adds one: asked as each came due, the outage
     // would cost more requests at every period. One of them probes a period.
-    const bool probes = clipListsFail && probes_.clipListProbe != nullptr && retry.Streak().failures > 0;
+    const bool failedBefore = retry.Streak().failures > 0;
+    const bool probes = clipListsFail && probes_.clipListProbe != nullptr && failedBefore;
     if (retry.DueIn() > std::chrono::milliseconds::zero() || (probes && !probes_.clipListProbe->Lets())) {
         Outcome waits{Step::ClipListWaits, S_FALSE, false};
         // Its failure was logged, or is to be, where it was met.
@@ -88,7 +89,7 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
         }
         return waits;
     }
-    const bool scouts = clipListsFail && probes_.clipListScout != nullptr && retry.Streak().failures == 0;
+    const bool scouts = clipListsFail && probes_.clipListScout != nullptr && !failedBefore;
     // One read of the clip list serves the metadata and the clips.
     ComPtr<SDK::IDataElementList> clips;
     const HRESULT listed = webService_.GetClipList(nullptr, number, clips.Put(), nullptr);

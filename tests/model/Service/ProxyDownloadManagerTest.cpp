@@ -1244,19 +1244,19 @@ protected:
     void AnswerLookUp(const FakeShot& shot) { fake.ClearFault(LookUpPlace(shot)); }
     // The look-ups of the shot that reached the fake with the account.
     size_t LookUps(const FakeShot& shot) const {
-        const std::string clipFiles = "/rest/clips/" + std::to_string(shot.clips[0].number) + "/atom";
-        const std::pair<std::string, std::string> byId{"global_shot_id", shot.globalShotId};
-        size_t count = 0;
-        for (const corvane::test::RecordedRequest& request : fake.Requests()) {
-            if (request.Header("Authorization").empty()) continue;
-            const auto query = corvane::test::HttpTestServer::QueryItems(request.target);
-            const bool lookUp = shot.clips.size() == 1
-                                    ? request.path == clipFiles
-                                    : request.path == "/rest/shots/atom" &&
-                                          std::find(query.begin(), query.end(), byId) != query.end();
-            count += lookUp ? 1 : 0;
+        const std::vector<corvane::test::RecordedRequest> requests = fake.Requests();
+        return static_cast<size_t>(std::count_if(requests.begin(), requests.end(),
+                                                 [&](const auto& request) { return LooksUp(request, shot); }));
+    }
+    // Whether the request is a look-up of the shot's upload time, with the account.
+    static bool LooksUp(const corvane::test::RecordedRequest& request, const FakeShot& shot) {
+        if (request.Header("Authorization").empty()) return false;
+        if (shot.clips.size() == 1) {
+            return request.path == "/rest/clips/" + std::to_string(shot.clips[0].number) + "/atom";
         }
-        return count;
+        const auto query = corvane::test::HttpTestServer::QueryItems(request.target);
+        const std::pair<std::string, std::string> byId{"global_shot_id", shot.globalShotId};
+        return request.path == "/rest/shots/atom" && std::find(query.begin(), query.end(), byId) != query.end();
     }
     // The time the service gives for the shot, as a download record holds it.
     static std::string ServiceDate(const FakeShot& shot) {
@@ -1489,11 +1489,8 @@ TEST_P(NoAnswerScoutTest, ScoutsBeginAPeriodAfterTheLastOneEnded) {
         const std::vector<corvane::test::RecordedAnswer> answers = fake.Server().Answers();
         std::vector<std::chrono::steady_clock::time_point> first;
         for (const FakeShot& shot : after) {
-            const std::pair<std::string, std::string> byId{"global_shot_id", shot.globalShotId};
             for (size_t i = from; i < std::min(requests.size(), answers.size()); ++i) {
-                const auto query = HttpTestServer::QueryItems(requests[i].target);
-                if (!requests[i].Header("Authorization").empty() &&
-                    std::find(query.begin(), query.end(), byId) != query.end()) {
+                if (LooksUp(requests[i], shot)) {
                     first.push_back(answers[i].received);
                     break;
                 }
