@@ -280,6 +280,17 @@ TEST(RetryBookTest, AFailureTellsOnceAndOnlyAsItsResourcesOwn) {
              for (const char* other : {"file b", "file c", "file d"}) s.Note(other, 503);
          },
          503, false},
+        // Served, a send from before the outage began clears the failures
+        // that made it, but the route is still out: it alone fails now.
+        {"its route out, then one sent before the outage began served",
+         [](Sends& s) {
+             s.Note("file b", 503);
+             const uint64_t beforeTheOutage = s.Start();
+             s.Note("file c", 503);
+             s.Note("file d", 503);
+             s.End(beforeTheOutage, "file e", 200);
+         },
+         503, false},
         {"the account refused", [](Sends&) {}, 401, false},
     };
     for (const TellsCase& c : cases) {
@@ -323,6 +334,27 @@ TEST(RetryBookTest, AFailureJustBeforeItsRouteWasSeenToFailAsAWholeIsDueOnceTheR
     sends.Ask("file list 1", 200, FileLists);
     EXPECT_FALSE(sends.Book().Streak("file list 6", sends.Now()).withRoute);
     EXPECT_GT(sends.Book().DueIn("file list 6", sends.Now()), 50s);
+}
+
+// The same when they were all under way together: the failure the rule met
+// first came back before the others, and the send last started as the
+// route was seen to fail as a whole is the one it was last to see.
+TEST(RetryBookTest, AFailureAmongSendsUnderWayAsTheRouteFailedAsAWholeIsDueOnceTheRouteAnswers) {
+    Sends sends;
+    sends.Pace() = {60s, 60s};
+    sends.Ask("file list 1", 200, FileLists);
+    const uint64_t first = sends.Start();
+    const uint64_t second = sends.Start();
+    const uint64_t third = sends.Start();
+    sends.End(first, "file list 2", 503, FileLists);
+    sends.Book().Failed("file list 2", FileLists, sends.Pace(), 503, sends.Now());
+    EXPECT_FALSE(sends.Book().Streak("file list 2", sends.Now()).withRoute);
+    sends.End(second, "file list 3", 503, FileLists);
+    sends.End(third, "file list 4", 0, FileLists);
+    ASSERT_NE(0u, sends.Answers(FileLists).outageSince);
+    EXPECT_TRUE(sends.Book().Streak("file list 2", sends.Now()).withRoute);
+    sends.Ask("file list 5", 200, FileLists);
+    EXPECT_EQ(0ms, sends.Book().DueIn("file list 2", sends.Now()));
 }
 
 // A caller that keeps what it gave up (the pages of a feed, which every
@@ -401,6 +433,38 @@ TEST(RouteRecordTest, AnAnswerSentAfterTheFirstFreshFailureClearsTheLaterOnesToo
     note(2, 3, "page 4", Outcome::Served);
     note(4, 4, "page 3", Outcome::Failed);
     EXPECT_EQ(0u, record.Read(Pages, 4).outageSince);
+}
+
+// The whole service fails as a whole when a third resource fails afresh,
+// whatever their routes. An answer that was on its way as the first failed
+// tells nothing of now; one sent after it clears them.
+TEST(RouteRecordTest, TheWholeServiceFailsWhenAThirdResourceOfAnyRouteFailsAfresh) {
+    struct Row {
+        const char* name;
+        uint64_t served;  // the send answered between the first failure and the second
+        bool outage;
+    };
+    // Sends 1 to 5 start in turn, each ending before the next starts but
+    // for 1: 2, 4 and 5 fail, each on a route of its own.
+    const Row rows[] = {{"an answer on its way as the first failed", 1, true},
+                        {"an answer sent after the first failed", 3, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RouteRecord record;
+        const auto note = [&](uint64_t number, uint64_t lastSend, const std::string& route,
+                              const std::string& resource, Outcome outcome) {
+            const std::function<std::string()> name = [&] { return resource; };
+            record.Note({route, SendKind::Call, number, lastSend, name}, outcome);
+        };
+        note(2, 2, Pages, "page 1", Outcome::Failed);
+        note(row.served, 3, "clip lists", "clip list 1", Outcome::Served);
+        note(4, 4, Files, "file 1", Outcome::Failed);
+        note(5, 5, FileLists, "file list 1", Outcome::Failed);
+        EXPECT_EQ(row.outage, record.Troubles().outageGoesOn);
+        for (const std::string& route : {Pages, Files, FileLists}) {
+            EXPECT_EQ(0u, record.Read(route, 5).outageSince) << route << " alone is not out";
+        }
+    }
 }
 
 TEST(RouteRecordTest, ReadsTheWaitOfRetryAfterInSeconds) {
