@@ -836,8 +836,10 @@ void ProxyDownloadManager::StartClips(ClipPool& pool, RouteProbe& scouts) {
             return waiting.due <= now && (waiting.Deferred() || untriedLetIn);
         });
         if (!request) return;
-        if (probesOnly && !request->Deferred()) scouts.Asked();
+        const bool scout = probesOnly && !request->Deferred();
+        if (scout) scouts.Asked();
         const HRESULT started = pool.StartNext([&](ClipDownloadTask& task) { return PrepareClip(task, *request); });
+        if (scout && started == S_OK) scoutsUnderWay_.insert(request->clipId);
         if (started == CORVANE_E_SHOT_SUSPENDED) {
             Logger()
                 .At(__FILE__, __LINE__)
@@ -952,6 +954,7 @@ bool ProxyDownloadManager::NoteClipProgress(const ClipDownloadTask& task) {
 void ProxyDownloadManager::ActOnResult(const ClipDownloadTask& task, bool atStop) {
     const HRESULT result = task.Result();
     const ClipDownloadJob& job = task.Job();
+    const bool scouted = scoutsUnderWay_.erase(job.clipId) != 0;
     if (result == S_OK) {
         downloadedClips_.push_back(job);
         return;
@@ -961,10 +964,13 @@ void ProxyDownloadManager::ActOnResult(const ClipDownloadTask& task, bool atStop
         // its bytes on disk for the resume, until it is due; the workers take
         // other clips meanwhile. Behind them: a clip not tried yet tells
         // whether its kind fails as a whole, which two clips taking turns
-        // never would. A stop leaves it to what is on disk.
+        // never would. A scout that failed goes back among those: it scouts
+        // again in its turn, and the probes stay the clips that were under
+        // way as the outage began, however long it lasts. A stop leaves it
+        // to what is on disk.
         if (!atStop) {
             ClipDownloadRequest again{job.shotId, job.clipId, job.resume};
-            again.deferral = task.WhereDeferred();
+            again.deferral = scouted ? ClipDeferral::None : task.WhereDeferred();
             again.due = std::chrono::steady_clock::now() + task.DueIn();
             clips_.PushOrMoveToBack(again);
         }

@@ -311,6 +311,7 @@ private:
     // The service thread's own.
     ShotProgressBook progress_;
     std::vector<ClipDownloadJob> downloadedClips_;  // their shots wait for FinishEndedShots
+    std::set<int64_t> scoutsUnderWay_;              // clip ids started as scouts (StartClips)
     DeferredEvents events_;
     std::chrono::steady_clock::time_point lastWaitingCheck_;
     std::atomic<bool> shotListQuit_{false};

@@ -121,14 +121,15 @@ protected:
     }
 
     FakeShot FakeShotAt(size_t index) const { return fake.Data().shots.at(index); }
-    // Auto download off and one clip task: the clips of the shots asked for, one at a time.
-    ProxyDownloadSettings OneClipAtATimeAsAskedFor(int32_t updatePeriod) const {
+    // Auto download off: the clips of the shots asked for, as many at a time as the tasks.
+    ProxyDownloadSettings ClipsAsAskedFor(int32_t updatePeriod, int32_t clipTasks) const {
         ProxyDownloadSettings settings = Settings();
         settings.AutoDownload = 0;
         settings.UpdatePeriod = updatePeriod;
-        settings.ParallelDownloadClips = 1;
+        settings.ParallelDownloadClips = clipTasks;
         return settings;
     }
+    ProxyDownloadSettings OneClipAtATimeAsAskedFor(int32_t updatePeriod) const { return ClipsAsAskedFor(updatePeriod, 1); }
 
     // No side file (all but the main media) below the path came whole from
     // the service more than once, as its own record says.
@@ -944,11 +945,8 @@ TEST_F(FileStoreOutageTest, AClipWhoseFileListFailsDoesNotHoldTheOthersInAnOutag
 // but for a scout once an update period. Once the files answer, every shot
 // comes.
 TEST_F(FileStoreOutageTest, AClipUnderWayInTheOutageHoldsTheClipsNotTriedYetOutOfTheFreeTasks) {
-    ProxyDownloadSettings settings = Settings();
-    settings.AutoDownload = 0;
-    // The retry rule's longest delay, and the scouts' pace.
-    settings.UpdatePeriod = 6;
-    settings.ParallelDownloadClips = 10;
+    // The update period: the retry rule's longest delay, and the scouts' pace.
+    const ProxyDownloadSettings settings = ClipsAsAskedFor(6, 10);
     StartAndRegister(settings);
     FakeFault late{503};
     late.delay = std::chrono::seconds(2);
@@ -973,6 +971,47 @@ TEST_F(FileStoreOutageTest, AClipUnderWayInTheOutageHoldsTheClipsNotTriedYetOutO
     const std::map<int32_t, size_t> asked = StoreRequestsByClip();
     EXPECT_LE(asked.size(), 3u + ScoutsSince(outageSeen, settings.UpdatePeriod))
         << "the clips that failed probe, and a scout an update period; the others wait for the end of the outage";
+
+    store.ClearFaults();
+    for (const int32_t number : numbers) {
+        EXPECT_TRUE(HeardDownloaded(number)) << number;
+        EXPECT_TRUE(events.LinesOf(std::to_string(number) + " Error").empty()) << number;
+    }
+}
+
+// A long outage of the files, every file answering 503 at once, with
+// every shot asked for: the clips under way as it began probe, each at
+// most once the rule's longest delay (the update period), and a clip not
+// tried yet scouts once a period. A scout that fails must not join the
+// probes, or each period would cost one request more than the last, until
+// every clip queued were asked once a period.
+TEST_F(FileStoreOutageTest, TheRequestsOfALongOutageDoNotGrowWithEachScout) {
+    const ProxyDownloadSettings settings = ClipsAsAskedFor(2, 3);
+    StartAndRegister(settings);
+    store.SetFault(FakeFaultPlace(FakeRoute::File), FakeFault{503});
+    const std::vector<int32_t> numbers = ShotNumbers();
+    for (const int32_t number : numbers) ASSERT_EQ(S_OK, manager->RequestShotDownload(number, false, false));
+    ASSERT_TRUE(Eventually([&] { return Files().outageSince != 0; }));
+    const auto clipsAsked = [&] { return StoreRequestsByClip().size(); };
+    // Scouts enough that, had they joined the probes, they would outnumber them.
+    ASSERT_TRUE(Eventually([&] { return clipsAsked() >= 3u + 5u; }, std::chrono::minutes(2)));
+    const size_t from = store.Requests().size();
+    const auto windowBegins = std::chrono::steady_clock::now();
+    const size_t clipsBefore = clipsAsked();
+    ASSERT_TRUE(Eventually([&] { return clipsAsked() >= clipsBefore + 4u; }, std::chrono::minutes(2)));
+    const std::vector<RecordedRequest> requests = store.Requests();
+    const auto window = std::chrono::steady_clock::now() - windowBegins;
+    const size_t asked = requests.size() - from;
+    std::string byClip;
+    for (size_t i = from; i < requests.size(); ++i) {
+        byClip += " " + requests[i].path.substr(0, requests[i].path.rfind('/'));
+    }
+    const size_t periods = 1 + static_cast<size_t>(window / std::chrono::seconds(settings.UpdatePeriod));
+    // A scout asks for its first file twice before it makes way: its first
+    // failure is a streak's first, which shows nothing of the others.
+    EXPECT_LE(asked, 3u * periods + 2u * ScoutsSince(windowBegins, settings.UpdatePeriod))
+        << "files asked for in " << std::chrono::duration_cast<std::chrono::milliseconds>(window).count()
+        << " ms: the three probes, once a period each, and a scout a period:" << byClip;
 
     store.ClearFaults();
     for (const int32_t number : numbers) {
