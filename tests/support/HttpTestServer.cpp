@@ -465,9 +465,9 @@ void HttpTestServer::Handle(const httplib::Request& request, httplib::Response& 
         response.set_header("WWW-Authenticate", "Basic realm=\"corvane\"");
         return errorPage(401, false);
     }
-    if (route.fault == HttpFault::SlowHeaders &&
-        !(route.delay.count() > 0 ? Pause(route.delay) : PauseUntilReleased())) {
-        return errorPage(503, true);
+    if (route.fault == HttpFault::SlowHeaders) {
+        note([](RecordedAnswer& answer) { answer.held = true; });
+        if (!(route.delay.count() > 0 ? Pause(route.delay) : PauseUntilReleased())) return errorPage(503, true);
     }
     int retryAfter = 0;
     for (const auto& [name, value] : route.headers) {

@@ -96,6 +96,7 @@ struct RecordedAnswer {
     bool complete = false;      // the whole body went out
     bool brokenOff = false;     // the server broke the body off (a fault, a stall released, StopAnswering)
     bool finished = false;      // over: sent, broken off, or left by the client
+    bool held = false;          // let in (its account checked), its headers held back (HttpFault::SlowHeaders)
     std::chrono::steady_clock::time_point ended;  // when it was over (finished)
 };
 

@@ -1154,13 +1154,16 @@ TEST_F(RefusedRegistrationTest, AReadThatMeetsARefusalNotedAlreadyDoesNotCountIn
     ProxyDownloadSettings settings = EveryCycle();
     settings.AutoDownload = 1;
     ASSERT_EQ(S_OK, Start(settings));
-    // The read's ask of page 2 with the account (a client new to the
-    // service is first challenged for it, answered at once).
+    // The read's ask of page 2, let in with the account and held back (a
+    // client new to the service is first challenged for it, answered at
+    // once; the password changed before the server checked it would have
+    // it refused at once too).
     const auto pageTwo = [&]() -> std::optional<size_t> {
         const std::vector<RecordedRequest> requests = fake.Requests();
-        for (size_t i = 0; i < requests.size(); ++i) {
+        const std::vector<corvane::test::RecordedAnswer> answers = fake.Server().Answers();
+        for (size_t i = 0; i < std::min(requests.size(), answers.size()); ++i) {
             const auto query = HttpTestServer::QueryItems(requests[i].target);
-            if (requests[i].path == "/rest/shots/atom" && !requests[i].Header("Authorization").empty() &&
+            if (requests[i].path == "/rest/shots/atom" && answers[i].held &&
                 std::find(query.begin(), query.end(), std::make_pair(std::string("page"), std::string("2"))) !=
                     query.end()) {
                 return i;
