@@ -104,6 +104,11 @@ const Case kCases[] = {
      {Page("page 9", 503), Page("page 1", 200), Page("page 9", 503), List("list 1", 503), File("file 1", 0),
       Page("page 9", 503), File("file 2", 503, 'O'), Page("page 2", 503), List("list 1", 503), Page("page 1", 200),
       List("list 2", 503), Page("page 3", 0), Page("page 4", 503, 'O')}},
+    // Calls and files failed in it: a file served ends it as a call would,
+    // and the service failing as a whole again later is another outage.
+    {"TheWholeServiceDownEndsWithAFileServed",
+     {Page("page 1", 503), List("list 1", 503), File("file 1", 503, 'O'), File("file 2", 200), Page("page 2", 503),
+      List("list 2", 503), File("file 3", 503, 'O')}},
     {"TwoRoutesFailingWhileAThirdIsServedIsNoOutage",
      {Page("page 1", 503), List("list 1", 503), File("file 1", 200), File("file 2", 503), Page("page 2", 500),
       List("list 1", 503), File("file 3", 200), List("list 2", 0)}},
