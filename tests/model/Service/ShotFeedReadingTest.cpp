@@ -1038,6 +1038,25 @@ TEST(FeedPassedOver, AShotAskedForBehindAPageThatKeepsFailingIsDroppedOnceThePag
     }
 }
 
+// A page the service refuses for good (404, as for a page it no longer
+// has): given up at once, its refusal said once, though the updates ask
+// for it again as they come; once it answers that is said once too, and
+// its shots are registered.
+TEST(FeedPassedOver, APageRefusedForGoodIsSaidOnceNotAtEachUpdate) {
+    FeedPlace place(25, 5);
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 3}, corvane::test::FakeFault{404});
+    ShotListUpdate update = place.NewUpdate();
+    ASSERT_EQ(S_OK, place.Update(update)) << "the other pages answered";
+    for (int minute = 1; minute <= 4; ++minute) ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+    EXPECT_LE(3u, place.FeedPage(3)) << "asked for again";
+    EXPECT_EQ(1u, place.MessagesWith("Page 3 of the shot list is refused"));
+
+    place.fake.ClearFaults();
+    ASSERT_EQ(S_OK, place.UpdateAMinuteLater(update));
+    for (const int32_t number : ShotsOnPages(place, {3})) EXPECT_TRUE(StoredWhole(place, number)) << number;
+    EXPECT_EQ(1u, place.MessagesWith("Page 3 of the shot list answers again"));
+}
+
 // The feed's last page failed while the service answered the others: it
 // fails on its own. The reads for a shot asked for that the service does
 // not list then ask that page alone, again and again: failing again with
