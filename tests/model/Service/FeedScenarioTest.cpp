@@ -2316,11 +2316,12 @@ protected:
     }
 
     // Whether a request of the deleted shot's own (its clip list, a clip's
-    // file list or file) was refused for good since it was deleted.
-    bool RefusedSinceDeleted(int32_t number) {
+    // file list or file) was refused for good since it was deleted (and
+    // before the request of that index).
+    bool RefusedSinceDeleted(int32_t number, size_t before = SIZE_MAX) {
         const ShotFacts& facts = FactsOf(number);
         const std::vector<Request>& all = traffic_.All();
-        for (size_t i = facts.deletedFrom; i < all.size(); ++i) {
+        for (size_t i = facts.deletedFrom; i < std::min(all.size(), before); ++i) {
             if (all[i].outcome == Outcome::Refused && ShotNamed(all[i]) == number) return true;
         }
         return false;
@@ -3800,10 +3801,11 @@ protected:
             const int32_t shot = ShotNamed(request);
             if (request.asked == Asked::File && request.outcome == Outcome::Served && shot != 0) finishing.insert(shot);
             // A deleted shot is asked as a listed one is until a request of
-            // its own is refused: only that tells its download it is gone.
+            // its own is refused: only that tells its download it is gone
+            // (a clip queued behind others may meet it only now, at rest).
             const auto facts = facts_.find(shot);
             const bool deleted = facts != facts_.end() && facts->second.deleted;
-            if (shot != 0 && data.FindShot(shot) == nullptr && (!deleted || RefusedSinceDeleted(shot))) {
+            if (shot != 0 && data.FindShot(shot) == nullptr && (!deleted || RefusedSinceDeleted(shot, i))) {
                 goneNamed[shot].push_back(request.path);
             }
         }
