@@ -430,6 +430,7 @@ void ProxyDownloadManager::Run() {
     KeptClipFiles keptFiles;
     const ClipDownloadContext context{settings_, repository_, CurrentWebService(), &trafficReporter, &keptFiles};
     RouteProbe scouts(std::chrono::seconds(std::max(settings_.UpdatePeriod, 1)));
+    scoutsUnderWay_.clear();  // a run's own, like its scouts
     std::unique_ptr<ClipPool> pool;
     if (clipTaskFactory_) {
         pool = std::make_unique<ClipPool>(
