@@ -252,8 +252,16 @@ void FeedWalk::NoteMoves(const Page& page) {
     before = page.shots;
 }
 
+FeedWalk FeedWalk::Unrepeated() {
+    FeedWalk walk;
+    walk.passesAgainOnAnyMove_ = true;
+    return walk;
+}
+
 void FeedWalk::Ended() {
-    if (!fromTop_ || !withoutTotals_ || !movedUp_ || !movedDown_) return;
+    const bool once = std::exchange(passesAgainOnAnyMove_, false);
+    if (!fromTop_ || !withoutTotals_) return;
+    if (!(movedUp_ && movedDown_) && !(once && (movedUp_ || movedDown_))) return;
     // What it met proves nothing of where the feed stands now: a pass of its
     // own from the first page, which meets what the last one may have missed.
     next_ = 1;

@@ -28,7 +28,10 @@
 //    was: no walk that reads a page a bounded number of times sees that. A
 //    walk from the first page that saw entries move both up and down reads
 //    the feed again from the first page once it reached the end, which
-//    meets most of those.
+//    meets most of those. A deletion shows only where it leaves a page read
+//    again changed, so a feed seen to move one way may have moved both: a
+//    walk that nothing reads again after it (Unrepeated) reads the feed
+//    again once when it saw entries move at all.
 // A page that cannot be read is passed over: the walk goes on with the page
 // after it, and hands out a gap, a walk of its own over what that page held,
 // bounded by the entries met before it and by those of the first page
@@ -68,6 +71,10 @@ public:
 
     // A walk from the first page.
     FeedWalk() = default;
+    // A walk from the first page whose reader reads no page it passed again
+    // (a run's first read for auto download, a read for shots asked for):
+    // what it misses stays missed.
+    static FeedWalk Unrepeated();
 
     // The page to ask for next; 0 when the walk is over.
     int32_t NextPage() const { return next_; }
@@ -162,6 +169,7 @@ private:
     std::unordered_map<int32_t, std::vector<int32_t>> lastRead_;  // of each page
     bool movedUp_ = false;
     bool movedDown_ = false;
+    bool passesAgainOnAnyMove_ = false;  // Unrepeated, until its first pass ended
     // A gap's ends: for each walk that passed over its page, the entries of
     // the page it answered after it, and whether the gap has reached them;
     // and how many of those pages it still takes.

@@ -373,7 +373,7 @@ RequestedShotRegistration::Outcome RequestedShotRegistration::Run(
     if (newlyAsked) {
         // Newest first: from the first page again, a read of its own.
         reading_ = true;
-        walk_ = FeedWalk();
+        walk_ = FeedWalk::Unrepeated();
         pages_.ClearGaps();
         pages_.GaveUpAPage();
         gaveUpAPage_ = false;

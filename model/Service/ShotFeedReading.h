@@ -175,8 +175,10 @@ public:
 private:
     ShotFeedPages pages_;
     std::unordered_set<int32_t> handled_;
-    // The run's first read of the whole range, which goes on while more is wanted.
-    FeedWalk firstRead_;
+    // The run's first read of the whole range, which goes on while more is
+    // wanted. Later reads stop at the first page with nothing new: what it
+    // misses while the feed changes under it would never be handed on.
+    FeedWalk firstRead_ = FeedWalk::Unrepeated();
     bool answered_ = false;
 };
 
@@ -188,7 +190,9 @@ private:
 // starts the read again from the first page (the newest first); it looks for
 // all of them but those the update registers again (their registration
 // failed). A read is whole once its walk reached the feed's end and every
-// page it passed over was read again or given up by the retry rule. A shot
+// page it passed over was read again or given up by the retry rule (a walk
+// that saw the feed move under it reads it once more first: what a whole
+// read misses is dropped). A shot
 // asked for that a whole read did not find is no longer listed, or, when a
 // page was given up, was not found where the service answers: its request is
 // to end either way (a page that keeps failing while the others answer holds

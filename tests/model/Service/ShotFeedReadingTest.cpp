@@ -1634,6 +1634,81 @@ TEST(FeedAutoDownload, APacedFirstReadHandsOnEveryShotStillListedWhenShotsAboveI
     }
 }
 
+// Without the feed's total, a read of six pages of five from the first asks
+// for page 1, 2, 1, 3, 2, 4, 3, 5, 4, 6, 5, 6. Before the fourth read (page
+// 3, read ahead) the newest shot is deleted, which pulls the first shot of
+// page 3 up onto page 2; before the fifth (page 2, read back) one is added
+// at the top, which pushes it back; before the sixth another is deleted,
+// which pulls it up again: every page read again is as it was, and the shot
+// was on neither page when it was read. Before the eleventh one more is
+// added, which the read sees as shots moved down, not as deletions. Nothing
+// reads again what these reads passed (auto download's later reads stop at
+// the first page without a new shot; a whole read that did not find a shot
+// asked for ends its request), so each reads the feed once more: the shot
+// is handed on, or registered and not dropped, and the feed is read twice,
+// not again and again.
+TEST(FeedOnceOnly, AShotCarriedAcrossAPageEdgeUnseenIsMetByAReadThatNothingReadsAgain) {
+    for (const FeedReader reader : {FeedReader::Scan, FeedReader::Registration}) {
+        SCOPED_TRACE(ReaderName(reader));
+        FakeCloudService::Options options = FeedPlace::Options(30, 5);
+        options.feedTotals = false;
+        FeedPlace place(options);
+        const std::vector<int32_t> listed = place.ShotNumbers();
+        const int32_t carried = place.fake.Data().FeedOrder().at(10);  // the first of page 3
+        std::mutex mutex;  // what the hook keeps, on the fake's thread
+        int reads = 0;
+        place.fake.SetShotFeedHook([&](const corvane::test::FakeFeedRead&, FakeCloudData& data) {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++reads;
+            if (reads == 4 || reads == 6) {
+                const int32_t newest = data.FeedOrder().front();
+                data.shots.erase(std::remove_if(data.shots.begin(), data.shots.end(),
+                                                [&](const FakeShot& shot) { return shot.number == newest; }),
+                                 data.shots.end());
+            } else if (reads == 5 || reads == 11) {
+                FakeShot& added = data.AddShot(FeedPlace::Newest(data).Plus(60));
+                added.published = added.uploaded.Plus(60);
+            }
+        });
+        std::map<int32_t, int> met;
+        ShotListUpdate update = place.NewUpdate();
+        NewShotScan scan = place.NewScan();
+        RequestedShotRegistration registration = place.NewRegistration(update);
+        std::set<int32_t> waiting(listed.begin(), listed.end());
+        std::vector<int32_t> dropped;
+        const auto read = [&] {
+            if (reader == FeedReader::Scan) {
+                return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
+                    ++met[number];
+                    return NewShotScan::Handed{};
+                });
+            }
+            const RequestedShotRegistration::Outcome outcome = RegisterBatch(place, registration, waiting);
+            dropped.insert(dropped.end(), outcome.notListed.begin(), outcome.notListed.end());
+            return outcome.read;
+        };
+        ASSERT_EQ(S_OK, read());
+        for (int batch = 0; reader == FeedReader::Registration && batch < 20 && !waiting.empty() && dropped.empty();
+             ++batch) {
+            ASSERT_EQ(S_OK, read());
+        }
+        place.fake.SetShotFeedHook(nullptr);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ASSERT_LE(11, reads) << "every change was made";
+        }
+        if (reader == FeedReader::Registration) {
+            met = Registrations(place);
+            EXPECT_EQ(std::vector<int32_t>{}, dropped) << "listed throughout, yet dropped as not listed";
+        }
+        EXPECT_EQ(1, met[carried]) << "shot " << carried << ", carried across the edge of page 3";
+        for (const int32_t number : place.ShotNumbers()) {
+            if (std::find(listed.begin(), listed.end(), number) != listed.end()) EXPECT_EQ(1, met[number]) << number;
+        }
+        EXPECT_GE(2 * 2 * 7u, place.FeedPages()) << "the feed read twice at most";
+    }
+}
+
 TEST(FeedAutoDownload, AnIdleReadCostsOneRequestWhateverTheNumberOfShots) {
     for (const int shotCount : {12, 60}) {
         SCOPED_TRACE(shotCount);
