@@ -1947,8 +1947,8 @@ protected:
         }
     }
     // The shots on a page failing for ever that a reader of the feed may
-    // have given up by now (the record shows it failing nearly the bound's
-    // count while other pages answered): a reader drops what it waited for
+    // have given up by now (the record shows it refused, or failing nearly
+    // the bound's count while other pages answered): a reader drops what it waited for
     // on a page given up, and the whole read of the feed (half an hour)
     // finds what it held, also once the feed moved it off that page.
     void NoteShotsOnGivenUpPages(const std::vector<int32_t>& order) {
@@ -1956,7 +1956,9 @@ protected:
         const StreakRecord record = Streaks();
         const std::vector<Request>& all = traffic_.All();
         for (const Streak& streak : record.across) {
-            if (streak.route != Asked::Feed || streak.served || streak.counted < GiveUpAfterCounted - 2) continue;
+            if (streak.route != Asked::Feed || streak.served || (!streak.refused && streak.counted < GiveUpAfterCounted - 2)) {
+                continue;
+            }
             const int32_t page = all[streak.failures.front()].page;
             if (lastingFailingPages_.count(page) == 0) continue;
             const size_t first = static_cast<size_t>(page - 1) * static_cast<size_t>(perPage_);
@@ -2128,12 +2130,12 @@ protected:
         });
     }
 
-    // Whether the record shows a page of the feed failing in a row, in this
-    // run, at about the rule's bound while other pages answered between its
-    // failures.
+    // Whether the record shows a page of the feed refused for good, or
+    // failing in a row, in this run, at about the rule's bound while other
+    // pages answered between its failures.
     static bool APageMaybeGivenUp(const StreakRecord& record) {
         return std::any_of(record.inRun.begin(), record.inRun.end(), [](const Streak& streak) {
-            return streak.route == Asked::Feed && streak.counted >= GiveUpAfterCounted - 2;
+            return streak.route == Asked::Feed && (streak.refused || streak.counted >= GiveUpAfterCounted - 2);
         });
     }
 
@@ -2708,6 +2710,13 @@ protected:
         step.reads = PlanChance(35) ? 0 : Plan(2, 6);
         // An answer that never comes costs every read the client's whole limit.
         if (step.answer == Answer::Nothing) step.reads = Plan(2, 3);
+        // One in five refused for good instead, drawn apart from the plan so
+        // that a seed's other steps stay what they were.
+        std::mt19937 refusal(seed_ * 40503u + static_cast<uint32_t>(steps_.size()) * 7919u + 5u);
+        if (std::uniform_int_distribution<int>(1, 100)(refusal) <= 20) {
+            step.answer = std::uniform_int_distribution<int>(0, 1)(refusal) == 0 ? Answer::Status403 : Answer::Status404;
+            step.retryAfter = 0;
+        }
     }
 
     void PickClipAnswer(Step& step, bool file) {
