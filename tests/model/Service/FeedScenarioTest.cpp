@@ -4336,6 +4336,8 @@ TEST_P(FeedScenario, WalksItsStepsAndSettles) {
     // The faults that pass have passed; files and pages that fail for ever still do.
     ClearPassingFaults();
     const size_t outages = window_.OutageBoxes();
+    // An outage the record shows begun before the faults passed may be told just after.
+    const std::vector<Request> beforeTheyPassed = traffic_.All();
     const size_t others = window_.RefusalBoxes() + window_.OtherBoxes();
     // The look that decides is the one the failure shows.
     const std::vector<std::string> unsettled = AwaitSettled();
@@ -4348,7 +4350,16 @@ TEST_P(FeedScenario, WalksItsStepsAndSettles) {
     CheckLog();
     CheckFileListsToldOnceAStreak();
     if (lastingRoutes_.empty()) {
-        EXPECT_EQ(outages, window_.OutageBoxes()) << "An outage box came after the faults had passed" << BoxesText();
+        std::vector<RecordedSilence> silences = place_.fake.Server().Silences();
+        silences.erase(std::remove_if(silences.begin(), silences.end(),
+                                      [&](const RecordedSilence& silence) {
+                                          return silence.fromRequest >= beforeTheyPassed.size();
+                                      }),
+                       silences.end());
+        const OutageCount met =
+            CountOutages(beforeTheyPassed, ReadRouteRuns(beforeTheyPassed), silences, stops_);
+        EXPECT_LE(window_.OutageBoxes(), std::max(outages, met.most))
+            << "An outage box came after the faults had passed" << BoxesText();
     }
     EXPECT_EQ(others, window_.RefusalBoxes() + window_.OtherBoxes()) << "A box came after the faults had passed"
                                                                       << BoxesText();
