@@ -109,6 +109,12 @@ const Case kCases[] = {
     {"TheWholeServiceDownEndsWithAFileServed",
      {Page("page 1", 503), List("list 1", 503), File("file 1", 503, 'O'), File("file 2", 200), Page("page 2", 503),
       List("list 2", 503), File("file 3", 503, 'O')}},
+    // The calls alone fail after an outage of everything that a file ended:
+    // a file served does not end that one, and the calls failing on are it.
+    {"AnOutageOfTheCallsAfterOneOfEverythingIsNotEndedByAFile",
+     {Page("page 1", 503), List("list 1", 503), File("file 1", 503, 'O'), File("file 2", 200), Page("page 2", 503),
+      Page("page 3", 503, 'O'), Page("page 4", 503), File("file 3", 200), Page("page 5", 503), Page("page 6", 503),
+      Page("page 7", 503)}},
     {"TwoRoutesFailingWhileAThirdIsServedIsNoOutage",
      {Page("page 1", 503), List("list 1", 503), File("file 1", 200), File("file 2", 503), Page("page 2", 500),
       List("list 1", 503), File("file 3", 200), List("list 2", 0)}},
