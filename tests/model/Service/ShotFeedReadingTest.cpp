@@ -1709,6 +1709,29 @@ TEST(FeedOnceOnly, AShotCarriedAcrossAPageEdgeUnseenIsMetByAReadThatNothingReads
     }
 }
 
+// A shot of page 2 that auto download could not take in during the first
+// read (not dealt with) holds that read at its page: the next read hands it
+// on. Later reads go no further than the first page without a new shot, so
+// a first read that went on past it would never meet it again.
+TEST(FeedAutoDownload, AShotNotDealtWithDuringTheFirstReadIsHandedOnByTheNext) {
+    FeedPlace place(15, 5);
+    NewShotScan scan = place.NewScan();
+    const int32_t held = place.fake.Data().FeedOrder().at(7);  // on page 2
+    std::map<int32_t, int> handed;
+    bool turnedAway = false;
+    const auto read = [&] {
+        return scan.Read(*place.webService, nullptr, nullptr,
+                         [&](int32_t number, IShotEntryElement&) -> NewShotScan::Handed {
+                             if (number == held && !std::exchange(turnedAway, true)) return {false};
+                             ++handed[number];
+                             return {};
+                         });
+    };
+    for (int reads = 0; reads < 4; ++reads) ASSERT_EQ(S_OK, read());
+    ASSERT_TRUE(turnedAway);
+    for (const int32_t number : place.ShotNumbers()) EXPECT_EQ(1, handed[number]) << number;
+}
+
 TEST(FeedAutoDownload, AnIdleReadCostsOneRequestWhateverTheNumberOfShots) {
     for (const int shotCount : {12, 60}) {
         SCOPED_TRACE(shotCount);
