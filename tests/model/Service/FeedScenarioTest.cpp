@@ -372,6 +372,7 @@ struct Step {
     std::string file;       // FileFault
     bool priority = false;  // AskForShots
     bool refusedAfter = false;  // Outage: the account is refused as it ends
+    bool narrows = false;       // Outage: as it ends, the calls go on failing a while (the files answer)
     bool wrongPassword = false;  // Restart: the password has changed meanwhile
     bool stopInside = false;     // AskForNewShots: stop and start pressed during their registration
     // DeleteShot (no number given): one on a page auto download's paced first read has read already.
@@ -434,6 +435,7 @@ struct Step {
             case StepKind::Outage:
                 text << "outage: " << (refused ? "connections are refused" : "everything answers " + answerText);
                 if (refusedAfter) text << ", then the account is refused";
+                if (narrows) text << ", then the calls alone";
                 break;
             case StepKind::AccountRefused: text << "the password changes, then comes back"; break;
             case StepKind::AskForShots: text << "ask for shots" << numbers() << (priority ? " first" : ""); break;
@@ -632,6 +634,13 @@ std::vector<Scenario> Rows() {
     newest.atFirstRead = true;
     rows.push_back({"TheNewestShotsClipListsFailForEverFromTheFirstRead", 115, {newest, StepOf(StepKind::AddShot)},
                     80, 1, 1});
+    // The service goes away while files of the archive come slowly, and
+    // the file store comes back before the calls do: the files that come
+    // end the outage of everything, not the calls'.
+    Step narrowing = StepOf(StepKind::Outage, Answer::Status503);
+    narrowing.narrows = true;
+    narrowing.slowFiles = true;
+    rows.push_back({"TheFilesComeBackBeforeTheCalls", 116, {narrowing, StepOf(StepKind::AddShot)}, 120, 1, 2});
     for (Scenario& row : rows) {
         row.lastingOutage = 0;
         row.updatePeriod = 3;
@@ -1098,6 +1107,12 @@ struct FailureRun {
     size_t end = SIZE_MAX;  // the request that ended it (its route answered, or the program started again)
     // The resources not failing before that failed in it, and their failures in it.
     std::map<std::string, int> fresh;
+    // The sorts of request among its fresh resources until it was
+    // recognised: calls (below /rest/) and files. An outage ends only when a
+    // request of one of the sorts that began it answers: files coming while
+    // the calls fail end nothing, nor do they when they failed only later.
+    bool calls = false;
+    bool files = false;
     std::set<std::string> failed;  // every resource that failed in it
     size_t failures = 0;
     size_t recognisedAt = SIZE_MAX;  // where its OutageResources-th fresh resource failed
@@ -1158,12 +1173,14 @@ RouteRuns ReadRouteRuns(const std::vector<Request>& all) {
     std::optional<FailureRun> whole;
     std::map<std::string, size_t> failingSince;  // resource -> the first failure of its streak
     size_t client = 0;
-    const auto fail = [&](FailureRun& run, size_t index, const std::string& resource) {
+    const auto fail = [&](FailureRun& run, size_t index) {
+        const Request& request = all[index];
         run.lastFailure = index;
-        run.failed.insert(resource);
+        run.failed.insert(request.resource);
         ++run.failures;
-        if (failingSince[resource] < run.first) return;  // it was failing before
-        if (++run.fresh[resource] == 1 && run.fresh.size() == OutageResources) run.recognisedAt = index;
+        if (failingSince[request.resource] < run.first) return;  // it was failing before
+        if (run.recognisedAt == SIZE_MAX) (request.call ? run.calls : run.files) = true;
+        if (++run.fresh[request.resource] == 1 && run.fresh.size() == OutageResources) run.recognisedAt = index;
     };
     const auto endWhole = [&](size_t end) {
         if (!whole) return;
@@ -1201,7 +1218,7 @@ RouteRuns ReadRouteRuns(const std::vector<Request>& all) {
             read.runs.push_back(begun);
             run = open.emplace(request.asked, read.runs.size() - 1).first;
         }
-        fail(read.runs[run->second], i, request.resource);
+        fail(read.runs[run->second], i);
         read.runOf[i] = static_cast<int64_t>(run->second);
         if (!whole) {
             whole = FailureRun{};
@@ -1209,7 +1226,7 @@ RouteRuns ReadRouteRuns(const std::vector<Request>& all) {
             whole->client = client;
             whole->first = i;
         }
-        fail(*whole, i, request.resource);
+        fail(*whole, i);
     }
     if (whole) read.whole.push_back(*whole);
     return read;
@@ -1466,7 +1483,9 @@ StreakRecord ReadStreaks(const std::vector<Request>& all, const RouteRuns& route
 // not failing before failed with nothing of it answered between; fewer,
 // each failing again, may be one; so may a stretch of the whole service, or
 // a silence), and goes on until a request sent after it began tells that
-// its route answers; one recognised meanwhile is the same. Each is a box.
+// its route answers (for the whole service, a request of a sort that
+// began it: calls or files); one recognised meanwhile is the same. Each is
+// a box.
 // least: the certain ones, each clearly after the one before had ended;
 // most: every stretch that may be one, once the one before may have ended.
 // A new client keeps a record of its own.
@@ -1487,6 +1506,9 @@ OutageCount CountOutages(const std::vector<Request>& all, const RouteRuns& route
         Asked route = Asked::Other;
         Clock::time_point sent;   // its recognising failure was sent
         Clock::time_point noted;  // and learnt
+        bool calls = true;        // the sorts of request that failed in it
+        bool files = true;
+        bool EndedBy(const Request& request) const { return request.call ? calls : files; }
     };
     OutageCount count;
     std::vector<Telling> tellings;
@@ -1503,20 +1525,22 @@ OutageCount CountOutages(const std::vector<Request>& all, const RouteRuns& route
             const Request& recognised = all[run.recognisedAt];
             if (run.route != Asked::Feed || run.whole) {
                 tellings.push_back({beforeStop(recognised), run.client, run.whole, run.route, recognised.At(),
-                                    recognised.Ended()});
+                                    recognised.Ended(), run.calls, run.files});
                 return;
             }
             // The reads of the feed may learn it at its first failure (a read
             // that met only that one), the record at its recognising one.
             const Request& first = all[run.first];
             tellings.push_back({beforeStop(first) && beforeStop(recognised), run.client, false, run.route, first.At(),
-                                first.Ended()});
-            tellings.push_back({false, run.client, false, run.route, recognised.At(), recognised.Ended()});
+                                first.Ended(), run.calls, run.files});
+            tellings.push_back(
+                {false, run.client, false, run.route, recognised.At(), recognised.Ended(), run.calls, run.files});
             return;
         }
         // It may be told at any of its failures: its first and its last.
         for (const size_t at : {run.first, run.lastFailure}) {
-            tellings.push_back({false, run.client, run.whole, run.route, all[at].At(), all[at].Ended()});
+            tellings.push_back(
+                {false, run.client, run.whole, run.route, all[at].At(), all[at].Ended(), run.calls, run.files});
         }
     };
     for (const FailureRun& run : routes.runs) add(run);
@@ -1539,12 +1563,16 @@ OutageCount CountOutages(const std::vector<Request>& all, const RouteRuns& route
     // Whether the outage that `began` began had ended before `next` was
     // recognised: a request sent after it began told that its route
     // answers, and next's failure was sent after that. Surely: a request of
-    // that route (any, for the whole service); a route still failing may
-    // yet have been counted with others that answered.
-    const auto endedBefore = [&](const Telling& began, const Telling& next, bool surely) {
+    // that route (of a sort that failed in it, for the whole service); a
+    // route still failing may yet have been counted with others that
+    // answered, so else a request of any sort that failed in the outage so
+    // far (`in`: what began it and every telling since that may be it).
+    const auto endedBefore = [&](const Telling& began, const Telling& in, const Telling& next, bool surely) {
         for (const Request& request : all) {
             if (request.client != began.client || !RouteAnswers(request)) continue;
-            if (surely && !began.whole && request.asked != began.route) continue;
+            if (surely ? (began.whole ? !began.EndedBy(request) : request.asked != began.route) : !in.EndedBy(request)) {
+                continue;
+            }
             const bool ends = surely ? request.At() > began.noted + OrderSlack &&
                                            request.AnsweredAt() + OrderSlack < next.noted &&
                                            request.At() + OrderSlack < next.sent
@@ -1556,11 +1584,17 @@ OutageCount CountOutages(const std::vector<Request>& all, const RouteRuns& route
     const auto outages = [&](bool certainOnly) {
         size_t outages = 0;
         const Telling* current = nullptr;
+        Telling in;
         for (const Telling& telling : tellings) {
             if (certainOnly && !telling.certain) continue;
-            if (current == nullptr || telling.client != current->client || endedBefore(*current, telling, certainOnly)) {
+            if (current == nullptr || telling.client != current->client ||
+                endedBefore(*current, in, telling, certainOnly)) {
                 ++outages;
                 current = &telling;
+                in = telling;
+            } else {
+                in.calls = in.calls || telling.calls;
+                in.files = in.files || telling.files;
             }
         }
         return outages;
@@ -2593,6 +2627,10 @@ protected:
                 step.refusedAfter = PlanChance(35);
                 step.midWork = PlanChance(35);
                 step.slowFiles = !step.midWork && PlanChance(30);
+                // Drawn apart from the plan, so that a seed's other steps stay what they were.
+                std::mt19937 narrowing(seed_ * 69069u + static_cast<uint32_t>(steps_.size()) * 7919u + 11u);
+                step.narrows = !step.refused && !step.refusedAfter &&
+                               std::uniform_int_distribution<int>(1, 100)(narrowing) <= 40;
             } else if (kind < 76) {
                 if (KindsDone(StepKind::AccountRefused) >= 1) continue;
                 step.kind = StepKind::AccountRefused;
@@ -3232,6 +3270,7 @@ protected:
         }
         const size_t refusals = window_.RefusalBoxes();
         const size_t from = traffic_.Size();
+        size_t narrowedAt = told;
         if (step.refused) {
             place_.fake.Server().StopAnswering();
             // Nothing is recorded meanwhile: it lasts until told, or a while.
@@ -3249,15 +3288,28 @@ protected:
                 },
                 std::chrono::seconds(45));
             if (step.refusedAfter) place_.fake.SetPassword(ChangedPassword());
+            narrowedAt = window_.OutageBoxes();
+            if (step.narrows) NarrowToCalls(step);
             place_.fake.EndOutage();
         }
         FilesAtPace();
-        step.seen += window_.OutageBoxes() > told ? "told" : "not told";
+        step.seen += (step.narrows ? narrowedAt : window_.OutageBoxes()) > told ? "told" : "not told";
+        if (step.narrows) step.seen += window_.OutageBoxes() > narrowedAt ? ", the calls alone told" : ", the calls alone not told";
         if (step.refusedAfter) {
             RefuseAccount(step, refusals);
         } else {
             failing_ = false;
         }
+    }
+
+    // The files answer again while the calls go on failing, through an
+    // update's read at least: whatever files come then end the outage of
+    // everything, not the calls'.
+    void NarrowToCalls(const Step& step) {
+        place_.fake.BeginOutage(FaultOf(step.answer, step.retryAfter), FakeOutageScope::Calls);
+        const size_t updates = traffic_.UpdateReads();
+        AwaitCondition([&] { return place_.fake.OutageMet() >= OutageRequests && traffic_.UpdateReads() > updates; },
+                       std::chrono::seconds(45));
     }
 
     std::string ChangedPassword() { return "changed-" + std::to_string(++passwordChanges_); }
@@ -3689,8 +3741,8 @@ protected:
         // An outage: two lines for each resource that failed before it was
         // recognised (more when the work it meets goes on), the readers'
         // and its own at its start and end.
-        const size_t outageLines =
-            std::max(10 + 2 * static_cast<size_t>(parallel_), 2 * FailedBeforeOutages(step.at) + 4);
+        const size_t outageLines = std::max(10 + 2 * static_cast<size_t>(parallel_), 2 * FailedBeforeOutages(step.at) + 4) *
+                                   (step.narrows ? 2 : 1);
         const size_t most = (outage ? outageLines : 0) + (refusal ? 8 : 0) + 3 * otherStreaks + otherLines;
         EXPECT_LE(step.lines, most) << "Warnings and errors of step " << steps_.size() << ": " << step.Text();
     }
@@ -3987,7 +4039,10 @@ protected:
                 case StepKind::NewShotsFault: streaks += 3 * step.numbers.size(); break;
                 case StepKind::FileStorm:
                 case StepKind::CallStorm:
-                case StepKind::Outage: streaks += 6 + 2 * static_cast<size_t>(parallel_) + (step.refusedAfter ? 4 : 0); break;
+                case StepKind::Outage:
+                    streaks += (6 + 2 * static_cast<size_t>(parallel_)) * (step.narrows ? 2 : 1) +
+                               (step.refusedAfter ? 4 : 0);
+                    break;
                 case StepKind::AccountRefused: streaks += 4; break;
                 case StepKind::DeleteShot:
                 case StepKind::ChangeMidRead: streaks += step.add ? 0 : 2 * step.numbers.size(); break;
@@ -4007,11 +4062,14 @@ protected:
         std::map<std::string, size_t> repeats;
         for (const std::string& line : lines) ++repeats[line];
         // The same line again only for another streak of the same failure.
-        const size_t faultSteps = static_cast<size_t>(std::count_if(steps_.begin(), steps_.end(), [](const Step& step) {
-            return step.kind == StepKind::PageFault || step.kind == StepKind::FileStorm ||
-                   step.kind == StepKind::CallStorm || step.kind == StepKind::Outage ||
-                   step.kind == StepKind::RouteStorm || step.kind == StepKind::ShrinkAboveFailingPage;
-        }));
+        size_t faultSteps = 0;
+        for (const Step& step : steps_) {
+            const bool fault = step.kind == StepKind::PageFault || step.kind == StepKind::FileStorm ||
+                               step.kind == StepKind::CallStorm || step.kind == StepKind::Outage ||
+                               step.kind == StepKind::RouteStorm || step.kind == StepKind::ShrinkAboveFailingPage;
+            // An outage that narrows to the calls is two.
+            faultSteps += fault ? (step.narrows ? 2 : 1) : 0;
+        }
         // In a storm each file under way (one a clip worker, and a deferred
         // clip's probe) begins a streak of its own, said in the same words.
         // A page's streak, each reader's own, begins again in each run of the program.
@@ -4258,7 +4316,10 @@ protected:
             story << "  " << fault.path << (fault.lookUp.empty() ? "" : "?global_shot_id=" + fault.lookUp) << ": met "
                   << place_.fake.FaultMet(fault.place) << " times\n";
         }
-        story << "boxes:" << BoxesText().substr(19) << "; downloaded shots: " << downloadedShots_ << "; requests: " << traffic_.Size()
+        const std::vector<Request> all = traffic_.All();
+        const OutageCount outages = CountOutages(all, ReadRouteRuns(all), place_.fake.Server().Silences(), stops_);
+        story << "boxes:" << BoxesText().substr(19) << " (outages in the record: " << outages.least << " to "
+              << outages.most << "); downloaded shots: " << downloadedShots_ << "; requests: " << traffic_.Size()
               << "; now listed: " << data.shots.size() << "\nwarnings and errors, by text (most first):\n";
         std::map<std::string, size_t> byText;
         for (const std::string& message : place_.log.MessagesFrom(quenna::logging::LogLevelWarn)) {
