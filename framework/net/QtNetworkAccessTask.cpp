@@ -87,13 +87,6 @@ HRESULT BuildUploadForm(const std::string& path, std::unique_ptr<QHttpMultiPart>
     return S_OK;
 }
 
-// Failures of the connection itself, after which the next request starts on
-// a new manager; not an error status of the server.
-bool IsTransportFailure(QNetworkReply::NetworkError error) {
-    return (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
-           error == QNetworkReply::ProtocolFailure;
-}
-
 // The value of a header that the last answer of a redirect chain brought.
 // Qt either replaces the values of the redirects or joins the answer's to
 // them with ", "; the same value as before may be either, so it counts as

@@ -49,7 +49,25 @@ HRESULT ResultFromNetworkError(QNetworkReply::NetworkError error) {
 HRESULT ResultFromNetworkError(QNetworkReply::NetworkError error, int status) {
     if (error == QNetworkReply::UnknownServerError && status == 502) return QUENNA_E_NET_BAD_GATEWAY;
     if (error == QNetworkReply::UnknownServerError && status == 504) return QUENNA_E_NET_GATEWAY_TIMEOUT;
+    // The status line refused the request for good: a connection closed
+    // before the end of its error body leaves it that refusal. Taken for a
+    // failure, it would be asked again for ever.
+    if (IsTransportFailure(error)) {
+        switch (status) {
+            case 403: return QUENNA_E_NET_CONTENT_ACCESS_DENIED;
+            case 404: return QUENNA_E_NET_CONTENT_NOT_FOUND;
+            case 405: return QUENNA_E_NET_CONTENT_OPERATION_NOT_PERMITTED;
+            case 409: return QUENNA_E_NET_CONTENT_CONFLICT;
+            case 410: return QUENNA_E_NET_CONTENT_GONE;
+            default: break;
+        }
+    }
     return ResultFromNetworkError(error);
+}
+
+bool IsTransportFailure(QNetworkReply::NetworkError error) {
+    return (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+           error == QNetworkReply::ProtocolFailure;
 }
 
 }  // namespace quenna::net

@@ -117,6 +117,33 @@ INSTANTIATE_TEST_SUITE_P(Statuses, HttpClientStatusTest,
                                                       "HTTP Version Not Supported"}),
                          [](const auto& info) { return "Status" + std::to_string(info.param.status); });
 
+// The connection closes before the end of an error body: a refusal for
+// good is the status line's all the same, not a failure to ask again for
+// ever. Qt reports such a close as the status's error or as the closed
+// connection, as timing falls: hence the rounds.
+class HttpClientCutRefusalTest : public HttpClientTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(HttpClientCutRefusalTest, IsTheRefusalOfItsStatus) {
+    HttpRoute cut = TextRoute(std::string(4000, 'n'), GetParam().status);
+    cut.fault = HttpFault::DropConnection;
+    cut.faultAfterBytes = 0;
+    server_.SetRoute("/gone", cut);
+    server_.SetRoute("/small", TextRoute("small"));
+    for (int round = 0; round < 20 && !HasFailure(); ++round) {
+        // A kept-alive connection, as most calls find one.
+        ASSERT_EQ(S_OK, Get(server_.Url("/small")).result);
+        const Answer answer = Get(server_.Url("/gone"));
+        EXPECT_EQ(GetParam().result, answer.result) << Hex(answer.result) << " in round " << round;
+        EXPECT_EQ(GetParam().status, answer.status);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, HttpClientCutRefusalTest,
+                         ::testing::Values(StatusCase{403, QUENNA_E_NET_CONTENT_ACCESS_DENIED, "Forbidden"},
+                                           StatusCase{404, QUENNA_E_NET_CONTENT_NOT_FOUND, "Not Found"},
+                                           StatusCase{410, QUENNA_E_NET_CONTENT_GONE, "Gone"}),
+                         [](const auto& info) { return "Status" + std::to_string(info.param.status); });
+
 TEST_F(HttpClientTest, ARedirectLoopEndsWithTooManyRedirects) {
     HttpRoute loop = TextRoute("moved", 302);
     loop.headers = {{"Location", server_.Url("/loop")}};
