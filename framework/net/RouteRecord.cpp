@@ -56,6 +56,10 @@ void RouteRecord::Note(const Send& send, Outcome outcome, std::chrono::seconds r
     if (route.outageSince == 0 && route.fresh.size() >= OutageResources) {
         BeginOutage(route, send.number, send.lastSend);
     }
+    // A route in an outage of its own stays in it until it is served: its
+    // failures begin no other, of the whole service either, however often
+    // other routes answer meanwhile.
+    if (route.outageSince != 0) return;
     service_.Failed(send.route, failed, route.call, send.lastSend);
     if (!service_.inOutage && service_.fresh.size() >= OutageResources) BeginServiceOutage(send.number, send.lastSend);
 }

@@ -111,6 +111,14 @@ const Case kCases[] = {
       List("list 2", 503), File("file 3", 503, 'O')}},
     // The calls alone fail after an outage of everything that a file ended:
     // a file served does not end that one, and the calls failing on are it.
+    // The file lists fail for good while the pages answer: told once,
+    // however many lists fail after each page; told again only once a list
+    // was served and three fail afresh.
+    {"ARouteThatStaysDownWhileOthersAnswerIsToldOnce",
+     {List("list 1", 503), List("list 2", 503), List("list 3", 503, 'O'), Page("page 1", 200), List("list 4", 503),
+      List("list 5", 503), List("list 6", 503), Page("page 1", 200), List("list 7", 503), List("list 1", 503),
+      List("list 8", 503), List("list 9", 200), List("list 4", 503), List("list 10", 503), List("list 11", 503),
+      List("list 12", 503, 'O')}},
     {"AnOutageOfTheCallsAfterOneOfEverythingIsNotEndedByAFile",
      {Page("page 1", 503), List("list 1", 503), File("file 1", 503, 'O'), File("file 2", 200), Page("page 2", 503),
       Page("page 3", 503, 'O'), Page("page 4", 503), File("file 3", 200), Page("page 5", 503), Page("page 6", 503),
