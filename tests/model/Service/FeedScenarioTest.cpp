@@ -1173,12 +1173,15 @@ RouteRuns ReadRouteRuns(const std::vector<Request>& all) {
     std::optional<FailureRun> whole;
     std::map<std::string, size_t> failingSince;  // resource -> the first failure of its streak
     size_t client = 0;
-    const auto fail = [&](FailureRun& run, size_t index) {
+    // freshCounts: false for a failure of a route in an outage of its own,
+    // which stays in it until it is served, so that its failures begin no
+    // other, of the whole service either.
+    const auto fail = [&](FailureRun& run, size_t index, bool freshCounts) {
         const Request& request = all[index];
         run.lastFailure = index;
         run.failed.insert(request.resource);
         ++run.failures;
-        if (failingSince[request.resource] < run.first) return;  // it was failing before
+        if (!freshCounts || failingSince[request.resource] < run.first) return;  // it was failing before
         if (run.recognisedAt == SIZE_MAX) (request.call ? run.calls : run.files) = true;
         if (++run.fresh[request.resource] == 1 && run.fresh.size() == OutageResources) run.recognisedAt = index;
     };
@@ -1218,7 +1221,8 @@ RouteRuns ReadRouteRuns(const std::vector<Request>& all) {
             read.runs.push_back(begun);
             run = open.emplace(request.asked, read.runs.size() - 1).first;
         }
-        fail(read.runs[run->second], i);
+        FailureRun& routeRun = read.runs[run->second];
+        fail(routeRun, i, true);
         read.runOf[i] = static_cast<int64_t>(run->second);
         if (!whole) {
             whole = FailureRun{};
@@ -1226,7 +1230,7 @@ RouteRuns ReadRouteRuns(const std::vector<Request>& all) {
             whole->client = client;
             whole->first = i;
         }
-        fail(*whole, i);
+        fail(*whole, i, routeRun.recognisedAt == SIZE_MAX);
     }
     if (whole) read.whole.push_back(*whole);
     return read;
