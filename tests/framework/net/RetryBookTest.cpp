@@ -417,6 +417,9 @@ TEST(RouteRecordTest, ARouteFailsAsAWholeWhenAThirdResourceFailsAfreshWithNothin
     EXPECT_EQ(since, record.Read(Pages, send).outageSince);
     EXPECT_EQ(0u, note("page 1", 200));
     EXPECT_EQ(send, record.Read(Pages, send).lastServed);
+    // An answer to an older send that comes last leaves the last send served where it was.
+    record.Note({Pages, SendKind::Call, since, send, page6}, Outcome::Served);
+    EXPECT_EQ(send, record.Read(Pages, send).lastServed);
 }
 
 // An answer to a send started after the route's first fresh failure clears

@@ -119,6 +119,12 @@ const Case kCases[] = {
       List("list 5", 503), List("list 6", 503), Page("page 1", 200), List("list 7", 503), List("list 1", 503),
       List("list 8", 503), List("list 9", 200), List("list 4", 503), List("list 10", 503), List("list 11", 503),
       List("list 12", 503, 'O')}},
+    // The pages down, told; a call of another route served ends the
+    // outage, not the pages': a caller that meets them still down tells
+    // nothing new.
+    {"ACallerMeetingARouteStillDownAfterItsOutageEndedTellsNothingNew",
+     {Page("page 1", 503), Page("page 2", 503), Page("page 3", 503, 'O'), List("list 1", 200),
+      Begin("read", "pages", "page 4"), End("read", 503), Met("pages", "read", '-')}},
     {"AnOutageOfTheCallsAfterOneOfEverythingIsNotEndedByAFile",
      {Page("page 1", 503), List("list 1", 503), File("file 1", 503, 'O'), File("file 2", 200), Page("page 2", 503),
       Page("page 3", 503, 'O'), Page("page 4", 503), File("file 3", 200), Page("page 5", 503), Page("page 6", 503),
