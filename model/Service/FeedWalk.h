@@ -72,8 +72,9 @@ public:
     // A walk from the first page.
     FeedWalk() = default;
     // A walk from the first page whose reader reads no page it passed again
-    // (a run's first read for auto download, a read for shots asked for):
-    // what it misses stays missed.
+    // (a run's first read for auto download, a read for shots asked for),
+    // or not for long (a run's first whole read for the update): what it
+    // misses stays missed.
     static FeedWalk Unrepeated();
 
     // The page to ask for next; 0 when the walk is over.

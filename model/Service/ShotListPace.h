@@ -67,7 +67,10 @@ private:
     bool completed_ = false;
     Clock::time_point started_{};  // when the sweep under way began
     int32_t pages_ = 1;            // of the feed at the last completed read
-    FeedWalk walk_;
+    // The run's first read is its only whole read for a whole-read period:
+    // it reads the feed again once when it saw entries move, as a walk that
+    // nothing reads again after does.
+    FeedWalk walk_ = FeedWalk::Unrepeated();
 };
 
 // The shots registered whole whose publication the service has not shown

@@ -1644,11 +1644,13 @@ TEST(FeedAutoDownload, APacedFirstReadHandsOnEveryShotStillListedWhenShotsAboveI
 // added, which the read sees as shots moved down, not as deletions. Nothing
 // reads again what these reads passed (auto download's later reads stop at
 // the first page without a new shot; a whole read that did not find a shot
-// asked for ends its request), so each reads the feed once more: the shot
+// asked for ends its request; the update's next whole read after its first
+// comes half an hour later), so each reads the feed once more: the shot
 // is handed on, or registered and not dropped, and the feed is read twice,
 // not again and again.
 TEST(FeedOnceOnly, AShotCarriedAcrossAPageEdgeUnseenIsMetByAReadThatNothingReadsAgain) {
-    for (const FeedReader reader : {FeedReader::Scan, FeedReader::Registration}) {
+    // The run's first read by the update is the only whole read for half an hour.
+    for (const FeedReader reader : {FeedReader::Scan, FeedReader::Registration, FeedReader::Update}) {
         SCOPED_TRACE(ReaderName(reader));
         FakeCloudService::Options options = FeedPlace::Options(30, 5);
         options.feedTotals = false;
@@ -1677,6 +1679,7 @@ TEST(FeedOnceOnly, AShotCarriedAcrossAPageEdgeUnseenIsMetByAReadThatNothingReads
         std::set<int32_t> waiting(listed.begin(), listed.end());
         std::vector<int32_t> dropped;
         const auto read = [&] {
+            if (reader == FeedReader::Update) return place.Update(update);
             if (reader == FeedReader::Scan) {
                 return scan.Read(*place.webService, nullptr, nullptr, [&](int32_t number, IShotEntryElement&) {
                     ++met[number];
@@ -1697,10 +1700,8 @@ TEST(FeedOnceOnly, AShotCarriedAcrossAPageEdgeUnseenIsMetByAReadThatNothingReads
             std::lock_guard<std::mutex> lock(mutex);
             ASSERT_LE(11, reads) << "every change was made";
         }
-        if (reader == FeedReader::Registration) {
-            met = Registrations(place);
-            EXPECT_EQ(std::vector<int32_t>{}, dropped) << "listed throughout, yet dropped as not listed";
-        }
+        if (reader != FeedReader::Scan) met = Registrations(place);
+        EXPECT_EQ(std::vector<int32_t>{}, dropped) << "listed throughout, yet dropped as not listed";
         EXPECT_EQ(1, met[carried]) << "shot " << carried << ", carried across the edge of page 3";
         for (const int32_t number : place.ShotNumbers()) {
             if (std::find(listed.begin(), listed.end(), number) != listed.end()) EXPECT_EQ(1, met[number]) << number;
