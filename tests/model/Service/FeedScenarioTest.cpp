@@ -252,6 +252,8 @@ size_t StillSettledUpdates(int32_t period) { return std::max<size_t>(20, 90 / st
 // files) before it ends: the work under way has asked again and again
 // meanwhile.
 constexpr int OutageRequests = 12;
+// The update reads an outage that lasts goes on through: several times the longest delay.
+constexpr size_t LastingOutageUpdates = 4;
 // REST requests after a refused account was told before the password comes
 // back: the account is asked again meanwhile.
 constexpr size_t RefusedRequests = 3;
@@ -373,6 +375,9 @@ struct Step {
     bool priority = false;  // AskForShots
     bool refusedAfter = false;  // Outage: the account is refused as it ends
     bool narrows = false;       // Outage: as it ends, the calls go on failing a while (the files answer)
+    // Outage: it lasts through several update reads, while more clips wait
+    // for the download than there are clip workers.
+    bool lasts = false;
     bool wrongPassword = false;  // Restart: the password has changed meanwhile
     bool stopInside = false;     // AskForNewShots: stop and start pressed during their registration
     // DeleteShot (no number given): one on a page auto download's paced first read has read already.
@@ -436,6 +441,7 @@ struct Step {
                 text << "outage: " << (refused ? "connections are refused" : "everything answers " + answerText);
                 if (refusedAfter) text << ", then the account is refused";
                 if (narrows) text << ", then the calls alone";
+                if (lasts) text << ", through " << LastingOutageUpdates << " update reads with more clips queued than workers";
                 break;
             case StepKind::AccountRefused: text << "the password changes, then comes back"; break;
             case StepKind::AskForShots: text << "ask for shots" << numbers() << (priority ? " first" : ""); break;
@@ -641,6 +647,12 @@ std::vector<Scenario> Rows() {
     narrowing.narrows = true;
     narrowing.slowFiles = true;
     rows.push_back({"TheFilesComeBackBeforeTheCalls", 116, {narrowing, StepOf(StepKind::AddShot)}, 120, 1, 2});
+    // The service stays away through several update reads while more clips
+    // wait than the workers take: every one is downloaded once it is back,
+    // none given up, and the outage is told once.
+    Step lasting = StepOf(StepKind::Outage, Answer::Status504);
+    lasting.lasts = true;
+    rows.push_back({"AnOutageOutlastsSeveralUpdatesWithClipsQueued", 117, {lasting, StepOf(StepKind::AddShot)}, 100, 1, 2});
     for (Scenario& row : rows) {
         row.lastingOutage = 0;
         row.updatePeriod = 3;
@@ -2635,6 +2647,8 @@ protected:
                 std::mt19937 narrowing(seed_ * 69069u + static_cast<uint32_t>(steps_.size()) * 7919u + 11u);
                 step.narrows = !step.refused && !step.refusedAfter &&
                                std::uniform_int_distribution<int>(1, 100)(narrowing) <= 40;
+                std::mt19937 lasting(seed_ * 40503u + static_cast<uint32_t>(steps_.size()) * 6151u + 29u);
+                step.lasts = !step.refused && std::uniform_int_distribution<int>(1, 100)(lasting) <= 35;
             } else if (kind < 76) {
                 if (KindsDone(StepKind::AccountRefused) >= 1) continue;
                 step.kind = StepKind::AccountRefused;
@@ -2964,6 +2978,28 @@ protected:
     }
     void FilesAtPace() { place_.fake.ClearFault({FakeRoute::File}); }
 
+    // More clips waiting for the download than there are clip workers, as
+    // the service goes away: files come slowly, so that the workers are busy
+    // with the first and the rest stay queued. What it found, for the story.
+    std::string QueueMoreClipsThanWorkers(Step& step) {
+        SlowFiles(step);
+        const std::vector<int32_t> numbers = AddShots(parallel_ + 2, true);
+        if (!autoDownload_) AskFor(numbers, false, step);
+        size_t waiting = 0;
+        const bool queued = AwaitCondition(
+            [&] {
+                waiting = 0;
+                for (const int32_t number : numbers) {
+                    const ComPtr<IProxyShotData> shot = Stored(number);
+                    if (shot && shot->GetStatus() == ShotStatus::Requested) ++waiting;
+                }
+                return waiting > 1;
+            },
+            std::chrono::seconds(30));
+        return queued ? std::to_string(waiting) + " shots queued behind " + std::to_string(parallel_) + " workers; "
+                      : "nothing queued; ";
+    }
+
     // New shots asked for, and their registration begun.
     bool RegistrationUnderWay(Step& step) {
         const std::vector<int32_t> numbers = AddShots(Plan(21, 30), true);
@@ -3257,8 +3293,12 @@ protected:
     void RunKindOutage(Step& step, FakeOutageScope scope) {
         const size_t told = window_.OutageBoxes();
         failing_ = true;
-        if (step.slowFiles && !SlowFiles(step)) step.seen = "no file under way; ";
-        if (step.midWork && !RegistrationUnderWay(step)) step.seen = "no registration under way; ";
+        if (step.lasts) {
+            step.seen = QueueMoreClipsThanWorkers(step);
+        } else if (step.slowFiles && !SlowFiles(step)) {
+            step.seen = "no file under way; ";
+        }
+        if (step.midWork && !RegistrationUnderWay(step)) step.seen += "no registration under way; ";
         // The file store goes down before the shots that keep it asked come:
         // each of their files fails from its first ask.
         if (scope == FakeOutageScope::Files) {
@@ -3283,14 +3323,14 @@ protected:
             place_.fake.Server().AnswerAgain();
         } else {
             if (scope != FakeOutageScope::Files) place_.fake.BeginOutage(FaultOf(step.answer, step.retryAfter), scope);
-            // At least through one update's read of the feed.
-            const size_t updates = traffic_.UpdateReads();
+            // At least through one update's read of the feed (a lasting one through several).
+            const size_t updates = traffic_.UpdateReads() + (step.lasts ? LastingOutageUpdates - 1 : 0);
             AwaitCondition(
                 [&] {
                     return place_.fake.OutageMet() >= OutageRequests && traffic_.UpdateReads() > updates &&
                            (FailedResources(from) >= OutageResources || window_.OutageBoxes() > told);
                 },
-                std::chrono::seconds(45));
+                std::chrono::seconds(step.lasts ? 120 : 45));
             if (step.refusedAfter) place_.fake.SetPassword(ChangedPassword());
             narrowedAt = window_.OutageBoxes();
             if (step.narrows) NarrowToCalls(step);
