@@ -563,6 +563,14 @@ std::vector<Scenario> Rows() {
     fileLists.route = FakeRoute::FileFeed;
     fileLists.reads = 60;
     rows.push_back({"EveryFileListFailsWhileTheArchiveComes", 112, {fileLists}, 120, 1, 2});
+    // Every shot's clip list answers 503 while the archive is registered: the
+    // registration stops at the first shot that meets the outage, and a scout
+    // asks once an update period, not every shot of the archive at once.
+    Step clipLists = StepOf(StepKind::RouteStorm, Answer::Status503);
+    clipLists.route = FakeRoute::ClipFeed;
+    clipLists.reads = 40;
+    rows.push_back({"EveryClipListFailsWhileTheArchiveIsRegistered", 118, {clipLists, StepOf(StepKind::AskForNewShots)},
+                    100, 0, 1});
     // The password changes on the service in the middle of a run, and at a start.
     rows.push_back({"ThePasswordChangesWhileTheArchiveComes", 102, {StepOf(StepKind::AccountRefused)}, 120, 1, 1});
     Step restart = StepOf(StepKind::Restart);
@@ -2882,7 +2890,10 @@ protected:
         FakeFault fault = FaultOf(step.answer, step.retryAfter);
         const FakeFaultPlace place{step.route};
         place_.fake.SetFault(place, fault);
-        const std::vector<int32_t> numbers = AddShots(Plan(static_cast<int>(OutageResources), 6), true);
+        // The clip lists' outage meets the registration of more shots than
+        // it takes to tell it: the rest wait, but for a scout now and then.
+        const int most = step.route == FakeRoute::ClipFeed ? static_cast<int>(OutageResources) + 6 : 6;
+        const std::vector<int32_t> numbers = AddShots(Plan(static_cast<int>(OutageResources), most), true);
         if (!autoDownload_) AskFor(numbers, false, step);
         step.numbers = numbers;
         if (step.reads == 0) {
@@ -4203,6 +4214,7 @@ protected:
         CheckServedBytes(all);
         CheckFileLists(all);
         CheckClipsHeldInOutages(all);
+        CheckRegistrationsHeldInOutages(all);
     }
 
     // While what a clip needs (its file list, its files) fails as a whole,
@@ -4215,24 +4227,42 @@ protected:
     // for those few: one a time nothing probes (after a stop, or once a clip
     // that probed was refused for good and left).
     void CheckClipsHeldInOutages(const std::vector<Request>& all) {
+        CheckNewAsksHeldInOutages(all, {Asked::FileList, Asked::File}, Asked::FileList, "clips", OrderSlack, 1);
+    }
+    // So too the registration of shots while their clip lists fail as a
+    // whole: it stops at the first shot that meets it, but for a scout once
+    // an update period, which every reader's registration shares. A reader
+    // registers one shot after the other, each once the last one's answer
+    // was in: what the answer that showed the outage began is no later than
+    // it, but for one a reader more may have had on its way.
+    void CheckRegistrationsHeldInOutages(const std::vector<Request>& all) {
+        CheckNewAsksHeldInOutages(all, {Asked::ClipFeed}, Asked::ClipFeed, "shots' clip lists",
+                                  std::chrono::milliseconds::zero(), Readers());
+    }
+    // The asks of what is begun: a clip by its file list, a shot's registration by its clip list.
+    // slack: how much later than the answer that showed the outage the
+    // program may have learnt it; mayBegin: how many may begin close
+    // together all the same.
+    void CheckNewAsksHeldInOutages(const std::vector<Request>& all, const std::set<Asked>& routes, Asked begins,
+                                   const char* what, std::chrono::milliseconds slack, size_t mayBeginAnyway) {
         const RouteRuns read = ReadRouteRuns(all);
         for (const FailureRun& run : read.runs) {
-            if ((run.route != Asked::FileList && run.route != Asked::File) || !run.Outage()) continue;
-            const auto learnt = all[run.recognisedAt].Ended() + OrderSlack;
+            if (routes.count(run.route) == 0 || !run.Outage()) continue;
+            const auto learnt = all[run.recognisedAt].Ended() + slack;
             const size_t end = std::min(run.end, all.size());
             std::set<std::string> askedBefore;
             for (size_t i = 0; i < end; ++i) {
-                if (all[i].client == run.client && all[i].asked == Asked::FileList && all[i].At() <= learnt) {
+                if (all[i].client == run.client && all[i].asked == begins && all[i].At() <= learnt) {
                     askedBefore.insert(all[i].resource);
                 }
             }
             std::set<std::string> begun;
-            size_t crowded = 0;  // clips that began within half an update period of the last one apart
+            size_t crowded = 0;  // begun within half an update period of the last one apart
             auto lastApart = learnt;
-            size_t mayBegin = 1;
+            size_t mayBegin = mayBeginAnyway;
             for (size_t i = run.recognisedAt; i < end; ++i) {
                 const Request& request = all[i];
-                if (request.asked != Asked::FileList || request.client != run.client) continue;
+                if (request.asked != begins || request.client != run.client) continue;
                 if (request.outcome == Outcome::Refused) ++mayBegin;
                 if (request.At() <= learnt || askedBefore.count(request.resource) != 0) continue;
                 if (!begun.insert(request.resource).second) continue;
@@ -4245,7 +4275,7 @@ protected:
             for (const auto stop : stops_) {
                 if (stop > learnt && (run.end >= all.size() || stop < all[run.end].At())) ++mayBegin;
             }
-            EXPECT_LE(crowded, mayBegin) << crowded << " clips began less than half an update period apart while "
+            EXPECT_LE(crowded, mayBegin) << crowded << " " << what << " began less than half an update period apart while "
                                          << run.Text() << " failed as a whole, known to the program since "
                                          << std::chrono::duration_cast<std::chrono::milliseconds>(
                                                 learnt - all.front().At()).count()
