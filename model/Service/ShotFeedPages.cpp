@@ -123,6 +123,7 @@ ShotFeedPages::ReadEnd ShotFeedPages::Read(SDK::IWebService& webService, const S
         }
         for (Gap& gap : gaps_) {
             if (done.count(&gap.walk) != 0 || gap.walk.IsOver()) continue;
+            if (gap.passedTotal == 0) gap.passedTotal = total_;
             if (!gap.walk.HasBegun() && !options_.keepsGivenUpGaps && IsGivenUp(gap.walk.NextPage())) {
                 // Nothing waits on a page given up.
                 gap.walk.End();
@@ -331,9 +332,14 @@ void ShotFeedPages::TellPassedOver() {
 bool ShotFeedPages::ReadsOn(const Gap& gap, bool failedAgain) const {
     if (gap.walk.HasBegun()) return false;
     if (!gap.walk.IsBounded()) {
-        // Passed over as the feed's last page: shots added since pushed what
-        // it held onto pages after it, which the feed's total tells of.
-        return gap.atFeedEnd && total_ > 0 && lastPageKnown_ && lastPage_ > gap.page;
+        // Shots added since it was passed over pushed what it held onto the
+        // pages after it, which the feed's total tells of: passed over as the
+        // feed's last page, once there are pages after it; else once the
+        // total grew (the walk that passed it over ended before a page after
+        // it answered, say as the service went away).
+        if (total_ == 0) return false;
+        return (gap.atFeedEnd && lastPageKnown_ && lastPage_ > gap.page) ||
+               (gap.passedTotal > 0 && total_ > gap.passedTotal);
     }
     if (total_ == 0 || gap.boundTotal == 0) return failedAgain;
     return total_ > gap.boundTotal;
@@ -398,7 +404,7 @@ void ShotFeedPages::AddGap(FeedWalk gap, int32_t page, bool endsAtQuietPage, boo
             return;
         }
     }
-    gaps_.push_back(Gap{std::move(gap), page, endsAtQuietPage, 0, atFeedEnd});
+    gaps_.push_back(Gap{std::move(gap), page, endsAtQuietPage, 0, atFeedEnd, total_});
 }
 
 void ShotFeedPages::BoundGaps(const std::vector<int32_t>& pages, const FeedWalk::Page& after) {

@@ -194,6 +194,10 @@ private:
         int32_t boundTotal = 0;        // the feed's total when it was bounded; 0: not told
         // Passed over as the feed's last page: no page after it is read to bound it.
         bool atFeedEnd = false;
+        // Until it is bounded: the feed's total when it was passed over, or
+        // at the first read after that told it; 0: not told yet. A walk that
+        // passed it over may have ended before a page after it answered.
+        int32_t passedTotal = 0;
     };
 
     // Asks for the page when it may be asked for (sent_: it was); askCode_

@@ -706,6 +706,48 @@ TEST(FeedPassedOver, ShotsPushedOffAPageThatFailedAreReadOnTheNextPage) {
     }
 }
 
+// Pages 3 and 4 fail for ever, page 5 is the feed's last. Shots added
+// above make auto download's gaps over the failing pages read on; page 5
+// fails once as they do, and the walks that passed pages 3 and 4 over again
+// end at it, the feed's end, with no page after those answered: their new
+// gaps are bounded by nothing. Page 5 answers again, and shots added later
+// push two more of page 4 onto it. The feed's total tells of them: they are
+// handed on. A gap with no bound read on only at the feed's end, so those
+// two were never handed on.
+TEST(FeedPassedOver, ShotsPushedOffAFailingPageAfterAReadThatEndedAtItAreHandedOn) {
+    FeedPlace place(FeedPlace::Options(23, 5));
+    for (const int32_t page : {3, 4}) place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, page}, NotXml());
+    NewShotScan scan = place.NewScan();
+    std::set<int32_t> handed;
+    const auto read = [&] {
+        place.now += std::chrono::minutes(1);
+        return place.ScanInto(scan, handed);
+    };
+    ASSERT_EQ(S_OK, read());
+    const std::set<int32_t> onPageFour = ShotsOnPages(place, {4});
+
+    place.AddShots(2);
+    corvane::test::FakeFault once;
+    once.status = 503;
+    once.times = 1;
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 5}, once);
+    read();
+    ASSERT_EQ(1u, place.fake.FaultMet({corvane::test::FakeRoute::ShotFeed, 5})) << "the reads on met page 5 failing";
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(S_OK, read());
+    for (const int32_t number : ShotsOnPages(place, {5})) {
+        if (onPageFour.count(number) != 0) EXPECT_EQ(1u, handed.count(number)) << number << ", once page 5 answered";
+    }
+
+    place.AddShots(2);
+    std::set<int32_t> pushed;
+    for (const int32_t number : ShotsOnPages(place, {5})) {
+        if (onPageFour.count(number) != 0 && handed.count(number) == 0) pushed.insert(number);
+    }
+    ASSERT_EQ(2u, pushed.size());
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(S_OK, read());
+    for (const int32_t number : pushed) EXPECT_EQ(1u, handed.count(number)) << number << ", pushed onto page 5";
+}
+
 // Page 3 of five fails for ever; once the first reads have passed it over,
 // three shots above it are deleted, which pulls the first three it held up
 // onto page 2, read already. Auto download's read reads page 2 again (with
