@@ -571,6 +571,13 @@ std::vector<Scenario> Rows() {
     clipLists.reads = 40;
     rows.push_back({"EveryClipListFailsWhileTheArchiveIsRegistered", 118, {clipLists, StepOf(StepKind::AskForNewShots)},
                     100, 0, 1});
+    // So too every look-up by global shot id: a shot registered meanwhile
+    // does not ask one of its own.
+    Step everyLookUp = StepOf(StepKind::RouteStorm, Answer::Status503);
+    everyLookUp.route = FakeRoute::ShotLookUp;
+    everyLookUp.reads = 40;
+    rows.push_back({"EveryLookUpFailsWhileTheArchiveIsRegistered", 119, {everyLookUp, StepOf(StepKind::AskForNewShots)},
+                    100, 0, 1});
     // The password changes on the service in the middle of a run, and at a start.
     rows.push_back({"ThePasswordChangesWhileTheArchiveComes", 102, {StepOf(StepKind::AccountRefused)}, 120, 1, 1});
     Step restart = StepOf(StepKind::Restart);
@@ -4215,6 +4222,7 @@ protected:
         CheckFileLists(all);
         CheckClipsHeldInOutages(all);
         CheckRegistrationsHeldInOutages(all);
+        CheckLookUpsHeldInOutages(all);
     }
 
     // While what a clip needs (its file list, its files) fails as a whole,
@@ -4237,6 +4245,13 @@ protected:
     // it, but for one a reader more may have had on its way.
     void CheckRegistrationsHeldInOutages(const std::vector<Request>& all) {
         CheckNewAsksHeldInOutages(all, {Asked::ClipFeed}, Asked::ClipFeed, "shots' clip lists",
+                                  std::chrono::milliseconds::zero(), Readers());
+    }
+    // And the look-ups by global shot id while they fail as a whole: a shot
+    // registered meanwhile waits for those that failed in it to probe, and
+    // the watch of unpublished shots looks at one an update until one answers.
+    void CheckLookUpsHeldInOutages(const std::vector<Request>& all) {
+        CheckNewAsksHeldInOutages(all, {Asked::ShotLook}, Asked::ShotLook, "shots' look-ups",
                                   std::chrono::milliseconds::zero(), Readers());
     }
     // The asks of what is begun: a clip by its file list, a shot's registration by its clip list.
