@@ -423,7 +423,9 @@ void ProxyDownloadManager::Run() {
             *repository_, MakeShotName(settings_.ServerUrl, ""), Logger(), std::move(book),
             quenna::net::RetryPace{ShotListCycle, std::max<std::chrono::milliseconds>(period, ShotListCycle)});
     }
-    RequestIncompleteShots();
+    const std::chrono::seconds period(std::max(settings_.UpdatePeriod, 1));
+    ClipListGates resumeGates{RouteProbe(period), RouteProbe(period)};
+    RequestIncompleteShots(resumeGates);
     TrafficReportPacing reportPacing;
     reportPacing.longestDelay = std::chrono::seconds(std::max(settings_.UpdatePeriod, 1));
     TrafficReporter trafficReporter(LogManager().Get(), TrafficReportSenders, reportPacing);
@@ -453,7 +455,7 @@ void ProxyDownloadManager::Run() {
 
     RunPasses(PassInterval, [&] {
         TellTroubles(true);
-        RequestIncompleteShots();
+        RequestIncompleteShots(resumeGates);
         CheckWaitingShots();
         DispatchShotRequests();
         if (pool) {

@@ -292,7 +292,12 @@ private:
     // wait: requests those of them that the service still lists; those whose
     // clip list fails wait for the rule's next ask. Its events wait in the
     // deferred list for the first pass.
-    void RequestIncompleteShots();
+    // While the clip lists fail as a whole: the shots resumed that ask, one of each a period.
+    struct ClipListGates {
+        RouteProbe scout;  // a shot whose clip list has not failed in it
+        RouteProbe probe;  // one whose clip list failed in it
+    };
+    void RequestIncompleteShots(ClipListGates& gates);
 
     // Set while stopped; read by the service's threads without a lock.
     ProxyDownloadSettings settings_;

@@ -386,7 +386,10 @@ HRESULT ProxyDownloadManager::ResetIncompleteShots() {
     return S_OK;
 }
 
-void ProxyDownloadManager::RequestIncompleteShots() {
+void ProxyDownloadManager::RequestIncompleteShots(ClipListGates& gates) {
+    // The first scout of an outage comes a period after it began.
+    const bool clipListsFail = RouteFails(AnswerRecord().Get(), SDK::Route::ClipList);
+    if (!clipListsFail) gates.scout.Restart();
     if (incompleteShots_.empty() || accountRefused_.load()) return;
     const ComPtr<SDK::IWebService> webService = CurrentWebService();
     // The service thread sends these in its first pass, ahead of its own.
@@ -423,6 +426,16 @@ void ProxyDownloadManager::RequestIncompleteShots() {
             waiting.push_back(shotId);
             continue;
         }
+        // While the clip lists fail as a whole, one shot that failed in it
+        // probes a period and one that did not scouts one, as in the
+        // registration: asked as each came due, the outage would cost a
+        // request a shot every period.
+        RouteProbe& gate = retry.Streak().failures > 0 ? gates.probe : gates.scout;
+        if (clipListsFail && !gate.Lets()) {
+            waiting.push_back(shotId);
+            continue;
+        }
+        if (clipListsFail) gate.Asked();
         // The service must still list the shot's clips for its download to go
         // on; asked without the service mutex, which the window's requests take.
         ComPtr<SDK::IDataElementList> listedClips;

@@ -694,7 +694,9 @@ TEST_F(ClipResultTest, AtStopUnfinishedShotsGoBackToWhatIsOnDisk) {
 // the service still lists their clips. With every clip list failing as the
 // program starts, they wait for the rule's next ask and are downloaded
 // once the lists answer again, and the failure takes a few lines: each was
-// dropped for the whole run, with an error line each.
+// dropped for the whole run, with an error line each. Once the lists fail
+// as a whole, the others wait for a scout an update period: each was asked
+// as it came due, a request a shot every period.
 class ResumeTest : public DownloadTest {
 protected:
     ResumeTest() : DownloadTest(8) {}
@@ -703,6 +705,7 @@ protected:
 TEST_F(ResumeTest, ShotsLeftPartlyDownloadedWaitForTheClipListsToAnswerAgain) {
     ProxyDownloadSettings settings = Settings();
     settings.AutoDownload = 0;  // only the resume downloads
+    settings.UpdatePeriod = 5;
     ASSERT_EQ(S_OK, Start(settings, ClipTasks::Real));
     for (const int32_t number : ShotNumbers()) ASSERT_TRUE(AwaitRegistered(number));
     ASSERT_EQ(S_OK, manager->Stop(-1));
@@ -715,10 +718,19 @@ TEST_F(ResumeTest, ShotsLeftPartlyDownloadedWaitForTheClipListsToAnswerAgain) {
     const FakeFaultPlace clipLists(FakeRoute::ClipFeed);
     fake.SetFault(clipLists, FakeFault{503});
     const size_t complaintsBefore = log.MessagesFrom(quenna::logging::LogLevelWarn).size();
+    const size_t requestsBefore = fake.Requests().size();
     ASSERT_EQ(S_OK, Start(settings, ClipTasks::Real));
     ASSERT_TRUE(Eventually([&] { return fake.FaultMet(clipLists) >= 3; }));
     std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::set<std::string> asked;
+    const std::vector<corvane::test::RecordedRequest> requests = fake.Requests();
+    for (size_t i = requestsBefore; i < requests.size(); ++i) {
+        const std::string& path = requests[i].path;
+        if (path.rfind("/rest/shots/", 0) == 0 && path != "/rest/shots/atom") asked.insert(path);
+    }
     fake.ClearFault(clipLists);
+    // Three to tell the outage, and one on its way as it was told.
+    EXPECT_LE(asked.size(), 4u) << "shots whose clip list was asked while the clip lists failed as a whole";
     EXPECT_LE(log.MessagesFrom(quenna::logging::LogLevelWarn).size() - complaintsBefore, 4u)
         << "a few lines for the clip lists, not one a shot";
 
