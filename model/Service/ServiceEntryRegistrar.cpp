@@ -90,6 +90,16 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
         return waits;
     }
     const bool scouts = clipListsFail && probes_.clipListScout != nullptr && !failedBefore;
+    // One scouts a period, whichever work in hand it comes in: a reader
+    // that comes back every few seconds (the shots asked for) would send
+    // one each time.
+    if (scouts && !probes_.clipListScout->Lets()) {
+        Outcome waits{Step::ClipListWaits, S_FALSE, false};
+        waits.quiet = true;
+        waits.code = ClipListsFailAsAWhole;
+        waits.stopsWork = true;
+        return waits;
+    }
     // One read of the clip list serves the metadata and the clips.
     ComPtr<SDK::IDataElementList> clips;
     const HRESULT listed = webService_.GetClipList(nullptr, number, clips.Put(), nullptr);

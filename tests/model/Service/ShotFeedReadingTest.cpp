@@ -2342,6 +2342,33 @@ TEST(FeedThroughTheManager, AShotAskedForWhoseRegistrationKeepsFailingWaitsWitho
     EXPECT_EQ(1u, place.MessagesWith("Shot " + std::to_string(failing) + " could not be registered"));
 }
 
+// Every clip list fails while new shots are asked for: three failing tell
+// the record that the clip lists fail as a whole, and then one new shot
+// scouts an update period. The registration of the shots asked for comes
+// back every second, and each time let its first new shot ask: a request a
+// second for as long as the outage lasts.
+TEST(FeedThroughTheManager, ShotsAskedForWhileEveryClipListFailsScoutOnceAnUpdatePeriod) {
+    FeedPlace place(20, 5);
+    ProxyDownloadSettings settings = place.Settings();
+    settings.UpdatePeriod = 3600;
+    ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns));
+    ASSERT_TRUE(place.log.Logged("Finish update shot list."));
+    place.fake.SetFault({corvane::test::FakeRoute::ClipFeed}, corvane::test::FakeFault{503});
+    const std::vector<int32_t> added = place.AddShots(10);
+    for (const int32_t number : added) ASSERT_EQ(S_OK, place.manager->RequestShotDownload(number, true, false));
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    size_t asked = 0;
+    for (const int32_t number : added) {
+        const std::string clipList = "/rest/shots/" + std::to_string(number) + "/atom";
+        const std::vector<corvane::test::RecordedRequest> requests = place.fake.Requests();
+        asked += std::any_of(requests.begin(), requests.end(),
+                             [&](const corvane::test::RecordedRequest& request) { return request.path == clipList; });
+    }
+    ASSERT_EQ(S_OK, place.manager->Stop(-1));
+    // Three to tell it, and one on its way as they did.
+    EXPECT_LE(asked, 4u) << "new shots whose clip list was asked in six seconds of the outage";
+}
+
 // A shot asked for whose registration fails is passed over by the
 // registration of the shots asked for, whose others are downloaded, and is
 // registered by a later update and downloaded too.
