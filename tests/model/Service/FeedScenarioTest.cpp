@@ -4235,31 +4235,35 @@ protected:
     // for those few: one a time nothing probes (after a stop, or once a clip
     // that probed was refused for good and left).
     void CheckClipsHeldInOutages(const std::vector<Request>& all) {
-        CheckNewAsksHeldInOutages(all, {Asked::FileList, Asked::File}, Asked::FileList, "clips", OrderSlack, 1);
+        CheckNewAsksHeldInOutages(all, {Asked::FileList, Asked::File}, Asked::FileList, "clips", OrderSlack, 1, 1);
     }
     // So too the registration of shots while their clip lists fail as a
     // whole: it stops at the first shot that meets it, but for a scout once
-    // an update period, which every reader's registration shares. A reader
+    // an update period, which every reader's registration shares; and so
+    // does the download of shots left partly downloaded at a start, which
+    // asks their clip lists again, with a scout of its own. A reader
     // registers one shot after the other, each once the last one's answer
     // was in: what the answer that showed the outage began is no later than
-    // it, but for one a reader more may have had on its way.
+    // it, but for one a reader more (and the resume) may have had on its way.
     void CheckRegistrationsHeldInOutages(const std::vector<Request>& all) {
         CheckNewAsksHeldInOutages(all, {Asked::ClipFeed}, Asked::ClipFeed, "shots' clip lists",
-                                  std::chrono::milliseconds::zero(), Readers());
+                                  std::chrono::milliseconds::zero(), Readers() + 1, 2);
     }
     // And the look-ups by global shot id while they fail as a whole: a shot
     // registered meanwhile waits for those that failed in it to probe, and
     // the watch of unpublished shots looks at one an update until one answers.
     void CheckLookUpsHeldInOutages(const std::vector<Request>& all) {
         CheckNewAsksHeldInOutages(all, {Asked::ShotLook}, Asked::ShotLook, "shots' look-ups",
-                                  std::chrono::milliseconds::zero(), Readers());
+                                  std::chrono::milliseconds::zero(), Readers(), 1);
     }
     // The asks of what is begun: a clip by its file list, a shot's registration by its clip list.
     // slack: how much later than the answer that showed the outage the
     // program may have learnt it; mayBegin: how many may begin close
-    // together all the same.
+    // together all the same; scouts: the askers that scout each on its own
+    // (each may begin one an update period).
     void CheckNewAsksHeldInOutages(const std::vector<Request>& all, const std::set<Asked>& routes, Asked begins,
-                                   const char* what, std::chrono::milliseconds slack, size_t mayBeginAnyway) {
+                                   const char* what, std::chrono::milliseconds slack, size_t mayBeginAnyway,
+                                   size_t scouts) {
         const RouteRuns read = ReadRouteRuns(all);
         for (const FailureRun& run : read.runs) {
             if (routes.count(run.route) == 0 || !run.Outage()) continue;
@@ -4272,8 +4276,8 @@ protected:
                 }
             }
             std::set<std::string> begun;
-            size_t crowded = 0;  // begun within half an update period of the last one apart
-            auto lastApart = learnt;
+            size_t crowded = 0;  // begun within half an update period of the last ones apart (one a scout)
+            std::vector<std::chrono::steady_clock::time_point> lastApart(scouts, learnt);  // oldest first
             size_t mayBegin = mayBeginAnyway;
             for (size_t i = run.recognisedAt; i < end; ++i) {
                 const Request& request = all[i];
@@ -4281,10 +4285,11 @@ protected:
                 if (request.outcome == Outcome::Refused) ++mayBegin;
                 if (request.At() <= learnt || askedBefore.count(request.resource) != 0) continue;
                 if (!begun.insert(request.resource).second) continue;
-                if (request.At() - lastApart < std::chrono::seconds(updatePeriod_) / 2) {
+                if (request.At() - lastApart.front() < std::chrono::seconds(updatePeriod_) / 2) {
                     ++crowded;
                 } else {
-                    lastApart = request.At();
+                    lastApart.erase(lastApart.begin());
+                    lastApart.push_back(request.At());
                 }
             }
             for (const auto stop : stops_) {
