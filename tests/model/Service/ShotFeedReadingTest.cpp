@@ -735,7 +735,9 @@ TEST(FeedPassedOver, ShotsPushedOffAFailingPageAfterAReadThatEndedAtItAreHandedO
     ASSERT_EQ(1u, place.fake.FaultMet({corvane::test::FakeRoute::ShotFeed, 5})) << "the reads on met page 5 failing";
     for (int i = 0; i < 3; ++i) ASSERT_EQ(S_OK, read());
     for (const int32_t number : ShotsOnPages(place, {5})) {
-        if (onPageFour.count(number) != 0) EXPECT_EQ(1u, handed.count(number)) << number << ", once page 5 answered";
+        if (onPageFour.count(number) != 0) {
+            EXPECT_EQ(1u, handed.count(number)) << number << ", once page 5 answered";
+        }
     }
 
     place.AddShots(2);
@@ -1746,7 +1748,9 @@ TEST(FeedOnceOnly, AShotCarriedAcrossAPageEdgeUnseenIsMetByAReadThatNothingReads
         EXPECT_EQ(std::vector<int32_t>{}, dropped) << "listed throughout, yet dropped as not listed";
         EXPECT_EQ(1, met[carried]) << "shot " << carried << ", carried across the edge of page 3";
         for (const int32_t number : place.ShotNumbers()) {
-            if (std::find(listed.begin(), listed.end(), number) != listed.end()) EXPECT_EQ(1, met[number]) << number;
+            if (std::find(listed.begin(), listed.end(), number) != listed.end()) {
+                EXPECT_EQ(1, met[number]) << number;
+            }
         }
         EXPECT_GE(2 * 2 * 7u, place.FeedPages()) << "the feed read twice at most";
     }
