@@ -288,15 +288,15 @@ private:
     // In OnStart, under the service mutex: unfinished shots go back to None;
     // those with bytes on disk are kept in incompleteShots_.
     HRESULT ResetIncompleteShots();
-    // On the service thread once logged in, and in its passes while some
-    // wait: requests those of them that the service still lists; those whose
-    // clip list fails wait for the rule's next ask. Its events wait in the
-    // deferred list for the first pass.
     // While the clip lists fail as a whole: the shots resumed that ask, one of each a period.
     struct ClipListGates {
         RouteProbe scout;  // a shot whose clip list has not failed in it
         RouteProbe probe;  // one whose clip list failed in it
     };
+    // On the service thread once logged in, and in its passes while some
+    // wait: requests those of them that the service still lists; those whose
+    // clip list fails wait for the rule's next ask. Its events wait in the
+    // deferred list for the first pass.
     void RequestIncompleteShots(ClipListGates& gates);
 
     // Set while stopped; read by the service's threads without a lock.
