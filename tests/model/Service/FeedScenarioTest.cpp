@@ -59,7 +59,9 @@
 //  - warnings and errors stay within a few for each failure streak (also when
 //    an outage or a refusal meets work in hand), none comes again and again
 //    (a clip's file list says its failure once a streak of it in the
-//    record), and a stop logs none and asks for little;
+//    record), a call that fails alone says so each time it begins to, a
+//    page is said passed over only when it failed on its own (not only in
+//    an outage of the feed), and a stop logs none and asks for little;
 //  - the download queue moves while a shot can be downloaded, and something
 //    is downloaded;
 //  - in some scenarios the service then goes away for good: nothing in error
@@ -175,6 +177,9 @@ constexpr std::chrono::milliseconds SameAttempt{500};
 // or given up), from the request to its shot's error: the HTTP client's
 // line among them, which a client new since the last failure says again.
 constexpr size_t LinesOfAFailedClip = 9;
+// The readers of the feed, each with a streak of its own for a page that
+// fails: the update, auto download, the registration of shots asked for.
+constexpr size_t FeedReadersAtMost = 3;
 
 // ------------------------------------------------------------------ Runs
 
@@ -596,6 +601,12 @@ std::vector<Scenario> Rows() {
     firstPages.reads = 4;
     rows.push_back({"TwoPagesFailThenTheServiceGoesAway", 108, {firstPages, StepOf(StepKind::Outage, Answer::Nothing)},
                     100, 0, 1});
+    // The first page fails for a few reads, answers, and fails again a
+    // while later: each time, the log says so once.
+    rows.push_back({"APageFailsAgainAfterItAnswered", 120,
+                    {PageStep(1, 1, Answer::Status500, 3), StepOf(StepKind::AddShot),
+                     PageStep(1, 1, Answer::Status408, 3), StepOf(StepKind::AddShot)},
+                    100, 0, 1, 0, 3});
     // A page auto download's read walks fails for ever.
     Step page = StepOf(StepKind::PageFault, Answer::Status500);
     page.page = 2;
@@ -4185,6 +4196,119 @@ protected:
         }
     }
 
+    // A page is said passed over only when it failed on its own: one that
+    // failed only while every page failed (an outage of the feed) failed
+    // the listing, which says so. So no line names a page whose streaks in
+    // the record all failed in such outages, and a few at most (one for
+    // each reader of the feed) for each streak of it that did not.
+    void CheckPagesSaidPassedOver() {
+        const std::vector<Request>& all = traffic_.All();
+        const RouteRuns routes = ReadRouteRuns(all);
+        const StreakRecord record = Streaks();
+        const auto inOutage = [&](size_t index) {
+            const int64_t run = routes.runOf[index];
+            return run >= 0 && routes.runs[static_cast<size_t>(run)].Outage();
+        };
+        std::map<int32_t, size_t> ownStreaks;
+        for (const std::vector<Streak>* split : {&record.inRun, &record.byClient}) {
+            std::map<int32_t, size_t> count;
+            for (const Streak& streak : *split) {
+                if (streak.route != Asked::Feed || std::all_of(streak.failures.begin(), streak.failures.end(), inOutage)) {
+                    continue;
+                }
+                ++count[all[streak.failures.front()].page];
+            }
+            for (const auto& [page, n] : count) ownStreaks[page] = std::max(ownStreaks[page], n);
+        }
+        std::map<int32_t, size_t> said;
+        for (const std::string& line : place_.log.MessagesFrom(quenna::logging::LogLevelWarn)) {
+            if (const int32_t page = PassedOverPage(line); page != 0) ++said[page];
+        }
+        for (const auto& [page, lines] : said) {
+            EXPECT_LE(lines, FeedReadersAtMost * ownStreaks[page])
+                << "Page " << page << " was said passed over " << lines << " times; the record shows "
+                << ownStreaks[page] << " streaks of it with a failure outside an outage of the feed";
+        }
+    }
+
+    // A call whose answer fails (an error, not one of an outage: 500, 408,
+    // 429) while nothing else of its sort fails is said by the HTTP client
+    // at once, each streak ("its further failures are not logged until it is
+    // answered well"). So for each such failure that the record surely
+    // shows alone, a line naming its path: its resource served before it
+    // (or not asked yet) in this run; its route served after every other
+    // failure of a call (or none failed before in this run of the client),
+    // with none failing again until it failed; no silence between, which
+    // the record does not show.
+    void CheckFailuresAloneSaid() {
+        const std::vector<Request>& all = traffic_.All();
+        const std::vector<RecordedSilence> silences = place_.fake.Server().Silences();
+        const auto failsAnswered = [](const Request& request) {
+            const int32_t status = request.answer.status;
+            return request.call && request.outcome == Outcome::Failed && !request.answer.unusable &&
+                   (status == 500 || status == 408 || status == 429);
+        };
+        const auto mayFail = [](const Request& request) {
+            return request.outcome == Outcome::Failed || request.outcome == Outcome::Left ||
+                   request.outcome == Outcome::Pending;
+        };
+        std::map<std::string, size_t> due;      // path -> failures surely said
+        std::map<std::string, size_t> lastAsk;  // resource -> its last ask by this client
+        size_t client = SIZE_MAX;
+        for (size_t i = 0; i < all.size(); ++i) {
+            const Request& failure = all[i];
+            if (failure.client != client) {
+                lastAsk.clear();
+                client = failure.client;
+            }
+            const auto previous = lastAsk.find(failure.resource);
+            const bool servedBefore = previous == lastAsk.end() || all[previous->second].outcome == Outcome::Served;
+            lastAsk[failure.resource] = i;
+            if (!servedBefore || !failsAnswered(failure) || !Paced(failure.asked)) continue;
+            // From the client's first request, or the last of its route served before it.
+            size_t from = i;
+            while (from > 0 && all[from - 1].client == client) --from;
+            for (size_t j = i; j-- > from;) {
+                const Request& other = all[j];
+                if (other.asked == failure.asked && RouteAnswers(other) &&
+                    other.AnsweredAt() + OrderSlack < failure.At()) {
+                    from = j;
+                    break;
+                }
+            }
+            const auto since = all[from].At();
+            bool alone = true;
+            for (size_t j = 0; j < all.size() && alone; ++j) {
+                const Request& other = all[j];
+                if (j == i || other.client != client || !other.call || other.resource == failure.resource ||
+                    !mayFail(other)) {
+                    continue;
+                }
+                alone = !(other.Ended() + OrderSlack > since && other.At() < failure.Ended() + OrderSlack);
+            }
+            for (const RecordedSilence& silence : silences) {
+                alone = alone && !(silence.fromRequest <= i && silence.toRequest > from);
+            }
+            if (alone) ++due[failure.path];
+        }
+        std::map<std::string, size_t> said;
+        const std::string url = "URL=";
+        for (const std::string& line : place_.log.MessagesFrom(quenna::logging::LogLevelWarn)) {
+            if (line.find("HTTP request failed.") == std::string::npos ||
+                line.find("(its further failures are not logged") == std::string::npos) {
+                continue;
+            }
+            const size_t at = line.find(url);
+            const size_t host = at == std::string::npos ? at : line.find("://", at);
+            const size_t path = host == std::string::npos ? host : line.find('/', host + 3);
+            if (path != std::string::npos) ++said[line.substr(path, line.find(' ', path) - path)];
+        }
+        for (const auto& [path, failures] : due) {
+            EXPECT_GE(said[path], failures) << "Failures of " << path << " that the record shows alone: " << failures
+                                            << "; said: " << said[path];
+        }
+    }
+
     // What the record of the whole scenario shows against what the user saw
     // and the rule's bounds: no resource asked again sooner than the rule
     // lets it; as many outage boxes as outages, one refusal box for each
@@ -4504,6 +4628,8 @@ TEST_P(FeedScenario, WalksItsStepsAndSettles) {
     CheckRest();
     CheckLog();
     CheckFileListsToldOnceAStreak();
+    CheckPagesSaidPassedOver();
+    CheckFailuresAloneSaid();
     if (lastingRoutes_.empty()) {
         std::vector<RecordedSilence> silences = place_.fake.Server().Silences();
         silences.erase(std::remove_if(silences.begin(), silences.end(),
