@@ -79,7 +79,13 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
     // would cost more requests at every period. One of them probes a period.
     const bool failedBefore = retry.Streak().failures > 0;
     const bool probes = clipListsFail && probes_.clipListProbe != nullptr && failedBefore;
-    if (retry.DueIn() > std::chrono::milliseconds::zero() || (probes && !probes_.clipListProbe->Lets())) {
+    // One scouts a period, whichever work in hand it comes in: a reader
+    // that comes back every few seconds (the shots asked for) would send
+    // one each time.
+    const bool scouts = clipListsFail && probes_.clipListScout != nullptr && !failedBefore;
+    const bool waitsItsTurn =
+        (probes && !probes_.clipListProbe->Lets()) || (scouts && !probes_.clipListScout->Lets());
+    if (retry.DueIn() > std::chrono::milliseconds::zero() || waitsItsTurn) {
         Outcome waits{Step::ClipListWaits, S_FALSE, false};
         // Its failure was logged, or is to be, where it was met.
         waits.quiet = true;
@@ -87,17 +93,6 @@ ServiceEntryRegistrar::Outcome ServiceEntryRegistrar::Register(SDK::IShotEntryEl
             waits.code = ClipListsFailAsAWhole;
             waits.stopsWork = true;
         }
-        return waits;
-    }
-    const bool scouts = clipListsFail && probes_.clipListScout != nullptr && !failedBefore;
-    // One scouts a period, whichever work in hand it comes in: a reader
-    // that comes back every few seconds (the shots asked for) would send
-    // one each time.
-    if (scouts && !probes_.clipListScout->Lets()) {
-        Outcome waits{Step::ClipListWaits, S_FALSE, false};
-        waits.quiet = true;
-        waits.code = ClipListsFailAsAWhole;
-        waits.stopsWork = true;
         return waits;
     }
     // One read of the clip list serves the metadata and the clips.
