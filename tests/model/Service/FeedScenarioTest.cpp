@@ -649,6 +649,18 @@ std::vector<Scenario> Rows() {
     rows.push_back({"ThePageBeforeALastPageNotFullFailsForEver", 113, {beforeLast, StepOf(StepKind::AddShot)}, 110, 0, 1});
     rows.back().perPage = 20;
     rows.back().feedTotals = 1;
+    // Three pages apart fail for ever from the first read of a feed without
+    // totals: each is passed over on its own, and the pages after the last
+    // of them are read all the same.
+    std::vector<Step> apart;
+    for (const int32_t page : {3, 5, 7}) {
+        apart.push_back(PageStep(page, 1, Answer::Status500, 0));
+        apart.back().atFirstRead = true;
+    }
+    apart.push_back(StepOf(StepKind::AddShot));
+    rows.push_back({"ThreePagesApartFailForEverAsTheFirstReadGoes", 121, apart, 200, 0, 1});
+    rows.back().perPage = 20;
+    rows.back().feedTotals = 0;
     // The three newest shots' own look-ups fail for ever from the first
     // read on, then three new shots' clip lists fail for a while, then
     // three more shots come: each alone to the service, yet to the record's
