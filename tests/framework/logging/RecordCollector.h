@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ public:
         quenna::logging::LogTime time;
         std::string category;  // "<null>" for a null pointer
         std::string message;   // "<null>" for a null pointer
+        // When it came, by the clock the test's own records keep (the fake's, say).
+        std::chrono::steady_clock::time_point collected;
     };
 
     // A new callback sink whose records go to this collector.
@@ -33,7 +36,8 @@ public:
         auto* self = static_cast<RecordCollector*>(userData);
         std::lock_guard<std::mutex> lock(self->mutex_);
         self->records_.push_back(
-            {level, *time, category != nullptr ? category : "<null>", message != nullptr ? message : "<null>"});
+            {level, *time, category != nullptr ? category : "<null>", message != nullptr ? message : "<null>",
+             std::chrono::steady_clock::now()});
     }
 
     std::vector<Record> Records() const {

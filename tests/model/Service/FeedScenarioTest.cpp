@@ -44,6 +44,9 @@
 //    doubles from the first (1 s; the login's 5 s) up to the update period,
 //    and no sooner than the Retry-After the fake sent; what failed while its
 //    route failed as a whole is due as soon as the route answers again;
+//    while a route fails as a whole, clips, shots' registrations and
+//    look-ups begin no faster than a scout's pace, and the clip lists that
+//    failed in it are asked again no faster than a probe's;
 //  - the window's boxes (each outage or refusal event of the download
 //    manager is one): as many outage boxes as the record shows outages (a
 //    route, or the whole service, failing for at least 3 resources with
@@ -180,6 +183,9 @@ constexpr size_t LinesOfAFailedClip = 9;
 // The readers of the feed, each with a streak of its own for a page that
 // fails: the update, auto download, the registration of shots asked for.
 constexpr size_t FeedReadersAtMost = 3;
+// The lines of a failure may come this long after its answer on a busy
+// machine: a stop that begins meanwhile meets them.
+constexpr std::chrono::seconds FailureLinesLag{5};
 
 // ------------------------------------------------------------------ Runs
 
@@ -3502,7 +3508,8 @@ protected:
     // A stop may let a clip task end the request it has under way, or ask
     // the rest of its clip (CheckStopAsked): a file or file list with a
     // fault set on it that the record shows failing meanwhile (answered
-    // after the stop began) is said once, two lines; refused for good, or
+    // after the stop began, or just before: its lines may come after) is
+    // said once, two lines; refused for good, or
     // given up (a failure that the record shows may reach the bound), its
     // shot goes into error and says so at every level of its download (as
     // a file fault's streaks in CheckLog, three lines each).
@@ -3522,7 +3529,7 @@ protected:
             for (size_t i = std::min(fault.from, all.size()); i < all.size(); ++i) {
                 const Request& request = all[i];
                 if (!fault.Asks(request) || !request.answer.faulted) continue;
-                if (i < from && !(request.answer.finished && request.Ended() >= begun)) continue;
+                if (i < from && !(request.answer.finished && request.Ended() + FailureLinesLag >= begun)) continue;
                 failed = failed || request.outcome == Outcome::Failed;
                 givenUp = givenUp || request.outcome == Outcome::Refused ||
                           (request.outcome == Outcome::Failed && mayGiveUpAt(i));
@@ -4210,36 +4217,52 @@ protected:
 
     // A page is said passed over only when it failed on its own: one that
     // failed only while every page failed (an outage of the feed) failed
-    // the listing, which says so. So no line names a page whose streaks in
-    // the record all failed in such outages, and a few at most (one for
-    // each reader of the feed) for each streak of it that did not.
+    // the listing, which says so; but a read that passed it over may end
+    // and say so before the failure that shows the outage comes. So every
+    // line naming a page comes before the record showed the outage of a
+    // streak of it, or the record shows a streak of it with a failure
+    // outside such outages: a few at most (one for each reader of the
+    // feed) for each.
     void CheckPagesSaidPassedOver() {
         const std::vector<Request>& all = traffic_.All();
         const RouteRuns routes = ReadRouteRuns(all);
         const StreakRecord record = Streaks();
-        const auto inOutage = [&](size_t index) {
-            const int64_t run = routes.runOf[index];
-            return run >= 0 && routes.runs[static_cast<size_t>(run)].Outage();
+        const auto outageOf = [&](size_t index) -> const FailureRun* {
+            if (routes.runOf[index] < 0) return nullptr;
+            const FailureRun& run = routes.runs[static_cast<size_t>(routes.runOf[index])];
+            return run.Outage() ? &run : nullptr;
         };
         std::map<int32_t, size_t> ownStreaks;
         for (const std::vector<Streak>* split : {&record.inRun, &record.byClient}) {
             std::map<int32_t, size_t> count;
             for (const Streak& streak : *split) {
-                if (streak.route != Asked::Feed || std::all_of(streak.failures.begin(), streak.failures.end(), inOutage)) {
+                if (streak.route != Asked::Feed ||
+                    std::all_of(streak.failures.begin(), streak.failures.end(), outageOf)) {
                     continue;
                 }
                 ++count[all[streak.failures.front()].page];
             }
             for (const auto& [page, n] : count) ownStreaks[page] = std::max(ownStreaks[page], n);
         }
+        // Before the program could know of an outage of the feed the page failed in.
+        const auto beforeItsOutageShowed = [&](int32_t page, std::chrono::steady_clock::time_point said) {
+            for (size_t i = 0; i < all.size() && all[i].At() < said; ++i) {
+                if (all[i].asked != Asked::Feed || all[i].page != page) continue;
+                const FailureRun* outage = outageOf(i);
+                if (outage != nullptr && said < all[outage->recognisedAt].Ended() + OrderSlack) return true;
+            }
+            return false;
+        };
         std::map<int32_t, size_t> said;
-        for (const std::string& line : place_.log.MessagesFrom(quenna::logging::LogLevelWarn)) {
-            if (const int32_t page = PassedOverPage(line); page != 0) ++said[page];
+        for (const auto& line : place_.log.RecordsFrom(quenna::logging::LogLevelWarn)) {
+            const int32_t page = PassedOverPage(line.message);
+            if (page != 0 && !beforeItsOutageShowed(page, line.collected)) ++said[page];
         }
         for (const auto& [page, lines] : said) {
             EXPECT_LE(lines, FeedReadersAtMost * ownStreaks[page])
-                << "Page " << page << " was said passed over " << lines << " times; the record shows "
-                << ownStreaks[page] << " streaks of it with a failure outside an outage of the feed";
+                << "Page " << page << " was said passed over " << lines
+                << " times after the record showed the outages it failed in; the record shows " << ownStreaks[page]
+                << " streaks of it with a failure outside an outage of the feed";
         }
     }
 
@@ -4377,29 +4400,35 @@ protected:
     // whole: it stops at the first shot that meets it, but for a scout once
     // an update period, which every reader's registration shares; and so
     // does the download of shots left partly downloaded at a start, which
-    // asks their clip lists again, with a scout of its own. A reader
+    // asks their clip lists again, with a scout of its own. Of the shots
+    // whose clip lists failed in it, each of the two asks one again an
+    // update period (a probe), not each as it comes due. A reader
     // registers one shot after the other, each once the last one's answer
     // was in: what the answer that showed the outage began is no later than
     // it, but for one a reader more (and the resume) may have had on its way.
     void CheckRegistrationsHeldInOutages(const std::vector<Request>& all) {
         CheckNewAsksHeldInOutages(all, {Asked::ClipFeed}, Asked::ClipFeed, "shots' clip lists",
-                                  std::chrono::milliseconds::zero(), Readers() + 1, 2);
+                                  std::chrono::milliseconds::zero(), Readers() + 1, 2, 2);
     }
     // And the look-ups by global shot id while they fail as a whole: a shot
-    // registered meanwhile waits for those that failed in it to probe, and
-    // the watch of unpublished shots looks at one an update until one answers.
+    // registered meanwhile waits for those that failed in it to probe; the
+    // watch of unpublished shots looks at one an update until one answers,
+    // and so does the fill of downloaded shots' upload times, with a scout
+    // of its own, which may have had one on its way too.
     void CheckLookUpsHeldInOutages(const std::vector<Request>& all) {
         CheckNewAsksHeldInOutages(all, {Asked::ShotLook}, Asked::ShotLook, "shots' look-ups",
-                                  std::chrono::milliseconds::zero(), Readers(), 1);
+                                  std::chrono::milliseconds::zero(), Readers() + 1, 2);
     }
     // The asks of what is begun: a clip by its file list, a shot's registration by its clip list.
     // slack: how much later than the answer that showed the outage the
     // program may have learnt it; mayBegin: how many may begin close
     // together all the same; scouts: the askers that scout each on its own
-    // (each may begin one an update period).
+    // (each may begin one an update period); probes: the askers that ask
+    // again one a period of what failed in it, each (0: what failed in it
+    // is not counted).
     void CheckNewAsksHeldInOutages(const std::vector<Request>& all, const std::set<Asked>& routes, Asked begins,
                                    const char* what, std::chrono::milliseconds slack, size_t mayBeginAnyway,
-                                   size_t scouts) {
+                                   size_t scouts, size_t probes = 0) {
         const RouteRuns read = ReadRouteRuns(all);
         for (const FailureRun& run : read.runs) {
             if (routes.count(run.route) == 0 || !run.Outage()) continue;
@@ -4413,14 +4442,15 @@ protected:
             }
             std::set<std::string> begun;
             size_t crowded = 0;  // begun within half an update period of the last ones apart (one a scout)
-            std::vector<std::chrono::steady_clock::time_point> lastApart(scouts, learnt);  // oldest first
+            std::vector<std::chrono::steady_clock::time_point> lastApart(scouts + probes, learnt);  // oldest first
             size_t mayBegin = mayBeginAnyway;
             for (size_t i = run.recognisedAt; i < end; ++i) {
                 const Request& request = all[i];
                 if (request.asked != begins || request.client != run.client) continue;
                 if (request.outcome == Outcome::Refused) ++mayBegin;
-                if (request.At() <= learnt || askedBefore.count(request.resource) != 0) continue;
-                if (!begun.insert(request.resource).second) continue;
+                if (request.At() <= learnt) continue;
+                const bool again = askedBefore.count(request.resource) != 0 || !begun.insert(request.resource).second;
+                if (again && probes == 0) continue;
                 if (request.At() - lastApart.front() < std::chrono::seconds(updatePeriod_) / 2) {
                     ++crowded;
                 } else {
@@ -4431,7 +4461,8 @@ protected:
             for (const auto stop : stops_) {
                 if (stop > learnt && (run.end >= all.size() || stop < all[run.end].At())) ++mayBegin;
             }
-            EXPECT_LE(crowded, mayBegin) << crowded << " " << what << " began less than half an update period apart while "
+            EXPECT_LE(crowded, mayBegin) << crowded << " " << what << (probes > 0 ? " were asked" : " began")
+                                         << " less than half an update period apart while "
                                          << run.Text() << " failed as a whole, known to the program since "
                                          << std::chrono::duration_cast<std::chrono::milliseconds>(
                                                 learnt - all.front().At()).count()

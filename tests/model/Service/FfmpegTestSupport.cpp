@@ -289,12 +289,18 @@ void LogWatch::Take() {
 std::vector<std::string> LogWatch::Messages() { return MessagesFrom(quenna::logging::LogLevelTrace); }
 
 std::vector<std::string> LogWatch::MessagesFrom(quenna::logging::LogLevel level) {
-    Take();
     std::vector<std::string> messages;
-    for (const RecordCollector::Record& record : records_) {
-        if (record.level >= level) messages.push_back(record.message);
-    }
+    for (RecordCollector::Record& record : RecordsFrom(level)) messages.push_back(std::move(record.message));
     return messages;
+}
+
+std::vector<RecordCollector::Record> LogWatch::RecordsFrom(quenna::logging::LogLevel level) {
+    Take();
+    std::vector<RecordCollector::Record> records;
+    for (const RecordCollector::Record& record : records_) {
+        if (record.level >= level) records.push_back(record);
+    }
+    return records;
 }
 
 std::vector<std::string> AwaitLines(const std::function<std::vector<std::string>()>& list, size_t count) {

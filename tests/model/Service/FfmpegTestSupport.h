@@ -202,6 +202,8 @@ public:
     std::vector<std::string> Messages();
     // The messages logged so far at level or above.
     std::vector<std::string> MessagesFrom(quenna::logging::LogLevel level);
+    // The same with when each came.
+    std::vector<RecordCollector::Record> RecordsFrom(quenna::logging::LogLevel level);
 
 private:
     void Take();
