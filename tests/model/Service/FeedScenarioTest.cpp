@@ -62,9 +62,9 @@
 //  - warnings and errors stay within a few for each failure streak (also when
 //    an outage or a refusal meets work in hand), none comes again and again
 //    (a clip's file list says its failure once a streak of it in the
-//    record), a call that fails alone says so each time it begins to, a
-//    page is said passed over only when it failed on its own (not only in
-//    an outage of the feed), and a stop logs none and asks for little;
+//    record), a call that fails alone says so once a streak too, a page
+//    is said passed over only when it failed on its own (not only in an
+//    outage of the feed), and a stop logs none and asks for little;
 //  - the download queue moves while a shot can be downloaded, and something
 //    is downloaded;
 //  - in some scenarios the service then goes away for good: nothing in error
