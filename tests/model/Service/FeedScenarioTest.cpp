@@ -4224,9 +4224,11 @@ protected:
     // outside such outages: a few at most (one for each reader of the
     // feed) for each.
     void CheckPagesSaidPassedOver() {
-        const std::vector<Request>& all = traffic_.All();
+        // One copy of the record: it grows while the program runs.
+        const std::vector<Request> all = traffic_.All();
         const RouteRuns routes = ReadRouteRuns(all);
-        const StreakRecord record = Streaks();
+        const StreakRecord record =
+            ReadStreaks(all, routes, updatePeriod_, [this](const Request& request) { return ShotNamed(request); });
         const auto outageOf = [&](size_t index) -> const FailureRun* {
             if (routes.runOf[index] < 0) return nullptr;
             const FailureRun& run = routes.runs[static_cast<size_t>(routes.runOf[index])];
@@ -4276,7 +4278,7 @@ protected:
     // with none failing again until it failed; no silence between, which
     // the record does not show.
     void CheckFailuresAloneSaid() {
-        const std::vector<Request>& all = traffic_.All();
+        const std::vector<Request> all = traffic_.All();
         const std::vector<RecordedSilence> silences = place_.fake.Server().Silences();
         const auto failsAnswered = [](const Request& request) {
             const int32_t status = request.answer.status;
