@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +31,9 @@ struct ProxyDownloadSettings {
     int32_t QueueLowerLimit = 0;
     int32_t AppMemoryUpperLimit = 0;  // MB of the program's own memory
     int32_t AppMemoryLowerLimit = 0;
+
+    // The update period as the program paces by it.
+    std::chrono::seconds Period() const { return std::chrono::seconds(std::max(UpdatePeriod, 1)); }
 };
 
 // The status of a download event.

@@ -45,7 +45,7 @@ constexpr int32_t TransferTimeoutMs = 10000;
 constexpr std::chrono::milliseconds FirstRetryDelay{1000};
 
 std::chrono::milliseconds LongestRetryDelay(const ProxyDownloadSettings& settings) {
-    return std::chrono::seconds(std::max(settings.UpdatePeriod, 1));
+    return settings.Period();
 }
 
 // A clip whose file or file list is asked for again later: not a failure to tell.

@@ -404,9 +404,8 @@ void ProxyDownloadManager::Run() {
         // login succeeds) the login keeps its streak itself.
         ComPtr<quenna::net::IRetryBook> book;
         quenna::QueryInterfaceAs(CurrentWebService().Get(), book.Put());
-        const std::chrono::milliseconds period(std::max(settings_.UpdatePeriod, 1) * 1000LL);
-        const quenna::net::RetryPace pace = loginPace_.value_or(
-            quenna::net::RetryPace{FirstLoginDelay, std::max<std::chrono::milliseconds>(period, FirstLoginDelay)});
+        const quenna::net::RetryPace pace = loginPace_.value_or(quenna::net::RetryPace{
+            FirstLoginDelay, std::max<std::chrono::milliseconds>(settings_.Period(), FirstLoginDelay)});
         login_ = std::make_unique<SDK::LoginRetry>(std::move(book),
                                                    SDK::LoginResource(settings_.ServerUrl, Credential().userId), pace);
     }
@@ -418,20 +417,19 @@ void ProxyDownloadManager::Run() {
         // The web service's rule, once logged in: a web service of its own is made by the login.
         ComPtr<quenna::net::IRetryBook> book;
         quenna::QueryInterfaceAs(CurrentWebService().Get(), book.Put());
-        const std::chrono::milliseconds period(std::max(settings_.UpdatePeriod, 1) * 1000LL);
         uploadDates_ = std::make_unique<UploadDateFill>(
             *repository_, MakeShotName(settings_.ServerUrl, ""), Logger(), std::move(book),
-            quenna::net::RetryPace{ShotListCycle, std::max<std::chrono::milliseconds>(period, ShotListCycle)});
+            quenna::net::RetryPace{ShotListCycle,
+                                   std::max<std::chrono::milliseconds>(settings_.Period(), ShotListCycle)});
     }
-    const std::chrono::seconds period(std::max(settings_.UpdatePeriod, 1));
-    ClipListGates resumeGates{RouteProbe(period), RouteProbe(period)};
+    ClipListGates resumeGates{RouteProbe(settings_.Period()), RouteProbe(settings_.Period())};
     RequestIncompleteShots(resumeGates);
     TrafficReportPacing reportPacing;
-    reportPacing.longestDelay = std::chrono::seconds(std::max(settings_.UpdatePeriod, 1));
+    reportPacing.longestDelay = settings_.Period();
     TrafficReporter trafficReporter(LogManager().Get(), TrafficReportSenders, reportPacing);
     KeptClipFiles keptFiles;
     const ClipDownloadContext context{settings_, repository_, CurrentWebService(), &trafficReporter, &keptFiles};
-    RouteProbe scouts(std::chrono::seconds(std::max(settings_.UpdatePeriod, 1)));
+    RouteProbe scouts(settings_.Period());
     scoutsUnderWay_.clear();  // a run's own, like its scouts
     std::unique_ptr<ClipPool> pool;
     if (clipTaskFactory_) {
@@ -681,8 +679,7 @@ void ProxyDownloadManager::PostError(HRESULT code) {
 
 void ProxyDownloadManager::CheckWaitingShots() {
     const auto now = std::chrono::steady_clock::now();
-    const std::chrono::milliseconds period(std::max(settings_.UpdatePeriod, 1) * 1000LL);
-    if (now - lastWaitingCheck_ <= period || waitingShots_.Count() == 0) return;
+    if (now - lastWaitingCheck_ <= settings_.Period() || waitingShots_.Count() == 0) return;
     std::vector<ShotDownloadRequest> kept;
     while (!IsStopRequested()) {
         const std::optional<ShotDownloadRequest> request = waitingShots_.PopFront();

@@ -46,7 +46,7 @@ std::optional<SDK::CalendarDate> RangeDay(const DateTimeOffset& date) {
 
 void ProxyDownloadManager::ShotListThread() {
     platform::NameCurrentThread("ShotListUpdate");
-    const std::chrono::milliseconds interval(std::max(settings_.UpdatePeriod, 1) * 1000LL);
+    const std::chrono::milliseconds interval = settings_.Period();
     // A shot still recording is looked at once an update.
     ShotListPace pace;
     pace.firstPause = interval;
@@ -396,8 +396,8 @@ void ProxyDownloadManager::RequestIncompleteShots(ClipListGates& gates) {
     const StatusSink events = [this](int64_t shotId, int32_t shotNumber, DownloadStatus status) {
         PostStatus(shotId, shotNumber, status, true);
     };
-    const std::chrono::milliseconds period(std::max(settings_.UpdatePeriod, 1) * 1000LL);
-    const quenna::net::RetryPace pace{ShotListCycle, std::max<std::chrono::milliseconds>(period, ShotListCycle)};
+    const quenna::net::RetryPace pace{ShotListCycle,
+                                      std::max<std::chrono::milliseconds>(settings_.Period(), ShotListCycle)};
     // Those whose clip list could not be had now: asked again at the rule's
     // pace in a later pass, so that the service's trouble loses no download.
     std::vector<int64_t> waiting;
