@@ -250,12 +250,18 @@ private:
     // auto download hands on more of an archive (ClipsWaitingForMore).
     bool DownloadQueueIsShort() const;
     HRESULT ResolveNewShotRequests();
+    // What a shot's rows must show for its request to be taken up.
+    enum class Stored {
+        Row,         // its row
+        Registered,  // its registration ended, with clips or none
+        Whole,       // registered with its clips
+    };
+    bool IsStored(Repository::IProxyShotData& shot, Stored needed) const;
     // Turns the waiting requests of the new-shot queue whose numbers are
-    // picked into shot requests where their shots are stored (with
-    // clipsRequired, stored with their clips); a failed look-up drops one.
-    // A request leaves the queue only as it is taken up. Returns the picked
-    // numbers whose shots are not stored (so).
-    std::set<int32_t> TakeUpStoredShots(const std::function<bool(int32_t number)>& picked, bool clipsRequired);
+    // picked into shot requests where their shots are stored as needed; a
+    // failed look-up drops one. A request leaves the queue only as it is
+    // taken up. Returns the picked numbers whose shots are not stored so.
+    std::set<int32_t> TakeUpStoredShots(const std::function<bool(int32_t number)>& picked, Stored needed);
     void TakeUpShotRequest(const ShotDownloadRequest& request, Repository::IProxyShotData& shot);
     // Takes the requests for these shots, registered just now, out of the
     // new-shot queue in their order and turns them into shot requests; clears numbers.

@@ -210,17 +210,27 @@ bool ProxyDownloadManager::DownloadQueueIsShort() const {
 
 HRESULT ProxyDownloadManager::ResolveNewShotRequests() {
     // A shot not registered whole (its registration was cut short) is
-    // registered again once; one that still has none is dispatched and
-    // refused there, unless its registration failed: then it waits for the
-    // update, which registers it again.
-    const std::set<int32_t> waiting = TakeUpStoredShots([](int32_t) { return true; }, true);
+    // registered again once; one whose registration ended with no clips is
+    // dispatched and refused there. One that is still not registered (its
+    // registration failed, or did not reach it: its page fails, say) waits
+    // for a later cycle: dispatched, it would be refused and left requested.
+    const std::set<int32_t> waiting = TakeUpStoredShots([](int32_t) { return true; }, Stored::Whole);
     if (!waiting.empty()) RegisterRequestedShots(waiting);
-    TakeUpStoredShots([this](int32_t number) { return !shotListUpdate_->RegistersAgain(number); }, false);
+    TakeUpStoredShots([](int32_t) { return true; }, Stored::Registered);
     return S_OK;
 }
 
+bool ProxyDownloadManager::IsStored(IProxyShotData& shot, Stored needed) const {
+    switch (needed) {
+        case Stored::Row: return true;
+        case Stored::Registered: return repository_->IsShotRegisteredWhole(shot.GetName()) == S_OK;
+        case Stored::Whole: return IsRegisteredWhole(shot);
+    }
+    return false;
+}
+
 std::set<int32_t> ProxyDownloadManager::TakeUpStoredShots(const std::function<bool(int32_t number)>& picked,
-                                                          bool clipsRequired) {
+                                                          Stored needed) {
     std::set<int32_t> notStored;
     // The shots of the requests to take out of the queue; none for a request
     // whose look-up failed, which is dropped: it would be looked up at every cycle.
@@ -236,7 +246,7 @@ std::set<int32_t> ProxyDownloadManager::TakeUpStoredShots(const std::function<bo
             Logger()
                 .At(__FILE__, __LINE__)
                 .Warning("Failed to query shot data.(0x%08X) : ShotNumber=%d", Code(found), static_cast<int>(shotNumber));
-        } else if (found != S_OK || (clipsRequired && !IsRegisteredWhole(*shot))) {
+        } else if (found != S_OK || !IsStored(*shot, needed)) {
             notStored.insert(shotNumber);
             continue;
         }
@@ -269,7 +279,7 @@ void ProxyDownloadManager::TakeUpShotRequest(const ShotDownloadRequest& request,
 void ProxyDownloadManager::TakeUpRegisteredShots(std::vector<int32_t>& numbers) {
     if (numbers.empty()) return;
     const std::set<int32_t> registered(numbers.begin(), numbers.end());
-    TakeUpStoredShots([&](int32_t number) { return registered.count(number) != 0; }, false);
+    TakeUpStoredShots([&](int32_t number) { return registered.count(number) != 0; }, Stored::Row);
     numbers.clear();
 }
 
@@ -316,7 +326,7 @@ void ProxyDownloadManager::EndUnlistedRequests(const std::vector<int32_t>& numbe
     if (numbers.empty()) return;
     const std::set<int32_t> unlisted(numbers.begin(), numbers.end());
     // Registered since by the update, which reads the feed too.
-    TakeUpStoredShots([&](int32_t number) { return unlisted.count(number) != 0; }, true);
+    TakeUpStoredShots([&](int32_t number) { return unlisted.count(number) != 0; }, Stored::Whole);
     const std::vector<ShotDownloadRequest> ended = newShots_.TakeAll([&](const ShotDownloadRequest& request) {
         return unlisted.count(static_cast<int32_t>(request.shotKey)) != 0;
     });

@@ -2431,4 +2431,32 @@ TEST(FeedThroughTheManager, AShotAskedForWhoseClipsFailedToRegisterIsDownloadedO
         EXPECT_EQ(0u, place.MessagesWith("Not found clips"));
     }
 }
+
+// A shot asked for whose row an earlier run left without clips (its
+// registration cut short by a stop), on a page that fails now: it waits
+// for the page and is downloaded once it answers. It was dispatched
+// without clips, refused ("Not found clips") and left requested, at every
+// start again.
+TEST(FeedThroughTheManager, AShotAskedForThatARunLeftWithoutClipsWaitsForItsPage) {
+    FeedPlace place(6, 5);
+    const int32_t newest = place.ShotNumbers().back();  // on page 1
+    ComPtr<IProxyShotData> row;
+    ASSERT_EQ(S_OK, place.store.Repository()->CreateDataAs(Repository::ProxyShotType, IProxyShotData::Iid,
+                                                           row.PutVoid()));
+    row->SetName(MakeShotName(place.fake.BaseUrl(), std::to_string(newest)).c_str());
+    ASSERT_EQ(S_OK, place.store.Repository()->SaveShot(row.Get()));
+    place.fake.SetFault({corvane::test::FakeRoute::ShotFeed, 1}, corvane::test::FakeFault{503});
+    ProxyDownloadSettings settings = place.Settings();
+    settings.UpdatePeriod = 1;
+    ASSERT_EQ(S_OK, place.Start(settings, DownloadWorkplace::ClipTasks::StandIns));
+    ASSERT_TRUE(place.log.Logged("Finish update shot list."));
+    ASSERT_EQ(S_OK, place.manager->RequestShotDownload(newest, true, false));
+    // Cycles that would dispatch it: reads of the feed by the registration and the update.
+    const size_t pages = place.FeedPages();
+    ASSERT_TRUE(Eventually([&] { return place.FeedPages() >= pages + 6; }));
+    place.fake.ClearFaults();
+    EXPECT_TRUE(place.events.Heard(std::to_string(newest) + " Downloaded"));
+    ASSERT_EQ(S_OK, place.manager->Stop(-1));
+    EXPECT_EQ(0u, place.MessagesWith("Not found clips"));
+}
 }  // namespace
