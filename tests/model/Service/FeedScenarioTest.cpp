@@ -667,6 +667,24 @@ std::vector<Scenario> Rows() {
     rows.push_back({"ThreePagesApartFailForEverAsTheFirstReadGoes", 121, apart, 200, 0, 1});
     rows.back().perPage = 20;
     rows.back().feedTotals = 0;
+    // Three pages in a row fail for ever from the first read of a feed
+    // with totals: its end is known, so the pages after them are read all
+    // the same (without totals three in a row look like the feed's end).
+    Step inARow = PageStep(3, 3, Answer::Status500, 0);
+    inARow.atFirstRead = true;
+    rows.push_back({"ThreePagesInARowFailForEverInAFeedWithTotals", 123, {inARow, StepOf(StepKind::AddShot)}, 200, 0, 1});
+    rows.back().perPage = 20;
+    rows.back().feedTotals = 1;
+    // A page fails for a while from the first read of a feed with totals,
+    // and shots come meanwhile: the reads go on past it as the feed grows,
+    // and read it once it answers.
+    Step aWhile = PageStep(3, 1, Answer::Status500, 8);
+    aWhile.atFirstRead = true;
+    rows.push_back({"APageFailsAWhileAsTheFeedGrows", 124,
+                    {aWhile, StepOf(StepKind::AddShot), StepOf(StepKind::AddShot), StepOf(StepKind::AddShot)}, 160, 1,
+                    1});
+    rows.back().perPage = 20;
+    rows.back().feedTotals = 1;
     // The three newest shots' own look-ups fail for ever from the first
     // read on, then three new shots' clip lists fail for a while, then
     // three more shots come: each alone to the service, yet to the record's
@@ -2014,10 +2032,6 @@ protected:
             if (shot.clips.size() == 1) oneClipShots_.insert(shot.number);
         }
         NoteShotsOnGivenUpPages(FeedOrder(data));
-        // A feed without totals tells of no page after its last one: while
-        // its last pages fail, the shots the feed moves off them, onto a page
-        // after them or back onto the page before (read already), are out of reach.
-        if (place_.fake.GetOptions().feedTotals) return;
         const std::vector<int32_t> order = FeedOrder(data);
         const size_t perPage = static_cast<size_t>(perPage_);
         const int32_t lastPage = (static_cast<int32_t>(order.size()) + perPage_ - 1) / perPage_;
@@ -2027,6 +2041,18 @@ protected:
                 endUnknownFor_.insert(order[index]);
             }
         };
+        if (place_.fake.GetOptions().feedTotals) {
+            // A reader learns the total from a page that answers: in a run
+            // begun as the first three pages failed for ever, none does, and
+            // it takes them for the feed's end as it would without totals.
+            int32_t firstAnswering = 1;
+            while (lastingFailingPages_.count(firstAnswering) != 0) ++firstAnswering;
+            if (firstAnswering > FailingPagesTakenForTheEnd) outOfReachFrom(firstAnswering, lastPage + 1);
+            return;
+        }
+        // A feed without totals tells of no page after its last one: while
+        // its last pages fail, the shots the feed moves off them, onto a page
+        // after them or back onto the page before (read already), are out of reach.
         int32_t page = lastPage;
         for (; page > 0 && lastingFailingPages_.count(page) != 0; --page) outOfReachFrom(page, page + 1);
         // Nor of a page after three in a row that fail: a reader takes them
