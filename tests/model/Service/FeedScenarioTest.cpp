@@ -2205,8 +2205,11 @@ protected:
     // The streaks of the record so far.
     StreakRecord Streaks() {
         const std::vector<Request>& all = traffic_.All();
-        return ReadStreaks(all, ReadRouteRuns(all), updatePeriod_,
-                           [this](const Request& request) { return ShotNamed(request); });
+        return StreaksOf(all, ReadRouteRuns(all));
+    }
+    // Those of one copy of the record, read by route already.
+    StreakRecord StreaksOf(const std::vector<Request>& all, const RouteRuns& routes) {
+        return ReadStreaks(all, routes, updatePeriod_, [this](const Request& request) { return ShotNamed(request); });
     }
 
     // What a shot's own resources (its clips' file lists, files, metadata,
@@ -4253,8 +4256,7 @@ protected:
         // One copy of the record: it grows while the program runs.
         const std::vector<Request> all = traffic_.All();
         const RouteRuns routes = ReadRouteRuns(all);
-        const StreakRecord record =
-            ReadStreaks(all, routes, updatePeriod_, [this](const Request& request) { return ShotNamed(request); });
+        const StreakRecord record = StreaksOf(all, routes);
         const auto outageOf = [&](size_t index) -> const FailureRun* {
             if (routes.runOf[index] < 0) return nullptr;
             const FailureRun& run = routes.runs[static_cast<size_t>(routes.runOf[index])];
