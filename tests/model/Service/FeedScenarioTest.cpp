@@ -380,7 +380,9 @@ struct Step {
     Answer answer = Answer::Status500;
     int retryAfter = 0;
     bool refused = false;   // Outage: connections are refused
-    int32_t reads = 0;      // faults of one resource: for this many requests; 0: for ever
+    // Faults of one resource: for this many requests; 0: for ever. Restart:
+    // the login answers `answer` this many times as the program starts.
+    int32_t reads = 0;
     int32_t clip = 0;       // FileFault, FileListFault
     std::string file;       // FileFault
     bool priority = false;  // AskForShots
@@ -460,7 +462,10 @@ struct Step {
                 text << "add and ask for new shots" << numbers() << (stopInside ? ", stop and start meanwhile" : "");
                 break;
             case StepKind::StopAndStart: text << "stop and start"; break;
-            case StepKind::Restart: text << "start the program again" << (wrongPassword ? " with the password changed" : ""); break;
+            case StepKind::Restart:
+                text << "start the program again" << (wrongPassword ? " with the password changed" : "");
+                if (reads > 0) text << ", its login answering " << answerText << lasting();
+                break;
             case StepKind::RouteStorm:
                 text << "every " << FakeRouteText(route) << " answers " << answerText << lasting();
                 break;
@@ -685,6 +690,12 @@ std::vector<Scenario> Rows() {
                     1});
     rows.back().perPage = 20;
     rows.back().feedTotals = 1;
+    // The program starts again while the service answers its login with
+    // an error (500) three times: the user is told once that the login
+    // failed, then the run goes on once it is let in.
+    Step loginFails = StepOf(StepKind::Restart, Answer::Status500);
+    loginFails.reads = 3;
+    rows.push_back({"TheLoginFailsAsTheProgramStartsAgain", 126, {StepOf(StepKind::AddShot), loginFails}, 100, 1, 1});
     // The three newest shots' own look-ups fail for ever from the first
     // read on, then three new shots' clip lists fail for a while, then
     // three more shots come: each alone to the service, yet to the record's
@@ -3663,6 +3674,12 @@ protected:
             PrepareClient();
             runStore_ = std::make_unique<ShotStore>(place_.root.Path());
         }
+        const FakeFaultPlace login{FakeRoute::Services};
+        if (newRun && step.reads > 0) {
+            FakeFault fault = FaultOf(step.answer, step.retryAfter);
+            fault.times = step.reads;
+            place_.fake.SetFault(login, fault);
+        }
         ASSERT_EQ(S_OK, StartRun(newRun));
         // What the user had asked for and was not downloaded: asked for
         // again (a run keeps only the downloads it had begun).
@@ -3675,6 +3692,13 @@ protected:
                 }
             }
             AskFor(again, false, step);
+        }
+        if (newRun && step.reads > 0) {
+            failing_ = true;
+            AwaitCondition([&] { return place_.fake.FaultMet(login) >= step.reads; }, std::chrono::seconds(60));
+            step.seen = "the login failed " + std::to_string(place_.fake.FaultMet(login)) + " times";
+            place_.fake.ClearFault(login);
+            failing_ = false;
         }
         if (step.wrongPassword) {
             failing_ = true;
@@ -4170,7 +4194,7 @@ protected:
                 case StepKind::AskForShots:
                     for (const int32_t number : step.numbers) streaks += unknown_.count(number) != 0 ? 1 : 0;
                     break;
-                case StepKind::Restart: streaks += step.wrongPassword ? 4 : 1; break;
+                case StepKind::Restart: streaks += step.wrongPassword || step.reads > 0 ? 4 : 1; break;
                 case StepKind::RouteStorm: streaks += 6 + 2 * static_cast<size_t>(parallel_); break;
                 case StepKind::ShrinkAboveFailingPage: streaks += 3 + 2 * step.numbers.size(); break;
                 default: break;
