@@ -24,7 +24,8 @@
 //    in the middle of a registration and while files come);
 //  - the user: auto download on or off, shots asked for by number (also ones
 //    that never existed, and new ones in batches), stop and start pressed in
-//    the middle of a read, the program started again on its database.
+//    the middle of a read, the program started again on its database (also
+//    while the service answers its login with an error a few times).
 // Between steps the test waits for the update's own cycles (its reads of the
 // feed's first page) and for counts, never for a time. Then the passing
 // faults go, and it checks what the user sees against the fake's own record
