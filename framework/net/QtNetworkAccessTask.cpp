@@ -140,7 +140,13 @@ QtNetworkAccessTask::QtNetworkAccessTask()
     connect(inactivityCheck_, &QTimer::timeout, this, [this] { CheckInactivity(); });
 }
 
-QtNetworkAccessTask::~QtNetworkAccessTask() = default;
+QtNetworkAccessTask::~QtNetworkAccessTask() {
+    // The owner joined the network thread, whose last act may have been a
+    // look under the lock (RunPosted once cleaned up): taking it once orders
+    // that before the members go, as far as a tool that cannot see Qt's join
+    // can tell.
+    std::lock_guard<std::mutex> lock(mutex_);
+}
 
 void QtNetworkAccessTask::Post(std::function<void()> work) {
     {
@@ -155,8 +161,11 @@ void QtNetworkAccessTask::RunPosted() {
     bool shutdown = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        // Shutdown's own call may come after a call that cleaned up: the
+        // owner may be freeing the task by then, so nothing more runs.
+        if (cleanedUp_) return;
         work.swap(posted_);
-        shutdown = shutdownAsked_ && !cleanedUp_;
+        shutdown = shutdownAsked_;
     }
     for (auto& job : work) job();
     work.clear();
