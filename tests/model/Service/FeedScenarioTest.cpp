@@ -404,6 +404,11 @@ struct Step {
     bool slowFiles = false;
     // ChangeMidRead: shots added and deleted by turns between every two page reads, this many times.
     int32_t churn = 0;
+    // ChangeMidRead: as auto download's reads ask for these pages, one after
+    // the other, the newest shot deleted and one added at the top by turns
+    // (a deletion first): a shot carried across a page's edge and back
+    // between the reads of a walk that proves its pages by their neighbours.
+    std::vector<int32_t> turnsAt;
     // ChangeMidRead: the shots it adds or deletes at once (0: the plan picks one to three); NewShotsFault: the shots.
     int32_t count = 0;
     // PageFault, ChangeMidRead: set before the program starts, for the first read of the archive to meet.
@@ -432,6 +437,10 @@ struct Step {
             case StepKind::ChangeMidRead:
                 if (churn > 0) {
                     text << "add and delete shots by turns between " << churn << " page reads:" << numbers();
+                } else if (!turnsAt.empty()) {
+                    text << "delete the newest shot and add one by turns as auto download asks for pages";
+                    for (size_t i = 0; i < turnsAt.size(); ++i) text << (i == 0 ? " " : ", ") << turnsAt[i];
+                    text << ":" << numbers();
                 } else {
                     text << (add ? "add" : "delete") << " shots between two page reads:" << numbers();
                 }
@@ -727,6 +736,20 @@ std::vector<Scenario> Rows() {
     Step lasting = StepOf(StepKind::Outage, Answer::Status504);
     lasting.lasts = true;
     rows.push_back({"AnOutageOutlastsSeveralUpdatesWithClipsQueued", 117, {lasting, StepOf(StepKind::AddShot)}, 100, 1, 2});
+    // Auto download's paced first read of a feed without totals, which
+    // proves each page by the one before it: the newest shot is deleted as it
+    // asks for page 3 ahead, one added as it reads page 2 back, and the newest
+    // deleted again as it asks for page 4, so the first shot of page 3 rides
+    // up onto page 2, back and up again, each time between the reads of the
+    // pages on either side, and every page it reads again is as it was. One
+    // added as it asks for page 5 shows only shots moving down: that read
+    // goes over the feed once more, and the shot that rode is downloaded too.
+    Step rides = StepOf(StepKind::ChangeMidRead);
+    rides.turnsAt = {3, 2, 4, 5};
+    rides.atFirstRead = true;
+    rows.push_back({"AShotRidesAcrossAPageEdgeAsTheFirstReadGoes", 127, {rides, StepOf(StepKind::AddShot)}, 100, 1, 1});
+    rows.back().perPage = 20;
+    rows.back().feedTotals = 0;
     for (Scenario& row : rows) {
         row.lastingOutage = 0;
         row.updatePeriod = 3;
@@ -1794,6 +1817,8 @@ struct MidReadChange {
     bool autoDownload = false;  // by auto download's read
     int churn = 0;  // above 0: fires on this many reads more, adding and deleting by turns
     int32_t leastPage = 2;  // it fires as a read asks for this page or a later one
+    std::vector<int32_t> turnsAt;  // Step::turnsAt
+    size_t turn = 0;               // of those, the next
     std::vector<int32_t> added;
     std::map<int32_t, std::vector<int32_t>> clipsAdded;  // shot -> its clips, of those added
     std::vector<int32_t> deleted;
@@ -3190,7 +3215,12 @@ protected:
         bool autoDownload = false;
         for (const auto& [name, value] : read.query) autoDownload = autoDownload || name == "fromdate";
         if (!change_.armed || read.page < change_.leastPage || (change_.byAutoDownload && !autoDownload)) return;
-        if (change_.churn > 0) {
+        if (!change_.turnsAt.empty()) {
+            if (read.page != change_.turnsAt[change_.turn]) return;
+            change_.count = 1;
+            change_.add = change_.turn % 2 == 1;
+            change_.armed = ++change_.turn < change_.turnsAt.size();
+        } else if (change_.churn > 0) {
             // By turns: one shot added at the top, one deleted above the page asked for.
             change_.count = 1;
             change_.add = !change_.add;
@@ -3210,8 +3240,16 @@ protected:
             }
             return;
         }
-        // Shots on the pages the read has passed: the entries after them move up.
         const std::vector<int32_t> order = FeedOrder(data);
+        if (!change_.turnsAt.empty()) {
+            // The newest: every entry moves up a place, and no page read again shows a gap.
+            if (order.empty()) return;
+            data.shots.erase(std::find_if(data.shots.begin(), data.shots.end(),
+                                          [&](const FakeShot& shot) { return shot.number == order.front(); }));
+            change_.deleted.push_back(order.front());
+            return;
+        }
+        // Shots on the pages the read has passed: the entries after them move up.
         const size_t passed = std::min(order.size(), static_cast<size_t>(read.page - 1) * static_cast<size_t>(change_.perPage));
         // A shot drawn twice is drawn again (within reason), so that as many go as were asked.
         int deleted = 0;
@@ -3239,9 +3277,12 @@ protected:
         change_.armed = true;
         change_.fired = false;
         change_.add = step.add;
-        change_.byAutoDownload = byAutoDownload;
+        // Turns follow one walk: auto download's, the only reader whose query tells itself apart.
+        change_.byAutoDownload = byAutoDownload || !step.turnsAt.empty();
         change_.count = step.count;
         change_.leastPage = std::max(step.page, 2);
+        change_.turnsAt = step.turnsAt;
+        change_.turn = 0;
         change_.perPage = perPage_;
         change_.random.seed(randomSeed);
         change_.autoDownload = false;
@@ -3258,7 +3299,8 @@ protected:
                 std::lock_guard<std::mutex> lock(change_.mutex);
                 return change_.fired;
             },
-            std::chrono::seconds(20 + 5 * step.churn));
+            // Turns wait for a paced read to reach their pages: a page or so each.
+            std::chrono::seconds(20 + 5 * step.churn + 20 * static_cast<int>(step.turnsAt.size())));
         std::lock_guard<std::mutex> lock(change_.mutex);
         change_.armed = false;
         for (const int32_t number : change_.added) facts_[number].added = true;
