@@ -8,7 +8,8 @@
 //    published or deleted between two cycles, or between two page reads of
 //    a read under way (the fake's hook),
 //    also between every two page reads for a while, added and deleted by
-//    turns; its feeds tell their total of entries or do not;
+//    turns, or by turns as auto download's read asks for pages named in
+//    order; its feeds tell their total of entries or do not;
 //  - the first read of the archive, while nothing is registered yet, may
 //    meet pages that fail and the feed changing under it (more than a page
 //    of shots deleted at once among them; with totals, the last page failing
