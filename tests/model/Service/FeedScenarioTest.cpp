@@ -56,6 +56,9 @@
 //    answered), one for each time the account was refused (and at most one
 //    for each run of logins the service answered with an error), none else;
 //  - a refused account stops the reads of the feed until it is accepted;
+//  - each time a page that fails on its own fails again, its reader reads
+//    the pages either side of it, not the pages above back to the first one
+//    (but once for each reader after a change);
 //  - at rest, the requests a second stay within the idle cost, and a page
 //    that fails for ever is no longer asked for;
 //  - the bytes served for a file stay within its size for each time it was
@@ -1089,6 +1092,17 @@ bool RouteAnswers(const Request& request) {
 // Whether the answer is a failure of its route: an error, no answer at all,
 // a body broken off (a file's, after its first bytes: its route answered first).
 bool RouteFails(const Request& request) { return request.outcome == Outcome::Failed && !request.answer.unusable; }
+
+// What a read of the feed asks, but for the page: auto download's carries
+// its range; the update and the registration of shots asked for ask alike.
+std::string FeedQuery(const Request& request) {
+    std::string query = request.resource;
+    const size_t page = query.find("page=");
+    if (page == std::string::npos) return query;
+    const size_t end = query.find('&', page);
+    query.erase(page, end == std::string::npos ? std::string::npos : end + 1 - page);
+    return query;
+}
 
 Request Classify(const RecordedRequest& recorded) {
     Request request;
@@ -3761,6 +3775,7 @@ protected:
 
     // The faults set for a number of requests (outages have ended already).
     void ClearPassingFaults() {
+        stepsEnd_ = traffic_.Size();
         std::map<int32_t, int32_t> pages;
         for (const Step& step : steps_) {
             if (step.kind != StepKind::PageFault) continue;
@@ -4447,7 +4462,8 @@ protected:
     // lets it; as many outage boxes as outages, one refusal box for each
     // time the account was refused, no other; no file served more than once
     // for each time it was broken off; no clip's file list asked for again
-    // but after a failure of the clip or a start.
+    // but after a failure of the clip or a start; no page that fails read
+    // around from the first page.
     void CheckRecord() {
         const std::vector<Request> all = traffic_.All();
         const StreakRecord record = Streaks();
@@ -4480,6 +4496,7 @@ protected:
         CheckClipsHeldInOutages(all);
         CheckRegistrationsHeldInOutages(all);
         CheckLookUpsHeldInOutages(all);
+        CheckPagesReadAroundAFailingPage(all);
     }
 
     // While what a clip needs (its file list, its files) fails as a whole,
@@ -4565,6 +4582,91 @@ protected:
                                          << std::chrono::duration_cast<std::chrono::milliseconds>(
                                                 learnt - all.front().At()).count()
                                          << " ms; the first: " << (begun.empty() ? "" : *begun.begin());
+        }
+    }
+
+    // A page that fails on its own while the others answer is asked again
+    // at the rule's pace, and each time it fails again its reader looks for
+    // what it held on the page before it (a deletion above moved it up) and
+    // goes on after it: what the reader met above the page tells it where
+    // it stands, as long as the feed does not change. Reading the feed back
+    // up to the first page and down again costs a page for each page above
+    // it, at every ask. So after a page (3 or later) failed on its own, the
+    // same query (one reader, or the update and the registration of shots
+    // asked for, which ask alike) asks no page above the one before it
+    // before it goes past the page. Each reader may read back once after
+    // something it met no longer holds: in each step (which may change the
+    // feed, once or by turns, ask for shots, start the program again) and
+    // each time the page before failed and answered again; then it knows.
+    // Asks that anything else failing, a stop or a start cut short tell
+    // nothing: the next read begins at the first page.
+    void CheckPagesReadAroundAFailingPage(const std::vector<Request>& all) {
+        const RouteRuns routes = ReadRouteRuns(all);
+        // The stretches of the record, by where each began: the steps' (the
+        // first read's and the first shots asked for begin with the run), and
+        // the settling's after them; with what may have changed in each (a
+        // step, and each change by turns it made).
+        std::map<size_t, size_t> changes{{0, 0}};
+        for (const Step& step : steps_) changes[step.at] += 1 + static_cast<size_t>(std::max(step.churn, 0));
+        if (stepsEnd_ != SIZE_MAX) changes.emplace(stepsEnd_, 0);
+        const auto stretchOf = [&](size_t index) { return std::prev(changes.upper_bound(index))->first; };
+        std::map<std::string, std::vector<size_t>> asks;  // by query, in order
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (all[i].asked == Asked::Feed) asks[FeedQuery(all[i])].push_back(i);
+        }
+        for (const auto& [query, asked] : asks) {
+            // Of each stretch and page: the times it answered again after failing.
+            std::map<std::pair<size_t, int32_t>, size_t> answeredAgain;
+            std::set<int32_t> failing;
+            for (const size_t i : asked) {
+                if (all[i].outcome != Outcome::Served) {
+                    failing.insert(all[i].page);
+                } else if (failing.erase(all[i].page) != 0) {
+                    ++answeredAgain[{stretchOf(i), all[i].page}];
+                }
+            }
+            struct ReadBacks {
+                size_t count = 0;
+                std::string first;
+            };
+            std::map<std::pair<size_t, int32_t>, ReadBacks> readBacks;  // by stretch and page
+            for (size_t k = 0; k < asked.size(); ++k) {
+                const Request& failed = all[asked[k]];
+                const int32_t page = failed.page;
+                if (failed.outcome != Outcome::Failed || page < 3 || routes.WithRoute(asked[k])) continue;
+                // The asks until the query asks for the page or one after it (or one fails).
+                std::string pages;
+                bool above = false;
+                size_t next = k + 1;
+                for (; next < asked.size(); ++next) {
+                    const Request& request = all[asked[next]];
+                    if (request.page >= page || request.outcome != Outcome::Served) break;
+                    pages += " " + std::to_string(request.page);
+                    above = above || request.page <= page - 2;
+                }
+                if (!above || next == asked.size() || all[asked[next]].page <= page) continue;
+                const Request& after = all[asked[next]];
+                bool cut = after.run != failed.run;
+                for (size_t i = asked[k] + 1; i < asked[next] && !cut; ++i) {
+                    cut = all[i].outcome != Outcome::Served && all[i].outcome != Outcome::Challenged;
+                }
+                for (const auto stop : stops_) cut = cut || (stop >= failed.At() && stop <= after.At());
+                if (cut) continue;
+                ReadBacks& met = readBacks[{stretchOf(asked[k]), page}];
+                if (met.count++ == 0) {
+                    met.first = "request " + std::to_string(asked[k]) + ", then pages" + pages + " and " +
+                                std::to_string(after.page);
+                }
+            }
+            // Once for each reader: what it met before the stretch, and each change in it.
+            for (const auto& [at, met] : readBacks) {
+                const size_t before = answeredAgain[{at.first, at.second - 1}];
+                EXPECT_LE(met.count, FeedReadersAtMost * (1 + changes[at.first] + before))
+                    << "Page " << at.second << " of the feed (" << query << ") failed again on its own and its "
+                    << "reader then read pages above the one before it " << met.count << " times from request "
+                    << at.first << " on, after " << changes[at.first] << " changes, the page before answering "
+                    << "again " << before << " times; the first: " << met.first;
+            }
         }
     }
 
@@ -4725,6 +4827,7 @@ protected:
     std::set<FakeRoute> lastingRoutes_;  // routes that fail for ever (every request)
     size_t runFrom_ = 0;    // where the run under way began in the traffic
     size_t stepFrom_ = 0;   // where the step under way began
+    size_t stepsEnd_ = SIZE_MAX;  // where the steps ended: the passing faults passed, the settling began
     size_t downloadedShots_ = 0;
     std::string lastingOutage_;  // the outage that lasts to the end, if any
     quenna::logging::LoggerHelper stepLog_;  // into the log kept by CORVANE_SCENARIO_LOG
