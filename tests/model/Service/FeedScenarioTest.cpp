@@ -4591,15 +4591,15 @@ protected:
     // goes on after it: what the reader met above the page tells it where
     // it stands, as long as the feed does not change. Reading the feed back
     // up to the first page and down again costs a page for each page above
-    // it, at every ask. So after a page (3 or later) failed on its own, the
-    // same query (one reader, or the update and the registration of shots
-    // asked for, which ask alike) asks no page above the one before it
-    // before it goes past the page. Each reader may read back once after
-    // something it met no longer holds: in each step (which may change the
-    // feed, once or by turns, ask for shots, start the program again) and
-    // each time the page before failed and answered again; then it knows.
-    // Asks that anything else failing, a stop or a start cut short tell
-    // nothing: the next read begins at the first page.
+    // it, at every ask. So after a page (3 or later) failed on its own and
+    // the same query (one reader, or the update and the registration of
+    // shots asked for, which ask alike) asked the page before it, it asks
+    // none above that before it goes past the page. Each reader may read
+    // back once after something it met no longer holds: in each step (which
+    // may change the feed, once or by turns, ask for shots, start the
+    // program again) and each time the page before failed and answered
+    // again; then it knows. Asks that anything else failing, a stop or a
+    // start cut short tell nothing: the next read begins at the first page.
     void CheckPagesReadAroundAFailingPage(const std::vector<Request>& all) {
         const RouteRuns routes = ReadRouteRuns(all);
         // The stretches of the record, by where each began: the steps' (the
@@ -4634,13 +4634,16 @@ protected:
                 const Request& failed = all[asked[k]];
                 const int32_t page = failed.page;
                 if (failed.outcome != Outcome::Failed || page < 3 || routes.WithRoute(asked[k])) continue;
-                // The asks until the query asks for the page or one after it (or one fails).
+                // The asks until the query asks for the page or one after it
+                // (or one fails): the page before it, then one above that is a
+                // read back (a read from the first page begins with the first).
                 std::string pages;
                 bool above = false;
                 size_t next = k + 1;
                 for (; next < asked.size(); ++next) {
                     const Request& request = all[asked[next]];
                     if (request.page >= page || request.outcome != Outcome::Served) break;
+                    if (next == k + 1 && request.page != page - 1) break;
                     pages += " " + std::to_string(request.page);
                     above = above || request.page <= page - 2;
                 }
